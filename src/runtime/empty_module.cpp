@@ -1,0 +1,1 @@
+// A module whose sources are still to come.

@@ -1,0 +1,102 @@
+// Terms: the one value representation of the program.
+//
+// A term is an integer (32-bit), a real (64-bit), a string (single-byte
+// cp1251 text; symbols are strings too), a character, a database reference,
+// a list of terms, or a compound: one alternative (functor) of a closed type
+// with its arguments in a fixed order. Terms are immutable values; copying one
+// is cheap (strings, lists and compounds share their contents).
+//
+// A term does not know its closed type. The declarations of types.h give the
+// type whenever it matters: reading a term from text, storing it in the
+// external database (where alternatives are kept by number), and ordering
+// alternatives of one type.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumden {
+
+// A reference to a term stored in an external database; 0 means "none".
+using Ref = std::uint32_t;
+
+class Term;
+using Terms = std::vector<Term>;
+
+class Term {
+ public:
+  enum class Kind : std::uint8_t { Int, Real, Str, Char, Ref, List, Compound, Any };
+
+  Term() : i_(0) {}  // the integer 0
+
+  static Term integer(std::int32_t v);
+  static Term real(double v);
+  static Term str(std::string_view s);
+  static Term chr(unsigned char c);
+  static Term ref(lumden::Ref r);
+  static Term list(Terms elements);
+  static Term compound(std::string_view functor, Terms args = {});
+  // A wildcard, for patterns only (FactDb::retract, matches()); never stored.
+  static Term any();
+
+  Kind kind() const { return kind_; }
+  bool is_int() const { return kind_ == Kind::Int; }
+  bool is_real() const { return kind_ == Kind::Real; }
+  bool is_str() const { return kind_ == Kind::Str; }
+  bool is_char() const { return kind_ == Kind::Char; }
+  bool is_ref() const { return kind_ == Kind::Ref; }
+  bool is_list() const { return kind_ == Kind::List; }
+  bool is_compound() const { return kind_ == Kind::Compound; }
+  bool is_any() const { return kind_ == Kind::Any; }
+  // A compound with this functor and, when arity >= 0, this many arguments.
+  bool is(std::string_view functor, int arity = -1) const;
+
+  // Accessors; each throws std::logic_error on the wrong kind.
+  std::int32_t as_int() const;
+  double as_real() const;
+  const std::string& as_str() const;
+  unsigned char as_char() const;
+  lumden::Ref as_ref() const;
+  const Terms& elements() const;  // of a list
+  const std::string& functor() const;
+  const Terms& args() const;
+  const Term& arg(std::size_t i) const;
+  std::size_t arity() const { return args().size(); }
+
+  friend bool operator==(const Term& a, const Term& b);
+  friend bool operator!=(const Term& a, const Term& b) { return !(a == b); }
+  // Structural order: kind, then value; compounds by functor, arity, args;
+  // lists element by element. Use types.h's compare() for declaration order.
+  friend int compare(const Term& a, const Term& b);
+  friend bool operator<(const Term& a, const Term& b) { return compare(a, b) < 0; }
+
+ private:
+  struct Node;
+  Kind kind_ = Kind::Int;
+  union {
+    std::int32_t i_;
+    double r_;
+    unsigned char c_;
+    lumden::Ref ref_;
+  };
+  std::shared_ptr<const Node> node_;  // string, list or compound contents
+};
+
+// Pattern matching: equality where any wildcard in the pattern matches any term.
+bool matches(const Term& pattern, const Term& term);
+
+// Short constructors for code that builds many terms.
+namespace t {
+inline Term i(std::int32_t v) { return Term::integer(v); }
+inline Term r(double v) { return Term::real(v); }
+inline Term s(std::string_view v) { return Term::str(v); }
+inline Term f(std::string_view functor, Terms args = {}) { return Term::compound(functor, std::move(args)); }
+inline Term l(Terms elements) { return Term::list(std::move(elements)); }
+inline Term any() { return Term::any(); }
+}  // namespace t
+
+}  // namespace lumden

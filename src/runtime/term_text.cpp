@@ -1,0 +1,435 @@
+#include "runtime/term_text.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace lumden {
+
+namespace {
+
+void append_escaped(std::string& out, std::string_view s, char quote) {
+  out += quote;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c == quote) {
+          out += '\\';
+          out += c;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += quote;
+}
+
+void append_real(std::string& out, double v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  out += s;
+  if (s.find_first_of(".eEn") == std::string_view::npos) out += ".0";
+}
+
+}  // namespace
+
+std::string ref_text(Ref r) {
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, r, 16);
+  std::string s = "~";
+  for (char* p = buf; p != res.ptr; ++p) s += static_cast<char>(*p >= 'a' && *p <= 'f' ? *p - 32 : *p);
+  return s;
+}
+
+bool parse_ref_text(std::string_view text, Ref& out) {
+  if (text.size() < 2 || text.size() > 9 || text[0] != '~') return false;
+  Ref v = 0;
+  auto res = std::from_chars(text.data() + 1, text.data() + text.size(), v, 16);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
+  out = v;
+  return true;
+}
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  append_escaped(out, s, '"');
+  return out;
+}
+
+void append_term_text(std::string& out, const Term& t) {
+  switch (t.kind()) {
+    case Term::Kind::Int: {
+      char buf[16];
+      auto res = std::to_chars(buf, buf + sizeof buf, t.as_int());
+      out.append(buf, res.ptr);
+      break;
+    }
+    case Term::Kind::Real: append_real(out, t.as_real()); break;
+    case Term::Kind::Str: append_escaped(out, t.as_str(), '"'); break;
+    case Term::Kind::Char: {
+      char c = static_cast<char>(t.as_char());
+      append_escaped(out, std::string_view(&c, 1), '\'');
+      break;
+    }
+    case Term::Kind::Ref: out += ref_text(t.as_ref()); break;
+    case Term::Kind::Any: out += '_'; break;
+    case Term::Kind::List: {
+      out += '[';
+      bool first = true;
+      for (const Term& e : t.elements()) {
+        if (!first) out += ',';
+        first = false;
+        append_term_text(out, e);
+      }
+      out += ']';
+      break;
+    }
+    case Term::Kind::Compound: {
+      out += t.functor();
+      if (t.arity()) {
+        out += '(';
+        bool first = true;
+        for (const Term& a : t.args()) {
+          if (!first) out += ',';
+          first = false;
+          append_term_text(out, a);
+        }
+        out += ')';
+      }
+      break;
+    }
+  }
+}
+
+std::string term_text(const Term& term) {
+  std::string out;
+  append_term_text(out, term);
+  return out;
+}
+
+namespace {
+
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+class Reader {
+ public:
+  explicit Reader(std::string_view t) : t_(t) {}
+
+  std::size_t pos() const { return p_; }
+
+  void skip() {
+    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\t' || t_[p_] == '\n' || t_[p_] == '\r')) ++p_;
+  }
+
+  char peek() const { return p_ < t_.size() ? t_[p_] : '\0'; }
+  bool at_end() const { return p_ >= t_.size(); }
+
+  [[noreturn]] void fail(const std::string& what) const { throw TermSyntaxError(what, p_); }
+
+  void expect(char c) {
+    skip();
+    if (peek() != c) fail(std::string("'") + c + "' expected");
+    ++p_;
+  }
+
+  std::string name() {
+    std::size_t s = p_;
+    while (p_ < t_.size() && is_name_char(t_[p_])) ++p_;
+    return std::string(t_.substr(s, p_ - s));
+  }
+
+  std::string quoted_text(char q) {
+    ++p_;  // opening quote
+    std::string s;
+    for (;;) {
+      if (p_ >= t_.size()) fail("closing quote missing");
+      char c = t_[p_++];
+      if (c == q) break;
+      if (c == '\\') {
+        if (p_ >= t_.size()) fail("closing quote missing");
+        char e = t_[p_++];
+        if (e == 'n') s += '\n';
+        else if (e == 'r') s += '\r';
+        else s += e;
+      } else {
+        s += c;
+      }
+    }
+    return s;
+  }
+
+  // A number token: optional "-", digits, optional fraction and exponent.
+  // Gives the text and whether it has a fraction or exponent.
+  std::string_view number(bool& realish) {
+    std::size_t s = p_;
+    realish = false;
+    if (peek() == '-' || peek() == '+') ++p_;
+    if (!is_digit(peek())) fail("number expected");
+    while (is_digit(peek())) ++p_;
+    if (peek() == '.' && p_ + 1 < t_.size() && is_digit(t_[p_ + 1])) {
+      realish = true;
+      ++p_;
+      while (is_digit(peek())) ++p_;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      std::size_t q = p_ + 1;
+      if (q < t_.size() && (t_[q] == '+' || t_[q] == '-')) ++q;
+      if (q < t_.size() && is_digit(t_[q])) {
+        realish = true;
+        p_ = q;
+        while (is_digit(peek())) ++p_;
+      }
+    }
+    return t_.substr(s, p_ - s);
+  }
+
+  static double to_real(std::string_view s) {
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+  }
+
+  Term integer() {
+    bool realish;
+    std::size_t s = p_;
+    std::string_view n = number(realish);
+    if (realish) { p_ = s; fail("integer expected"); }
+    if (!n.empty() && n[0] == '+') n.remove_prefix(1);
+    std::int32_t v = 0;
+    auto res = std::from_chars(n.data(), n.data() + n.size(), v);
+    if (res.ec != std::errc()) { p_ = s; fail("integer out of range"); }
+    return Term::integer(v);
+  }
+
+  Term real() {
+    bool realish;
+    return Term::real(to_real(number(realish)));
+  }
+
+  Term ref() {
+    std::size_t s = p_;
+    ++p_;
+    while (p_ < t_.size() && std::strchr("0123456789ABCDEFabcdef", t_[p_]) && t_[p_]) ++p_;
+    Ref r = 0;
+    if (!parse_ref_text(t_.substr(s, p_ - s), r)) { p_ = s; fail("reference expected"); }
+    return Term::ref(r);
+  }
+
+  Term typed(const TypeRef& type0) {
+    skip();
+    TypeRef type = type0.resolved();
+    char c = peek();
+    switch (type.kind) {
+      case TypeRef::Kind::Integer: return integer();
+      case TypeRef::Kind::Real: return real();
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol:
+        if (c == '"') return Term::str(quoted_text('"'));
+        if (is_name_start(c)) return Term::str(name());
+        fail("string expected");
+      case TypeRef::Kind::Char: {
+        if (c != '\'') fail("character expected");
+        std::size_t s = p_;
+        std::string v = quoted_text('\'');
+        if (v.size() != 1) { p_ = s; fail("one character expected"); }
+        return Term::chr(static_cast<unsigned char>(v[0]));
+      }
+      case TypeRef::Kind::Ref:
+        if (c != '~') fail("reference expected");
+        return ref();
+      case TypeRef::Kind::List: {
+        expect('[');
+        Terms items;
+        skip();
+        if (peek() == ']') { ++p_; return Term::list({}); }
+        for (;;) {
+          items.push_back(typed(*type.elem));
+          skip();
+          if (peek() == ',') { ++p_; continue; }
+          expect(']');
+          break;
+        }
+        return Term::list(std::move(items));
+      }
+      case TypeRef::Kind::Named: {
+        const TypeDecl& d = type.decl();
+        if (!is_name_start(c)) fail("a value of type " + d.name + " expected");
+        std::size_t s = p_;
+        std::string f = name();
+        Terms args;
+        std::size_t save = p_;
+        if (peek() == '(') {
+          // which alternative: the first with this functor and some arguments
+          const AltDecl* alt = nullptr;
+          for (const AltDecl& a : d.alts)
+            if (a.functor == f && !a.args.empty()) { alt = &a; break; }
+          if (!alt) { p_ = s; fail("type " + d.name + " has no alternative " + f + "(...)"); }
+          // the arity decides between alternatives of the same name
+          ++p_;
+          for (const AltDecl& a : d.alts) {
+            if (a.functor != f || a.args.empty()) continue;
+            p_ = save + 1;
+            try {
+              args.clear();
+              for (std::size_t k = 0; k < a.args.size(); ++k) {
+                if (k) expect(',');
+                args.push_back(typed(a.args[k]));
+              }
+              expect(')');
+              return Term::compound(f, std::move(args));
+            } catch (const TermSyntaxError&) {
+              if (&a == &d.alts.back() || !more_alts(d, f, &a)) throw;
+            }
+          }
+          fail("bad arguments");
+        }
+        if (!d.alt_number(f, 0)) { p_ = s; fail("type " + d.name + " has no alternative " + f); }
+        return Term::compound(f);
+      }
+    }
+    fail("bad type");
+  }
+
+  static bool more_alts(const TypeDecl& d, const std::string& f, const AltDecl* after) {
+    bool seen = false;
+    for (const AltDecl& a : d.alts) {
+      if (seen && a.functor == f && !a.args.empty()) return true;
+      if (&a == after) seen = true;
+    }
+    return false;
+  }
+
+  Term untyped() {
+    skip();
+    char c = peek();
+    if (c == '"') return Term::str(quoted_text('"'));
+    if (c == '\'') {
+      std::string v = quoted_text('\'');
+      if (v.size() != 1) fail("one character expected");
+      return Term::chr(static_cast<unsigned char>(v[0]));
+    }
+    if (c == '~') return ref();
+    if (c == '[') {
+      ++p_;
+      Terms items;
+      skip();
+      if (peek() == ']') { ++p_; return Term::list({}); }
+      for (;;) {
+        items.push_back(untyped());
+        skip();
+        if (peek() == ',') { ++p_; continue; }
+        expect(']');
+        break;
+      }
+      return Term::list(std::move(items));
+    }
+    if (c == '-' || c == '+' || is_digit(c)) {
+      std::size_t s = p_;
+      bool realish;
+      std::string_view n = number(realish);
+      if (!realish) {
+        if (!n.empty() && n[0] == '+') n.remove_prefix(1);
+        std::int32_t v = 0;
+        auto res = std::from_chars(n.data(), n.data() + n.size(), v);
+        if (res.ec == std::errc()) return Term::integer(v);
+      }
+      p_ = s;
+      return real();
+    }
+    if (c == '_' && (p_ + 1 >= t_.size() || !is_name_char(t_[p_ + 1]))) {
+      ++p_;
+      return Term::any();
+    }
+    if (is_name_start(c)) {
+      std::string f = name();
+      Terms args;
+      if (peek() == '(') {
+        ++p_;
+        for (;;) {
+          args.push_back(untyped());
+          skip();
+          if (peek() == ',') { ++p_; continue; }
+          expect(')');
+          break;
+        }
+      }
+      return Term::compound(f, std::move(args));
+    }
+    fail("term expected");
+  }
+
+ private:
+  std::string_view t_;
+  std::size_t p_ = 0;
+};
+
+}  // namespace
+
+Term read_term(std::string_view text, const TypeRef& type, std::size_t* consumed) {
+  Reader r(text);
+  Term t = r.typed(type);
+  if (consumed) *consumed = r.pos();
+  return t;
+}
+
+Term term_from_text(std::string_view text, const TypeRef& type) {
+  Reader r(text);
+  Term t = r.typed(type);
+  r.skip();
+  if (!r.at_end()) r.fail("unexpected text after the term");
+  return t;
+}
+
+Term term_from_text(std::string_view text, std::string_view type_name) {
+  return term_from_text(text, TypeRef::parse(type_name));
+}
+
+Term read_term_untyped(std::string_view text, std::size_t* consumed) {
+  Reader r(text);
+  Term t = r.untyped();
+  if (consumed) *consumed = r.pos();
+  return t;
+}
+
+Term read_fact_line(std::string_view line, const FactArgLookup& lookup) {
+  Reader r(line);
+  r.skip();
+  if (!is_name_start(r.peek())) r.fail("fact name expected");
+  std::string name = r.name();
+  const std::vector<TypeRef>* args = lookup(name);
+  if (!args) throw TermSyntaxError("unknown fact " + name, 0);
+  Terms values;
+  if (!args->empty()) {
+    if (r.peek() != '(') r.fail("'(' expected");
+    std::size_t k = 0;
+    std::string_view rest = line.substr(r.pos() + 1);
+    std::size_t off = r.pos() + 1;
+    for (const TypeRef& t : *args) {
+      std::size_t used = 0;
+      try {
+        values.push_back(read_term(rest, t, &used));
+      } catch (const TermSyntaxError& e) {
+        throw TermSyntaxError(std::string(e.what()).substr(0, std::string(e.what()).rfind(" at column")), off + e.offset);
+      }
+      rest.remove_prefix(used);
+      off += used;
+      std::size_t b = 0;
+      while (b < rest.size() && (rest[b] == ' ' || rest[b] == '\t')) ++b;
+      rest.remove_prefix(b);
+      off += b;
+      char want = ++k < args->size() ? ',' : ')';
+      if (rest.empty() || rest[0] != want) throw TermSyntaxError(std::string("'") + want + "' expected", off);
+      rest.remove_prefix(1);
+      ++off;
+    }
+  }
+  return Term::compound(name, std::move(values));
+}
+
+}  // namespace lumden

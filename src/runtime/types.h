@@ -1,0 +1,79 @@
+// Closed types, declared once as data.
+//
+// A declaration lists the alternatives of a type in their stored order:
+//
+//   declare_types(R"(
+//     place   = in_memory ; in_ems ; in_file
+//     rct     = rct(integer, integer, integer, integer)
+//     sterm   = v(string) ; c(string, sterml) ; n ; ...
+//     sterml  = sterm*
+//   )");
+//
+// An alternative's number is its position in the declaration, counted from 1;
+// it is what the stored formats keep. Argument types are the primitives
+// integer, real, string, symbol, char and ref, a declared type name, or any of
+// these followed by "*" for a list. A name declared as "x = y*" is a list
+// type. Names are global; each is declared once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/term.h"
+
+namespace lumden {
+
+struct TypeDecl;
+
+// The type of one value: a primitive, a declared type, or a list of a type.
+struct TypeRef {
+  enum class Kind : std::uint8_t { Integer, Real, String, Symbol, Char, Ref, Named, List };
+  Kind kind = Kind::Integer;
+  std::string name;                    // for Named (resolved on first use)
+  std::shared_ptr<const TypeRef> elem;  // for List
+  mutable const TypeDecl* cached = nullptr;  // Named, once looked up
+
+  // Parses "integer", "sterm", "sterm*", "string**".
+  static TypeRef parse(std::string_view text);
+  static TypeRef named(std::string_view name) { return parse(name); }
+
+  // The declaration behind a Named type (declared list types are followed).
+  const TypeDecl& decl() const;
+  // This type with declared list aliases followed to the List form.
+  TypeRef resolved() const;
+  std::string text() const;
+};
+
+struct AltDecl {
+  std::string functor;
+  std::vector<TypeRef> args;
+};
+
+struct TypeDecl {
+  std::string name;
+  std::vector<AltDecl> alts;  // empty for a list alias
+  std::shared_ptr<const TypeRef> alias;  // "x = y*"
+
+  // The 1-based number of the alternative with this functor and arity; 0 if none.
+  int alt_number(std::string_view functor, std::size_t arity) const;
+  const AltDecl& alt(int number) const;  // 1-based
+};
+
+// Declares the types of the text; throws std::invalid_argument on a syntax
+// error or a name declared twice.
+void declare_types(std::string_view text);
+// The declared type; throws std::out_of_range for an unknown name.
+const TypeDecl& type_decl(std::string_view name);
+bool type_declared(std::string_view name);
+// Every declared type name, in declaration order.
+std::vector<std::string> declared_type_names();
+
+// True when the term is a value of the type.
+bool has_type(const Term& term, const TypeRef& type);
+// Order of two values of one type: compounds by alternative number first,
+// as the run-time orders them, then by their arguments.
+int compare(const Term& a, const Term& b, const TypeRef& type);
+
+}  // namespace lumden

@@ -1,0 +1,77 @@
+// The user-interface port: the one way the core asks the user and talks to the
+// desktop. The Qt application implements it (src/shell/gui); tests use the
+// scripted fake of tests/support, which answers from a queue and records what
+// was shown. Every text crossing the port is cp1251; the GUI converts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumden {
+
+struct FileFilter {
+  std::string label;    // "Script files"
+  std::string pattern;  // "*.scp"
+};
+
+struct ListChoice {
+  std::string text;  // the chosen entry
+  int index = 0;     // its position, from 0
+};
+
+class UiPort {
+ public:
+  virtual ~UiPort() = default;
+
+  // Boxes. yes_no gives true for Yes.
+  virtual void note(const std::string& title, const std::string& text) = 0;
+  virtual void error(const std::string& title, const std::string& text) = 0;
+  virtual bool yes_no(const std::string& title, const std::string& text) = 0;
+  // A box with buttons of the given texts; gives the index of the one pressed
+  // (from 0), or -1 when the box was closed.
+  virtual int ask_buttons(const std::string& title, const std::string& text,
+                          const std::vector<std::string>& buttons) = 0;
+  // Ask for a string; nullopt when cancelled.
+  virtual std::optional<std::string> ask_string(const std::string& title, const std::string& prompt,
+                                                const std::string& initial) = 0;
+  // Select one entry of a list; nullopt when cancelled.
+  virtual std::optional<ListChoice> select_from_list(const std::string& title,
+                                                     const std::vector<std::string>& items,
+                                                     int preselected) = 0;
+
+  // File names; an empty result (or list) when cancelled. A name chosen
+  // without an extension gets the chosen filter's extension.
+  virtual std::string open_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                     const std::string& start_dir) = 0;
+  virtual std::vector<std::string> open_file_names(const std::string& title,
+                                                   const std::vector<FileFilter>& filters,
+                                                   const std::string& start_dir) = 0;
+  // Asks before an existing file is overwritten.
+  virtual std::string save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                     const std::string& start_dir) = 0;
+
+  // The message window: everything written to the screen device lands here.
+  virtual void message(const std::string& text) = 0;
+  virtual void clear_messages() = 0;
+
+  virtual void beep() = 0;
+  // Lets the desktop handle pending events (Break buttons, repaints) during long work.
+  virtual void process_events() = 0;
+  virtual void set_wait_cursor(bool on) = 0;
+  // Progress of long work: done of total (total 0: unknown); an empty title ends it.
+  virtual void progress(const std::string& title, std::int64_t done, std::int64_t total) = 0;
+
+  // Timers call back from the event loop; a timer repeats until stopped.
+  using TimerId = int;
+  virtual TimerId start_timer(int milliseconds, std::function<void()> callback) = 0;
+  virtual void stop_timer(TimerId id) = 0;
+};
+
+// The port the program runs with: the Qt desktop, or a test's fake.
+UiPort& ui();
+void set_ui(UiPort* port);
+
+}  // namespace lumden
