@@ -136,7 +136,7 @@ TypeRef TypeRef::parse(std::string_view text) {
   TypeRef r;
   if (text == "integer") r.kind = Kind::Integer;
   else if (text == "real") r.kind = Kind::Real;
-  else if (text == "string") r.kind = Kind::String;
+  else if (text == "string" || text == "binary") r.kind = Kind::String;
   else if (text == "symbol") r.kind = Kind::Symbol;
   else if (text == "char") r.kind = Kind::Char;
   else if (text == "ref") r.kind = Kind::Ref;

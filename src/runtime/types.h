@@ -11,7 +11,8 @@
 //
 // An alternative's number is its position in the declaration, counted from 1;
 // it is what the stored formats keep. Argument types are the primitives
-// integer, real, string, symbol, char and ref, a declared type name, or any of
+// integer, real, string, symbol, char, ref and binary (a byte block, held as a
+// string), a declared type name, or any of
 // these followed by "*" for a list. A name declared as "x = y*" is a list
 // type. Names are global; each is declared once.
 #pragma once

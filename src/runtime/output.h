@@ -1,0 +1,85 @@
+// File streams and the current input and output devices.
+//
+// Streams are named as the program names them (screen, infil, outfil, tmpfil,
+// logfil, rwfil, ansfil, repfil). Output written without naming a device goes
+// to the current write device, which is the screen (the message window, through
+// the user-interface port) unless redirected. Redirect with a guard so the
+// previous device comes back on every path:
+//
+//   { WriteTo to(Stream::ansfil); out("answer line\n"); }   // screen again here
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumden {
+
+enum class Stream { screen, infil, outfil, tmpfil, logfil, rwfil, ansfil, repfil };
+inline constexpr int kStreamCount = 8;
+const char* stream_name(Stream s);
+
+enum class OpenMode { read, write, append, modify };
+
+class Streams {
+ public:
+  Streams() = default;
+  Streams(const Streams&) = delete;
+  Streams& operator=(const Streams&) = delete;
+  ~Streams();
+
+  // Opens a file on a stream, closing what the stream had open. Throws
+  // RunError(err::kFileNotFound) for a missing file to read, RunError(err::kFileOpen)
+  // when it cannot be opened.
+  void open(Stream s, const std::string& path, OpenMode mode);
+  // Closes the stream; a device that was the stream falls back to the screen.
+  void close(Stream s);
+  bool is_open(Stream s) const;
+  const std::string& path(Stream s) const;
+
+  Stream write_device() const { return write_; }
+  void set_write_device(Stream s);
+  Stream read_device() const { return read_; }
+  void set_read_device(Stream s);
+
+  // Writes to the current write device, or to the named stream.
+  void write(std::string_view text);
+  void write(Stream s, std::string_view text);
+  void flush(Stream s);
+
+  // Reading from the current read device (a file stream). A line is read up
+  // to a line feed, which is dropped with a carriage return before it;
+  // nullopt at the end of the file.
+  std::optional<std::string> read_line();
+  std::optional<char> read_char();
+  bool eof();
+
+  void close_all();
+
+ private:
+  std::FILE* file(Stream s) const { return files_[static_cast<int>(s)]; }
+  std::FILE* files_[kStreamCount] = {};
+  std::string paths_[kStreamCount];
+  Stream write_ = Stream::screen;
+  Stream read_ = Stream::screen;
+};
+
+// The program's streams.
+Streams& io();
+// Writes to the current write device.
+inline void out(std::string_view text) { io().write(text); }
+
+// Makes a stream the write device while it lives.
+class WriteTo {
+ public:
+  explicit WriteTo(Stream s) : prev_(io().write_device()) { io().set_write_device(s); }
+  ~WriteTo() { io().set_write_device(prev_); }
+  WriteTo(const WriteTo&) = delete;
+  WriteTo& operator=(const WriteTo&) = delete;
+
+ private:
+  Stream prev_;
+};
+
+}  // namespace lumden

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "runtime/term_text.h"
+#include "runtime/types.h"
+
+using namespace lumden;
+
+namespace {
+
+// Small types of the test's own, declared once for the whole program.
+void declare_test_types() {
+  static const bool done = [] {
+    declare_types(R"(
+      tt_shape = tt_none ; tt_circle(real) ; tt_box(integer, integer) ; tt_named(string, tt_shape*) ;
+                 tt_box(integer, integer, integer) ; tt_sym(symbol) ; tt_ch(char) ; tt_at(ref)
+      tt_shapes = tt_shape*
+    )");
+    return true;
+  }();
+  (void)done;
+}
+
+TypeRef shape() {
+  declare_test_types();
+  return TypeRef::parse("tt_shape");
+}
+
+}  // namespace
+
+TEST(Types, AlternativesAreNumberedInDeclarationOrder) {
+  declare_test_types();
+  const TypeDecl& d = type_decl("tt_shape");
+  EXPECT_EQ(d.alt_number("tt_none", 0), 1);
+  EXPECT_EQ(d.alt_number("tt_circle", 1), 2);
+  EXPECT_EQ(d.alt_number("tt_box", 2), 3);
+  EXPECT_EQ(d.alt_number("tt_box", 3), 5);  // same name, other arity
+  EXPECT_EQ(d.alt_number("tt_box", 1), 0);
+  EXPECT_EQ(d.alt(4).functor, "tt_named");
+  EXPECT_THROW(declare_types("tt_shape = x"), std::invalid_argument);
+  EXPECT_THROW(type_decl("tt_nothing"), std::out_of_range);
+}
+
+TEST(Types, HasTypeChecksArgumentsAndLists) {
+  TypeRef s = shape();
+  EXPECT_TRUE(has_type(t::f("tt_circle", {t::r(1)}), s));
+  EXPECT_FALSE(has_type(t::f("tt_circle", {t::i(1)}), s));  // an integer is no real
+  EXPECT_TRUE(has_type(t::f("tt_named", {t::s("a"), t::l({t::f("tt_none")})}), s));
+  EXPECT_FALSE(has_type(t::f("tt_named", {t::s("a"), t::l({t::i(3)})}), s));
+  EXPECT_TRUE(has_type(t::l({t::f("tt_none")}), TypeRef::parse("tt_shapes")));
+}
+
+TEST(Types, TypedOrderFollowsAlternativeNumbers) {
+  TypeRef s = shape();
+  Term none = t::f("tt_none"), circle = t::f("tt_circle", {t::r(9)}), box = t::f("tt_box", {t::i(0), t::i(0)});
+  EXPECT_LT(compare(none, circle, s), 0);
+  EXPECT_LT(compare(circle, box, s), 0);
+  EXPECT_GT(compare(none, circle), 0);  // untyped order goes by functor name
+  EXPECT_LT(compare(t::f("tt_box", {t::i(1), t::i(2)}), t::f("tt_box", {t::i(1), t::i(3)}), s), 0);
+}
+
+TEST(TermText, WritesTheRunTimeSyntax) {
+  struct Case {
+    Term term;
+    const char* text;
+  } cases[] = {
+      {t::i(-12), "-12"},
+      {t::r(2.5), "2.5"},
+      {t::r(1), "1.0"},
+      {t::r(1e20), "1e+20"},
+      {t::s("a\"b\\c\nd\re"), R"("a\"b\\c\nd\re")"},
+      {t::s("\xC0\xE1"), "\"\xC0\xE1\""},  // cp1251 bytes as they are
+      {Term::chr('\''), R"('\'')"},
+      {Term::chr('x'), "'x'"},
+      {Term::ref(0x1A), "~1A"},
+      {t::l({}), "[]"},
+      {t::l({t::i(1), t::s("x")}), "[1,\"x\"]"},
+      {t::f("n"), "n"},
+      {t::f("rct", {t::i(1), t::i(2), t::i(3), t::i(4)}), "rct(1,2,3,4)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(term_text(c.term), c.text);
+}
+
+TEST(TermText, TypedReadRoundTripsEveryAlternative) {
+  TypeRef s = shape();
+  Term samples[] = {
+      t::f("tt_none"),
+      t::f("tt_circle", {t::r(0.1)}),
+      t::f("tt_box", {t::i(-2147483647 - 1), t::i(2147483647)}),
+      t::f("tt_named", {t::s("\"quoted\" \\ \xFF"), t::l({t::f("tt_none"), t::f("tt_circle", {t::r(-3e-300)})})}),
+      t::f("tt_box", {t::i(1), t::i(2), t::i(3)}),
+      t::f("tt_sym", {t::s("sym")}),
+      t::f("tt_ch", {Term::chr('\\')}),
+      t::f("tt_at", {Term::ref(0xFFFFFFFFu)}),
+  };
+  for (const Term& x : samples) {
+    std::string text = term_text(x);
+    EXPECT_EQ(term_from_text(text, s), x) << text;
+  }
+}
+
+TEST(TermText, TypedReadIsLenientWhereTheTypeDecides) {
+  TypeRef s = shape();
+  EXPECT_EQ(term_from_text(" tt_circle( 3 ) ", s), t::f("tt_circle", {t::r(3)}));      // integer text for a real
+  EXPECT_EQ(term_from_text("tt_sym(plain)", s), t::f("tt_sym", {t::s("plain")}));        // a bare symbol
+  EXPECT_EQ(term_from_text(R"(tt_sym("a\qb"))", s), t::f("tt_sym", {t::s("aqb")}));     // unknown escape
+  EXPECT_EQ(term_from_text("tt_box(1, 2,3)", s), t::f("tt_box", {t::i(1), t::i(2), t::i(3)}));
+}
+
+TEST(TermText, ReportsWhatIsWrongAndWhere) {
+  TypeRef s = shape();
+  const char* bad[] = {"tt_circle(\"x\")", "tt_box(1)", "tt_unknown", "tt_named(\"a\",[tt_none", "tt_box(99999999999,1)",
+                       "tt_none extra", "tt_ch('ab')"};
+  for (const char* text : bad) EXPECT_THROW(term_from_text(text, s), TermSyntaxError) << text;
+  try {
+    term_from_text("tt_box(1,x)", s);
+  } catch (const TermSyntaxError& e) {
+    EXPECT_EQ(e.offset, 9u);
+  }
+}
+
+TEST(TermText, UntypedRead) {
+  EXPECT_EQ(read_term_untyped("f(1, 2.5, \"s\", [a, 'c'], ~2, _)"),
+            t::f("f", {t::i(1), t::r(2.5), t::s("s"), t::l({t::f("a"), Term::chr('c')}), Term::ref(2), Term::any()}));
+  EXPECT_EQ(read_term_untyped("3000000000"), t::r(3e9));  // too big for an integer
+}
+
+TEST(TermText, ReferenceText) {
+  Ref r = 0;
+  EXPECT_TRUE(parse_ref_text("~ABCDEF12", r));
+  EXPECT_EQ(r, 0xABCDEF12u);
+  EXPECT_EQ(ref_text(0), "~0");
+  EXPECT_FALSE(parse_ref_text("~", r));
+  EXPECT_FALSE(parse_ref_text("~12G", r));
+  EXPECT_FALSE(parse_ref_text("~123456789", r));  // more than 32 bits
+}
+
+TEST(Term, EqualityOrderAndPatterns) {
+  Term a = t::f("w", {t::s("dog"), t::l({t::i(1)})});
+  EXPECT_EQ(a, t::f("w", {t::s("dog"), t::l({t::i(1)})}));
+  EXPECT_NE(a, t::f("w", {t::s("dog"), t::l({t::i(2)})}));
+  EXPECT_NE(t::i(1), t::r(1));
+  EXPECT_LT(t::s("a"), t::s("\xC0"));  // unsigned byte order
+  EXPECT_TRUE(matches(t::f("w", {t::any(), t::l({t::any()})}), a));
+  EXPECT_FALSE(matches(t::f("w", {t::any()}), a));
+  EXPECT_THROW((void)t::i(1).as_str(), std::logic_error);
+}
