@@ -1,11 +1,13 @@
 #include "terms/shared_types.h"
 
 #include "runtime/types.h"
+#include "terms/sentence_types.h"
 
 namespace lumden {
 
 void declare_shared_types() {
   static const bool declared = [] {
+    terms::declare_sentence_types();
     declare_types(R"(
       db_selector = bib ; bib1 ; tempdba ; bincfg ; cdba ; tdba ; kb ; tmp
       place = in_memory ; in_ems ; in_file

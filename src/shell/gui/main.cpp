@@ -1,1 +1,13 @@
-int main() { return 0; }
+// lumden: the desktop program. No command-line options; the directory it is
+// started in is the program directory.
+#include <QApplication>
+
+#include "shell/gui/program.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("lumden");
+  lumden::gui::Program program;
+  program.start();
+  return QApplication::exec();
+}

@@ -1,0 +1,124 @@
+#include "dictionary/lookup.h"
+
+#include <vector>
+
+#include "dictionary/dupkeys.h"
+#include "dictionary/morphology.h"
+#include "dictionary/store.h"
+#include "runtime/extdb.h"
+
+namespace lumden {
+
+namespace {
+
+bool& mark() {
+  static bool m = false;
+  return m;
+}
+
+// The parts stored for a base, in tree order; nothing without "ndic".
+std::vector<Term> stored_parts(std::string_view base) {
+  std::vector<Term> parts;
+  auto ndic = get_bt_sel(DbSelector::tdba, kNdic);
+  if (!ndic || base.empty()) return parts;
+  for (Ref ref : dupl_refs(DbSelector::tdba, *ndic, base)) parts.push_back(dic_part_at(ref));
+  return parts;
+}
+
+}  // namespace
+
+bool formflag() { return mark(); }
+void set_formflag() { mark() = true; }
+void clear_formflag() { mark() = false; }
+
+bool ddic(std::string_view word, Yield<const Reading&> yield) {
+  clear_formflag();
+  if (word.empty()) return yield(Reading{std::string(), unknown_part(), 0});
+
+  std::vector<Reading> given;
+  auto deliver = [&](Reading r) {
+    for (const Reading& g : given)
+      if (g == r) return false;
+    given.push_back(r);
+    set_formflag();
+    const bool stop = yield(given.back());
+    set_formflag();  // a lookup made inside the callback has its own mark
+    return stop;
+  };
+
+  // The word as a base.
+  for (const Term& part : stored_parts(word))
+    if (deliver(Reading{std::string(word), part, 1})) return true;
+
+  // The word as an irregular form.
+  if (auto andic2 = get_bt_sel(DbSelector::tdba, kAndic2)) {
+    for (Ref ref : dupl_refs(DbSelector::tdba, *andic2, word)) {
+      Anom a = Anom::from(extdb::ref_term(DbSelector::tdba, ref, anom_type()));
+      if (a.form != word) continue;
+      if (deliver(Reading{a.word, a.part, a.number})) return true;
+    }
+  }
+
+  // The word as a regular form of a stored base.
+  std::vector<Candidate> candidates;
+  rmorpho(word, [&](const Candidate& c) {
+    candidates.push_back(c);
+    return kNext;
+  });
+  for (const Candidate& c : candidates) {
+    for (const Term& part : stored_parts(c.base)) {
+      if (!eq_parts(c.kind, part)) continue;
+      auto form = check_forms(c.base, part, c.form);
+      if (form && *form == word)
+        if (deliver(Reading{c.base, part, c.form})) return true;
+    }
+  }
+
+  if (given.empty()) {
+    clear_formflag();
+    return yield(Reading{std::string(word), unknown_part(), 0});
+  }
+  set_formflag();
+  return false;
+}
+
+bool ddic(std::string_view base, const Term& part, Yield<const std::string&, int> yield) {
+  clear_formflag();
+  const bool unknown = part.is("unknown", 0);
+  if (base.empty() && unknown) return yield(std::string(), 0);
+  bool found = false;
+  for (const Term& stored : stored_parts(base)) {
+    if (stored != part) continue;
+    std::vector<std::pair<int, std::string>> forms;
+    check_forms(base, stored, [&](int number, const std::string& form) {
+      forms.emplace_back(number, form);
+      return kNext;
+    });
+    for (const auto& [number, form] : forms) {
+      found = true;
+      set_formflag();
+      const bool stop = yield(form, number);
+      set_formflag();
+      if (stop) return true;
+    }
+  }
+  if (found) {
+    set_formflag();
+    return false;
+  }
+  clear_formflag();
+  if (unknown) return yield(std::string(base), 0);
+  return false;
+}
+
+std::optional<std::pair<std::string, int>> check_word(std::string_view word, const Term& part) {
+  std::optional<std::pair<std::string, int>> found;
+  ddic(word, [&](const Reading& r) {
+    if (r.part != part) return kNext;
+    found.emplace(r.base, r.form);
+    return kStop;
+  });
+  return found;
+}
+
+}  // namespace lumden

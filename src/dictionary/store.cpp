@@ -1,0 +1,307 @@
+#include "dictionary/store.h"
+
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dictionary/alphabet.h"
+#include "dictionary/dic_types.h"
+#include "runtime/errors.h"
+#include "runtime/paths.h"
+#include "runtime/ui_port.h"
+
+namespace lumden {
+
+// ---- Settings facts -----------------------------------------------------------
+
+namespace {
+
+struct StateTables {
+  // Used until the shell hands over its own tables.
+  FactDb own_dialogue{"dialogue_state", "dic_dir(string, place); kb_name(db_selector, string, place)"};
+  FactDb own_app{"app_state", "work_dir(string); exe_dir(string)"};
+  FactDb* dialogue = nullptr;
+  FactDb* app = nullptr;
+};
+
+StateTables& tables() {
+  static StateTables* t = [] {
+    declare_dictionary_types();
+    return new StateTables;
+  }();
+  return *t;
+}
+
+const char* const kPlaces[] = {"in_memory", "in_ems", "in_file"};
+const char* const kSelectors[] = {"bib", "bib1", "tempdba", "bincfg", "cdba", "tdba", "kb", "tmp"};
+
+}  // namespace
+
+void use_dic_state_tables(FactDb* dialogue_state, FactDb* app_state) {
+  tables().dialogue = dialogue_state;
+  tables().app = app_state;
+}
+
+FactDb& dic_dialogue_state() {
+  StateTables& t = tables();
+  return t.dialogue ? *t.dialogue : t.own_dialogue;
+}
+
+FactDb& dic_app_state() {
+  StateTables& t = tables();
+  return t.app ? *t.app : t.own_app;
+}
+
+Term place_term(Place place) { return t::f(kPlaces[static_cast<int>(place)]); }
+
+Place place_of(const Term& place) {
+  if (place.is_compound())
+    for (int i = 0; i < 3; ++i)
+      if (place.functor() == kPlaces[i]) return static_cast<Place>(i);
+  return Place::in_file;
+}
+
+Term selector_term(DbSelector sel) { return t::f(kSelectors[static_cast<int>(sel)]); }
+
+DbSelector selector_of(const Term& sel) {
+  if (sel.is_compound())
+    for (int i = 0; i < 8; ++i)
+      if (sel.functor() == kSelectors[i]) return static_cast<DbSelector>(i);
+  return DbSelector::kb;
+}
+
+// ---- Registry -------------------------------------------------------------------
+
+namespace {
+
+std::map<std::pair<int, std::string>, BtSelector, std::less<>>& registry() {
+  static std::map<std::pair<int, std::string>, BtSelector, std::less<>> r;
+  return r;
+}
+
+}  // namespace
+
+void put_bt_sel(DbSelector db, std::string_view name, BtSelector bt) {
+  registry()[{static_cast<int>(db), std::string(name)}] = bt;
+}
+
+std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name) {
+  auto& r = registry();
+  auto it = r.find(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
+  if (it == r.end()) return std::nullopt;
+  return it->second;
+}
+
+void drop_bt_sel(DbSelector db, std::string_view name) {
+  registry().erase(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
+}
+
+// ---- Parts read from cdba ---------------------------------------------------------
+
+namespace {
+
+std::unordered_map<Ref, Term>& part_cache() {
+  static std::unordered_map<Ref, Term> c;
+  return c;
+}
+
+}  // namespace
+
+Term dic_part_at(Ref ref) {
+  auto& c = part_cache();
+  auto it = c.find(ref);
+  if (it != c.end()) return it->second;
+  Term p = extdb::ref_term(DbSelector::cdba, ref, part_type());
+  c.emplace(ref, p);
+  return p;
+}
+
+void forget_dic_parts() { part_cache().clear(); }
+
+// ---- Opening and closing -------------------------------------------------------------
+
+namespace {
+
+const char* const kTrees[] = {kNdic, kAndic1, kAndic2};
+
+std::string exe_dir() {
+  auto f = dic_app_state().first("exe_dir");
+  return f ? f->arg(0).as_str() : std::string();
+}
+
+void open_trees() {
+  BtSelector sels[3];
+  for (int i = 0; i < 3; ++i) sels[i] = extdb::bt_open(DbSelector::tdba, kTrees[i]);
+  for (int i = 0; i < 3; ++i) put_bt_sel(DbSelector::tdba, kTrees[i], sels[i]);
+}
+
+// Closes the registered dictionary trees and both databases, whatever of
+// them is open; gives true when all of it was open.
+bool close_all_parts() {
+  bool was_open = true;
+  for (const char* name : kTrees) {
+    auto bt = get_bt_sel(DbSelector::tdba, name);
+    if (!bt) {
+      was_open = false;
+      continue;
+    }
+    drop_bt_sel(DbSelector::tdba, name);
+    if (!extdb::is_open(DbSelector::tdba)) continue;
+    try {
+      extdb::bt_close(DbSelector::tdba, *bt);
+    } catch (const RunError&) {
+      // Already stale: the database was closed and opened again behind our back.
+    }
+  }
+  for (DbSelector sel : {DbSelector::cdba, DbSelector::tdba}) {
+    if (extdb::is_open(sel))
+      extdb::close(sel);
+    else
+      was_open = false;
+  }
+  forget_dic_parts();
+  return was_open;
+}
+
+void delete_memory(std::string_view name, Place place) {
+  try {
+    extdb::delete_db(name, place);
+  } catch (const RunError&) {
+    // Open under another selector: it stays until that one lets it go.
+  }
+}
+
+// Opens one dictionary file and moves the selector onto a memory copy of it.
+void open_in_memory(DbSelector sel, const std::string& path, const char* memory_name) {
+  extdb::open(sel, path, Place::in_file);
+  try {
+    extdb::copy(sel, memory_name, Place::in_memory);
+  } catch (...) {
+    extdb::close(sel);
+    throw;
+  }
+  extdb::close(sel);
+  extdb::open(sel, memory_name, Place::in_memory);
+}
+
+std::string missing_text(const std::string& path, const std::string& detail) {
+  std::string what = file_exists(path) ? "The dictionary file " + path + " cannot be read (" + detail + ")."
+                                       : "The dictionary file " + path + " is missing.";
+  return what +
+         "\nWords cannot be looked up until a dictionary is loaded: the dictionary files fdic.prt and fdic.dic "
+         "belong beside the program.";
+}
+
+}  // namespace
+
+bool begin_dic() {
+  declare_dictionary_types();
+  const std::string dir = exe_dir();
+
+  // The letter table: by its bare name from the current directory, or else
+  // beside the dictionary files.
+  clear_alphabet();
+  std::string alphab = kAlphabetFile;
+  if (!file_exists(alphab) && file_exists(join_path(dir, kAlphabetFile))) alphab = join_path(dir, kAlphabetFile);
+  ConsultResult letters_read = load_alphabet(alphab);
+  if (!letters_read.file_found || alphabet().count("vowel") == 0) {
+    ui().error("Dictionary", "The letter table " + std::string(kAlphabetFile) +
+                                 " is missing; the English vowels a, e, i, o and u are used.");
+    set_alphabet("aeiou", "bcdfghjklmnpqrstvwxyz");
+  }
+
+  const std::string parts_path = join_path(dir, kPartsFile);
+  const std::string words_path = join_path(dir, kWordsFile);
+  std::string failed;
+  try {
+    failed = parts_path;
+    open_in_memory(DbSelector::cdba, parts_path, kPartsFile);
+    failed = words_path;
+    open_in_memory(DbSelector::tdba, words_path, kWordsFile);
+    open_trees();
+  } catch (const RunError& e) {
+    close_all_parts();
+    delete_memory(kPartsFile, Place::in_memory);
+    delete_memory(kWordsFile, Place::in_memory);
+    ui().error("Dictionary", missing_text(failed, e.detail().empty() ? e.what() : e.detail()));
+    return false;
+  }
+  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(dir), place_term(Place::in_file)}));
+  return true;
+}
+
+void end_dic() {
+  close_all_parts();
+  delete_memory(kPartsFile, Place::in_memory);
+  delete_memory(kWordsFile, Place::in_memory);
+  clear_alphabet();
+}
+
+void open_dic() {
+  declare_dictionary_types();
+  const DicDir d = get_dic_dir();
+  const bool memory = in_ram(d.place);
+  const std::string parts = memory ? std::string(kPartsFile) : join_path(d.dir, kPartsFile);
+  const std::string words = memory ? std::string(kWordsFile) : join_path(d.dir, kWordsFile);
+  forget_dic_parts();
+  try {
+    extdb::open(DbSelector::cdba, parts, d.place);
+    extdb::open(DbSelector::tdba, words, d.place);
+    open_trees();
+  } catch (...) {
+    close_all_parts();
+    throw;
+  }
+}
+
+bool close_dic() {
+  const DicDir d = get_dic_dir();
+  const bool was_open = close_all_parts();
+  delete_dic(d.place);
+  return was_open;
+}
+
+void delete_dic(Place place) {
+  if (!in_ram(place)) return;
+  delete_memory(kPartsFile, place);
+  delete_memory(kWordsFile, place);
+}
+
+bool in_ram(Place place) { return place == Place::in_memory || place == Place::in_ems; }
+
+bool dic_is_open() {
+  for (const char* name : kTrees)
+    if (!get_bt_sel(DbSelector::tdba, name)) return false;
+  return extdb::is_open(DbSelector::cdba) && extdb::is_open(DbSelector::tdba);
+}
+
+// ---- Getters ----------------------------------------------------------------------------
+
+std::string get_work_dir() {
+  auto f = dic_app_state().first("work_dir");
+  return f ? f->arg(0).as_str() : std::string();
+}
+
+DicDir get_dic_dir() {
+  auto f = dic_dialogue_state().first("dic_dir");
+  if (!f) return {};
+  return {f->arg(0).as_str(), place_of(f->arg(1))};
+}
+
+KbName get_kb_name() {
+  auto f = dic_dialogue_state().first("kb_name");
+  if (!f) return {};
+  return {selector_of(f->arg(0)), f->arg(1).as_str(), place_of(f->arg(2))};
+}
+
+std::string place_dir(std::string_view dir, Place place) {
+  switch (place) {
+    case Place::in_memory: return "Memory";
+    case Place::in_ems: return "E M S";
+    case Place::in_file: break;
+  }
+  return std::string(dir);
+}
+
+}  // namespace lumden

@@ -1,0 +1,122 @@
+// The dictionary store: the two dictionary databases, the letter table, the
+// registry of open B+trees, and the settings facts that say where they are.
+//
+// Files (all three found in the program directory; "alphab.dic" first in the
+// current directory):
+//   "fdic.prt"    the parts database, selector cdba: chain "parts" of `part`
+//                 terms, each distinct value once
+//   "fdic.dic"    the words database, selector tdba: chain "anoms" of
+//                 irregular-form records a(word, part, number, form) and the
+//                 B+trees "ndic" (base word -> its part in "parts", one entry
+//                 per reading), "andic1" (base word -> each of its records)
+//                 and "andic2" (irregular form -> its record)
+//   "alphab.dic"  the letter table (alphabet.h)
+//
+// At start-up both databases are copied into memory databases named by the
+// bare file names and opened there; the files themselves are only read.
+//
+//   begin_dic();              // start-up: false (after a message box naming the file) when it cannot open
+//   ddic("walked", ...);      // lookup.h
+//   end_dic();                // stop: trees and databases closed, memory copies deleted
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/extdb.h"
+#include "runtime/factdb.h"
+
+namespace lumden {
+
+inline constexpr const char* kPartsFile = "fdic.prt";
+inline constexpr const char* kWordsFile = "fdic.dic";
+inline constexpr const char* kAlphabetFile = "alphab.dic";
+inline constexpr const char* kPartsChain = "parts";
+inline constexpr const char* kAnomsChain = "anoms";
+inline constexpr const char* kNdic = "ndic";
+inline constexpr const char* kAndic1 = "andic1";
+inline constexpr const char* kAndic2 = "andic2";
+
+// ---- Settings facts ---------------------------------------------------------
+//
+// The dictionary reads and writes dic_dir(string, place) and
+// kb_name(db_selector, string, place) of dialogue_state and work_dir(string)
+// and exe_dir(string) of app_state. The shell owns those tables and points
+// the dictionary at them once at start-up; until then (and in tests and
+// tools) the dictionary uses tables of its own with the same kinds.
+void use_dic_state_tables(FactDb* dialogue_state, FactDb* app_state);
+FactDb& dic_dialogue_state();
+FactDb& dic_app_state();
+
+Term place_term(Place place);
+Place place_of(const Term& place);  // in_file for anything unexpected
+Term selector_term(DbSelector sel);
+DbSelector selector_of(const Term& sel);  // kb for anything unexpected
+
+// ---- Registry of open B+trees -------------------------------------------------
+//
+// One entry per (database, tree name). The dictionary and the record side
+// share it. Closing the dictionary removes its entries, so a stale tree
+// selector is never handed out again.
+void put_bt_sel(DbSelector db, std::string_view name, BtSelector bt);
+std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name);
+void drop_bt_sel(DbSelector db, std::string_view name);
+
+// ---- Opening and closing ------------------------------------------------------
+
+// Start-up: loads "alphab.dic", copies "fdic.prt" and "fdic.dic" of the
+// program directory (exe_dir) into memory, opens the copies as cdba and tdba,
+// opens and registers the three trees and records dic_dir(program directory,
+// in_file). When a file is missing or unreadable it shows an error box that
+// names the file, leaves nothing of the dictionary open and gives false; the
+// program goes on without a dictionary (every word is unknown). A missing
+// letter table is named the same way and the English letters are used.
+bool begin_dic();
+// Stop: closes whatever of the dictionary is open, deletes the memory copies
+// "fdic.prt" and "fdic.dic" and empties the letter table. Never fails.
+void end_dic();
+// Opens the databases and trees at the directory and place of dic_dir.
+// Errors of the external database (RunError) reach the caller, after what
+// this call had opened is closed again.
+void open_dic();
+// Closes the trees and both databases and, when dic_dir records a memory
+// place, deletes the memory databases. Closes whatever is open; gives false
+// when the dictionary was not open.
+bool close_dic();
+// Deletes the memory databases "fdic.prt" and "fdic.dic" for in_memory and
+// in_ems (unless they are open); nothing for in_file.
+void delete_dic(Place place);
+bool in_ram(Place place);
+// True while the three trees are registered and both databases open.
+bool dic_is_open();
+
+// ---- Getters ------------------------------------------------------------------
+
+// The first work_dir fact, else "".
+std::string get_work_dir();
+struct DicDir {
+  std::string dir;
+  Place place = Place::in_memory;
+};
+// The first dic_dir fact, else "" and in_memory.
+DicDir get_dic_dir();
+struct KbName {
+  DbSelector sel = DbSelector::kb;
+  std::string file = "inf.kbo";
+  Place place = Place::in_file;
+};
+// The first kb_name fact, else kb, "inf.kbo", in_file.
+KbName get_kb_name();
+// in_file: the directory or file name itself; in_memory "Memory"; in_ems "E M S".
+std::string place_dir(std::string_view dir, Place place);
+
+// ---- Stored terms ---------------------------------------------------------------
+
+// The part term at a reference of "ndic" (read from cdba); parts are few and
+// read often, so they are kept once read, until the dictionary is closed.
+Term dic_part_at(Ref ref);
+// Forgets the parts read so far (when cdba changes under the dictionary).
+void forget_dic_parts();
+
+}  // namespace lumden

@@ -1,0 +1,1337 @@
+#include "runtime/extdb.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "runtime/errors.h"
+#include "runtime/term_codec.h"
+
+namespace lumden::extdb {
+
+namespace {
+
+// The file layout. A database of this program carries kAppId in the SQLite
+// header (PRAGMA application_id) and a meta table with its format number.
+//
+//   chains  one row per chain: its name and the references of its ends
+//   terms   one row per stored term: reference, chain, neighbours (0 for
+//           none), the type it was stored with, the encoded term
+//   types   the resolved type names ("sterm", "string*") terms are stored with
+//   trees   one row per B+tree: name, key length, node order
+//   keys    the entries of every tree, ordered by (tree, key, seq); seq grows
+//           with every insert, so equal keys stay in insertion order
+//
+// The chain ends and the counters in meta are kept in memory while a
+// transaction is open and written just before it commits.
+constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
+constexpr std::int64_t kFormat = 1;
+constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
+constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE types(id INTEGER PRIMARY KEY, sig BLOB NOT NULL UNIQUE);
+CREATE TABLE chains(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
+                    first INTEGER NOT NULL, last INTEGER NOT NULL);
+CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL, prev INTEGER NOT NULL,
+                   next INTEGER NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);
+CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
+                   keylen INTEGER NOT NULL, ord INTEGER NOT NULL);
+CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, seq INTEGER NOT NULL, ref INTEGER NOT NULL,
+                  PRIMARY KEY(tree, key, seq)) WITHOUT ROWID;
+CREATE INDEX keys_by_ref ON keys(tree, key, ref);
+INSERT INTO meta(key, value) VALUES('format', 1), ('next_ref', 2), ('next_seq', 1);
+)";
+
+const char* selector_name(DbSelector sel) {
+  static constexpr std::array<const char*, 8> names = {"bib", "bib1", "tempdba", "bincfg",
+                                                        "cdba", "tdba", "kb", "tmp"};
+  return names[static_cast<std::size_t>(sel)];
+}
+
+bool in_memory(Place p) { return p != Place::in_file; }
+
+// The resolved type name a term is stored under: declared list aliases are
+// followed, symbols and strings are one.
+void append_type_sig(std::string& out, const TypeRef& type0) {
+  const TypeRef* t = &type0;
+  while (t->kind == TypeRef::Kind::Named) {
+    const TypeDecl& d = t->decl();
+    if (!d.alias) break;
+    t = d.alias.get();
+  }
+  switch (t->kind) {
+    case TypeRef::Kind::Integer: out += "integer"; return;
+    case TypeRef::Kind::Real: out += "real"; return;
+    case TypeRef::Kind::String:
+    case TypeRef::Kind::Symbol: out += "string"; return;
+    case TypeRef::Kind::Char: out += "char"; return;
+    case TypeRef::Kind::Ref: out += "ref"; return;
+    case TypeRef::Kind::Named: out += t->name; return;
+    case TypeRef::Kind::List:
+      append_type_sig(out, *t->elem);
+      out += '*';
+      return;
+  }
+}
+
+// SQLite reads the name as a URI when it starts with "file:", and ":memory:"
+// is no file at all: a relative name gets "./" in front.
+std::string sqlite_path(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return std::string(path);
+  return "./" + std::string(path);
+}
+
+std::string canonical_path(std::string_view path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
+  if (ec) return std::string(path);
+  std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal().string() : c.string();
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+void sync_dir_of(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+
+[[noreturn]] void throw_sqlite(sqlite3* db, int rc, const std::string& what) {
+  int primary = rc & 0xFF;
+  int code = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? err::kDbCorrupt : err::kDbIo;
+  throw RunError(code, what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+void exec(sqlite3* db, const char* sql, const std::string& what) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw_sqlite(db, rc, what);
+}
+
+// Opens a connection. `create`: make the file (or memory database) if needed.
+DbHandle connect(const std::string& path, bool create, const std::string& label) {
+  sqlite3* raw = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK) {
+    std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    throw RunError(err::kDbOpen, "cannot open database " + label + ": " + msg);
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  return db;
+}
+
+// Connection settings; run outside any transaction.
+void configure(sqlite3* db, bool file, const std::string& label) {
+  if (file) {
+    exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", "cannot set up " + label);
+    sqlite3_busy_timeout(db, 2000);
+  }
+  exec(db, "PRAGMA cache_size=-32768; PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
+}
+
+void init_schema(sqlite3* db, const std::string& label) {
+  std::string sql = "PRAGMA application_id=" + std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw_sqlite(db, rc, "cannot create database " + label);
+  }
+}
+
+// Checks that the connection holds a database of this program.
+void check_ours(sqlite3* db, const std::string& label) {
+  auto no_db = [&](const std::string& why) -> RunError {
+    return RunError(err::kDbCorrupt, label + " is no database of this program (" + why + ")");
+  };
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  std::int64_t app = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) {
+    if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT) throw no_db(sqlite3_errstr(rc));
+    throw_sqlite(db, rc, "cannot read " + label);
+  }
+  if (app != kAppId) throw no_db("foreign file");
+  s = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key='format'", -1, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(s);
+    throw no_db("no format record");
+  }
+  rc = sqlite3_step(s);
+  std::int64_t format = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) throw no_db("no format record");
+  if (format != kFormat) throw no_db("format " + std::to_string(format));
+}
+
+class Store;
+
+// A statement prepared once per database and reused.
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { sqlite3_finalize(s_); }
+
+  void prepare(sqlite3* db, const char* sql) {
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
+    if (rc != SQLITE_OK) throw_sqlite(db, rc, std::string("cannot prepare \"") + sql + "\"");
+  }
+
+  sqlite3_stmt* get() const { return s_; }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+struct ChainInfo {
+  std::int64_t id = 0;
+  std::string name;
+  Ref first = 0;
+  Ref last = 0;
+  bool dirty = false;  // ends changed since the last commit
+};
+
+struct TreeInfo {
+  std::int64_t id = 0;
+  int keylen = 0;
+  int order = 0;
+};
+
+struct Cursor {
+  enum class State { none, before_start, on_entry, past_end };
+  State state = State::none;
+  std::string key;
+  std::int64_t seq = 0;
+  Ref ref = 0;
+};
+
+// A statement stepping through a tree from the cursor on, kept running from
+// one key_next (or key_prev) to the next while nothing else moves the cursor
+// and no tree of the database is written.
+struct Walk {
+  std::unique_ptr<Stmt> st;
+  bool live = false;
+  std::uint64_t gen = 0;  // Store's key generation when it started
+};
+
+struct OpenTree {
+  DbSelector owner;
+  std::int64_t tree_id;
+  int keylen;
+  int order;
+  Cursor cur;
+  Walk forward;
+  Walk backward;
+};
+
+struct TermRow {
+  std::int64_t chain = 0;
+  Ref prev = 0;
+  Ref next = 0;
+};
+
+std::uint32_t next_bt_id = 1;
+
+// One open SQLite database with its prepared statements and the in-memory
+// state that goes with it. Shared by the selectors that have it open.
+class Store {
+ public:
+  // `conn` holds a database of this program (checked or just created).
+  Store(DbHandle conn, std::string label) : conn_(std::move(conn)), label_(std::move(label)) {
+    db_ = conn_.get();
+    prepare_all();
+    load();
+  }
+
+  ~Store() {
+    try {
+      if (in_txn_ && !broken_) commit();
+    } catch (...) {
+      // Nothing to report to at this point; the journal keeps the file intact.
+    }
+  }
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  sqlite3* db() const { return db_; }
+  const std::string& label() const { return label_; }
+  int users = 0;  // selectors that have this database open
+  std::unordered_map<std::uint32_t, OpenTree> open_trees;
+
+  // ---- transactions
+
+  void begin() {
+    if (broken_) throw RunError(err::kDbIo, label_ + ": the database failed earlier; close it");
+    if (in_txn_) return;
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw_sqlite(db_, rc, "cannot start a transaction on " + label_);
+    in_txn_ = true;
+  }
+
+  void commit() {
+    if (!in_txn_) return;
+    stop_all_walks();
+    for (auto& [id, c] : chains_by_id_) {
+      if (!c->dirty) continue;
+      Use u(*this, st_chain_set_);
+      u.i(1, id).i(2, c->first).i(3, c->last).run();
+      c->dirty = false;
+    }
+    if (meta_dirty_) {
+      set_meta("next_ref", static_cast<std::int64_t>(next_ref_));
+      set_meta("next_seq", next_seq_);
+      meta_dirty_ = false;
+    }
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc, "cannot commit");
+    in_txn_ = false;
+  }
+
+  // ---- chains
+
+  ChainInfo* find_chain(std::string_view name) {
+    auto it = chains_by_name_.find(name);
+    return it == chains_by_name_.end() ? nullptr : &it->second;
+  }
+
+  ChainInfo& chain_for_insert(std::string_view name) {
+    if (ChainInfo* c = find_chain(name)) return *c;
+    Use u(*this, st_chain_new_);
+    u.b(1, name).run();
+    return add_chain(sqlite3_last_insert_rowid(db_), std::string(name), 0, 0);
+  }
+
+  std::vector<std::string> chain_names() const {
+    std::vector<std::pair<std::int64_t, const std::string*>> v;
+    for (const auto& [name, c] : chains_by_name_) v.emplace_back(c.id, &c.name);
+    std::sort(v.begin(), v.end());
+    std::vector<std::string> out;
+    for (auto& p : v) out.push_back(*p.second);
+    return out;
+  }
+
+  std::optional<TermRow> row(Ref ref) {
+    if (ref < kFirstRef) return std::nullopt;
+    Use u(*this, st_term_links_);
+    u.i(1, ref);
+    if (!u.step()) return std::nullopt;
+    return TermRow{u.col_i(0), u.col_ref(1), u.col_ref(2)};
+  }
+
+  TermRow row_or_throw(Ref ref) {
+    auto r = row(ref);
+    if (!r) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    return *r;
+  }
+
+  // Reads and decodes the term at the reference.
+  Term read_term(Ref ref, const TypeRef& type, TermRow* links = nullptr) {
+    Use u(*this, st_term_get_);
+    u.i(1, ref);
+    if (ref < kFirstRef || !u.step())
+      throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    std::int64_t type_id = u.col_i(3);
+    auto sig_it = sigs_by_id_.find(type_id);
+    sig_buf_.clear();
+    append_type_sig(sig_buf_, type);
+    if (sig_it == sigs_by_id_.end() || sig_it->second != sig_buf_) {
+      std::string stored = sig_it == sigs_by_id_.end() ? "?" : sig_it->second;
+      throw RunError(err::kTermType, label_ + ": the term at " + std::to_string(ref) + " is of type " +
+                                         stored + ", not " + sig_buf_);
+    }
+    if (links) *links = TermRow{u.col_i(0), u.col_ref(1), u.col_ref(2)};
+    return decode_term(u.col_blob(4), type);
+  }
+
+  Ref new_ref() {
+    if (next_ref_ > kMaxRef) throw RunError(err::kDbIo, label_ + ": no references left");
+    meta_dirty_ = true;
+    return static_cast<Ref>(next_ref_++);
+  }
+
+  std::int64_t type_id(const TypeRef& type) {
+    sig_buf_.clear();
+    append_type_sig(sig_buf_, type);
+    auto it = ids_by_sig_.find(sig_buf_);
+    if (it != ids_by_sig_.end()) return it->second;
+    Use u(*this, st_type_new_);
+    u.b(1, sig_buf_).run();
+    std::int64_t id = sqlite3_last_insert_rowid(db_);
+    ids_by_sig_.emplace(sig_buf_, id);
+    sigs_by_id_.emplace(id, sig_buf_);
+    return id;
+  }
+
+  // Inserts a term between prev and next (either 0 for an end of the chain).
+  Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term) {
+    data_buf_.clear();
+    append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
+    std::int64_t tid = type_id(type);
+    Ref ref = new_ref();
+    {
+      Use u(*this, st_term_new_);
+      u.i(1, ref).i(2, c.id).i(3, prev).i(4, next).i(5, tid).b(6, data_buf_).run();
+    }
+    if (prev) set_next(prev, ref);
+    else c.first = ref;
+    if (next) set_prev(next, ref);
+    else c.last = ref;
+    c.dirty = true;
+    ++chain_changes;
+    return ref;
+  }
+
+  void replace_term(Ref ref, const TypeRef& type, const Term& term) {
+    row_or_throw(ref);
+    data_buf_.clear();
+    append_encoded_term(data_buf_, term, type);
+    std::int64_t tid = type_id(type);
+    Use u(*this, st_term_set_);
+    u.i(1, ref).i(2, tid).b(3, data_buf_).run();
+  }
+
+  void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
+    if (r.prev) set_next(r.prev, r.next);
+    else c.first = r.next;
+    if (r.next) set_prev(r.next, r.prev);
+    else c.last = r.prev;
+    c.dirty = true;
+    {
+      Use u(*this, st_term_del_);
+      u.i(1, ref).run();
+    }
+    if (enumerations > 0) tombstones[ref] = r.next;
+    ++chain_changes;
+  }
+
+  void delete_chain(ChainInfo& c) {
+    Ref ref = c.first;
+    while (ref) {
+      TermRow r = row_or_throw(ref);
+      Use u(*this, st_term_del_);
+      u.i(1, ref).run();
+      if (enumerations > 0) tombstones[ref] = r.next;
+      ref = r.next;
+    }
+    {
+      Use u(*this, st_chain_del_);
+      u.i(1, c.id).run();
+    }
+    ++chain_changes;
+    chains_by_id_.erase(c.id);
+    chains_by_name_.erase(c.name);
+  }
+
+  // Where an enumeration goes on after `ref`, which it has just delivered.
+  Ref successor(Ref ref) {
+    if (auto r = row(ref)) return r->next;
+    Ref next = 0;
+    for (;;) {
+      auto t = tombstones.find(ref);
+      if (t == tombstones.end()) return 0;
+      next = t->second;
+      if (!next || !tombstones.count(next)) return next;
+      ref = next;
+    }
+  }
+
+  std::uint64_t chain_changes = 0;  // any change to chain links
+  int enumerations = 0;             // chain enumerations in progress
+  std::unordered_map<Ref, Ref> tombstones;  // deleted while enumerating -> its next then
+
+  // ---- trees
+
+  const TreeInfo* find_tree(std::string_view name) const {
+    auto it = trees_.find(name);
+    return it == trees_.end() ? nullptr : &it->second;
+  }
+
+  const TreeInfo& create_tree(std::string_view name, int keylen, int order) {
+    Use u(*this, st_tree_new_);
+    u.b(1, name).i(2, keylen).i(3, order).run();
+    TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
+    return trees_.emplace(std::string(name), t).first->second;
+  }
+
+  void delete_tree(std::string_view name) {
+    auto it = trees_.find(name);
+    std::int64_t id = it->second.id;
+    {
+      Use u(*this, st_keys_del_tree_);
+      u.i(1, id).run();
+    }
+    {
+      Use u(*this, st_tree_del_);
+      u.i(1, id).run();
+    }
+    trees_.erase(it);
+    ++key_gen_;
+    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
+  }
+
+  std::vector<std::string> tree_names() const {
+    std::vector<std::pair<std::int64_t, const std::string*>> v;
+    for (const auto& [name, t] : trees_) v.emplace_back(t.id, &name);
+    std::sort(v.begin(), v.end());
+    std::vector<std::string> out;
+    for (auto& p : v) out.push_back(*p.second);
+    return out;
+  }
+
+  // Any write to a tree leaves all its cursors without a current entry.
+  void tree_written(std::int64_t tree_id) {
+    ++key_gen_;
+    for (auto& [id, t] : open_trees) {
+      if (t.tree_id != tree_id) continue;
+      stop_walks(t);
+      t.cur.state = Cursor::State::none;
+    }
+  }
+
+  static void stop(Walk& w) {
+    if (!w.live) return;
+    sqlite3_reset(w.st->get());
+    w.live = false;
+  }
+  static void stop_walks(OpenTree& t) {
+    stop(t.forward);
+    stop(t.backward);
+  }
+  void stop_all_walks() {
+    ++key_gen_;
+    for (auto& [id, t] : open_trees) stop_walks(t);
+  }
+
+  void insert_key(std::int64_t tree, std::string_view key, Ref ref) {
+    Use u(*this, st_key_new_);
+    u.i(1, tree).b(2, key).i(3, next_seq_++).i(4, ref).run();
+    meta_dirty_ = true;
+    tree_written(tree);
+  }
+
+  std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
+    Use u(*this, st_key_find_ref_);
+    u.i(1, tree).b(2, key).i(3, ref);
+    if (!u.step()) return std::nullopt;
+    return u.col_i(0);
+  }
+
+  void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
+    Use u(*this, st_key_del_);
+    u.i(1, tree).b(2, key).i(3, seq).run();
+    tree_written(tree);
+  }
+
+  enum class Seek { first, last, at_or_after };
+
+  // Moves the cursor to the entry the seek finds; false (cursor unchanged)
+  // when there is none.
+  bool seek(OpenTree& t, Seek how, std::string_view key = {}) {
+    stop_walks(t);
+    Stmt* st = how == Seek::first ? &st_key_first_ : how == Seek::last ? &st_key_last_ : &st_key_ge_;
+    Use u(*this, *st);
+    u.i(1, t.tree_id);
+    if (how == Seek::at_or_after) u.b(2, key);
+    if (!u.step()) return false;
+    take_entry(t.cur, st->get());
+    return true;
+  }
+
+  // Moves the cursor from its entry one step forward or backward; false
+  // (cursor unchanged) at the end.
+  bool walk(OpenTree& t, bool forward) {
+    Walk& w = forward ? t.forward : t.backward;
+    stop(forward ? t.backward : t.forward);
+    if (!w.live || w.gen != key_gen_) {
+      if (!w.st) {
+        w.st = std::make_unique<Stmt>();
+        w.st->prepare(db_, forward ? "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND (key, seq) > (?2, ?3) "
+                                     "ORDER BY key, seq"
+                                   : "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND (key, seq) < (?2, ?3) "
+                                     "ORDER BY key DESC, seq DESC");
+      }
+      sqlite3_stmt* s = w.st->get();
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, t.tree_id);
+      // Copied: the cursor's key changes while the walk runs.
+      sqlite3_bind_blob64(s, 2, t.cur.key.data(), t.cur.key.size(), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(s, 3, t.cur.seq);
+      w.live = true;
+      w.gen = key_gen_;
+    }
+    sqlite3_stmt* s = w.st->get();
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      take_entry(t.cur, s);
+      return true;
+    }
+    sqlite3_reset(s);
+    w.live = false;
+    if (rc != SQLITE_DONE) fail(rc, "walking a B+tree failed");
+    return false;
+  }
+
+  // ---- errors
+
+  // An SQLite error in the middle of a change: the open transaction is
+  // rolled back (so the file keeps its last committed state) and the
+  // in-memory state is read again.
+  [[noreturn]] void fail(int rc, const std::string& what) {
+    std::string msg = label_ + ": " + what + ": " + sqlite3_errmsg(db_);
+    int primary = rc & 0xFF;
+    int code = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? err::kDbCorrupt : err::kDbIo;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    in_txn_ = false;
+    try {
+      load();
+    } catch (...) {
+      broken_ = true;
+    }
+    throw RunError(code, msg + " (changes since the last flush are lost)");
+  }
+
+ private:
+  // Binds, steps and resets one use of a statement.
+  class Use {
+   public:
+    Use(Store& store, Stmt& st) : store_(store), s_(st.get()) {}
+    ~Use() { sqlite3_reset(s_); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    Use& i(int col, std::int64_t v) {
+      sqlite3_bind_int64(s_, col, v);
+      return *this;
+    }
+    Use& b(int col, std::string_view v) {
+      static const char empty = 0;
+      sqlite3_bind_blob64(s_, col, v.empty() ? &empty : v.data(), v.size(), SQLITE_STATIC);
+      return *this;
+    }
+    bool step() {
+      int rc = sqlite3_step(s_);
+      if (rc == SQLITE_ROW) return true;
+      if (rc == SQLITE_DONE) return false;
+      store_.fail(rc, std::string("\"") + sqlite3_sql(s_) + "\" failed");
+    }
+    void run() { step(); }
+    std::int64_t col_i(int c) const { return sqlite3_column_int64(s_, c); }
+    Ref col_ref(int c) const { return static_cast<Ref>(sqlite3_column_int64(s_, c)); }
+    std::string_view col_blob(int c) const {
+      const void* p = sqlite3_column_blob(s_, c);
+      int n = sqlite3_column_bytes(s_, c);
+      return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+    }
+
+   private:
+    Store& store_;
+    sqlite3_stmt* s_;
+  };
+
+  ChainInfo& add_chain(std::int64_t id, std::string name, Ref first, Ref last) {
+    ChainInfo& c = chains_by_name_[name];
+    c.id = id;
+    c.name = std::move(name);
+    c.first = first;
+    c.last = last;
+    c.dirty = false;
+    chains_by_id_[id] = &c;
+    return c;
+  }
+
+  static void take_entry(Cursor& c, sqlite3_stmt* s) {
+    const void* k = sqlite3_column_blob(s, 0);
+    auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, 0));
+    if (k) c.key.assign(static_cast<const char*>(k), n);
+    else c.key.clear();
+    c.seq = sqlite3_column_int64(s, 1);
+    c.ref = static_cast<Ref>(sqlite3_column_int64(s, 2));
+    c.state = Cursor::State::on_entry;
+  }
+
+  void set_next(Ref ref, Ref next) {
+    Use u(*this, st_set_next_);
+    u.i(1, ref).i(2, next).run();
+  }
+  void set_prev(Ref ref, Ref prev) {
+    Use u(*this, st_set_prev_);
+    u.i(1, ref).i(2, prev).run();
+  }
+  void set_meta(const char* key, std::int64_t value) {
+    Use u(*this, st_meta_set_);
+    sqlite3_bind_text(st_meta_set_.get(), 1, key, -1, SQLITE_STATIC);
+    u.i(2, value).run();
+  }
+
+  void prepare_all() {
+    st_meta_set_.prepare(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)");
+    st_chain_new_.prepare(db_, "INSERT INTO chains(name, first, last) VALUES(?1, 0, 0)");
+    st_chain_set_.prepare(db_, "UPDATE chains SET first = ?2, last = ?3 WHERE id = ?1");
+    st_chain_del_.prepare(db_, "DELETE FROM chains WHERE id = ?1");
+    st_type_new_.prepare(db_, "INSERT INTO types(sig) VALUES(?1)");
+    st_term_new_.prepare(db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    st_term_get_.prepare(db_, "SELECT chain, prev, next, type, data FROM terms WHERE ref = ?1");
+    st_term_links_.prepare(db_, "SELECT chain, prev, next FROM terms WHERE ref = ?1");
+    st_term_set_.prepare(db_, "UPDATE terms SET type = ?2, data = ?3 WHERE ref = ?1");
+    st_term_del_.prepare(db_, "DELETE FROM terms WHERE ref = ?1");
+    st_set_next_.prepare(db_, "UPDATE terms SET next = ?2 WHERE ref = ?1");
+    st_set_prev_.prepare(db_, "UPDATE terms SET prev = ?2 WHERE ref = ?1");
+    st_tree_new_.prepare(db_, "INSERT INTO trees(name, keylen, ord) VALUES(?1, ?2, ?3)");
+    st_tree_del_.prepare(db_, "DELETE FROM trees WHERE id = ?1");
+    st_keys_del_tree_.prepare(db_, "DELETE FROM keys WHERE tree = ?1");
+    st_key_new_.prepare(db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
+    st_key_find_ref_.prepare(db_,
+                             "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
+    st_key_del_.prepare(db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
+    st_key_first_.prepare(db_, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
+    st_key_last_.prepare(db_,
+                         "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
+    st_key_ge_.prepare(db_,
+                       "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
+  }
+
+  // Reads the committed state: counters, chains, trees, types. Cursors of
+  // open trees lose their place; trees that are gone lose their selectors.
+  void load() {
+    chains_by_name_.clear();
+    chains_by_id_.clear();
+    trees_.clear();
+    ids_by_sig_.clear();
+    sigs_by_id_.clear();
+    tombstones.clear();
+    ++chain_changes;
+    next_ref_ = kFirstRef;
+    next_seq_ = 1;
+    meta_dirty_ = false;
+    auto query = [&](const char* sql, auto&& each) {
+      Stmt s;
+      s.prepare(db_, sql);
+      Use u(*this, s);
+      while (u.step()) each(u);
+    };
+    query("SELECT key, value FROM meta", [&](Use& u) {
+      std::string_view k = u.col_blob(0);
+      if (k == "next_ref") next_ref_ = static_cast<std::uint64_t>(u.col_i(1));
+      if (k == "next_seq") next_seq_ = u.col_i(1);
+    });
+    if (next_ref_ < kFirstRef) next_ref_ = kFirstRef;
+    query("SELECT id, name, first, last FROM chains", [&](Use& u) {
+      add_chain(u.col_i(0), std::string(u.col_blob(1)), u.col_ref(2), u.col_ref(3));
+    });
+    query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
+      trees_.emplace(std::string(u.col_blob(1)),
+                     TreeInfo{u.col_i(0), static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3))});
+    });
+    query("SELECT id, sig FROM types", [&](Use& u) {
+      std::string sig(u.col_blob(1));
+      ids_by_sig_.emplace(sig, u.col_i(0));
+      sigs_by_id_.emplace(u.col_i(0), sig);
+    });
+    std::erase_if(open_trees, [&](const auto& e) {
+      for (const auto& [name, t] : trees_)
+        if (t.id == e.second.tree_id) return false;
+      return true;
+    });
+    ++key_gen_;
+    for (auto& [id, t] : open_trees) {
+      t.forward.live = t.backward.live = false;
+      t.cur.state = Cursor::State::none;
+    }
+  }
+
+  // Declared first: closed last, after every statement is finalized.
+  DbHandle conn_;
+  sqlite3* db_ = nullptr;
+  std::string label_;
+  bool in_txn_ = false;
+  bool broken_ = false;
+  bool meta_dirty_ = false;
+  std::uint64_t next_ref_ = kFirstRef;
+  std::int64_t next_seq_ = 1;
+
+  std::map<std::string, ChainInfo, std::less<>> chains_by_name_;
+  std::unordered_map<std::int64_t, ChainInfo*> chains_by_id_;
+  std::map<std::string, TreeInfo, std::less<>> trees_;
+  std::map<std::string, std::int64_t, std::less<>> ids_by_sig_;
+  std::unordered_map<std::int64_t, std::string> sigs_by_id_;
+  std::string sig_buf_;
+  std::string data_buf_;
+
+  Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
+  Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
+  Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
+  Stmt st_key_new_, st_key_find_ref_, st_key_del_;
+  Stmt st_key_first_, st_key_last_, st_key_ge_;
+  std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
+};
+
+struct Session {
+  std::shared_ptr<Store> store;
+  std::string name;
+  Place place;
+  std::string path;  // canonical, for files
+};
+
+struct Registry {
+  std::array<std::optional<Session>, 8> sessions;
+  std::map<std::string, std::shared_ptr<Store>, std::less<>> memory;
+  std::map<std::string, std::weak_ptr<Store>> files;  // open files by canonical path
+
+  ~Registry() {
+    for (auto& s : sessions) s.reset();
+    memory.clear();
+  }
+
+  std::shared_ptr<Store> open_file_store(const std::string& path) {
+    auto it = files.find(path);
+    if (it == files.end()) return nullptr;
+    auto st = it->second.lock();
+    if (!st) files.erase(it);
+    return st;
+  }
+};
+
+Registry& reg() {
+  static Registry r;
+  return r;
+}
+
+std::optional<Session>& slot(DbSelector sel) {
+  auto i = static_cast<std::size_t>(sel);
+  if (i >= 8) throw RunError(err::kDbNotOpen, "no such database selector");
+  return reg().sessions[i];
+}
+
+Store& store_of(DbSelector sel) {
+  auto& s = slot(sel);
+  if (!s) throw RunError(err::kDbNotOpen, std::string("database ") + selector_name(sel) + " is not open");
+  return *s->store;
+}
+
+// The store with its transaction open, ready for reads and writes.
+Store& active(DbSelector sel) {
+  Store& st = store_of(sel);
+  st.begin();
+  return st;
+}
+
+std::string file_label(std::string_view name) { return "file \"" + std::string(name) + "\""; }
+std::string memory_label(std::string_view name) { return "memory database \"" + std::string(name) + "\""; }
+
+void attach(DbSelector sel, std::shared_ptr<Store> st, std::string_view name, Place place, std::string path) {
+  ++st->users;
+  slot(sel) = Session{std::move(st), std::string(name), place, std::move(path)};
+}
+
+void require_closed(DbSelector sel) {
+  if (slot(sel))
+    throw RunError(err::kDbOpen, std::string("database ") + selector_name(sel) + " is open already");
+}
+
+void detach(DbSelector sel) {
+  auto& s = slot(sel);
+  std::erase_if(s->store->open_trees, [sel](const auto& e) { return e.second.owner == sel; });
+  --s->store->users;
+  s.reset();
+}
+
+// Copies the database of `src` into the (new, empty) connection `dst`.
+void backup_into(sqlite3* dst, Store& src, const std::string& what) {
+  sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.db(), "main");
+  if (!b) throw_sqlite(dst, sqlite3_errcode(dst), what);
+  int rc = sqlite3_backup_step(b, -1);
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) throw_sqlite(dst, rc, what);
+}
+
+std::shared_ptr<Store> new_memory_store(std::string_view name) {
+  std::string label = memory_label(name);
+  DbHandle db = connect(":memory:", true, label);
+  configure(db.get(), false, label);
+  init_schema(db.get(), label);
+  return std::make_shared<Store>(std::move(db), label);
+}
+
+}  // namespace
+
+// ---- Databases ------------------------------------------------------------
+
+void create(DbSelector sel, std::string_view name, Place place) {
+  require_closed(sel);
+  Registry& r = reg();
+  if (in_memory(place)) {
+    if (r.memory.count(name))
+      throw RunError(err::kDbExists, memory_label(name) + " exists already");
+    auto st = new_memory_store(name);
+    r.memory.emplace(std::string(name), st);
+    attach(sel, st, name, place, {});
+    return;
+  }
+  std::string label = file_label(name);
+  if (name.empty()) throw RunError(err::kDbOpen, "cannot create a database without a file name");
+  std::string path = canonical_path(name);
+  if (r.open_file_store(path)) throw RunError(err::kDbOpen, "cannot create " + label + ": it is open");
+  std::string sp = sqlite_path(name);
+  remove_file(sp);
+  remove_file(sp + "-journal");  // a stale journal must not be played into the new file
+  DbHandle db = connect(sp, true, label);
+  configure(db.get(), true, label);
+  init_schema(db.get(), label);
+  auto st = std::make_shared<Store>(std::move(db), label);
+  r.files[path] = st;
+  attach(sel, st, name, place, path);
+}
+
+void open(DbSelector sel, std::string_view name, Place place) {
+  require_closed(sel);
+  Registry& r = reg();
+  if (in_memory(place)) {
+    auto it = r.memory.find(name);
+    if (it == r.memory.end()) throw RunError(err::kNoSuchMemDb, "no " + memory_label(name));
+    attach(sel, it->second, name, place, {});
+    return;
+  }
+  std::string label = file_label(name);
+  std::string path = canonical_path(name);
+  if (auto st = r.open_file_store(path)) {
+    attach(sel, st, name, place, path);
+    return;
+  }
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(std::filesystem::path(std::string(name)), ec))
+    throw RunError(err::kDbOpen, "cannot open " + label + ": no such file");
+  DbHandle db = connect(sqlite_path(name), false, label);
+  check_ours(db.get(), label);
+  configure(db.get(), true, label);
+  auto st = std::make_shared<Store>(std::move(db), label);
+  r.files[path] = st;
+  attach(sel, st, name, place, path);
+}
+
+void close(DbSelector sel) {
+  Store& st = store_of(sel);
+  try {
+    st.commit();
+  } catch (...) {
+    detach(sel);
+    throw;
+  }
+  detach(sel);
+}
+
+bool is_open(DbSelector sel) { return slot(sel).has_value(); }
+
+void flush(DbSelector sel) { store_of(sel).commit(); }
+
+bool delete_db(std::string_view name, Place place) {
+  Registry& r = reg();
+  if (in_memory(place)) {
+    auto it = r.memory.find(name);
+    if (it == r.memory.end()) return false;
+    if (it->second->users > 0) throw RunError(err::kDbOpen, "cannot delete " + memory_label(name) + ": it is open");
+    r.memory.erase(it);
+    return true;
+  }
+  if (r.open_file_store(canonical_path(name)))
+    throw RunError(err::kDbOpen, "cannot delete " + file_label(name) + ": it is open");
+  std::string sp = sqlite_path(name);
+  bool removed = remove_file(sp);
+  remove_file(sp + "-journal");
+  return removed;
+}
+
+void copy(DbSelector sel, std::string_view name, Place place) {
+  Store& src = store_of(sel);
+  std::shared_ptr<Store> src_ptr = slot(sel)->store;
+  src.commit();
+  Registry& r = reg();
+  if (in_memory(place)) {
+    auto it = r.memory.find(name);
+    if (it != r.memory.end()) {
+      if (it->second == src_ptr) return;
+      if (it->second->users > 0)
+        throw RunError(err::kDbOpen, "cannot replace " + memory_label(name) + ": it is open");
+    }
+    std::string label = memory_label(name);
+    DbHandle db = connect(":memory:", true, label);
+    configure(db.get(), false, label);
+    backup_into(db.get(), src, "cannot copy " + src.label() + " to " + label);
+    auto st = std::make_shared<Store>(std::move(db), label);
+    r.memory[std::string(name)] = st;
+    return;
+  }
+  std::string label = file_label(name);
+  if (name.empty()) throw RunError(err::kDbOpen, "cannot copy a database to a file without a name");
+  std::string path = canonical_path(name);
+  if (auto open_st = r.open_file_store(path)) {
+    if (open_st == src_ptr) return;
+    throw RunError(err::kDbOpen, "cannot replace " + label + ": it is open");
+  }
+  std::string sp = sqlite_path(name);
+  std::string tmp = sp + ".part";
+  remove_file(tmp);
+  remove_file(tmp + "-journal");
+  try {
+    DbHandle db = connect(tmp, true, label);
+    configure(db.get(), true, label);
+    backup_into(db.get(), src, "cannot copy " + src.label() + " to " + label);
+  } catch (...) {
+    remove_file(tmp);
+    remove_file(tmp + "-journal");
+    throw;
+  }
+  remove_file(sp + "-journal");  // belongs to the file being replaced
+  if (std::rename(tmp.c_str(), sp.c_str()) != 0) {
+    remove_file(tmp);
+    throw RunError(err::kDbOpen, "cannot write " + label);
+  }
+  sync_dir_of(sp);
+}
+
+std::optional<std::pair<std::string, Place>> db_source(DbSelector sel) {
+  auto& s = slot(sel);
+  if (!s) return std::nullopt;
+  return std::make_pair(s->name, s->place);
+}
+
+void close_all() {
+  std::optional<RunError> first_error;
+  for (std::size_t i = 0; i < 8; ++i) {
+    auto sel = static_cast<DbSelector>(i);
+    if (!is_open(sel)) continue;
+    try {
+      close(sel);
+    } catch (const RunError& e) {
+      if (!first_error) first_error = e;
+    }
+  }
+  reg().memory.clear();
+  if (first_error) throw *first_error;
+}
+
+std::vector<std::string> memory_names() {
+  std::vector<std::string> out;
+  for (const auto& [name, st] : reg().memory) out.push_back(name);
+  return out;
+}
+
+// ---- Chains -----------------------------------------------------------------
+
+Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
+  Store& st = active(sel);
+  ChainInfo* c = st.find_chain(chain);
+  if (!c) {
+    encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
+    c = &st.chain_for_insert(chain);
+  }
+  return st.insert_term(*c, c->last, 0, type, term);
+}
+
+Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
+  Store& st = active(sel);
+  ChainInfo* c = st.find_chain(chain);
+  if (!c) {
+    encode_term(term, type);
+    c = &st.chain_for_insert(chain);
+  }
+  return st.insert_term(*c, 0, c->first, type, term);
+}
+
+Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term) {
+  Store& st = active(sel);
+  ChainInfo* c = st.find_chain(chain);
+  auto r = st.row(after);
+  if (!c || !r || r->chain != c->id)
+    throw RunError(err::kBadRef, st.label() + ": no term " + std::to_string(after) + " in chain \"" +
+                                     std::string(chain) + "\"");
+  return st.insert_term(*c, after, r->next, type, term);
+}
+
+Term ref_term(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_term(ref, type); }
+
+void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term) {
+  active(sel).replace_term(ref, type, term);
+}
+
+void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
+  Store& st = active(sel);
+  ChainInfo* c = st.find_chain(chain);
+  auto r = st.row(ref);
+  if (!c || !r || r->chain != c->id)
+    throw RunError(err::kBadRef, st.label() + ": no term " + std::to_string(ref) + " in chain \"" +
+                                     std::string(chain) + "\"");
+  st.delete_term(*c, ref, *r);
+}
+
+std::optional<Ref> chain_first(DbSelector sel, std::string_view chain) {
+  ChainInfo* c = active(sel).find_chain(chain);
+  if (!c || !c->first) return std::nullopt;
+  return c->first;
+}
+
+std::optional<Ref> chain_last(DbSelector sel, std::string_view chain) {
+  ChainInfo* c = active(sel).find_chain(chain);
+  if (!c || !c->last) return std::nullopt;
+  return c->last;
+}
+
+std::optional<Ref> chain_next(DbSelector sel, Ref ref) {
+  TermRow r = active(sel).row_or_throw(ref);
+  if (!r.next) return std::nullopt;
+  return r.next;
+}
+
+std::optional<Ref> chain_prev(DbSelector sel, Ref ref) {
+  TermRow r = active(sel).row_or_throw(ref);
+  if (!r.prev) return std::nullopt;
+  return r.prev;
+}
+
+bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield) {
+  Store& st = active(sel);
+  std::shared_ptr<Store> keep = slot(sel)->store;  // alive even if the callback closes the selector
+  ChainInfo* c = st.find_chain(chain);
+  if (!c) return false;
+  struct Guard {
+    Store& st;
+    explicit Guard(Store& s) : st(s) { ++st.enumerations; }
+    ~Guard() {
+      if (--st.enumerations == 0) st.tombstones.clear();
+    }
+  } guard(st);
+  Ref cur = c->first;
+  while (cur) {
+    TermRow links;
+    Term t = st.read_term(cur, type, &links);
+    std::uint64_t changes = st.chain_changes;
+    if (yield(t, cur)) return true;
+    auto& s = slot(sel);
+    if (!s || s->store != keep)
+      throw RunError(err::kDbNotOpen, std::string("database ") + selector_name(sel) + " was closed");
+    st.begin();
+    cur = st.chain_changes == changes ? links.next : st.successor(cur);
+  }
+  return false;
+}
+
+void chain_delete(DbSelector sel, std::string_view chain) {
+  Store& st = active(sel);
+  if (ChainInfo* c = st.find_chain(chain)) st.delete_chain(*c);
+}
+
+std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
+
+// ---- B+trees ----------------------------------------------------------------
+
+namespace {
+
+// A tree selector whose database is closed is stale like any other.
+Store& tree_store(DbSelector sel, bool active_txn = true) {
+  if (!is_open(sel))
+    throw RunError(err::kBadTree, std::string("B+tree selector is not open: database ") + selector_name(sel) +
+                                      " is closed");
+  return active_txn ? active(sel) : store_of(sel);
+}
+
+OpenTree& open_tree(Store& st, DbSelector sel, BtSelector bt) {
+  auto it = st.open_trees.find(bt.id);
+  if (it == st.open_trees.end() || it->second.owner != sel)
+    throw RunError(err::kBadTree, std::string("B+tree selector is not open on ") + selector_name(sel));
+  return it->second;
+}
+
+BtSelector register_tree(Store& st, DbSelector sel, std::int64_t tree_id, int keylen, int order) {
+  if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
+  BtSelector bt{next_bt_id++};
+  st.open_trees.emplace(bt.id, OpenTree{sel, tree_id, keylen, order, Cursor{}, Walk{}, Walk{}});
+  return bt;
+}
+
+std::string_view cut(std::string_view key, const OpenTree& t) {
+  return key.substr(0, static_cast<std::size_t>(t.keylen));
+}
+
+}  // namespace
+
+BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int order) {
+  Store& st = active(sel);
+  if (keylen < 1 || order < 1)
+    throw RunError(err::kBadTree, "B+tree \"" + std::string(name) + "\": key length and order must be positive");
+  if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
+  const TreeInfo& t = st.create_tree(name, keylen, order);
+  return register_tree(st, sel, t.id, t.keylen, t.order);
+}
+
+BtSelector bt_open(DbSelector sel, std::string_view name) {
+  Store& st = active(sel);
+  const TreeInfo* t = st.find_tree(name);
+  if (!t) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
+  return register_tree(st, sel, t->id, t->keylen, t->order);
+}
+
+void bt_close(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel, false);
+  open_tree(st, sel, bt);
+  st.open_trees.erase(bt.id);
+}
+
+void bt_delete(DbSelector sel, std::string_view name) {
+  Store& st = active(sel);
+  if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
+  st.delete_tree(name);
+}
+
+std::vector<std::string> bt_names(DbSelector sel) { return store_of(sel).tree_names(); }
+
+int bt_keylen(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, false), sel, bt).keylen; }
+int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, false), sel, bt).order; }
+
+void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  st.insert_key(t.tree_id, cut(key, t), ref);
+}
+
+void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  std::string_view k = cut(key, t);
+  auto seq = st.find_key_ref(t.tree_id, k, ref);
+  if (!seq)
+    throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
+                                          std::to_string(ref));
+  st.delete_key(t.tree_id, k, *seq);
+}
+
+std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view key) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  std::string_view k = cut(key, t);
+  if (!st.seek(t, Store::Seek::at_or_after, k)) {
+    t.cur.state = Cursor::State::past_end;
+    return std::nullopt;
+  }
+  if (t.cur.key != k) return std::nullopt;
+  return t.cur.ref;
+}
+
+bool key_search_ref(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  std::string_view k = cut(key, t);
+  auto seq = st.find_key_ref(t.tree_id, k, ref);
+  Store::stop_walks(t);
+  if (!seq) {
+    t.cur.state = Cursor::State::none;
+    return false;
+  }
+  t.cur.state = Cursor::State::on_entry;
+  t.cur.key.assign(k.data(), k.size());
+  t.cur.seq = *seq;
+  t.cur.ref = ref;
+  return true;
+}
+
+std::optional<Ref> key_first(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  if (!st.seek(t, Store::Seek::first)) {
+    t.cur.state = Cursor::State::none;
+    return std::nullopt;
+  }
+  return t.cur.ref;
+}
+
+std::optional<Ref> key_last(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  if (!st.seek(t, Store::Seek::last)) {
+    t.cur.state = Cursor::State::none;
+    return std::nullopt;
+  }
+  return t.cur.ref;
+}
+
+std::optional<Ref> key_next(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  bool found = false;
+  switch (t.cur.state) {
+    case Cursor::State::none:
+    case Cursor::State::before_start:
+      found = st.seek(t, Store::Seek::first);
+      break;
+    case Cursor::State::on_entry:
+      found = st.walk(t, true);
+      break;
+    case Cursor::State::past_end:
+      break;
+  }
+  if (!found) {
+    t.cur.state = Cursor::State::past_end;
+    return std::nullopt;
+  }
+  return t.cur.ref;
+}
+
+std::optional<Ref> key_prev(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  bool found = false;
+  switch (t.cur.state) {
+    case Cursor::State::none:
+      return std::nullopt;
+    case Cursor::State::before_start:
+      break;
+    case Cursor::State::on_entry:
+      found = st.walk(t, false);
+      break;
+    case Cursor::State::past_end:
+      found = st.seek(t, Store::Seek::last);
+      break;
+  }
+  if (!found) {
+    t.cur.state = Cursor::State::before_start;
+    return std::nullopt;
+  }
+  return t.cur.ref;
+}
+
+std::optional<std::pair<std::string, Ref>> key_current(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel, false);
+  OpenTree& t = open_tree(st, sel, bt);
+  if (t.cur.state != Cursor::State::on_entry) return std::nullopt;
+  return std::make_pair(t.cur.key, t.cur.ref);
+}
+
+}  // namespace lumden::extdb

@@ -1,0 +1,187 @@
+// The external database: files of chains and B+trees, stored with SQLite.
+//
+// A database is opened under one of eight selectors (DbSelector) from a file
+// or from a named memory database. It holds
+//   - chains: named ordered lists of stored terms, each term addressed by a
+//     reference (Ref) that is unique within the database across all its
+//     chains and never reused; the first reference handed out is 2 (0 means
+//     "none", 1 is the data reference the program uses for "no term");
+//   - B+trees: named indexes of keys (byte strings cut to the tree's key
+//     length, ordered by unsigned bytes, duplicates kept in insertion order),
+//     each pointing at a reference. An open tree is addressed by a BtSelector
+//     and has one cursor.
+//
+// Writes go into one open transaction per database that flush() and close()
+// commit: a flushed change survives a killed process, an unflushed one is
+// rolled back the next time the file is opened. Files use a rollback journal,
+// so a closed database is one self-contained file. Terms are stored in the
+// compact form of term_codec.h with the resolved name of their type; reading
+// a term by another type is RunError(err::kTermType).
+//
+// Memory databases (place in_memory; in_ems is the same) are named and live
+// in a registry until delete_db() removes them: closing a selector opened on
+// one keeps it. Creating a memory database whose name exists is
+// RunError(err::kDbExists); copy() onto an existing memory name replaces it.
+// Creating a file that exists replaces it. One database (a memory name, or a
+// file by its canonical path) opened under two selectors is shared by them.
+//
+// Errors are RunError with the err:: codes of errors.h; ordinary failure
+// (no such entry, end of a chain, cursor at an end) is an empty optional or
+// false. File names are used as given (directory separators "/").
+//
+// The functions live in namespace extdb; since DbSelector is declared there
+// too, an unqualified call such as key_search(DbSelector::kb, bt, key) finds
+// them as well as extdb::key_search(...).
+//
+// Everything runs in one thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/function_ref.h"
+#include "runtime/term.h"
+#include "runtime/types.h"
+
+namespace lumden {
+namespace extdb {
+
+enum class DbSelector { bib, bib1, tempdba, bincfg, cdba, tdba, kb, tmp };
+enum class Place { in_memory, in_ems, in_file };
+
+// An open B+tree. A plain value: copy it, compare it, keep it in a struct.
+// The id is unique for the life of the process (never handed out twice), so a
+// selector kept after its tree or database was closed is recognised as stale
+// (RunError(err::kBadTree)). id 0 is never an open tree.
+struct BtSelector {
+  std::uint32_t id = 0;
+  friend bool operator==(BtSelector a, BtSelector b) { return a.id == b.id; }
+  friend bool operator!=(BtSelector a, BtSelector b) { return a.id != b.id; }
+};
+
+// ---- Databases ----------------------------------------------------------
+
+// Creates an empty database under the selector. A file that exists is
+// replaced; a memory name that exists is RunError(kDbExists). The selector
+// must be closed (else RunError(kDbOpen)).
+void create(DbSelector sel, std::string_view name, Place place);
+// Opens an existing database. A missing file is RunError(kDbOpen), a file
+// that is no database of this program RunError(kDbCorrupt), an unknown
+// memory name RunError(kNoSuchMemDb); the messages name the file.
+void open(DbSelector sel, std::string_view name, Place place);
+// Commits and closes; the selector's trees are closed with it. A memory
+// database stays in the registry. RunError(kDbNotOpen) when not open.
+void close(DbSelector sel);
+bool is_open(DbSelector sel);
+// Commits the open transaction.
+void flush(DbSelector sel);
+// Removes the named file (with its journal) or memory database; false when
+// there was none. A database that is open under a selector is not removed:
+// RunError(kDbOpen).
+bool delete_db(std::string_view name, Place place);
+// Writes a copy of the open database (after committing it) to the named file
+// or memory database, replacing it. The target must not be open under
+// another selector (RunError(kDbOpen)); copying a database onto itself only
+// commits it. A file copy is written beside the target and renamed over it,
+// so the target is never left half written.
+void copy(DbSelector sel, std::string_view name, Place place);
+// Where the selector's database lives (the name as given to create/open).
+std::optional<std::pair<std::string, Place>> db_source(DbSelector sel);
+
+// Closes every selector (committing) and removes every memory database.
+void close_all();
+// The names of the memory databases, in byte order.
+std::vector<std::string> memory_names();
+
+// ---- Chains -------------------------------------------------------------
+
+// Appends the term to the chain (created by its first term); gives its reference.
+Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
+// Puts the term in front of the chain.
+Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
+// Puts the term right behind the term `after` of the chain (RunError(kBadRef)
+// when `after` is not a term of that chain).
+Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term);
+// The term at the reference: RunError(kBadRef) when there is none,
+// RunError(kTermType) when it was stored with another type.
+Term ref_term(DbSelector sel, Ref ref, const TypeRef& type);
+// Replaces the term at the reference; it keeps its place and reference.
+void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term);
+// Removes the term from its chain (RunError(kBadRef) when the reference is
+// no term of that chain). The chain itself remains, empty or not.
+void term_delete(DbSelector sel, std::string_view chain, Ref ref);
+std::optional<Ref> chain_first(DbSelector sel, std::string_view chain);
+std::optional<Ref> chain_last(DbSelector sel, std::string_view chain);
+// The neighbour in the chain of the term at the reference (RunError(kBadRef)
+// when there is no term there).
+std::optional<Ref> chain_next(DbSelector sel, Ref ref);
+std::optional<Ref> chain_prev(DbSelector sel, Ref ref);
+// Delivers the chain's terms in order, reading one at a time. The callback
+// may change the chain: deleting the term just delivered (or any other) is
+// fine, and terms inserted behind it are delivered too. Returns true when
+// the callback stopped, false at the end; a chain that does not exist gives
+// false at once.
+bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield);
+// Removes the chain with all its terms (nothing when there is no such chain).
+void chain_delete(DbSelector sel, std::string_view chain);
+// The chains of the database, in the order they were created.
+std::vector<std::string> chain_names(DbSelector sel);
+
+// ---- B+trees ------------------------------------------------------------
+
+// Creates an empty tree and opens it. keylen (bytes) and order must be at
+// least 1; the order is recorded, SQLite does the storing.
+// RunError(kTreeExists) when the name is taken.
+BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int order);
+// Opens a stored tree (RunError(kNoSuchTree) when absent). Each call gives a
+// new selector with a cursor of its own, placed nowhere.
+BtSelector bt_open(DbSelector sel, std::string_view name);
+// Closes the tree; its selector is stale afterwards.
+void bt_close(DbSelector sel, BtSelector bt);
+// Removes the tree and its keys from the database (RunError(kNoSuchTree)
+// when absent); selectors open on it become stale.
+void bt_delete(DbSelector sel, std::string_view name);
+// The trees of the database, in the order they were created.
+std::vector<std::string> bt_names(DbSelector sel);
+int bt_keylen(DbSelector sel, BtSelector bt);
+int bt_order(DbSelector sel, BtSelector bt);
+
+// Keys are cut to the tree's key length on insert, search and delete alike.
+// Any insert or delete leaves every cursor of the tree with no current entry:
+// key_current fails, key_next gives the first entry, key_prev fails.
+void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// Removes the first entry (key, ref); RunError(kKeyNotFound) when the tree
+// holds no such pair.
+void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// Places the cursor on the first entry with exactly this key and gives its
+// reference. When there is none it fails, leaving the cursor on the first
+// entry with a greater key, or past the end.
+std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view key);
+// Places the cursor on the first entry (key, ref); when there is none it
+// fails and leaves the cursor with no current entry.
+bool key_search_ref(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// The first or last entry; fail on an empty tree (cursor with no entry).
+std::optional<Ref> key_first(DbSelector sel, BtSelector bt);
+std::optional<Ref> key_last(DbSelector sel, BtSelector bt);
+// One step. key_next after the last entry fails and leaves the cursor past
+// the end, from where key_prev gives the last entry; key_prev before the
+// first fails and leaves it before the start, from where key_next gives the
+// first.
+std::optional<Ref> key_next(DbSelector sel, BtSelector bt);
+std::optional<Ref> key_prev(DbSelector sel, BtSelector bt);
+// Key and reference of the entry under the cursor.
+std::optional<std::pair<std::string, Ref>> key_current(DbSelector sel, BtSelector bt);
+
+}  // namespace extdb
+
+// The three types are lumden's; declared in extdb so that calls find the
+// functions by their arguments: key_search(DbSelector::tdba, bt, word).
+using extdb::BtSelector;
+using extdb::DbSelector;
+using extdb::Place;
+
+}  // namespace lumden

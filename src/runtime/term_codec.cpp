@@ -1,0 +1,217 @@
+#include "runtime/term_codec.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/errors.h"
+
+namespace lumden {
+
+namespace {
+
+// The type behind declared list aliases ("sterml = sterm*"), without copying.
+const TypeRef& follow_aliases(const TypeRef& type) {
+  const TypeRef* t = &type;
+  while (t->kind == TypeRef::Kind::Named) {
+    const TypeDecl& d = t->decl();
+    if (!d.alias) break;
+    t = d.alias.get();
+  }
+  return *t;
+}
+
+void put_varint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+[[noreturn]] void not_of_type(const TypeRef& type) {
+  throw RunError(err::kTermType, "term is not of type " + type.text());
+}
+
+class Encoder {
+ public:
+  explicit Encoder(std::string& out) : out_(out) {}
+
+  void put(const Term& term, const TypeRef& type0, int depth) {
+    const TypeRef& type = follow_aliases(type0);
+    switch (type.kind) {
+      case TypeRef::Kind::Integer: {
+        if (!term.is_int()) not_of_type(type);
+        std::int32_t v = term.as_int();
+        std::uint32_t zz = (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
+        put_varint(out_, zz);
+        return;
+      }
+      case TypeRef::Kind::Real: {
+        if (!term.is_real()) not_of_type(type);
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(term.as_real());
+        for (int k = 0; k < 8; ++k) out_.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
+        return;
+      }
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol: {
+        if (!term.is_str()) not_of_type(type);
+        const std::string& s = term.as_str();
+        put_varint(out_, s.size());
+        out_.append(s);
+        return;
+      }
+      case TypeRef::Kind::Char:
+        if (!term.is_char()) not_of_type(type);
+        out_.push_back(static_cast<char>(term.as_char()));
+        return;
+      case TypeRef::Kind::Ref:
+        if (!term.is_ref()) not_of_type(type);
+        put_varint(out_, term.as_ref());
+        return;
+      case TypeRef::Kind::List: {
+        if (!term.is_list()) not_of_type(type);
+        if (depth >= kMaxTermDepth) throw RunError(err::kTermType, "term nested too deeply");
+        const Terms& elems = term.elements();
+        put_varint(out_, elems.size());
+        for (const Term& e : elems) put(e, *type.elem, depth + 1);
+        return;
+      }
+      case TypeRef::Kind::Named: {
+        if (!term.is_compound()) not_of_type(type);
+        if (depth >= kMaxTermDepth) throw RunError(err::kTermType, "term nested too deeply");
+        const TypeDecl& d = type.decl();
+        int n = d.alt_number(term.functor(), term.arity());
+        if (n == 0) not_of_type(type);
+        put_varint(out_, static_cast<std::uint64_t>(n));
+        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
+        const Terms& args = term.args();
+        for (std::size_t k = 0; k < args.size(); ++k) put(args[k], alt.args[k], depth + 1);
+        return;
+      }
+    }
+    not_of_type(type);
+  }
+
+ private:
+  std::string& out_;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view bytes) : b_(bytes) {}
+
+  Term get(const TypeRef& type0, int depth) {
+    const TypeRef& type = follow_aliases(type0);
+    switch (type.kind) {
+      case TypeRef::Kind::Integer: {
+        std::uint64_t zz = varint();
+        if (zz > 0xFFFFFFFFu) corrupt("integer out of range");
+        auto u = static_cast<std::uint32_t>(zz);
+        auto v = static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1));
+        return Term::integer(v);
+      }
+      case TypeRef::Kind::Real: {
+        need(8);
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k)
+          bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(b_[p_ + static_cast<std::size_t>(k)])) << (8 * k);
+        p_ += 8;
+        return Term::real(std::bit_cast<double>(bits));
+      }
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol: {
+        std::uint64_t n = varint();
+        if (n > b_.size() - p_) corrupt("string runs past the end");
+        Term t = Term::str(b_.substr(p_, static_cast<std::size_t>(n)));
+        p_ += static_cast<std::size_t>(n);
+        return t;
+      }
+      case TypeRef::Kind::Char:
+        need(1);
+        return Term::chr(static_cast<unsigned char>(b_[p_++]));
+      case TypeRef::Kind::Ref: {
+        std::uint64_t r = varint();
+        if (r > 0xFFFFFFFFu) corrupt("reference out of range");
+        return Term::ref(static_cast<Ref>(r));
+      }
+      case TypeRef::Kind::List: {
+        if (depth >= kMaxTermDepth) corrupt("nested too deeply");
+        std::uint64_t n = varint();
+        // Every stored value takes at least one byte.
+        if (n > b_.size() - p_) corrupt("list runs past the end");
+        Terms elems;
+        elems.reserve(static_cast<std::size_t>(n));
+        for (std::uint64_t k = 0; k < n; ++k) elems.push_back(get(*type.elem, depth + 1));
+        return Term::list(std::move(elems));
+      }
+      case TypeRef::Kind::Named: {
+        if (depth >= kMaxTermDepth) corrupt("nested too deeply");
+        const TypeDecl& d = type.decl();
+        std::uint64_t n = varint();
+        if (n < 1 || n > d.alts.size()) corrupt("no alternative " + std::to_string(n) + " in type " + d.name);
+        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
+        Terms args;
+        args.reserve(alt.args.size());
+        for (const TypeRef& a : alt.args) args.push_back(get(a, depth + 1));
+        return Term::compound(alt.functor, std::move(args));
+      }
+    }
+    corrupt("unknown type");
+  }
+
+  void finish() {
+    if (p_ != b_.size()) corrupt("bytes left after the term");
+  }
+
+ private:
+  std::uint64_t varint() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      need(1);
+      auto c = static_cast<unsigned char>(b_[p_++]);
+      if (shift == 63 && (c & 0x7E)) corrupt("number too long");
+      v |= static_cast<std::uint64_t>(c & 0x7F) << shift;
+      if (!(c & 0x80)) return v;
+    }
+    corrupt("number too long");
+  }
+
+  void need(std::size_t n) {
+    if (b_.size() - p_ < n) corrupt("term cut short");
+  }
+
+  [[noreturn]] void corrupt(const std::string& what) {
+    throw RunError(err::kDbCorrupt, "stored term: " + what + " at byte " + std::to_string(p_));
+  }
+
+  std::string_view b_;
+  std::size_t p_ = 0;
+};
+
+}  // namespace
+
+void append_encoded_term(std::string& out, const Term& term, const TypeRef& type) {
+  std::size_t mark = out.size();
+  try {
+    Encoder(out).put(term, type, 0);
+  } catch (...) {
+    out.resize(mark);
+    throw;
+  }
+}
+
+std::string encode_term(const Term& term, const TypeRef& type) {
+  std::string out;
+  Encoder(out).put(term, type, 0);
+  return out;
+}
+
+Term decode_term(std::string_view bytes, const TypeRef& type) {
+  Decoder d(bytes);
+  Term t = d.get(type, 0);
+  d.finish();
+  return t;
+}
+
+}  // namespace lumden

@@ -1,0 +1,71 @@
+// cp1251 text services, independent of the process locale: byte classes,
+// case mapping, the front token of a text, number reading, and the
+// conversion to and from UTF-8 that the desktop boundary needs.
+//
+// Case mapping moves "A".."Z" and the Cyrillic capitals 0xC0..0xDF by 0x20
+// to their small letters, and back; no other byte changes case (so 0xA8 and
+// 0xB8, the pair outside that block, stay as they are).
+//
+// The front token of a text skips the blanks (space, tab, line feed,
+// vertical tab, form feed, carriage return, byte 26) and gives
+//   a number:  decimal digits, "0x" and hex digits, or "0o" and octal digits;
+//              decimal digits followed by "." or "e"/"E" and a digit, or by
+//              "e-"/"E-" and a digit, make a real instead: digits, an optional
+//              "." and digits, an optional "e"/"E", sign and digits
+//              ("3.5e+2", but "3e+2" is "3" followed by "e", "+", "2"); decimal
+//              digits too many for 32 bits read the same way;
+//   a word:    a letter, then letters, digits and underscores;
+//   or else the next byte on its own.
+// Letters are "A".."Z", "a".."z" and the bytes 129..170 except 156 and 168;
+// every other byte above 127 is a token of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace lumden::text {
+
+char to_lower(char c);
+char to_upper(char c);
+std::string to_lower(std::string_view s);
+std::string to_upper(std::string_view s);
+
+// A letter by the front-token rule (see above).
+bool is_letter(char c);
+bool is_digit(char c);  // "0".."9"
+// Space, tab, line feed, vertical tab, form feed, carriage return, byte 26.
+bool is_blank(char c);
+
+// The text without its leading blanks.
+std::string_view skip_blanks(std::string_view s);
+// The text without blanks at either end.
+std::string_view trim_blanks(std::string_view s);
+
+// The front token and the text behind it (blanks after the token stay in the
+// rest); nullopt for a text of blanks only.
+std::optional<std::pair<std::string, std::string_view>> front_token(std::string_view s);
+// The first n bytes and the rest; nullopt when the text is shorter than n.
+std::optional<std::pair<std::string_view, std::string_view>> front_str(std::size_t n, std::string_view s);
+// The first byte and the rest; nullopt for the empty text.
+std::optional<std::pair<char, std::string_view>> front_char(std::string_view s);
+
+// An integer: an optional sign, then decimal digits, "0x" and hex digits or
+// "0o" and octal digits, with blanks allowed around. Fails on anything else
+// and on values outside the 32-bit range.
+std::optional<std::int32_t> str_to_int(std::string_view s);
+// A real: an optional sign, digits, an optional "." and digits, an optional
+// exponent ("e" or "E", an optional sign, digits), with blanks allowed around.
+// An integer text reads as its real. Fails on anything else and on a value
+// too large or too small for a double.
+std::optional<double> str_to_real(std::string_view s);
+
+// cp1251 <-> UTF-8, for the desktop boundary only. The unassigned byte 0x98
+// maps to U+0098 so that every byte survives the round trip. Text that is not
+// valid UTF-8, and characters cp1251 has no byte for, become "?".
+std::string cp1251_to_utf8(std::string_view s);
+std::string utf8_to_cp1251(std::string_view s);
+
+}  // namespace lumden::text

@@ -1,0 +1,291 @@
+#include "shell/dialogue.h"
+
+#include <algorithm>
+
+#include "runtime/errors.h"
+#include "runtime/format.h"
+#include "runtime/output.h"
+#include "runtime/text.h"
+#include "runtime/ui_port.h"
+#include "shell/command.h"
+#include "shell/hooks.h"
+#include "shell/positions.h"
+#include "shell/runerr.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+
+namespace lumden {
+namespace {
+
+constexpr char kQuote = '"';
+constexpr const char* kUnclosedQuote = "   Quotation marks not closed.";
+
+bool is_loop_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The sentence's leading blanks (space, tab, line feed): their count and the text behind them.
+std::pair<int, std::string_view> skipspaces(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && is_loop_blank(s[k])) ++k;
+  return {static_cast<int>(k), s.substr(k)};
+}
+
+FactDb& ds() { return dialogue_state(); }
+
+bool flag(std::string_view name) { return ds().exists(name); }
+void set_flag(std::string_view name) {
+  if (!flag(name)) ds().add(name);
+}
+void clear_flag(std::string_view name) { ds().clear(name); }
+
+void shift_pos(const std::string& sentence) { shift_pos1(static_cast<int>(sentence.size())); }
+
+bool peer_write(const std::string& text) {
+  auto& write = shell_hooks().inetmsg_write;
+  return write && write(text);
+}
+
+// Tells the peer about a switch to or from "remote_user"; a failed send is ignored.
+void chk_talk_to(const std::string& name) {
+  try {
+    if (name == "remote_user")
+      peer_write("#talk_to(\"remote_user\")");
+    else if (current_talk_to() == "remote_user")
+      peer_write(format("#talk_to(\"%s\")", {name}));
+  } catch (const RunError&) {
+  }
+}
+
+// '#talk_to("N' with blanks allowed around the "#" and the name: gives N.
+std::optional<std::string> talk_to_switch(std::string_view sentence) {
+  auto hash = text::front_token(sentence);
+  if (!hash || hash->first != "#") return std::nullopt;
+  auto word = text::front_token(hash->second);
+  if (!word || word->first != "talk_to") return std::nullopt;
+  std::string_view rest = word->second;
+  if (rest.size() < 2 || rest[0] != '(' || rest[1] != kQuote) return std::nullopt;
+  auto name = text::front_token(rest.substr(2));
+  if (!name) return std::nullopt;
+  return name->first;
+}
+
+// Analyses and reacts to one sentence; false when it cannot be handled.
+bool run3(const std::string& sentence) {
+  auto [k, rest] = skipspaces(sentence);
+  if (rest.empty()) return false;
+  std::string text(rest);
+  ShellHooks& h = shell_hooks();
+  if (h.forget_readings) h.forget_readings();
+  ds().replace_all(t::f("err_pos", {t::i(get_pos() + 1 + k)}));
+  bee_beep();
+  std::optional<Term> tokens = h.tokl ? h.tokl(k, text) : std::optional<Term>(t::l({}));
+  if (!tokens) return false;
+  bee_beep();
+  std::optional<Term> sent;
+  if (h.parse) {
+    sent = h.parse(*tokens);
+  } else {
+    set_flag("edit_flag");
+    out("\nI don't understand this sentence.");
+  }
+  if (!sent) return false;
+  show_object(*sent);
+  if (h.reaction) return h.reaction(k, text, *sent);
+  out("\n No reaction for this sentence.");
+  set_flag("stop_flag");
+  set_flag("edit_flag");
+  return false;
+}
+
+// Handles one sentence; false ends the run (a failed send to the peer).
+bool run2(const std::string& sentence) {
+  if (chk_interr_flag()) ui().process_events();
+
+  std::string_view body = text::skip_blanks(sentence);
+  if (!body.empty() && body.front() == '%') {
+    shift_pos(sentence);
+    return true;
+  }
+
+  if (auto name = talk_to_switch(sentence)) {
+    chk_talk_to(*name);
+    ds().replace_all(t::f("talk_to", {t::s(*name)}));
+    out(format("\nTalk to %s.", {*name}));
+    shift_pos(sentence);
+    return true;
+  }
+
+  if (chk_talk_to1(current_talk_to())) {
+    bool sent = false;
+    try {
+      sent = peer_write(sentence);
+    } catch (const RunError& e) {
+      proc_err(e.code());
+      return false;
+    }
+    if (!sent) return false;
+    shift_pos(sentence);
+    return true;
+  }
+
+  bool handled = false;
+  try {
+    handled = run3(sentence);
+  } catch (const RunError& e) {
+    proc_err(e.code());
+  }
+  if (handled) {
+    shift_pos(sentence);
+  } else if (!flag("edit_flag")) {
+    // A step that failed without asking for a stop: the run stops here as
+    // for any failed sentence, instead of taking the same sentence again.
+    set_flag("edit_flag");
+  }
+  return true;
+}
+
+void chk_single_sent() {
+  if (flag("tell_flag") || flag("run_chain_flag")) set_flag("edit_flag");
+}
+
+// The loop over a text; `local` tells the notebook run from the peer's.
+void run_loop(bool local) {
+  for (;;) {
+    if (flag("edit_flag")) {
+      if (local) clear_flag("noexit_flag");
+      return;
+    }
+    auto text_fact = app_state().first(local ? "tmp_str1" : "tmp_str2");
+    std::string text = text_fact ? text_fact->arg(0).as_str() : std::string();
+    auto sentence = get_sent(text);
+    if (!sentence) return;
+    if (!run2(*sentence)) return;
+    chk_single_sent();
+  }
+}
+
+void clear_run_flags() {
+  for (const char* f : {"stop_flag", "edit_flag", "pause_flag", "not_shift_pos_flag"}) clear_flag(f);
+}
+
+void pop_stream_type() {
+  if (auto f = ds().first("stream_type")) ds().retract(*f);
+}
+
+bool local_run_active = false;
+
+}  // namespace
+
+std::optional<ScannedString> find_closing_quote(char quote, std::string_view text) {
+  std::size_t q = text.find(quote);
+  while (q != std::string_view::npos && q > 0 && text[q - 1] == '\\') q = text.find(quote, q + 1);
+  if (q == std::string_view::npos) return std::nullopt;
+  ScannedString r;
+  std::string_view raw = text.substr(0, q);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      ++r.escapes;
+      ++i;
+    }
+    r.value += raw[i];
+  }
+  r.rest = text.substr(q + 1);
+  r.raw = q + 1;
+  return r;
+}
+
+void scan_error(const std::string& message, int running_pos) {
+  out("\n" + message);
+  int pos = get_pos();
+  if (auto f = ds().first("pos")) ds().retract(*f);
+  ds().asserta(t::f("pos", {t::i(pos + running_pos)}));
+  set_flag("edit_flag");
+}
+
+std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_view text) {
+  auto r = find_closing_quote(quote, text);
+  if (!r) scan_error(kUnclosedQuote, running_pos);
+  return r;
+}
+
+std::size_t search_endmark(std::string_view text) {
+  std::size_t length = 0;
+  for (;;) {
+    std::string_view behind_blanks = text::skip_blanks(text);
+    std::size_t blanks = text.size() - behind_blanks.size();
+    auto token = text::front_token(behind_blanks);
+    if (!token) return length;
+    const std::string& tok = token->first;
+    std::size_t step = blanks + tok.size();
+    if (tok.size() == 1 && tok[0] == kQuote) {
+      if (auto str = find_closing_quote(kQuote, token->second)) {
+        length += step + str->raw;
+        text = str->rest;
+        continue;
+      }
+      // An unclosed quote: reported, and the quote counts as an ordinary
+      // token. The position is left alone: the sentence is still cut out
+      // and handled from where it starts.
+      out(std::string("\n") + kUnclosedQuote);
+      set_flag("edit_flag");
+    } else if (tok == "." || tok == "?" || tok == "!") {
+      return length + step;
+    }
+    length += step;
+    text = token->second;
+  }
+}
+
+std::optional<std::string> get_sent(std::string_view text) {
+  std::size_t p = static_cast<std::size_t>(std::max(0, get_pos()));
+  if (p <= text.size()) {
+    std::string_view rest = text.substr(p);
+    std::size_t n = search_endmark(rest);
+    if (n > 0) return std::string(rest.substr(0, n));
+  }
+  set_flag("edit_flag");
+  out("\nSet cursor in front of the sentence.");
+  return std::nullopt;
+}
+
+bool chk_talk_to1(std::string_view partner) { return partner == "remote_machine" || partner == "remote_user"; }
+
+std::string current_talk_to() {
+  auto f = ds().first("talk_to");
+  return f ? f->arg(0).as_str() : std::string();
+}
+
+void dialogue() {
+  // GO pressed again while a run is going on (the run lets events through):
+  // the running run goes on, no second one starts inside it.
+  if (local_run_active) return;
+  local_run_active = true;
+  ds().replace_all(t::f("noexit_flag"));
+  clear_run_flags();
+  ds().asserta(t::f("stream_type", {t::s("ansfile")}));
+  struct CleanUp {
+    ~CleanUp() {
+      clear_flag("noexit_flag");
+      rmv_continue_dlog();
+      pop_stream_type();
+      local_run_active = false;
+    }
+  } clean_up;
+  run_loop(true);
+}
+
+void inet_dialogue(const std::string& text) {
+  app_state().replace_all(t::f("tmp_str2", {t::s(text)}));
+  clear_run_flags();
+  set_pos(0);
+  ds().asserta(t::f("stream_type", {t::s("inet")}));
+  struct CleanUp {
+    ~CleanUp() {
+      ds().clear("pos");
+      rmv_continue_dlog();
+      pop_stream_type();
+    }
+  } clean_up;
+  run_loop(false);
+}
+
+}  // namespace lumden

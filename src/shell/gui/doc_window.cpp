@@ -1,0 +1,120 @@
+#include "shell/gui/doc_window.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace lumden::gui {
+
+DocWindow::DocWindow(int handle, const QString& title, bool closable, QWidget* content)
+    : handle_(handle), closable_(closable) {
+  setWidget(content);
+  setWindowTitle(title);
+  setAttribute(Qt::WA_DeleteOnClose);
+  Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint;
+  if (closable) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  setWindowFlags(flags);
+}
+
+QMargins DocWindow::frame_margins() const {
+  const QWidget* w = widget();
+  if (!w) return {};
+  if (layout()) layout()->activate();
+  QRect inner = w->geometry();  // in this window's coordinates
+  QRect outer = rect();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+Rect DocWindow::client_rect() const {
+  const QWidget* w = widget();
+  QRect g = geometry();
+  if (!w) return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  QMargins m = frame_margins();
+  int left = g.left() + m.left(), top = g.top() + m.top();
+  return {left, top, g.left() + g.width() - m.right(), g.top() + g.height() - m.bottom()};
+}
+
+Rect DocWindow::outer_of_client(const Rect& c) const {
+  QMargins m = frame_margins();
+  return {c.left - m.left(), c.top - m.top(), c.right + m.right(), c.bottom + m.bottom()};
+}
+
+Rect DocWindow::client_of_outer(const Rect& o) const {
+  QMargins m = frame_margins();
+  return {o.left + m.left(), o.top + m.top(), o.right - m.right(), o.bottom - m.bottom()};
+}
+
+void DocWindow::set_client_rect(const Rect& client) {
+  Rect o = outer_of_client(client);
+  setGeometry(o.left, o.top, std::max(width_of(o), 1), std::max(height_of(o), 1));
+}
+
+void DocWindow::destroy_window() {
+  destroying_ = true;
+  close();
+}
+
+void DocWindow::resizeEvent(QResizeEvent* e) {
+  QMdiSubWindow::resizeEvent(e);
+  if (report_resizes_ && !destroying_ && e->oldSize().isValid() && e->oldSize() != e->size()) emit resized(handle_);
+}
+
+void DocWindow::closeEvent(QCloseEvent* e) {
+  if (!closable_ && !destroying_) {
+    e->ignore();
+    return;
+  }
+  if (!closed_) {
+    closed_ = true;
+    emit closing(handle_);
+  }
+  QMdiSubWindow::closeEvent(e);
+}
+
+EditorWindow::EditorWindow(int handle, const QString& title, bool closable, const QString& text)
+    : DocWindow(handle, title, closable, new QPlainTextEdit) {
+  edit_ = static_cast<QPlainTextEdit*>(widget());
+  edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  edit_->setPlainText(text);
+  set_caret(1);
+}
+
+QString EditorWindow::text() const {
+  // The raw text keeps no-break spaces; only the paragraph marks become line feeds.
+  QString t = edit_->document()->toRawText();
+  t.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+  return t;
+}
+
+void EditorWindow::set_text(const QString& text) {
+  edit_->setPlainText(text);
+  edit_->moveCursor(QTextCursor::End);
+}
+
+int EditorWindow::caret() const { return edit_->textCursor().position() + 1; }
+
+void EditorWindow::set_caret(int position) {
+  QTextCursor c = edit_->textCursor();
+  int last = edit_->document()->characterCount() - 1;  // the document's final paragraph mark is no position
+  c.setPosition(std::clamp(position - 1, 0, std::max(last, 0)));
+  edit_->setTextCursor(c);
+  edit_->ensureCursorVisible();
+}
+
+void EditorWindow::append(const QString& text) {
+  // The caret stays where it is, also when it stands at the end.
+  QTextCursor caret = edit_->textCursor();
+  const int anchor = caret.anchor(), position = caret.position();
+  QTextCursor c(edit_->document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(text);
+  caret.setPosition(anchor);
+  caret.setPosition(position, QTextCursor::KeepAnchor);
+  edit_->setTextCursor(caret);
+}
+
+}  // namespace lumden::gui

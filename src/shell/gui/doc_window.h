@@ -1,0 +1,75 @@
+// The document windows inside the main window's document area: the message
+// window and the editor windows. Each carries the integer handle by which the
+// core knows it. Rectangles are client rectangles in document-area
+// coordinates, as the core remembers them.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+
+#include "shell/gui/placement.h"
+
+namespace lumden::gui {
+
+class DocWindow : public QMdiSubWindow {
+  Q_OBJECT
+
+ public:
+  DocWindow(int handle, const QString& title, bool closable, QWidget* content);
+
+  int handle() const { return handle_; }
+  bool closable() const { return closable_; }
+
+  // The content's rectangle, and the frame around it.
+  Rect client_rect() const;
+  QMargins frame_margins() const;
+  // The outer rectangle that has the given client rectangle, and back.
+  Rect outer_of_client(const Rect& client) const;
+  Rect client_of_outer(const Rect& outer) const;
+  void set_client_rect(const Rect& client);
+
+  // Closes the window whatever its frame offers (the program's own close).
+  void destroy_window();
+
+  // From now on size changes are reported (not while the window is being made).
+  void report_resizes() { report_resizes_ = true; }
+
+ signals:
+  void resized(int handle);
+  void closing(int handle);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  int handle_;
+  bool closable_;
+  bool report_resizes_ = false;
+  bool destroying_ = false;
+  bool closed_ = false;
+};
+
+// An editor window: a text editor control whose positions count from 1
+// (position 1 stands before the first character).
+class EditorWindow : public DocWindow {
+  Q_OBJECT
+
+ public:
+  EditorWindow(int handle, const QString& title, bool closable, const QString& text);
+
+  QPlainTextEdit* editor() const { return edit_; }
+  // The whole text, lines joined by single line feeds.
+  QString text() const;
+  // Replaces the text; the caret goes to its end.
+  void set_text(const QString& text);
+  int caret() const;             // from 1
+  void set_caret(int position);  // from 1; clamped to the text
+  // Appends at the end; the caret is not moved.
+  void append(const QString& text);
+
+ private:
+  QPlainTextEdit* edit_;
+};
+
+}  // namespace lumden::gui

@@ -1,0 +1,55 @@
+#include "shell/gui/program.h"
+
+#include <QApplication>
+#include <set>
+
+#include "shell/command.h"
+#include "shell/menu.h"
+#include "shell/startup.h"
+
+namespace lumden::gui {
+
+Program::Program()
+    : ui_(std::make_unique<QtUi>()),
+      main_(std::make_unique<MainWindow>()),
+      desktop_(std::make_unique<QtDesktop>(*main_, *ui_)) {
+  QApplication::setApplicationName("lumden");
+  ui_->set_parent_window(main_.get());
+  set_ui(ui_.get());
+  set_desktop(desktop_.get());
+  main_->on_command = [](int id) { return menu_command(id); };
+  main_->may_close = [] { return command_exit(); };  // refused while a run or a wait goes on
+  main_->on_close = [this] {
+    // The dialogs go first, as children of the main window, then the stop.
+    desktop_->close_trace_dialog();
+    desktop_->close_command_dialog();
+    QApplication::processEvents();
+    shut_down();
+    QCoreApplication::quit();
+  };
+  refresh_menu();
+}
+
+Program::~Program() {
+  set_desktop(nullptr);
+  set_ui(nullptr);
+  desktop_.reset();
+  main_.reset();
+  ui_.reset();
+}
+
+void Program::refresh_menu() {
+  const std::vector<int> ids = available_menu_commands();
+  const std::set<int> available(ids.begin(), ids.end());
+  main_->handles = [available](int id) { return available.count(id) > 0; };
+  main_->refresh_enabled();
+}
+
+bool Program::start() {
+  main_->show();
+  QApplication::processEvents();
+  refresh_menu();
+  return start_up();
+}
+
+}  // namespace lumden::gui

@@ -1,0 +1,281 @@
+#include "shell/gui/qt_desktop.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "shell/command.h"
+#include "shell/gui/codec.h"
+#include "shell/gui/qt_ui.h"
+#include "shell/windows.h"
+
+namespace lumden::gui {
+
+namespace {
+
+Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+
+}  // namespace
+
+QtDesktop::QtDesktop(MainWindow& main, QtUi& ui) : main_(main), ui_(ui) {
+  connect(&main_, &MainWindow::document_resized, this, [](int h) { editor_resized(h); });
+  connect(&main_, &MainWindow::document_closing, this, [](int h) { editor_destroyed(h); });
+  connect(&main_, &MainWindow::resized, this, &QtDesktop::follow_main_window, Qt::QueuedConnection);
+}
+
+QtDesktop::~QtDesktop() {
+  // The dialogs go with the main window; nothing may reach the core then.
+  if (command_) command_->disconnect(this);
+  if (trace_) trace_->disconnect(this);
+  main_.disconnect(this);
+}
+
+Rect QtDesktop::default_place(EditorKind kind, const DocWindow& frame) const {
+  const Rect c = main_.client_rect();
+  const Rect t = main_.toolbar_rect();
+  const int help = height_of(main_.help_rect());
+  switch (kind) {
+    case EditorKind::answer:
+    case EditorKind::record_text: {
+      Half half = kind == EditorKind::answer ? Half::right : Half::left;
+      if (main_.maximised()) return half_rect_maximised(c, half);
+      return frame.client_of_outer(half_outer_normal(c, t, help, half));
+    }
+    case EditorKind::command:
+      return frame.client_of_outer(command_window_outer(c, main_.messages_rect()));
+    case EditorKind::editor:
+    case EditorKind::plain:
+      break;
+  }
+  return frame.client_of_outer(plain_editor_outer(c, t, help));
+}
+
+WinHandle QtDesktop::open_editor(EditorKind kind, const std::string& title, const std::string& text,
+                                 const std::optional<Rect>& place) {
+  EditorWindow* w = main_.add_editor(qs(title), kind == EditorKind::editor, qs(text));
+  w->setObjectName(kind == EditorKind::command       ? "command_window"
+                   : kind == EditorKind::answer      ? "answer_window"
+                   : kind == EditorKind::record_text ? "text_window"
+                   : kind == EditorKind::plain       ? "plain_window"
+                                                     : "editor_window");
+  w->set_client_rect(place ? *place : default_place(kind, *w));
+  w->set_caret(1);
+  w->report_resizes();
+  return w->handle();
+}
+
+std::string QtDesktop::editor_text(WinHandle w) {
+  EditorWindow* e = main_.editor(w);
+  return e ? cs(e->text()) : std::string();
+}
+
+void QtDesktop::set_editor_text(WinHandle w, const std::string& text) {
+  if (EditorWindow* e = main_.editor(w)) e->set_text(qs(text));
+}
+
+void QtDesktop::append_editor_text(WinHandle w, const std::string& text) {
+  if (EditorWindow* e = main_.editor(w)) e->append(qs(text));
+}
+
+int QtDesktop::caret(WinHandle w) {
+  EditorWindow* e = main_.editor(w);
+  return e ? e->caret() : 0;
+}
+
+void QtDesktop::set_caret(WinHandle w, int position) {
+  if (EditorWindow* e = main_.editor(w)) e->set_caret(position);
+}
+
+void QtDesktop::focus(WinHandle w) {
+  if (EditorWindow* e = main_.editor(w)) {
+    main_.area()->setActiveSubWindow(e);
+    e->editor()->setFocus();
+  }
+}
+
+void QtDesktop::close_window(WinHandle w) {
+  if (w == command_dialog_handle()) return close_command_dialog();
+  if (w == trace_dialog_handle()) return close_trace_dialog();
+  if (w == MainWindow::kMessagesHandle) return;  // the message window lives as long as the main window
+  if (DocWindow* d = main_.document(w)) d->destroy_window();
+}
+
+std::vector<WinHandle> QtDesktop::open_editors() {
+  std::vector<WinHandle> out;
+  for (QMdiSubWindow* s : main_.area()->subWindowList(QMdiArea::CreationOrder))
+    if (auto* e = qobject_cast<EditorWindow*>(s)) out.push_back(e->handle());
+  return out;
+}
+
+std::optional<Rect> QtDesktop::outer_rect(WinHandle w) {
+  QRect avail = main_.screen() ? main_.screen()->availableGeometry() : QRect();
+  switch (w) {
+    case MainWindow::kMainHandle:
+      return to_rect(main_.frameGeometry().translated(-avail.topLeft()));
+    case MainWindow::kToolbarHandle:
+      if (bars_) return main_.toolbar_rect();
+      return std::nullopt;
+    case MainWindow::kHelpHandle:
+      if (bars_) return main_.help_rect();
+      return std::nullopt;
+    default:
+      break;
+  }
+  if (w == command_dialog_handle()) return to_rect(command_->frameGeometry().translated(-avail.topLeft()));
+  if (w == trace_dialog_handle()) return to_rect(trace_->frameGeometry().translated(-avail.topLeft()));
+  if (w == MainWindow::kMessagesHandle && !messages_) return std::nullopt;
+  if (DocWindow* d = main_.document(w)) return to_rect(d->geometry());
+  return std::nullopt;
+}
+
+std::optional<Rect> QtDesktop::client_rect(WinHandle w) {
+  QRect avail = main_.screen() ? main_.screen()->availableGeometry() : QRect();
+  switch (w) {
+    case MainWindow::kMainHandle:
+      return main_.client_rect();
+    case MainWindow::kToolbarHandle:
+    case MainWindow::kHelpHandle:
+      return outer_rect(w);
+    default:
+      break;
+  }
+  if (w == command_dialog_handle()) return to_rect(command_->geometry().translated(-avail.topLeft()));
+  if (w == trace_dialog_handle()) return to_rect(trace_->geometry().translated(-avail.topLeft()));
+  if (w == MainWindow::kMessagesHandle && !messages_) return std::nullopt;
+  if (DocWindow* d = main_.document(w)) return d->client_rect();
+  return std::nullopt;
+}
+
+void QtDesktop::create_bars() {
+  bars_ = true;
+  main_.show_bars();
+}
+
+void QtDesktop::create_message_window() {
+  messages_ = true;
+  main_.show_messages();
+  ui_.set_message_view(main_.message_view());
+}
+
+std::string QtDesktop::main_title() { return cs(main_.windowTitle()); }
+
+void QtDesktop::set_main_title(const std::string& title) { main_.setWindowTitle(qs(title)); }
+
+WinState QtDesktop::main_state() {
+  if (main_.isMinimized()) return WinState::minimised;
+  return main_.maximised() ? WinState::maximised : WinState::normal;
+}
+
+void QtDesktop::set_main_state(WinState state) {
+  switch (state) {
+    case WinState::maximised:
+      main_.set_maximised(true);
+      break;
+    case WinState::normal:
+      if (main_.isMinimized()) main_.showNormal();
+      main_.set_maximised(false);
+      break;
+    case WinState::minimised:
+      main_.showMinimized();
+      break;
+  }
+  QApplication::processEvents();
+}
+
+void QtDesktop::move_main(const Rect& outer) { main_.move_outer(outer); }
+
+void QtDesktop::close_main_window() { main_.close(); }
+
+void QtDesktop::enable_menu(const std::string& title, bool on) { main_.enable_top_menu(qs(title), on); }
+
+void QtDesktop::check_menu_item(int id, bool on) { main_.set_checked(id, on); }
+
+QPoint QtDesktop::place_dialog(QDialog& dialog) {
+  const int menu = main_.menuBar()->isVisible() ? main_.menuBar()->height() : 0;
+  QRect frame = dialog.frameGeometry();
+  Rect d{0, 0, frame.width(), frame.height()};
+  Rect r = dialog_rect(main_.client_rect(), main_.messages_rect(), main_.toolbar_rect(), d);
+  dialog.move(main_.mapToGlobal(QPoint(r.left, r.top + menu)));
+  return dialog.pos();
+}
+
+void QtDesktop::follow_main_window() {
+  if (command_ && command_->pos() == command_at_) command_at_ = place_dialog(*command_);
+  if (trace_ && trace_->pos() == trace_at_) trace_at_ = place_dialog(*trace_);
+}
+
+WinHandle QtDesktop::open_command_dialog() {
+  if (command_) return command_handle_;
+  command_ = new CommandDialog(&main_);
+  command_handle_ = main_.new_handle();
+  connect(command_, &CommandDialog::go_pressed, this, [] { command_go(); });
+  connect(command_, &CommandDialog::exit_pressed, this, [this] {
+    if (command_exit()) close_command_dialog();
+  });
+  connect(command_, &CommandDialog::break_pressed, this, [] { command_break(); });
+  connect(command_, &CommandDialog::help_pressed, this, [] { command_help(); });
+  connect(command_, &CommandDialog::closed, this, [] { command_dialog_closed(); });
+  command_->show();
+  QApplication::processEvents();
+  command_at_ = place_dialog(*command_);
+  return command_handle_;
+}
+
+void QtDesktop::close_command_dialog() {
+  if (command_) command_->destroy_dialog();
+}
+
+WinHandle QtDesktop::open_trace_dialog() {
+  if (trace_) return trace_handle_;
+  trace_ = new TraceDialog(&main_);
+  trace_handle_ = main_.new_handle();
+  connect(trace_, &TraceDialog::continue_pressed, this, [] { trace_continue(); });
+  connect(trace_, &TraceDialog::break_pressed, this, [] { trace_break(); });
+  connect(trace_, &TraceDialog::closed_by_user, this, [] { trace_dialog_closed(); });
+  trace_->show();
+  QApplication::processEvents();
+  trace_at_ = place_dialog(*trace_);
+  return trace_handle_;
+}
+
+void QtDesktop::close_trace_dialog() {
+  if (trace_) trace_->destroy_dialog();
+}
+
+void QtDesktop::wait_for_events() { QApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+void QtDesktop::show_help(const std::string& path) {
+  QFile file(qs(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    ui_.error("Help", "Cannot open the help file " + path + ".");
+    return;
+  }
+  auto* viewer = new QDialog(&main_);
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->setWindowTitle(qs(path));
+  auto* layout = new QVBoxLayout(viewer);
+  auto* view = new QPlainTextEdit(viewer);
+  view->setReadOnly(true);
+  view->setPlainText(qs(file.readAll().toStdString()));
+  layout->addWidget(view);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, viewer);
+  connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::close);
+  layout->addWidget(buttons);
+  viewer->resize(600, 450);
+  viewer->show();
+}
+
+}  // namespace lumden::gui
+
+namespace lumden::gui {
+
+void QtDesktop::show_about() { gui::show_about(&main_); }
+
+}  // namespace lumden::gui

@@ -1,0 +1,235 @@
+#include "shell/gui/qt_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shell/gui/codec.h"
+
+namespace lumden::gui {
+
+namespace {
+
+QStringList name_filters(const std::vector<FileFilter>& filters) {
+  QStringList out;
+  for (const FileFilter& f : filters) out << qs(f.label) + " (" + qs(f.pattern) + ")";
+  return out;
+}
+
+// "*.dba" -> "dba"; "" for "*.*", "*" and patterns with several masks.
+QString extension_of_pattern(const std::string& pattern) {
+  QString p = qs(pattern);
+  int dot = p.lastIndexOf('.');
+  if (dot < 0 || p.contains(';') || p.contains(' ')) return {};
+  QString ext = p.mid(dot + 1);
+  if (ext.isEmpty() || ext.contains('*') || ext.contains('?')) return {};
+  return ext;
+}
+
+std::string add_default_extension(const QString& chosen, const QString& selected_filter,
+                                  const std::vector<FileFilter>& filters) {
+  QString name = chosen;
+  if (QFileInfo(name).suffix().isEmpty()) {
+    QStringList all = name_filters(filters);
+    int i = static_cast<int>(all.indexOf(selected_filter));
+    if (i < 0 && !filters.empty()) i = 0;
+    if (i >= 0) {
+      QString ext = extension_of_pattern(filters[static_cast<std::size_t>(i)].pattern);
+      if (!ext.isEmpty()) {
+        if (!name.endsWith('.')) name += '.';
+        name += ext;
+      }
+    }
+  }
+  return cs(name);
+}
+
+}  // namespace
+
+QtUi::QtUi() = default;
+
+QtUi::~QtUi() {
+  for (auto& [id, timer] : timers_) delete timer;
+  if (wait_cursor_) QApplication::restoreOverrideCursor();
+}
+
+QWidget* QtUi::parent() const { return parent_ ? parent_.data() : QApplication::activeWindow(); }
+
+void QtUi::set_message_view(QPlainTextEdit* view) {
+  messages_ = view;
+  if (view && !pending_.isEmpty()) {
+    QString text = pending_;
+    pending_.clear();
+    view->moveCursor(QTextCursor::End);
+    view->insertPlainText(text);
+  }
+}
+
+void QtUi::note(const std::string& title, const std::string& text) {
+  QMessageBox::information(parent(), qs(title), qs(text));
+}
+
+void QtUi::error(const std::string& title, const std::string& text) {
+  QMessageBox::critical(parent(), qs(title), qs(text));
+}
+
+bool QtUi::yes_no(const std::string& title, const std::string& text) {
+  return QMessageBox::question(parent(), qs(title), qs(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+int QtUi::ask_buttons(const std::string& title, const std::string& text, const std::vector<std::string>& buttons) {
+  QMessageBox box(QMessageBox::Question, qs(title), qs(text), QMessageBox::NoButton, parent());
+  std::vector<QPushButton*> pushed;
+  for (const std::string& b : buttons) pushed.push_back(box.addButton(qs(b), QMessageBox::ActionRole));
+  if (!pushed.empty()) box.setDefaultButton(pushed.front());
+  box.exec();
+  for (std::size_t i = 0; i < pushed.size(); ++i)
+    if (box.clickedButton() == pushed[i]) return static_cast<int>(i);
+  return -1;
+}
+
+std::optional<std::string> QtUi::ask_string(const std::string& title, const std::string& prompt,
+                                            const std::string& initial) {
+  bool ok = false;
+  QString s = QInputDialog::getText(parent(), qs(title), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+  if (!ok) return std::nullopt;
+  return cs(s);
+}
+
+std::optional<ListChoice> QtUi::select_from_list(const std::string& title, const std::vector<std::string>& items,
+                                                 int preselected) {
+  QDialog dlg(parent());
+  dlg.setWindowTitle(qs(title));
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* list = new QListWidget(&dlg);
+  for (const std::string& s : items) list->addItem(qs(s));
+  if (preselected >= 0 && preselected < list->count()) list->setCurrentRow(preselected);
+  else if (list->count() > 0) list->setCurrentRow(0);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+  if (dlg.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+  int row = list->currentRow();
+  return ListChoice{items[static_cast<std::size_t>(row)], row};
+}
+
+std::string QtUi::open_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                 const std::string& start_dir) {
+  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::AnyFile);  // the file need not exist yet
+  dlg.setNameFilters(name_filters(filters));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
+}
+
+std::vector<std::string> QtUi::open_file_names(const std::string& title, const std::vector<FileFilter>& filters,
+                                               const std::string& start_dir) {
+  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFiles);
+  dlg.setNameFilters(name_filters(filters));
+  std::vector<std::string> out;
+  if (dlg.exec() != QDialog::Accepted) return out;
+  for (const QString& f : dlg.selectedFiles()) out.push_back(cs(f));
+  return out;
+}
+
+std::string QtUi::save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                 const std::string& start_dir) {
+  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
+  dlg.setFileMode(QFileDialog::AnyFile);
+  dlg.setNameFilters(name_filters(filters));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return cs(dlg.selectedFiles().front());  // as typed: no extension added
+}
+
+void QtUi::message(const std::string& text) {
+  QString t = qs(text);
+  t.remove('\r');
+  if (!messages_) {
+    pending_ += t;
+    return;
+  }
+  QTextCursor c(messages_->document());
+  c.movePosition(QTextCursor::End);
+  c.insertText(t);
+  messages_->verticalScrollBar()->setValue(messages_->verticalScrollBar()->maximum());
+}
+
+void QtUi::clear_messages() {
+  pending_.clear();
+  if (messages_) messages_->clear();
+}
+
+void QtUi::beep() { QApplication::beep(); }
+
+void QtUi::process_events() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtUi::set_wait_cursor(bool on) {
+  if (on == wait_cursor_) return;
+  wait_cursor_ = on;
+  if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtUi::progress(const std::string& title, std::int64_t done, std::int64_t total) {
+  if (title.empty()) {
+    if (progress_) progress_->deleteLater();
+    progress_ = nullptr;
+    return;
+  }
+  if (!progress_) {
+    progress_ = new QProgressDialog(parent());
+    progress_->setCancelButton(nullptr);
+    progress_->setMinimumDuration(500);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+  }
+  progress_->setWindowTitle(qs(title));
+  progress_->setLabelText(qs(title));
+  // QProgressDialog counts in int; scale large totals down.
+  std::int64_t scale = 1;
+  while (total / scale > 1000000) scale *= 10;
+  progress_->setRange(0, static_cast<int>(total / scale));  // 0..0: a busy indicator
+  progress_->setValue(static_cast<int>((total > 0 ? std::min(done, total) : 0) / scale));
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+UiPort::TimerId QtUi::start_timer(int milliseconds, std::function<void()> callback) {
+  TimerId id = next_timer_++;
+  auto* timer = new QTimer(this);
+  timer->setInterval(milliseconds);
+  connect(timer, &QTimer::timeout, this, [cb = std::move(callback)] { cb(); });
+  timers_[id] = timer;
+  timer->start();
+  return id;
+}
+
+void QtUi::stop_timer(TimerId id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  it->second->stop();
+  it->second->deleteLater();
+  timers_.erase(it);
+}
+
+}  // namespace lumden::gui

@@ -1,0 +1,80 @@
+// The places where later subsystems plug into the shell.
+//
+// Each slot is a std::function that the owning subsystem sets once, at
+// program start, before start_up runs. An empty slot means the subsystem is
+// not there yet; the shell then does what the slot's comment says, and
+// nothing more. Tests set slots of their own and reset them with
+// reset_shell_hooks().
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "runtime/term.h"
+#include "shell/desktop.h"
+
+namespace lumden {
+
+struct ShellHooks {
+  // --- Start-up and stop steps ---------------------------------------------
+  // Empty: the step is skipped.
+  std::function<void()> read_imp_cfg;        // "import.cfg" into imp_cfg
+  std::function<void()> begin_dic;           // the dictionary copied into memory and opened
+  std::function<void()> load_conv_dic;       // "conv.dic" into conv_table
+  // Opens (or creates) the knowledge base held in its file and records kb_name.
+  std::function<void(const std::string& file)> open_kb;
+  // The simplified start: closes the open knowledge base, drops a memory
+  // copy, and opens the given file held in its file (load_kb(file, 1)).
+  std::function<void(const std::string& file)> switch_kb;
+  std::function<void()> remember_templates;  // the record templates to the ".tml" file
+  std::function<void()> close_kb;            // flushed, copied back when in memory, closed
+  std::function<void()> end_dic;             // closed, memory copies dropped
+
+  // --- Analysis and reaction of one sentence ---------------------------------
+  // Forgets the previous sentence's word readings (the tw facts). Empty: nothing.
+  std::function<void()> forget_readings;
+  // tokl(offset, text) -> the token list, or nullopt when the sentence fails.
+  // Empty: the sentence gives an empty token list.
+  std::function<std::optional<Term>(int offset, const std::string& text)> tokl;
+  // parse(tokens) -> the sentence term; a sentence it cannot parse writes
+  // "\nI don't understand this sentence.", adds edit_flag and gives nullopt.
+  // Empty: every sentence is one that cannot be parsed.
+  std::function<std::optional<Term>(const Term& tokens)> parse;
+  // reaction(offset, text, sentence) -> false when nothing reacts (after
+  // " No reaction for this sentence.", stop_flag and edit_flag).
+  // Empty: nothing reacts.
+  std::function<bool(int offset, const std::string& text, const Term& sent)> reaction;
+  // The user's event-handler rule for a timer tick of the Command dialog:
+  // proves ehandler("timer", id); false when it cannot be proved. Empty: false.
+  std::function<bool(int timer_id)> ehandler;
+
+  // --- The talk with the peer ------------------------------------------------
+  // Writes "\nWrite: " and the text to the message window and sends the text
+  // to the peer; false when no connection is open. Empty: no connection.
+  std::function<bool(const std::string& text)> inetmsg_write;
+
+  // --- The record side ---------------------------------------------------------
+  // The current record's attached object (the obj fact of rec_form), in its
+  // binary form; "" for none. Empty slots: the shell keeps the object itself.
+  std::function<std::string()> get_obj;
+  std::function<void(const std::string& binary)> set_obj;
+  // Opens the object window of a kind ("text": the record-text window,
+  // "graphics": the graph window). Empty: "text" opens the record-text
+  // window with the record's text (none yet: empty); other kinds open nothing.
+  std::function<void(const std::string& kind)> create_obj;
+  // The description of the record on the form (get_descr), "" for none;
+  // empty slot: "".
+  std::function<std::string()> get_descr;
+  // The text of the current record's text object (get_txt); empty slot: "".
+  std::function<std::string()> get_txt;
+  // The stored list separator of the database's settings (listsep), read
+  // while an import runs. Empty: none stored.
+  std::function<std::optional<std::string>()> stored_listsep;
+};
+
+ShellHooks& shell_hooks();
+// Empties every slot.
+void reset_shell_hooks();
+
+}  // namespace lumden

@@ -1,0 +1,156 @@
+#include "shell/settings.h"
+
+#include "runtime/errors.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/ui_port.h"
+#include "shell/hooks.h"
+#include "shell/runerr.h"
+#include "shell/state.h"
+
+namespace lumden {
+namespace {
+
+Term rect_term(const Rect& r) { return t::f("rct", {t::i(r.left), t::i(r.top), t::i(r.right), t::i(r.bottom)}); }
+
+Rect term_rect(const Term& t) {
+  return Rect{t.arg(0).as_int(), t.arg(1).as_int(), t.arg(2).as_int(), t.arg(3).as_int()};
+}
+
+const char* family(std::string_view kind) {
+  if (kind == "normal") return "rect";
+  if (kind == "command") return "commrect";
+  return nullptr;
+}
+
+// Flips a flag fact and its check mark.
+void toggle(std::string_view flag, int menu_item) {
+  FactDb& db = screen_cfg();
+  if (db.retract(t::f(flag))) {
+    desktop().check_menu_item(menu_item, false);
+  } else {
+    db.add(flag);
+    desktop().check_menu_item(menu_item, true);
+  }
+}
+
+void check(bool on, int menu_item) {
+  if (on) desktop().check_menu_item(menu_item, true);
+}
+
+}  // namespace
+
+std::string program_file(std::string_view name) {
+  auto f = app_state().first("exe_dir");
+  return f ? join_path(f->arg(0).as_str(), name) : std::string(name);
+}
+
+void read_screen_cfg() {
+  ConsultResult r = screen_cfg().consult(program_file("screen.cfg"));
+  for (const ConsultProblem& p : r.problems) out("\n" + p.text());
+}
+
+void save_screen_cfg() { screen_cfg().save(program_file("screen.cfg")); }
+
+std::optional<RememberedRect> get_rect(std::string_view role, std::string_view kind) {
+  const char* fam = family(kind);
+  if (!fam) return std::nullopt;
+  auto f = screen_cfg().first(t::f(fam, {t::s(role), t::any(), t::any()}));
+  if (!f) return std::nullopt;
+  return RememberedRect{f->arg(1).as_int(), term_rect(f->arg(2))};
+}
+
+std::optional<RectRecord> get_rect1(WinHandle window) {
+  for (const char* fam : {"rect", "commrect"}) {
+    Term pattern = t::f(fam, {t::any(), t::i(window), t::any()});
+    if (auto f = screen_cfg().first(pattern)) {
+      screen_cfg().retract(*f);
+      return RectRecord{f->arg(0).as_str(), fam == std::string_view("rect") ? "normal" : "command"};
+    }
+  }
+  return std::nullopt;
+}
+
+bool put_rect1(std::string_view kind, std::string_view role, WinHandle window, const Rect& rect) {
+  const char* fam = family(kind);
+  if (!fam) return false;
+  screen_cfg().assertz(t::f(fam, {t::s(role), t::i(window), rect_term(rect)}));
+  return true;
+}
+
+void replace_rect(std::string_view role, WinHandle window, const Rect& rect) {
+  screen_cfg().retract_all(t::f("rect", {t::s(role), t::any(), t::any()}));
+  put_rect1("normal", role, window, rect);
+}
+
+bool remember_win_on() { return screen_cfg().exists("remember_win_flag"); }
+bool file_io_on() { return screen_cfg().exists("srv1_flag"); }
+bool indexing_on() { return screen_cfg().exists("indexing_flag"); }
+bool chk_interr_flag() { return screen_cfg().exists("interr_flag"); }
+
+std::optional<std::string> simpl_start_script() {
+  auto f = screen_cfg().first("simpl_start");
+  if (!f) return std::nullopt;
+  return f->arg(0).as_str();
+}
+
+void check_remwin() { check(remember_win_on(), menu_id::kRememberWindows); }
+void check_simplstart() { check(simpl_start_script().has_value(), menu_id::kSimplifiedStart); }
+void check_indexing() { check(indexing_on(), menu_id::kIndexing); }
+void check_fileio() { check(file_io_on(), menu_id::kEnableFileIo); }
+void check_interr() { check(chk_interr_flag(), menu_id::kInterrupts); }
+
+void toggle_remember_windows() { toggle("remember_win_flag", menu_id::kRememberWindows); }
+void toggle_indexing() { toggle("indexing_flag", menu_id::kIndexing); }
+void toggle_file_io() { toggle("srv1_flag", menu_id::kEnableFileIo); }
+void toggle_interrupts() { toggle("interr_flag", menu_id::kInterrupts); }
+
+void toggle_simplified_start() {
+  FactDb& db = screen_cfg();
+  if (db.retract(t::f("simpl_start", {t::any()}))) {
+    desktop().check_menu_item(menu_id::kSimplifiedStart, false);
+    return;
+  }
+  std::string name = ui().open_file_name(
+      "Script file", {{"scp", "*.scp"}, {"txt", "*.txt"}, {"all", "*.*"}}, "");
+  if (name.empty()) return;
+  db.replace_all(t::f("simpl_start", {t::s(name)}));
+  desktop().check_menu_item(menu_id::kSimplifiedStart, true);
+}
+
+void chk_simplstart() {
+  auto script = simpl_start_script();
+  if (!script) return;
+  std::string old = current_dir();
+  std::string dir = dir_of(native_path(*script));
+  if (!dir.empty() && !set_current_dir(dir)) throw RunError(err::kNoDirectory, dir);
+  std::string script_dir = current_dir();
+  set_current_dir(old);
+  if (auto& switch_kb = shell_hooks().switch_kb) switch_kb(script_dir + "inf.kbo");
+  set_current_dir(script_dir);
+  app_state().replace_all(t::f("work_dir", {t::s(script_dir)}));
+  out(" Use File\\Dialogue to start.");
+}
+
+std::string get_listsep() {
+  auto mode = app_state().first("w_mode");
+  if (mode && mode->arg(0).as_str() == "import") {
+    if (auto& stored = shell_hooks().stored_listsep) {
+      if (auto sep = stored()) return *sep;
+    }
+  }
+  return ";";
+}
+
+void set_wait_cursor() {
+  ui().process_events();
+  ui().set_wait_cursor(true);
+  ui().process_events();
+}
+
+void reset_cursor() {
+  ui().set_wait_cursor(false);
+  ui().process_events();
+}
+
+}  // namespace lumden

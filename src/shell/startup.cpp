@@ -1,0 +1,129 @@
+#include "shell/startup.h"
+
+#include <cmath>
+#include <exception>
+
+#include "runtime/errors.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/ui_port.h"
+#include "shell/hooks.h"
+#include "shell/runerr.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+
+namespace lumden {
+namespace {
+
+std::string error_text(const RunError& e) {
+  std::string text = get_errmsg(e.code());
+  if (!e.detail().empty()) text += " (" + e.detail() + ")";
+  return text;
+}
+
+void run_hook(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+// Refreshes the remembered rectangle of a bar with its present outer rectangle.
+void refresh_bar(std::string_view role) {
+  auto old = screen_cfg().first(t::f("rect", {t::s(role), t::any(), t::any()}));
+  if (!old) return;
+  screen_cfg().retract(*old);
+  WinHandle bar = old->arg(1).as_int();
+  if (auto r = desktop().outer_rect(bar)) put_rect1("normal", role, bar, *r);
+}
+
+void record_bar(std::string_view role, WinHandle bar) {
+  if (!bar) return;
+  if (auto r = desktop().outer_rect(bar)) replace_rect(role, bar, *r);
+}
+
+void place_main_window() {
+  Desktop& d = desktop();
+  WinHandle main = d.main_window();
+  d.set_main_state(WinState::maximised);
+  auto client = d.client_rect(main);
+  auto outer = d.outer_rect(main);
+  if (outer) put_rect1("normal", "screen", main, *outer);
+  d.set_main_state(WinState::normal);
+  if (client) d.move_main(working_rect(*client));
+  if (auto placed = d.client_rect(main)) put_rect1("normal", "task", main, *placed);
+}
+
+void load_semantics() {
+  ConsultResult r = semantics().consult("sem.kbo");
+  if (!r.file_found) throw RunError(err::kFileNotFound, "sem.kbo");
+  for (const ConsultProblem& p : r.problems) out("\n" + p.text());
+}
+
+}  // namespace
+
+int round_half_away(double v) { return static_cast<int>(std::round(v)); }
+
+Rect working_rect(const Rect& c) {
+  return Rect{round_half_away(0.02 * c.right), round_half_away(0.05 * c.bottom), round_half_away(0.98 * c.right),
+              round_half_away(0.75 * c.bottom)};
+}
+
+bool start_up() {
+  ShellHooks& h = shell_hooks();
+  try {
+    screen_cfg().retract_all(t::f("rect", {t::any(), t::any(), t::any()}));
+    read_screen_cfg();
+    run_hook(h.read_imp_cfg);
+    check_remwin();
+    check_simplstart();
+    check_indexing();
+    check_fileio();
+    check_interr();
+    desktop().create_bars();
+    record_bar("toolbar", desktop().tool_bar());
+    record_bar("help", desktop().help_line());
+    desktop().create_message_window();
+    place_main_window();
+    refresh_bar("toolbar");
+    refresh_bar("help");
+    app_state().replace_all(t::f("tmp_str1", {t::s("")}));
+    std::string dir = current_dir();
+    app_state().replace_all(t::f("work_dir", {t::s(dir)}));
+    app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
+    run_hook(h.begin_dic);
+    run_hook(h.load_conv_dic);
+    if (h.open_kb) h.open_kb(dir + "inf.kbo");
+    load_semantics();
+    chk_simplstart();
+  } catch (const RunError& e) {
+    ui().error("Error", error_text(e));
+    return false;
+  }
+  return true;
+}
+
+bool shut_down() {
+  ShellHooks& h = shell_hooks();
+  bool ok = true;
+  auto step = [&ok](const std::function<void()>& action) {
+    try {
+      if (action) action();
+    } catch (const RunError& e) {
+      ok = false;
+      out("\n" + error_text(e));
+    } catch (const std::exception& e) {
+      ok = false;
+      out(std::string("\n") + e.what());
+    }
+  };
+  step(h.remember_templates);
+  step([] {
+    for (const char* role : {"screen", "task", "toolbar", "help"})
+      screen_cfg().retract_all(t::f("rect", {t::s(role), t::any(), t::any()}));
+  });
+  step(save_screen_cfg);
+  step(h.close_kb);
+  step(h.end_dic);
+  step([] { semantics().clear_all(); });
+  return ok;
+}
+
+}  // namespace lumden

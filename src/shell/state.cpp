@@ -1,0 +1,120 @@
+#include "shell/state.h"
+
+#include "runtime/types.h"
+#include "terms/sentence_types.h"
+#include "terms/shared_types.h"
+
+namespace lumden {
+
+void declare_shell_types() {
+  static const bool declared = [] {
+    declare_shared_types();
+    terms::declare_sentence_types();
+    declare_types("rct = rct(integer, integer, integer, integer)");
+    return true;
+  }();
+  (void)declared;
+}
+
+FactDb& dialogue_state() {
+  static FactDb* db = [] {
+    declare_shell_types();
+    return new FactDb("dialogue_state", R"(
+      pos(integer)
+      err_pos(integer)
+      edit_flag
+      stop_flag
+      pause_flag
+      break_flag
+      trace_flag
+      beep_flag
+      object_flag
+      tell_flag
+      run_chain_flag
+      not_shift_pos_flag
+      noexit_flag
+      wait_flag1
+      wait_click_flag
+      dlg_continue_flag(integer)
+      stream_type(symbol)
+      add_flag
+      talk_to(string)
+      inet_protocol(string)
+      kb_name(db_selector, string, place)
+      dic_dir(string, place)
+      formflag
+      cycle_pos(string, integer)
+      end_cycle_pos(string, integer)
+      block_flag(string)
+      if_flag(string)
+      call_flag
+      end_cycle_flag
+      end_if_flag
+      sub_pos(string, integer)
+    )");
+  }();
+  return *db;
+}
+
+FactDb& app_state() {
+  static FactDb* db = [] {
+    declare_shell_types();
+    return new FactDb("app_state", R"(
+      work_dir(string)
+      exe_dir(string)
+      tmp_str1(string)
+      tmp_str2(string)
+      txt_flag(integer)
+      comm_flag(integer)
+      commdlg_flag(integer)
+      obj_flag(integer)
+      edwin_flag(symbol)
+      edwin_type(integer, symbol)
+      edit_fname(integer, string)
+      curr_field(string)
+      prev_cursor(integer, integer)
+      w_mode(symbol)
+      obj_n(integer)
+    )");
+  }();
+  return *db;
+}
+
+FactDb& screen_cfg() {
+  static FactDb* db = [] {
+    declare_shell_types();
+    return new FactDb("screen_cfg", R"(
+      commrect(symbol, integer, rct)
+      rect(symbol, integer, rct)
+      remember_win_flag
+      srv1_flag
+      simpl_start(string)
+      indexing_flag
+      interr_flag
+    )");
+  }();
+  return *db;
+}
+
+FactDb& semantics() {
+  static FactDb* db = [] {
+    declare_shell_types();
+    return new FactDb("semantics", R"(
+      is0(string, string)
+      is(sterm, sterm)
+      eq0(string, string)
+      eq(sterm, sterm)
+      means(string, string)
+    )");
+  }();
+  return *db;
+}
+
+void clear_shell_state() {
+  dialogue_state().clear_all();
+  app_state().clear_all();
+  screen_cfg().clear_all();
+  semantics().clear_all();
+}
+
+}  // namespace lumden

@@ -1,0 +1,145 @@
+#include "shell/windows.h"
+
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "shell/hooks.h"
+#include "shell/runerr.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+
+namespace lumden {
+namespace {
+
+WinHandle first_window(std::string_view fact) {
+  auto f = app_state().first(fact);
+  return f ? f->arg(0).as_int() : 0;
+}
+
+bool description_mode() { return app_state().exists(t::f("edwin_flag", {t::s("rec")})); }
+bool main_maximised() { return desktop().main_state() == WinState::maximised; }
+
+// Where an editor of the role opens: its remembered rectangle when Remember
+// windows is on (a commrect while the main window is maximised, a rect
+// otherwise); nullopt for the desktop's computed place.
+std::optional<Rect> remembered_place(std::string_view role) {
+  if (!remember_win_on()) return std::nullopt;
+  auto r = get_rect(role, main_maximised() ? "command" : "normal");
+  if (!r) return std::nullopt;
+  return r->rect;
+}
+
+void forget_file_name(WinHandle w) { app_state().retract_all(t::f("edit_fname", {t::i(w), t::any()})); }
+
+void record_place(std::string_view role, WinHandle w) {
+  if (auto r = desktop().client_rect(w)) put_rect(role, w, *r);
+}
+
+// Opens an editor titled "Description" or "Editor" (edwin1, edwin2).
+WinHandle open_description(EditorKind plain_kind, const std::string& title, const std::string& text) {
+  bool rec = description_mode();
+  WinHandle w = 0;
+  if (rec) {
+    auto& descr = shell_hooks().get_descr;
+    EditorKind kind = plain_kind == EditorKind::plain ? EditorKind::answer : plain_kind;
+    w = desktop().open_editor(kind, title, descr ? descr() : std::string(), remembered_place("editor"));
+  } else {
+    w = desktop().open_editor(plain_kind, title, text, std::nullopt);
+  }
+  if (!w) return 0;
+  forget_file_name(w);
+  record_place("editor", w);
+  if (rec) app_state().replace_all(t::f("txt_flag", {t::i(w)}));
+  return w;
+}
+
+void close(WinHandle w) {
+  editor_destroyed(w);
+  desktop().close_window(w);
+}
+
+}  // namespace
+
+WinHandle answer_window() { return first_window("txt_flag"); }
+WinHandle object_window() { return first_window("obj_flag"); }
+WinHandle command_window() { return first_window("comm_flag"); }
+
+WinHandle win_editor_Create(const std::string& text) {
+  return open_description(EditorKind::plain, "Description", text);
+}
+
+WinHandle win_sepeditor_Create(const std::string& text) {
+  return open_description(EditorKind::editor, "Editor", text);
+}
+
+WinHandle win_objeditor_Create() {
+  auto& txt = shell_hooks().get_txt;
+  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", txt ? txt() : std::string(),
+                                      remembered_place("object"));
+  if (!w) return 0;
+  forget_file_name(w);
+  app_state().replace_all(t::f("obj_flag", {t::i(w)}));
+  record_place("object", w);
+  return w;
+}
+
+WinHandle win_command_Create() {
+  WinHandle w = desktop().open_editor(EditorKind::command, "Command", take_init_txt(), std::nullopt);
+  if (!w) return 0;
+  forget_file_name(w);
+  app_state().replace_all(t::f("comm_flag", {t::i(w)}));
+  screen_cfg().retract_all(t::f("commrect", {t::s("command"), t::any(), t::any()}));
+  if (auto r = desktop().client_rect(w)) put_rect1("command", "command", w, *r);
+  app_state().retract_all(t::f("edwin_type", {t::any(), t::s("command")}));
+  app_state().add("edwin_type", {t::i(w), t::s("command")});
+  return w;
+}
+
+bool put_rect(std::string_view role, WinHandle window, const Rect& rect) {
+  if (role != "editor" && role != "object" && role != "graphics") return false;
+  const char* fam = main_maximised() ? "commrect" : "rect";
+  screen_cfg().retract_all(t::f(fam, {t::s(role), t::any(), t::any()}));
+  return put_rect1(main_maximised() ? "command" : "normal", role, window, rect);
+}
+
+bool editor_resized(WinHandle window) {
+  auto record = get_rect1(window);
+  if (!record) return false;
+  auto r = desktop().client_rect(window);
+  if (!r) return false;
+  return put_rect1(record->kind, record->role, window, *r);
+}
+
+void editor_destroyed(WinHandle window) {
+  FactDb& app = app_state();
+  for (const char* f : {"txt_flag", "obj_flag", "comm_flag"}) app.retract_all(t::f(f, {t::i(window)}));
+  forget_file_name(window);
+  app.retract_all(t::f("edwin_type", {t::i(window), t::any()}));
+}
+
+void destroy_txt() {
+  if (WinHandle w = answer_window()) close(w);
+}
+
+void destroy_obj() {
+  if (WinHandle w = object_window()) close(w);
+}
+
+void destroy_comm() {
+  if (WinHandle w = command_window()) close(w);
+}
+
+std::string take_init_txt() {
+  auto script = simpl_start_script();
+  auto work = app_state().first("work_dir");
+  if (!script || !work) return {};
+  set_current_dir(work->arg(0).as_str());
+  std::string text;
+  if (!read_file(file_name(native_path(*script)), text)) {
+    // The window still opens, empty; the user learns why.
+    out("\n" + get_errmsg(err::kScriptRead));
+    return {};
+  }
+  return text;
+}
+
+}  // namespace lumden

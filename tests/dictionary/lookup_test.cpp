@@ -1,0 +1,169 @@
+// Word lookup in both directions on the fixture dictionary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dic_fixture.h"
+#include "dictionary/lookup.h"
+#include "dictionary/morphology.h"
+#include "dictionary/store.h"
+#include "runtime/term_text.h"
+
+using namespace lumden;
+using namespace lumden::dictest;
+
+namespace {
+
+class Lookup : public FixtureDic {};
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::string> forms_of(const std::string& base, const Term& part) {
+  std::vector<std::string> out;
+  ddic(base, part, [&](const std::string& form, int number) {
+    out.push_back(std::to_string(number) + " " + form);
+    return kNext;
+  });
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Lookup, AnalysisGivesEveryReadingInTheOrderOfTheWays) {
+  struct Case {
+    const char* word;
+    Lines expected;
+  };
+  const std::string be = term_text(be_part());
+  const Case cases[] = {
+      // A base; a base under two parts, in tree order.
+      {"city", {"city n([]) 1"}},
+      {"walk", {"walk v([]) 1", "walk n([]) 1"}},
+      // A regular form: "ed" proposes both the past tense and the participle.
+      {"walked", {"walk v([]) 2", "walk v([]) 4"}},
+      {"walks", {"walk n([]) 2", "walk v([]) 5"}},
+      {"walking", {"walk v([]) 3"}},
+      {"cities", {"city n([]) 2"}},
+      {"stopped", {"stop v([512]) 2", "stop v([512]) 4", }},
+      {"bigger", {"big adj([512]) 2"}},
+      {"faster", {"fast adv([]) 2"}},
+      // Irregular forms through their records.
+      {"went", {"go v([258,260]) 2"}},
+      {"gone", {"go v([258,260]) 4"}},
+      {"men", {"man n([258]) 2"}},
+      {"was", {"be " + be + " 2", "be " + be + " 8"}},
+      {"are", {"be " + be + " 7"}},
+      // The record "being" and the regenerated "being" are one reading.
+      {"being", {"be " + be + " 3"}},
+      // A base that is also an irregular form of another base: the base first.
+      {"lay", {"lay v([258,260]) 1", "lie v([258,260]) 2"}},
+      {"laid", {"lay v([258,260]) 2", "lay v([258,260]) 4"}},
+      // Forms the rules would give but the records replace are not words.
+      {"goed", {"goed unknown 0"}},
+      {"mans", {"mans unknown 0"}},
+      // A candidate whose generated form differs: stop doubles its consonant.
+      {"stoped", {"stoped unknown 0"}},
+      // Closed classes.
+      {"the", {"the art(\"def\") 1"}},
+      {"it", {"it pro(\"pers\") 1"}},
+      // Unknown and empty words.
+      {"xyzzy", {"xyzzy unknown 0"}},
+      {"", {" unknown 0"}},
+      {"s", {"s unknown 0"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readings(c.word), c.expected) << "word: " << c.word;
+}
+
+TEST_F(Lookup, FormflagTellsWhetherTheWordWasFound) {
+  struct Case {
+    const char* word;
+    bool found;
+  };
+  const Case cases[] = {{"walked", true}, {"went", true}, {"the", true}, {"xyzzy", false}, {"", false}};
+  for (const Case& c : cases) {
+    set_formflag();
+    readings(c.word);
+    EXPECT_EQ(formflag(), c.found) << c.word;
+    clear_formflag();
+    readings(c.word);
+    EXPECT_EQ(formflag(), c.found) << c.word;
+  }
+}
+
+TEST_F(Lookup, CallbackStopsTheLookup) {
+  std::vector<int> forms;
+  EXPECT_TRUE(ddic("was", [&](const Reading& r) {
+    forms.push_back(r.form);
+    return kStop;
+  }));
+  EXPECT_EQ(forms, (std::vector<int>{2}));
+  EXPECT_TRUE(formflag());
+}
+
+TEST_F(Lookup, ALookupInsideTheCallbackKeepsTheOuterReadingsAndMark) {
+  Lines outer;
+  ddic("walked", [&](const Reading& r) {
+    readings("xyzzy");  // an unknown word clears the mark of its own lookup
+    readings("lay");
+    outer.push_back(reading_text(r));
+    return kNext;
+  });
+  EXPECT_EQ(outer, (Lines{"walk v([]) 2", "walk v([]) 4"}));
+  EXPECT_TRUE(formflag());
+}
+
+TEST_F(Lookup, GenerationGivesTheFormsOfTheStoredPart) {
+  EXPECT_EQ(forms_of("be", be_part()),
+            (Lines{"1 be", "2 was", "3 being", "4 been", "5 is", "6 am", "7 are", "8 was", "9 were"}));
+  EXPECT_TRUE(formflag());
+  EXPECT_EQ(forms_of("go", V({258, 260})), (Lines{"1 go", "2 went", "3 going", "4 gone", "5 goes"}));
+  EXPECT_EQ(forms_of("walk", N()), (Lines{"1 walk", "2 walks"}));
+  // Not stored with exactly that part: nothing.
+  EXPECT_TRUE(forms_of("go", V()).empty());
+  EXPECT_FALSE(formflag());
+  EXPECT_TRUE(forms_of("xyzzy", N()).empty());
+  // The part unknown gives the base itself with number 0; the empty base the empty string.
+  EXPECT_EQ(forms_of("xyzzy", Unknown()), (Lines{"0 xyzzy"}));
+  EXPECT_FALSE(formflag());
+  EXPECT_EQ(forms_of("", Unknown()), (Lines{"0 "}));
+}
+
+TEST_F(Lookup, CheckWordFindsTheReadingWithTheWholePart) {
+  struct Case {
+    const char* word;
+    Term part;
+    const char* base;  // nullptr: no such reading
+    int form;
+  };
+  const Case cases[] = {
+      {"walked", V(), "walk", 2},
+      {"walks", V(), "walk", 5},
+      {"walks", N(), "walk", 2},
+      {"walked", V({512}), nullptr, 0},  // the form-code list must be equal too
+      {"went", V({258, 260}), "go", 2},
+      {"went", V(), nullptr, 0},
+      {"xyzzy", Unknown(), "xyzzy", 0},
+      {"it", Pro("pers"), "it", 1},
+      {"it", Pro("int"), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    auto r = check_word(c.word, c.part);
+    if (c.base) {
+      ASSERT_TRUE(r) << c.word;
+      EXPECT_EQ(r->first, c.base);
+      EXPECT_EQ(r->second, c.form);
+    } else {
+      EXPECT_FALSE(r) << c.word << " " << term_text(c.part);
+    }
+  }
+}
+
+TEST_F(Lookup, WithoutTheTreesEveryWordIsUnknown) {
+  close_dic();
+  EXPECT_EQ(readings("walked"), (Lines{"walked unknown 0"}));
+  EXPECT_FALSE(formflag());
+  EXPECT_TRUE(forms_of("go", V({258, 260})).empty());
+  // Irregular forms come out regular when "andic1" is not there.
+  EXPECT_EQ(check_forms("go", V({258, 260}), 2), std::optional<std::string>("goed"));
+}

@@ -1,0 +1,218 @@
+// Opening, holding in memory and closing the dictionary; the getters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dic_fixture.h"
+#include "dictionary/alphabet.h"
+#include "dictionary/builder.h"
+#include "dictionary/lookup.h"
+#include "dictionary/store.h"
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
+#include "runtime/paths.h"
+
+using namespace lumden;
+using namespace lumden::dictest;
+
+namespace {
+
+class Store : public FixtureDic {};
+
+using Names = std::vector<std::string>;
+
+void add_word_in_memory(const std::string& word) {
+  const Ref part = extdb::chain_insertz(DbSelector::cdba, kPartsChain, part_type(), N());
+  extdb::key_insert(DbSelector::tdba, *get_bt_sel(DbSelector::tdba, kNdic), word, part);
+}
+
+}  // namespace
+
+TEST_F(Store, AfterStartUpTheFilesAreRecordedAndTheMemoryCopiesRead) {
+  DicDir d = get_dic_dir();
+  EXPECT_EQ(d.dir, dir_.path());
+  EXPECT_EQ(d.place, Place::in_file);
+  EXPECT_TRUE(dic_is_open());
+  EXPECT_EQ(extdb::memory_names(), (Names{"fdic.dic", "fdic.prt"}));
+  EXPECT_EQ(extdb::db_source(DbSelector::tdba)->second, Place::in_memory);
+  // The files are not needed any more once they are copied.
+  ASSERT_TRUE(delete_file(join_path(dir_.path(), kWordsFile)));
+  ASSERT_TRUE(delete_file(join_path(dir_.path(), kPartsFile)));
+  EXPECT_EQ(readings("went"), (std::vector<std::string>{"go v([258,260]) 2"}));
+  EXPECT_TRUE(vowel("e"));
+  EXPECT_TRUE(consonant("y"));
+  EXPECT_FALSE(consonant("Y"));
+  EXPECT_FALSE(vowel("ee"));
+}
+
+TEST_F(Store, AWordAddedDuringARunIsGoneAtTheNextStart) {
+  add_word_in_memory("zebra");
+  EXPECT_EQ(readings("zebras"), (std::vector<std::string>{"zebra n([]) 2"}));
+  end_dic();
+  EXPECT_TRUE(extdb::memory_names().empty());
+  EXPECT_TRUE(alphabet().all("vowel").empty());
+  ASSERT_TRUE(begin_dic());
+  EXPECT_EQ(readings("zebra"), (std::vector<std::string>{"zebra unknown 0"}));
+}
+
+TEST_F(Store, CloseDicKeepsTheStartUpCopiesAndEndDicDeletesThem) {
+  EXPECT_TRUE(close_dic());
+  EXPECT_FALSE(dic_is_open());
+  EXPECT_FALSE(extdb::is_open(DbSelector::cdba));
+  EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
+  EXPECT_EQ(extdb::memory_names(), (Names{"fdic.dic", "fdic.prt"}));
+  EXPECT_FALSE(close_dic());  // nothing left to close
+  end_dic();
+  EXPECT_TRUE(extdb::memory_names().empty());
+  // Registry entries, dic_dir and the directory stay as they were.
+  EXPECT_EQ(get_dic_dir().dir, dir_.path());
+}
+
+TEST_F(Store, CloseDicAfterLoadingIntoMemoryDeletesTheMemoryDatabases) {
+  close_dic();
+  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
+  open_dic();
+  EXPECT_EQ(extdb::db_source(DbSelector::cdba)->first, "fdic.prt");
+  EXPECT_EQ(readings("gone"), (std::vector<std::string>{"go v([258,260]) 4"}));
+  close_dic();
+  EXPECT_TRUE(extdb::memory_names().empty());
+}
+
+TEST_F(Store, OpenDicFromFilesAndAFailedOpenLeavesNothingOpen) {
+  close_dic();
+  open_dic();  // dic_dir is still the program directory, in_file
+  EXPECT_EQ(extdb::db_source(DbSelector::tdba)->second, Place::in_file);
+  EXPECT_EQ(readings("men"), (std::vector<std::string>{"man n([258]) 2"}));
+  close_dic();
+
+  TempDir empty;
+  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(empty.path()), place_term(Place::in_file)}));
+  EXPECT_THROW(open_dic(), RunError);
+  EXPECT_FALSE(extdb::is_open(DbSelector::cdba));
+  EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
+}
+
+TEST(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
+  declare_dictionary_types();
+  struct Case {
+    const char* file;     // the file that is removed or spoilt
+    bool spoil;           // written with junk instead of removed
+    const char* message;  // what the box must say
+  };
+  const Case cases[] = {
+      {kWordsFile, false, "fdic.dic is missing"},
+      {kPartsFile, false, "fdic.prt is missing"},
+      {kWordsFile, true, "fdic.dic cannot be read"},
+  };
+  for (const Case& c : cases) {
+    lumden::testing::ScriptedUi ui;
+    TempDir dir;
+    write_english_alphabet(dir.path());
+    {
+      DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
+      b.add("walk", V());
+    }
+    const std::string path = join_path(dir.path(), c.file);
+    if (c.spoil)
+      ASSERT_TRUE(write_file(path, "this is no database"));
+    else
+      ASSERT_TRUE(delete_file(path));
+    dic_app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+
+    EXPECT_FALSE(begin_dic());
+    ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
+    EXPECT_EQ(ui.events()[0].kind, "error");
+    EXPECT_NE(ui.events()[0].text.find(path), std::string::npos) << ui.events()[0].text;
+    EXPECT_NE(ui.events()[0].text.find(c.message), std::string::npos) << ui.events()[0].text;
+    // Nothing of the dictionary stays open, and lookups still answer.
+    EXPECT_FALSE(dic_is_open());
+    EXPECT_FALSE(extdb::is_open(DbSelector::cdba));
+    EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
+    EXPECT_TRUE(extdb::memory_names().empty());
+    std::vector<std::string> r;
+    ddic("walked", [&](const Reading& x) {
+      r.push_back(reading_text(x));
+      return kNext;
+    });
+    EXPECT_EQ(r, (std::vector<std::string>{"walked unknown 0"}));
+    end_dic();
+    extdb::close_all();
+  }
+  dic_app_state().clear_all();
+  dic_dialogue_state().clear_all();
+}
+
+TEST(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
+  declare_dictionary_types();
+  lumden::testing::ScriptedUi ui;
+  TempDir dir;
+  {
+    DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
+    b.add("city", N());
+  }
+  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+  ASSERT_TRUE(begin_dic());
+  ASSERT_EQ(ui.events().size(), 1u);
+  EXPECT_NE(ui.events()[0].text.find("alphab.dic"), std::string::npos);
+  EXPECT_TRUE(vowel("a"));
+  EXPECT_TRUE(consonant("t"));
+  std::vector<std::string> r;
+  ddic("cities", [&](const Reading& x) {
+    r.push_back(reading_text(x));
+    return kNext;
+  });
+  EXPECT_EQ(r, (std::vector<std::string>{"city n([]) 2"}));
+  end_dic();
+  extdb::close_all();
+  dic_app_state().clear_all();
+  dic_dialogue_state().clear_all();
+}
+
+TEST(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
+  declare_dictionary_types();
+  dic_app_state().clear_all();
+  dic_dialogue_state().clear_all();
+  EXPECT_EQ(get_work_dir(), "");
+  EXPECT_EQ(get_dic_dir().dir, "");
+  EXPECT_EQ(get_dic_dir().place, Place::in_memory);
+  KbName kb = get_kb_name();
+  EXPECT_EQ(kb.sel, DbSelector::kb);
+  EXPECT_EQ(kb.file, "inf.kbo");
+  EXPECT_EQ(kb.place, Place::in_file);
+
+  dic_app_state().add("work_dir", {t::s("/home/u/work/")});
+  dic_app_state().add("work_dir", {t::s("/second/")});
+  dic_dialogue_state().add("kb_name", {selector_term(DbSelector::tmp), t::s("/k/my.kbo"), place_term(Place::in_ems)});
+  dic_dialogue_state().add("dic_dir", {t::s("/d/"), place_term(Place::in_file)});
+  EXPECT_EQ(get_work_dir(), "/home/u/work/");  // only the first fact counts
+  kb = get_kb_name();
+  EXPECT_EQ(kb.sel, DbSelector::tmp);
+  EXPECT_EQ(kb.file, "/k/my.kbo");
+  EXPECT_EQ(kb.place, Place::in_ems);
+  EXPECT_EQ(get_dic_dir().dir, "/d/");
+  dic_app_state().clear_all();
+  dic_dialogue_state().clear_all();
+}
+
+TEST(StoreGetters, SharedTablesCanBeHandedOver) {
+  declare_dictionary_types();
+  FactDb dialogue("shell_dialogue", "dic_dir(string, place); kb_name(db_selector, string, place); edit_flag");
+  FactDb app("shell_app", "work_dir(string); exe_dir(string)");
+  app.add("work_dir", {t::s("/shell/")});
+  use_dic_state_tables(&dialogue, &app);
+  EXPECT_EQ(get_work_dir(), "/shell/");
+  EXPECT_EQ(&dic_dialogue_state(), &dialogue);
+  use_dic_state_tables(nullptr, nullptr);
+  EXPECT_EQ(get_work_dir(), "");
+}
+
+TEST(StoreGetters, PlacesAsText) {
+  EXPECT_EQ(place_dir("/d/", Place::in_file), "/d/");
+  EXPECT_EQ(place_dir("/d/", Place::in_memory), "Memory");
+  EXPECT_EQ(place_dir("/d/", Place::in_ems), "E M S");
+  EXPECT_TRUE(in_ram(Place::in_memory));
+  EXPECT_TRUE(in_ram(Place::in_ems));
+  EXPECT_FALSE(in_ram(Place::in_file));
+}

@@ -1,0 +1,353 @@
+// The real desktop under Qt's offscreen platform: the main window started
+// with the core's start-up in a temporary directory, its menus, bars and
+// message window, the Command dialog and a dialogue run through GO.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+#include <set>
+
+#include "runtime/errors.h"
+#include "runtime/paths.h"
+#include "runtime/term.h"
+#include "runtime/ui_port.h"
+#include "shell/command.h"
+#include "shell/gui/program.h"
+#include "shell/hooks.h"
+#include "shell/menu.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "shell/windows.h"
+
+namespace lumden::gui {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const qt_environment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void settle() {
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+QRect qrect(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+// A menu action by its labels from the menu bar down ("&Browse", "&Command", "&Notebook").
+QAction* menu_path(QMenuBar* bar, std::initializer_list<const char*> labels) {
+  QList<QAction*> actions = bar->actions();
+  QAction* found = nullptr;
+  for (const char* label : labels) {
+    found = nullptr;
+    for (QAction* a : actions)
+      if (a->text() == QString::fromLatin1(label)) found = a;
+    if (!found) return nullptr;
+    if (found->menu()) actions = found->menu()->actions();
+  }
+  return found;
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    old_dir_ = current_dir();
+    // A first start: only the (empty) semantics file is there.
+    ASSERT_TRUE(write_file(dir_.filePath("sem.kbo").toStdString(), ""));
+    ASSERT_TRUE(set_current_dir(dir_.path().toStdString()));
+    clear_shell_state();
+    reset_shell_hooks();
+    // Any box that would wait for a user is recorded and closed.
+    watchdog_ = std::make_unique<QTimer>();
+    QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        boxes_.push_back((d->windowTitle() + ": " + (box ? box->text() : QString())).toStdString());
+        d->done(QDialog::Rejected);
+      }
+    });
+    watchdog_->start(20);
+    program_ = std::make_unique<Program>();
+    started_ = program_->start();
+    settle();
+  }
+
+  void TearDown() override {
+    if (program_ && program_->main_window().isVisible()) program_->main_window().close();
+    program_.reset();
+    watchdog_.reset();
+    reset_shell_hooks();
+    clear_shell_state();
+    set_current_dir(old_dir_);
+  }
+
+  MainWindow& main() { return program_->main_window(); }
+  QString messages() { return main().message_view()->toPlainText(); }
+
+  // Opens the Command dialog as Browse>Command>Notebook does.
+  CommandDialog* open_notebook() {
+    QAction* notebook = menu_path(main().menuBar(), {"&Browse", "&Command", "&Notebook"});
+    if (!notebook) return nullptr;
+    notebook->trigger();
+    settle();
+    return program_->desktop().command_dialog();
+  }
+
+  EditorWindow* editor_titled(const QString& title) {
+    for (QMdiSubWindow* s : main().area()->subWindowList())
+      if (auto* e = qobject_cast<EditorWindow*>(s); e && e->windowTitle() == title) return e;
+    return nullptr;
+  }
+
+  QTemporaryDir dir_;
+  std::string old_dir_;
+  std::unique_ptr<QTimer> watchdog_;
+  std::vector<std::string> boxes_;
+  std::unique_ptr<Program> program_;
+  bool started_ = false;
+};
+
+TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
+  ASSERT_TRUE(started_);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_EQ(main().windowTitle(), "WinOvra demo");
+  EXPECT_EQ(QApplication::applicationName(), "lumden");
+
+  QStringList tops;
+  for (QAction* a : main().menuBar()->actions()) tops << a->text();
+  EXPECT_EQ(tops, QStringList({"&File", "&Browse", "&Report", "&Miscellaneous", "&Settings", "&Help"}));
+  ASSERT_NE(menu_path(main().menuBar(), {"&Browse", "&Command", "&Miscellaneous ", "&Show word forms"}), nullptr);
+  QAction* new_db = menu_path(main().menuBar(), {"&File", "&New database\tF7"});
+  ASSERT_NE(new_db, nullptr);
+  EXPECT_EQ(new_db->shortcut(), QKeySequence(Qt::Key_F7));
+
+  // Exactly the commands the core has are enabled; the rest are there, greyed.
+  const std::vector<int> ids = available_menu_commands();
+  const std::set<int> available(ids.begin(), ids.end());
+  for (QAction* a : main().findChildren<QAction*>()) {
+    if (!a->objectName().startsWith("menu_")) continue;
+    const int id = a->data().toInt();
+    EXPECT_EQ(a->isEnabled(), available.count(id) > 0) << a->text().toStdString();
+  }
+  EXPECT_TRUE(available.count(menu_id::kNotebook));
+
+  // The tool bar along the top with its tooltips and help texts.
+  QToolBar* bar = main().toolbar();
+  ASSERT_TRUE(bar->isVisible());
+  QStringList tips, helps;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator()) tips << a->toolTip(), helps << a->statusTip();
+  EXPECT_EQ(tips, QStringList({"New", "Open", "Save", "Undo", "Redo", "Cut", "Copy", "Paste", "Help"}));
+  EXPECT_EQ(helps.front(), "New file");
+  EXPECT_EQ(helps.back(), "Help");
+  EXPECT_TRUE(main().statusBar()->isVisible());
+  EXPECT_EQ(main().statusBar()->geometry().bottom(), main().rect().bottom());
+
+  // The message window along the bottom of the document area.
+  DocWindow* msg = main().message_window();
+  ASSERT_TRUE(msg->isVisible());
+  EXPECT_EQ(msg->windowTitle(), "Messages");
+  EXPECT_TRUE(main().message_view()->isReadOnly());
+  EXPECT_EQ(msg->geometry().bottom(), main().area()->viewport()->rect().bottom());
+
+  // Placed at 2 %, 5 %, 98 % and 75 % of the maximised client area.
+  QRect avail = main().screen()->availableGeometry();
+  QRect outer = main().frameGeometry(), inner = main().geometry();
+  QRect maximised = avail.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                  outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+  Rect work = working_rect(Rect{0, 0, maximised.width(), maximised.height() - main().menuBar()->height()});
+  EXPECT_EQ(main().frameGeometry(), qrect(work).translated(avail.topLeft()));
+  EXPECT_FALSE(main().maximised());
+
+  // The bars' rectangles are remembered once each, as the desktop gives them.
+  EXPECT_EQ(screen_cfg().count("rect"), 4u);
+  auto toolbar = get_rect("toolbar", "normal");
+  ASSERT_TRUE(toolbar);
+  EXPECT_EQ(toolbar->rect, *program_->desktop().outer_rect(program_->desktop().tool_bar()));
+  EXPECT_EQ(toolbar->rect.top, 0);
+  EXPECT_EQ(toolbar->rect.bottom, bar->height());
+}
+
+TEST_F(DesktopTest, MessageWindowKeepsTheLastHundredLines) {
+  for (int i = 1; i <= 150; ++i) ui().message("\nline " + std::to_string(i));
+  ui().message(" \xC4\xE0.");  // cp1251
+  const QString text = messages();
+  EXPECT_LE(main().message_view()->document()->blockCount(), 100);
+  EXPECT_TRUE(text.endsWith(QString::fromUtf8("line 150 Да."))) << text.right(40).toStdString();
+  EXPECT_FALSE(text.contains("line 50\n"));
+}
+
+TEST_F(DesktopTest, SettingsCheckMarksFollowTheSettings) {
+  QAction* indexing = menu_path(main().menuBar(), {"&Settings", "Inde&xing"});
+  ASSERT_NE(indexing, nullptr);
+  ASSERT_TRUE(indexing->isCheckable());
+  EXPECT_FALSE(indexing->isChecked());
+  indexing->trigger();
+  EXPECT_TRUE(indexing->isChecked());
+  EXPECT_TRUE(indexing_on());
+  indexing->trigger();
+  EXPECT_FALSE(indexing->isChecked());
+  EXPECT_FALSE(indexing_on());
+}
+
+TEST_F(DesktopTest, GoRunsTheCommandWindowThroughTheDialogue) {
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dlg->windowTitle(), "Command");
+  EXPECT_EQ(dlg->go_button()->text(), "GO");
+  EXPECT_TRUE(dlg->go_button()->isDefault());
+  EXPECT_EQ(dlg->exit_button()->text(), "Exit");
+  EXPECT_EQ(dlg->break_button()->text(), "Break");
+  EXPECT_EQ(dlg->help_button()->text(), "Help");
+
+  // The dialogue's windows, the maximised main window and its menus.
+  EditorWindow* command = editor_titled("Command");
+  EditorWindow* answer = editor_titled("Description");
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(answer, nullptr);
+  ASSERT_NE(editor_titled("Text"), nullptr);
+  EXPECT_TRUE(main().maximised());
+  for (const char* menu : {"File", "Browse", "Report", "Miscellaneous"}) EXPECT_FALSE(main().top_menu_enabled(menu));
+  EXPECT_TRUE(main().top_menu_enabled("Settings"));
+  EXPECT_TRUE(main().top_menu_enabled("Help"));
+
+  // The dialog sits at the left, just above the message window.
+  QRect msg = main().message_window()->geometry();
+  QPoint msg_top = main().area()->viewport()->mapToGlobal(msg.topLeft());
+  QRect frame = dlg->frameGeometry();
+  EXPECT_LE(frame.bottom(), msg_top.y());
+  EXPECT_GT(frame.bottom(), msg_top.y() - 3 * frame.height());
+  EXPECT_LT(frame.left() - main().mapToGlobal(QPoint(0, 0)).x(), main().width() / 20);
+
+  // GO runs the text from the caret on.
+  command->editor()->setPlainText("Hello world.");
+  command->set_caret(1);
+  dlg->go_button()->click();
+  settle();
+  EXPECT_TRUE(messages().contains("I don't understand this sentence.")) << messages().toStdString();
+  EXPECT_EQ(command->caret(), 1);  // back at the sentence where the run stopped
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  QPointer<CommandDialog> alive(dlg);
+  int parsed = 0;
+  // The analyser's step presses Exit, as a user can while the run lets events through.
+  shell_hooks().parse = [&](const Term&) -> std::optional<Term> {
+    ++parsed;
+    dlg->exit_button()->click();
+    ui().message("\nI don't understand this sentence.");
+    dialogue_state().add("edit_flag");
+    return std::nullopt;
+  };
+  editor_titled("Command")->editor()->setPlainText("Wait for me.");
+  dlg->go_button()->click();
+  settle();
+  EXPECT_EQ(parsed, 1);
+  ASSERT_TRUE(alive);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(messages().contains("Please wait...")) << messages().toStdString();
+
+  // Idle again: Exit closes the dialog and its three windows, the menus come back.
+  dlg->exit_button()->click();
+  settle();
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(program_->desktop().command_dialog(), nullptr);
+  EXPECT_TRUE(program_->desktop().open_editors().empty());
+  EXPECT_TRUE(main().top_menu_enabled("File"));
+  EXPECT_FALSE(main().maximised());
+}
+
+TEST_F(DesktopTest, AResizedWindowKeepsItsRememberedPlace) {
+  ASSERT_NE(open_notebook(), nullptr);
+  EditorWindow* answer = editor_titled("Description");
+  ASSERT_NE(answer, nullptr);
+  QRect g = answer->geometry();
+  answer->setGeometry(g.adjusted(0, 0, -40, -30));
+  settle();
+  // The main window is maximised while the dialog is open: a "command" rectangle.
+  auto remembered = get_rect("editor", "command");
+  ASSERT_TRUE(remembered);
+  EXPECT_EQ(remembered->window, answer->handle());
+  EXPECT_EQ(remembered->rect, answer->client_rect());
+  EXPECT_EQ(qrect(answer->outer_of_client(remembered->rect)), answer->geometry());
+}
+
+TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
+  dialogue_state().add("trace_flag");
+  QtDesktop& d = program_->desktop();
+  // The step waits in the Trace dialog until its Continue is pressed.
+  QTimer::singleShot(30, [&] {
+    ASSERT_NE(d.trace_dialog(), nullptr);
+    d.trace_dialog()->continue_button()->click();
+  });
+  trace_step("first step");
+  ASSERT_NE(d.trace_dialog(), nullptr);
+  EXPECT_EQ(d.trace_dialog()->windowTitle(), "   Trace");
+  EXPECT_TRUE(d.trace_dialog()->isVisible());
+  EXPECT_TRUE(messages().endsWith("first step"));
+
+  // Break stops the run with the break and closes the dialog.
+  QTimer::singleShot(30, [&] { d.trace_dialog()->break_button()->click(); });
+  try {
+    trace_step("second step");
+    ADD_FAILURE() << "no break";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 0);
+  }
+  settle();
+  EXPECT_EQ(d.trace_dialog(), nullptr);
+  EXPECT_FALSE(dialogue_state().exists("dlg_continue_flag"));
+}
+
+TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {
+  menu_path(main().menuBar(), {"&Settings", "Inde&xing"})->trigger();
+  main().close();
+  settle();
+  EXPECT_FALSE(main().isVisible());
+  QFile cfg(dir_.filePath("screen.cfg"));
+  ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(cfg.readAll());
+  EXPECT_TRUE(text.contains("indexing_flag"));
+  for (const char* role : {"\"screen\"", "\"task\"", "\"toolbar\"", "\"help\""})
+    EXPECT_FALSE(text.contains(role)) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace lumden::gui

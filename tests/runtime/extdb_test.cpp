@@ -1,0 +1,867 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
+#include "runtime/term_text.h"
+#include "runtime/types.h"
+
+using namespace lumden;
+namespace fs = std::filesystem;
+
+namespace {
+
+void declare_extdb_types() {
+  static const bool done = [] {
+    declare_types(R"(
+      textdb_entry = textdb_e(string, integer) ; textdb_rule(textdb_entry, textdb_entry*) ; textdb_at(ref)
+    )");
+    return true;
+  }();
+  (void)done;
+}
+
+TypeRef str_type() { return TypeRef::parse("string"); }
+TypeRef entry_type() {
+  declare_extdb_types();
+  return TypeRef::parse("textdb_entry");
+}
+Term e(std::string_view s, int n) { return t::f("textdb_e", {t::s(s), t::i(n)}); }
+
+int run_error_code(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunError& err) {
+    return err.code();
+  }
+  return -1;
+}
+
+std::string run_error_detail(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunError& err) {
+    return err.detail();
+  }
+  return {};
+}
+
+constexpr DbSelector kKb = DbSelector::kb;
+constexpr DbSelector kTmp = DbSelector::tmp;
+
+class ExtDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lumden_extdb_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    extdb::close_all();
+    fs::remove_all(dir_);
+  }
+  std::string path(std::string_view name) const { return (dir_ / std::string(name)).string(); }
+
+  // The terms of a chain as text, in order.
+  static std::vector<std::string> texts(DbSelector sel, std::string_view chain) {
+    std::vector<std::string> out;
+    extdb::chain_terms(sel, chain, str_type(), [&](const Term& t, Ref) {
+      out.push_back(t.as_str());
+      return kNext;
+    });
+    return out;
+  }
+
+  // Every (key, ref) of a tree, walked with key_first/key_next.
+  static std::vector<std::pair<std::string, Ref>> entries(DbSelector sel, BtSelector bt) {
+    std::vector<std::pair<std::string, Ref>> out;
+    for (auto r = extdb::key_first(sel, bt); r; r = extdb::key_next(sel, bt)) out.push_back(*extdb::key_current(sel, bt));
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+using Entries = std::vector<std::pair<std::string, Ref>>;
+using Texts = std::vector<std::string>;
+
+}  // namespace
+
+// ---- Databases ----------------------------------------------------------------
+
+TEST_F(ExtDb, MemoryDatabasesAreNamedAndOutliveTheirSelector) {
+  extdb::create(kKb, "mem one", Place::in_memory);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("kept"));
+  extdb::close(kKb);
+  EXPECT_FALSE(extdb::is_open(kKb));
+  EXPECT_EQ(extdb::memory_names(), Texts{"mem one"});
+
+  // in_ems is the same store as in_memory.
+  extdb::open(kTmp, "mem one", Place::in_ems);
+  EXPECT_EQ(texts(kTmp, "c"), Texts{"kept"});
+  EXPECT_EQ(run_error_code([] { extdb::create(kKb, "mem one", Place::in_memory); }), err::kDbExists);
+  EXPECT_EQ(run_error_code([] { extdb::open(kKb, "mem two", Place::in_memory); }), err::kNoSuchMemDb);
+  EXPECT_EQ(run_error_code([] { extdb::delete_db("mem one", Place::in_memory); }), err::kDbOpen);
+
+  // Two selectors on one memory database share it.
+  extdb::open(kKb, "mem one", Place::in_memory);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("via kb"));
+  EXPECT_EQ(texts(kTmp, "c"), (Texts{"kept", "via kb"}));
+  extdb::close(kKb);
+  extdb::close(kTmp);
+
+  EXPECT_TRUE(extdb::delete_db("mem one", Place::in_memory));
+  EXPECT_FALSE(extdb::delete_db("mem one", Place::in_memory));
+  EXPECT_EQ(run_error_code([] { extdb::open(kKb, "mem one", Place::in_memory); }), err::kNoSuchMemDb);
+}
+
+TEST_F(ExtDb, SelectorsMustBeOpenOrClosedAsTheOperationNeeds) {
+  EXPECT_EQ(run_error_code([] { extdb::chain_insertz(kKb, "c", str_type(), t::s("x")); }), err::kDbNotOpen);
+  EXPECT_EQ(run_error_code([] { extdb::chain_names(kKb); }), err::kDbNotOpen);
+  EXPECT_EQ(run_error_code([] { extdb::bt_open(kKb, "t"); }), err::kDbNotOpen);
+  EXPECT_EQ(run_error_code([] { extdb::flush(kKb); }), err::kDbNotOpen);
+  EXPECT_EQ(run_error_code([] { extdb::close(kKb); }), err::kDbNotOpen);
+  extdb::create(kKb, path("a.dba"), Place::in_file);
+  EXPECT_EQ(run_error_code([&] { extdb::create(kKb, path("b.dba"), Place::in_file); }), err::kDbOpen);
+  EXPECT_EQ(run_error_code([&] { extdb::open(kKb, "m", Place::in_memory); }), err::kDbOpen);
+  EXPECT_EQ(extdb::db_source(kKb), std::make_optional(std::make_pair(path("a.dba"), Place::in_file)));
+  // The open file cannot be deleted or replaced under the selector.
+  EXPECT_EQ(run_error_code([&] { extdb::delete_db(path("a.dba"), Place::in_file); }), err::kDbOpen);
+  EXPECT_EQ(run_error_code([&] { extdb::create(kTmp, path("a.dba"), Place::in_file); }), err::kDbOpen);
+}
+
+TEST_F(ExtDb, OpeningAFileThatIsMissingOrNotOursNamesTheFile) {
+  std::string missing = path("missing.dba");
+  EXPECT_EQ(run_error_code([&] { extdb::open(kKb, missing, Place::in_file); }), err::kDbOpen);
+  EXPECT_NE(run_error_detail([&] { extdb::open(kKb, missing, Place::in_file); }).find(missing), std::string::npos);
+  EXPECT_FALSE(fs::exists(missing));  // opening never creates
+
+  std::string text = path("notes.txt");
+  std::ofstream(text) << "just some text, long enough to fill a database header and then some more\n";
+  std::string empty = path("empty.dba");
+  std::ofstream{empty};
+  std::string foreign = path("foreign.db");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(foreign.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE chains(x); INSERT INTO chains VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  for (const std::string& p : {text, empty, foreign}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(run_error_code([&] { extdb::open(kKb, p, Place::in_file); }), err::kDbCorrupt);
+    EXPECT_NE(run_error_detail([&] { extdb::open(kKb, p, Place::in_file); }).find(p), std::string::npos);
+    EXPECT_FALSE(extdb::is_open(kKb));
+  }
+  EXPECT_EQ(fs::file_size(empty), 0u);  // left as it was
+}
+
+TEST_F(ExtDb, CreatingAnExistingFileReplacesIt) {
+  std::string f = path("kb.dba");
+  extdb::create(kKb, f, Place::in_file);
+  extdb::chain_insertz(kKb, "general", str_type(), t::s("old"));
+  extdb::bt_create(kKb, "preds", 15, 4);
+  extdb::close(kKb);
+  extdb::create(kKb, f, Place::in_file);
+  EXPECT_TRUE(extdb::chain_names(kKb).empty());
+  EXPECT_TRUE(extdb::bt_names(kKb).empty());
+  EXPECT_EQ(extdb::chain_insertz(kKb, "general", str_type(), t::s("new")), 2u);
+}
+
+// ---- Chains ---------------------------------------------------------------------
+
+TEST_F(ExtDb, ChainsKeepTheirOrderThroughInsertsReplacesAndDeletes) {
+  extdb::create(kKb, "chains", Place::in_memory);
+  TypeRef s = str_type();
+  Ref a = extdb::chain_insertz(kKb, "c", s, t::s("a"));
+  Ref b = extdb::chain_insertz(kKb, "c", s, t::s("b"));
+  Ref z = extdb::chain_inserta(kKb, "c", s, t::s("z"));
+  Ref c = extdb::chain_insertafter(kKb, "c", s, b, t::s("c"));  // after the last
+  Ref y = extdb::chain_insertafter(kKb, "c", s, z, t::s("y"));  // in the middle
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"z", "y", "a", "b", "c"}));
+
+  // Walking by reference, both ways.
+  std::vector<Ref> forward, backward;
+  for (auto r = extdb::chain_first(kKb, "c"); r; r = extdb::chain_next(kKb, *r)) forward.push_back(*r);
+  for (auto r = extdb::chain_last(kKb, "c"); r; r = extdb::chain_prev(kKb, *r)) backward.push_back(*r);
+  EXPECT_EQ(forward, (std::vector<Ref>{z, y, a, b, c}));
+  EXPECT_EQ(backward, (std::vector<Ref>{c, b, a, y, z}));
+
+  extdb::term_replace(kKb, a, s, t::s("A, longer than before"));
+  EXPECT_EQ(extdb::ref_term(kKb, a, s), t::s("A, longer than before"));
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"z", "y", "A, longer than before", "b", "c"}));
+
+  extdb::term_delete(kKb, "c", z);  // first
+  extdb::term_delete(kKb, "c", c);  // last
+  extdb::term_delete(kKb, "c", a);  // middle
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"y", "b"}));
+  EXPECT_EQ(extdb::chain_first(kKb, "c"), y);
+  EXPECT_EQ(extdb::chain_last(kKb, "c"), b);
+  EXPECT_EQ(extdb::chain_prev(kKb, y), std::nullopt);
+  EXPECT_EQ(extdb::chain_next(kKb, b), std::nullopt);
+
+  // Deleting every term leaves an empty chain; chain_delete removes it.
+  extdb::term_delete(kKb, "c", y);
+  extdb::term_delete(kKb, "c", b);
+  EXPECT_EQ(extdb::chain_first(kKb, "c"), std::nullopt);
+  EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+  Ref again = extdb::chain_inserta(kKb, "c", s, t::s("again"));
+  EXPECT_EQ(extdb::chain_first(kKb, "c"), again);
+  EXPECT_EQ(extdb::chain_last(kKb, "c"), again);
+  extdb::chain_delete(kKb, "c");
+  EXPECT_TRUE(extdb::chain_names(kKb).empty());
+  EXPECT_EQ(extdb::chain_first(kKb, "c"), std::nullopt);
+  EXPECT_EQ(run_error_code([&] { extdb::ref_term(kKb, again, s); }), err::kBadRef);
+}
+
+TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
+  extdb::create(kKb, "refs", Place::in_memory);
+  TypeRef s = str_type();
+  Ref in_c = extdb::chain_insertz(kKb, "c", s, t::s("x"));
+  Ref in_d = extdb::chain_insertz(kKb, "d", entry_type(), e("y", 1));
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    int code;
+  };
+  const Case cases[] = {
+      {"ref 0", [&] { extdb::ref_term(kKb, 0, s); }, err::kBadRef},
+      {"ref 1", [&] { extdb::ref_term(kKb, 1, s); }, err::kBadRef},
+      {"never handed out", [&] { extdb::ref_term(kKb, in_d + 100, s); }, err::kBadRef},
+      {"next of nothing", [&] { extdb::chain_next(kKb, 999); }, err::kBadRef},
+      {"delete from another chain", [&] { extdb::term_delete(kKb, "d", in_c); }, err::kBadRef},
+      {"delete from no chain", [&] { extdb::term_delete(kKb, "nochain", in_c); }, err::kBadRef},
+      {"insert after a term of another chain", [&] { extdb::chain_insertafter(kKb, "c", s, in_d, t::s("z")); },
+       err::kBadRef},
+      {"replace nothing", [&] { extdb::term_replace(kKb, 999, s, t::s("z")); }, err::kBadRef},
+      {"read by another type", [&] { extdb::ref_term(kKb, in_d, s); }, err::kTermType},
+      {"read a string as a compound", [&] { extdb::ref_term(kKb, in_c, entry_type()); }, err::kTermType},
+      {"enumerate by another type",
+       [&] { extdb::chain_terms(kKb, "d", s, [](const Term&, Ref) { return kNext; }); }, err::kTermType},
+      {"store a term not of its type", [&] { extdb::chain_insertz(kKb, "new", entry_type(), t::s("x")); },
+       err::kTermType},
+      {"replace by a term not of its type", [&] { extdb::term_replace(kKb, in_d, entry_type(), t::i(3)); },
+       err::kTermType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run_error_code(c.op), c.code);
+  }
+  // The failed writes changed nothing.
+  EXPECT_EQ(extdb::chain_names(kKb), (Texts{"c", "d"}));
+  EXPECT_EQ(texts(kKb, "c"), Texts{"x"});
+  EXPECT_EQ(extdb::ref_term(kKb, in_d, entry_type()), e("y", 1));
+  // Symbols and strings are one stored type.
+  EXPECT_EQ(extdb::ref_term(kKb, in_c, TypeRef::parse("symbol")), t::s("x"));
+}
+
+TEST_F(ExtDb, ReferencesAreUniqueAcrossChainsAndNeverReused) {
+  std::string f = path("refs.dba");
+  extdb::create(kKb, f, Place::in_file);
+  std::set<Ref> seen;
+  Ref max_ref = 0;
+  auto fresh = [&](Ref r) {
+    EXPECT_GE(r, 2u);
+    EXPECT_GT(r, max_ref) << "references grow and are never reused";
+    EXPECT_TRUE(seen.insert(r).second);
+    max_ref = r;
+  };
+  fresh(extdb::chain_insertz(kKb, "one", str_type(), t::s("a")));
+  EXPECT_EQ(max_ref, 2u);  // the first reference of a file
+  fresh(extdb::chain_insertz(kKb, "two", str_type(), t::s("b")));
+  Ref gone = extdb::chain_insertz(kKb, "one", str_type(), t::s("c"));
+  fresh(gone);
+  extdb::term_delete(kKb, "one", gone);
+  fresh(extdb::chain_inserta(kKb, "three", str_type(), t::s("d")));
+  extdb::chain_delete(kKb, "three");
+  fresh(extdb::chain_insertz(kKb, "three", str_type(), t::s("e")));
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  fresh(extdb::chain_insertz(kKb, "two", str_type(), t::s("f")));
+  EXPECT_EQ(texts(kKb, "two"), (Texts{"b", "f"}));
+}
+
+TEST_F(ExtDb, EnumerationGoesOnWhenTheCallbackChangesTheChain) {
+  // What the callback does with the entry it is given, by its text.
+  struct Case {
+    const char* what;
+    std::function<void(std::string_view text, Ref ref, std::map<std::string, Ref>& refs)> act;
+    Texts delivered;
+    Texts left;
+  };
+  TypeRef s = str_type();
+  const Case cases[] = {
+      {"delete each one delivered", [](std::string_view, Ref r, auto&) { extdb::term_delete(kKb, "c", r); },
+       {"a", "b", "c", "d"}, {}},
+      {"delete every other one",
+       [](std::string_view t, Ref r, auto&) {
+         if (t == "a" || t == "c") extdb::term_delete(kKb, "c", r);
+       },
+       {"a", "b", "c", "d"}, {"b", "d"}},
+      {"delete the current and the next one",
+       [](std::string_view t, Ref r, auto& refs) {
+         if (t == "b") {
+           extdb::term_delete(kKb, "c", r);
+           extdb::term_delete(kKb, "c", refs["c"]);
+         }
+       },
+       {"a", "b", "d"}, {"a", "d"}},
+      {"delete the next one, then the current one",
+       [](std::string_view t, Ref r, auto& refs) {
+         if (t == "a") {
+           extdb::term_delete(kKb, "c", refs["b"]);
+           extdb::term_delete(kKb, "c", refs["c"]);
+           extdb::term_delete(kKb, "c", r);
+         }
+       },
+       {"a", "d"}, {"d"}},
+      {"insert behind the current one",
+       [&s](std::string_view t, Ref r, auto&) {
+         if (t == "b") extdb::chain_insertafter(kKb, "c", s, r, t::s("b2"));
+       },
+       {"a", "b", "b2", "c", "d"}, {"a", "b", "b2", "c", "d"}},
+      {"flush and delete the whole chain",
+       [](std::string_view t, Ref, auto&) {
+         if (t == "b") {
+           extdb::flush(kKb);
+           extdb::chain_delete(kKb, "c");
+         }
+       },
+       {"a", "b"}, {}},
+  };
+  extdb::create(kKb, path("enum.dba"), Place::in_file);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    extdb::chain_delete(kKb, "c");
+    std::map<std::string, Ref> refs;
+    for (const char* x : {"a", "b", "c", "d"}) refs[x] = extdb::chain_insertz(kKb, "c", s, t::s(x));
+    Texts delivered;
+    bool stopped = extdb::chain_terms(kKb, "c", s, [&](const Term& t, Ref r) {
+      delivered.push_back(t.as_str());
+      c.act(t.as_str(), r, refs);
+      return kNext;
+    });
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(delivered, c.delivered);
+    EXPECT_EQ(texts(kKb, "c"), c.left);
+  }
+}
+
+TEST_F(ExtDb, EnumerationStopsOnRequestAndFailsAtOnceForAnAbsentChain) {
+  extdb::create(kKb, "enum", Place::in_memory);
+  for (const char* x : {"a", "b", "c"}) extdb::chain_insertz(kKb, "c", str_type(), t::s(x));
+  Texts got;
+  EXPECT_TRUE(extdb::chain_terms(kKb, "c", str_type(), [&](const Term& t, Ref) {
+    got.push_back(t.as_str());
+    return t.as_str() == "b" ? kStop : kNext;
+  }));
+  EXPECT_EQ(got, (Texts{"a", "b"}));
+  int calls = 0;
+  EXPECT_FALSE(extdb::chain_terms(kKb, "C", str_type(), [&](const Term&, Ref) {
+    ++calls;
+    return kNext;
+  }));
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(extdb::chain_names(kKb) == Texts{"c"});  // enumerating created nothing
+}
+
+// ---- B+trees -------------------------------------------------------------------------
+
+TEST_F(ExtDb, DuplicateKeysComeBackInInsertionOrderAndKeysOrderByUnsignedBytes) {
+  extdb::create(kKb, "trees", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "words", 20, 4);
+  const std::pair<std::string, Ref> inserts[] = {
+      {"b", 10}, {"\xE0\xE1", 11}, {"a", 12}, {"b", 13}, {"", 14}, {"b", 10}, {"z", 15}, {"\x7F", 16}, {"ab", 17},
+  };
+  for (const auto& [k, r] : inserts) extdb::key_insert(kKb, bt, k, r);
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"", 14}, {"a", 12}, {"ab", 17}, {"b", 10}, {"b", 13}, {"b", 10},
+                                       {"z", 15}, {"\x7F", 16}, {"\xE0\xE1", 11}}));
+  // Backwards as well.
+  Entries back;
+  for (auto r = extdb::key_last(kKb, bt); r; r = extdb::key_prev(kKb, bt)) back.push_back(*extdb::key_current(kKb, bt));
+  EXPECT_EQ(back.size(), 9u);
+  EXPECT_EQ(back.front(), (std::pair<std::string, Ref>{"\xE0\xE1", 11}));
+  EXPECT_EQ(back.back(), (std::pair<std::string, Ref>{"", 14}));
+
+  // Search stands on the first of the duplicates; deleting a pair takes the
+  // first entry with that reference.
+  EXPECT_EQ(extdb::key_search(kKb, bt, "b"), 10u);
+  EXPECT_EQ(extdb::key_next(kKb, bt), 13u);
+  extdb::key_delete(kKb, bt, "b", 10);
+  EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "b", 10));
+  EXPECT_EQ(extdb::key_prev(kKb, bt), 13u);  // the later "b"/10 is what is left
+  EXPECT_EQ(extdb::bt_keylen(kKb, bt), 20);
+  EXPECT_EQ(extdb::bt_order(kKb, bt), 4);
+}
+
+TEST_F(ExtDb, KeysAreCutToTheKeyLengthOnInsertSearchAndDelete) {
+  extdb::create(kKb, "cut", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "preds", 5, 4);
+  extdb::key_insert(kKb, bt, "teachers", 7);
+  extdb::key_insert(kKb, bt, "teach", 8);
+  extdb::key_insert(kKb, bt, "tea", 9);
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"tea", 9}, {"teach", 7}, {"teach", 8}}));
+  EXPECT_EQ(extdb::key_search(kKb, bt, "teaching"), 7u);
+  EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "teachable", 8));
+  EXPECT_EQ(extdb::key_current(kKb, bt), (std::pair<std::string, Ref>{"teach", 8}));
+  extdb::key_delete(kKb, bt, "teachers", 8);  // cut to "teach"
+  extdb::key_delete(kKb, bt, "teachXYZ", 7);
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"tea", 9}}));
+  // A shorter key is not a prefix match: "te" is absent.
+  EXPECT_EQ(extdb::key_search(kKb, bt, "te"), std::nullopt);
+  EXPECT_EQ(extdb::key_current(kKb, bt), (std::pair<std::string, Ref>{"tea", 9}));
+}
+
+TEST_F(ExtDb, CursorStatesAtTheEndsAndAfterWrites) {
+  extdb::create(kKb, "cursor", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  using extdb::key_current, extdb::key_next, extdb::key_prev, extdb::key_first, extdb::key_last, extdb::key_search;
+
+  // Empty tree: everything fails.
+  EXPECT_EQ(key_first(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_last(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_next(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_prev(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+
+  for (auto [k, r] : {std::pair<const char*, Ref>{"b", 2}, {"d", 4}, {"f", 6}}) extdb::key_insert(kKb, bt, k, r);
+  // Past the end, and back.
+  EXPECT_EQ(key_last(kKb, bt), 6u);
+  EXPECT_EQ(key_next(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_next(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_prev(kKb, bt), 6u);
+  // Before the start, and forward.
+  EXPECT_EQ(key_first(kKb, bt), 2u);
+  EXPECT_EQ(key_prev(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_prev(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_next(kKb, bt), 2u);
+
+  // A failed search stands on the next greater key, or past the end.
+  EXPECT_EQ(key_search(kKb, bt, "c"), std::nullopt);
+  EXPECT_EQ(key_current(kKb, bt), (std::pair<std::string, Ref>{"d", 4}));
+  EXPECT_EQ(key_search(kKb, bt, "a"), std::nullopt);
+  EXPECT_EQ(key_current(kKb, bt), (std::pair<std::string, Ref>{"b", 2}));
+  EXPECT_EQ(key_search(kKb, bt, "g"), std::nullopt);
+  EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_prev(kKb, bt), 6u);
+  // A failed search for a pair leaves no current entry.
+  EXPECT_FALSE(extdb::key_search_ref(kKb, bt, "d", 5));
+  EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+  EXPECT_EQ(key_next(kKb, bt), 2u);
+
+  // After any write: no current entry, next gives the first, prev fails.
+  struct Write {
+    const char* what;
+    std::function<void()> op;
+    Ref first;  // afterwards
+  };
+  const Write writes[] = {
+      {"insert", [&] { extdb::key_insert(kKb, bt, "e", 5); }, 2},
+      {"delete", [&] { extdb::key_delete(kKb, bt, "e", 5); }, 2},
+      {"insert before the cursor", [&] { extdb::key_insert(kKb, bt, "a", 1); }, 1},
+  };
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.what);
+    ASSERT_EQ(key_search(kKb, bt, "d"), 4u);
+    w.op();
+    EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+    EXPECT_EQ(key_prev(kKb, bt), std::nullopt);
+    EXPECT_EQ(key_current(kKb, bt), std::nullopt);
+    EXPECT_EQ(key_next(kKb, bt), w.first);
+  }
+
+  // Every selector open on the tree loses its place; other trees keep theirs.
+  BtSelector same = extdb::bt_open(kKb, "t");
+  BtSelector other = extdb::bt_create(kKb, "u", 10, 4);
+  extdb::key_insert(kKb, other, "x", 9);
+  ASSERT_EQ(key_search(kKb, same, "f"), 6u);
+  ASSERT_EQ(key_first(kKb, other), 9u);
+  extdb::key_insert(kKb, bt, "c", 3);
+  EXPECT_EQ(key_current(kKb, same), std::nullopt);
+  EXPECT_EQ(key_current(kKb, other), (std::pair<std::string, Ref>{"x", 9}));
+}
+
+TEST_F(ExtDb, CursorsKeepTheirPlaceThroughOtherWork) {
+  extdb::create(kKb, path("walk.dba"), Place::in_file);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  BtSelector other = extdb::bt_create(kKb, "u", 10, 4);
+  for (Ref r = 2; r < 12; ++r) extdb::key_insert(kKb, bt, std::string(1, static_cast<char>('a' + r - 2)), r);
+  BtSelector second = extdb::bt_open(kKb, "t");
+  auto key_at = [](BtSelector b) { return extdb::key_current(kKb, b)->first; };
+
+  // An operation, then the key the cursor of `bt` stands on.
+  struct Step {
+    const char* what;
+    std::function<void()> op;
+    const char* key;
+  };
+  const Step steps[] = {
+      {"first", [&] { extdb::key_first(kKb, bt); }, "a"},
+      {"next", [&] { extdb::key_next(kKb, bt); }, "b"},
+      {"next", [&] { extdb::key_next(kKb, bt); }, "c"},
+      {"write to another tree, next", [&] { extdb::key_insert(kKb, other, "x", 2); extdb::key_next(kKb, bt); }, "d"},
+      {"flush, next", [&] { extdb::flush(kKb); extdb::key_next(kKb, bt); }, "e"},
+      {"prev", [&] { extdb::key_prev(kKb, bt); }, "d"},
+      {"prev", [&] { extdb::key_prev(kKb, bt); }, "c"},
+      {"chain write, next", [&] { extdb::chain_insertz(kKb, "c", str_type(), t::s("x")); extdb::key_next(kKb, bt); }, "d"},
+      {"the other selector walks on its own",
+       [&] {
+         extdb::key_last(kKb, second);
+         extdb::key_prev(kKb, second);
+         extdb::key_next(kKb, bt);
+         EXPECT_EQ(key_at(second), "i");
+       },
+       "e"},
+      {"search, next", [&] { extdb::key_search(kKb, bt, "g"); extdb::key_next(kKb, bt); }, "h"},
+      {"search a pair, prev", [&] { extdb::key_search_ref(kKb, bt, "b", 3); extdb::key_prev(kKb, bt); }, "a"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.op();
+    ASSERT_TRUE(extdb::key_current(kKb, bt));
+    EXPECT_EQ(key_at(bt), s.key);
+  }
+  // A full walk after all that still sees every entry once.
+  EXPECT_EQ(entries(kKb, second).size(), 10u);
+}
+
+TEST_F(ExtDb, DeletingAPairTheTreeDoesNotHoldIsError1324) {
+  extdb::create(kKb, "del", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  extdb::key_insert(kKb, bt, "word", 5);
+  ASSERT_EQ(extdb::key_first(kKb, bt), 5u);
+  EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "word", 6); }), 1324);
+  EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "other", 5); }), 1324);
+  EXPECT_EQ(err::kKeyNotFound, 1324);
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"word", 5}}));
+  extdb::key_delete(kKb, bt, "word", 5);
+  EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "word", 5); }), 1324);
+}
+
+TEST_F(ExtDb, TreesAreCreatedOpenedListedAndDeletedByName) {
+  extdb::create(kKb, path("trees.dba"), Place::in_file);
+  BtSelector preds = extdb::bt_create(kKb, "preds", 15, 4);
+  extdb::bt_create(kKb, "refs", 25, 4);
+  extdb::bt_create(kKb, "chainn", 30, 3);
+  extdb::key_insert(kKb, preds, "like", 2);
+  EXPECT_EQ(extdb::bt_names(kKb), (Texts{"preds", "refs", "chainn"}));
+  EXPECT_EQ(run_error_code([] { extdb::bt_create(kKb, "refs", 10, 4); }), err::kTreeExists);
+  EXPECT_EQ(run_error_code([] { extdb::bt_open(kKb, "objs"); }), err::kNoSuchTree);
+  EXPECT_EQ(run_error_code([] { extdb::bt_delete(kKb, "objs"); }), err::kNoSuchTree);
+  EXPECT_EQ(run_error_code([] { extdb::bt_create(kKb, "bad", 0, 4); }), err::kBadTree);
+
+  extdb::close(kKb);
+  extdb::open(kKb, path("trees.dba"), Place::in_file);
+  BtSelector chainn = extdb::bt_open(kKb, "chainn");
+  EXPECT_EQ(extdb::bt_keylen(kKb, chainn), 30);
+  EXPECT_EQ(extdb::bt_order(kKb, chainn), 3);
+  BtSelector p = extdb::bt_open(kKb, "preds");
+  EXPECT_EQ(entries(kKb, p), (Entries{{"like", 2}}));
+
+  extdb::bt_delete(kKb, "preds");
+  EXPECT_EQ(extdb::bt_names(kKb), (Texts{"refs", "chainn"}));
+  EXPECT_EQ(run_error_code([&] { extdb::key_first(kKb, p); }), err::kBadTree);
+  // A tree created again under the name starts empty.
+  BtSelector fresh = extdb::bt_create(kKb, "preds", 15, 4);
+  EXPECT_EQ(extdb::key_first(kKb, fresh), std::nullopt);
+  EXPECT_EQ(extdb::bt_names(kKb), (Texts{"refs", "chainn", "preds"}));
+}
+
+TEST_F(ExtDb, StaleTreeSelectorsAreErrorsNotAccidents) {
+  extdb::create(kKb, "stale", Place::in_memory);
+  extdb::create(kTmp, "stale2", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  BtSelector other = extdb::bt_create(kTmp, "t", 10, 4);
+  extdb::key_insert(kKb, bt, "k", 2);
+  EXPECT_NE(bt, other);
+  // A selector of another database.
+  EXPECT_EQ(run_error_code([&] { extdb::key_first(kTmp, bt); }), err::kBadTree);
+  EXPECT_EQ(run_error_code([&] { extdb::key_first(kKb, BtSelector{}); }), err::kBadTree);
+
+  extdb::bt_close(kKb, bt);
+  const std::function<void(BtSelector)> uses[] = {
+      [](BtSelector b) { extdb::key_insert(kKb, b, "k", 3); },
+      [](BtSelector b) { extdb::key_delete(kKb, b, "k", 2); },
+      [](BtSelector b) { extdb::key_search(kKb, b, "k"); },
+      [](BtSelector b) { extdb::key_next(kKb, b); },
+      [](BtSelector b) { extdb::key_current(kKb, b); },
+      [](BtSelector b) { extdb::bt_keylen(kKb, b); },
+      [](BtSelector b) { extdb::bt_close(kKb, b); },
+  };
+  for (const auto& use : uses) EXPECT_EQ(run_error_code([&] { use(bt); }), err::kBadTree);
+
+  // Closing the database makes its selectors stale too, also after reopening.
+  BtSelector again = extdb::bt_open(kKb, "t");
+  extdb::close(kKb);
+  for (const auto& use : uses) EXPECT_EQ(run_error_code([&] { use(again); }), err::kBadTree);
+  extdb::open(kKb, "stale", Place::in_memory);
+  for (const auto& use : uses) EXPECT_EQ(run_error_code([&] { use(again); }), err::kBadTree);
+  BtSelector now = extdb::bt_open(kKb, "t");
+  EXPECT_NE(now, again);
+  EXPECT_EQ(extdb::key_first(kKb, now), 2u);
+}
+
+// ---- Copies ------------------------------------------------------------------------
+
+namespace {
+
+// Fills a database with two chains and two trees.
+void fill(DbSelector sel) {
+  Ref r = extdb::chain_insertz(sel, "general", entry_type(), e("\xEA\xEE\xF2", 1));
+  extdb::chain_insertz(sel, "general", entry_type(), t::f("textdb_rule", {e("h", 2), t::l({e("b1", 3), e("b2", 4)})}));
+  extdb::chain_insertz(sel, "chains", str_type(), t::s("general"));
+  BtSelector a = extdb::bt_create(sel, "preds", 15, 4);
+  BtSelector b = extdb::bt_create(sel, "chainn", 30, 3);
+  extdb::key_insert(sel, a, "like", r);
+  extdb::key_insert(sel, a, "like", r + 1);
+  extdb::key_insert(sel, b, "general", r + 2);
+}
+
+std::string describe(DbSelector sel) {
+  std::string out;
+  for (const std::string& c : extdb::chain_names(sel)) {
+    out += "chain " + c + ":";
+    TypeRef type = c == "chains" ? str_type() : entry_type();
+    extdb::chain_terms(sel, c, type, [&](const Term& t, Ref r) {
+      out += " " + ref_text(r) + "=" + term_text(t);
+      return kNext;
+    });
+    out += "\n";
+  }
+  for (const std::string& name : extdb::bt_names(sel)) {
+    BtSelector bt = extdb::bt_open(sel, name);
+    out += "tree " + name + " " + std::to_string(extdb::bt_keylen(sel, bt)) + "/" +
+           std::to_string(extdb::bt_order(sel, bt)) + ":";
+    for (auto r = extdb::key_first(sel, bt); r; r = extdb::key_next(sel, bt))
+      out += " " + extdb::key_current(sel, bt)->first + "=" + ref_text(*r);
+    out += "\n";
+    extdb::bt_close(sel, bt);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ExtDb, AMemoryDatabaseCopiedToAFileHoldsTheSameChainsAndTrees) {
+  extdb::create(kKb, "inf.kbo", Place::in_memory);
+  fill(kKb);
+  std::string before = describe(kKb);
+  ASSERT_NE(before.find("tree preds 15/4: like=~2 like=~3"), std::string::npos) << before;
+  std::string f = path("inf.kbo");
+  extdb::copy(kKb, f, Place::in_file);
+  // The copy is a file of its own, complete without a journal beside it.
+  EXPECT_FALSE(fs::exists(f + "-journal"));
+  fs::copy_file(f, path("moved.kbo"));
+  extdb::close(kKb);
+  extdb::delete_db("inf.kbo", Place::in_memory);
+
+  for (const std::string& p : {f, path("moved.kbo")}) {
+    SCOPED_TRACE(p);
+    extdb::open(kKb, p, Place::in_file);
+    EXPECT_EQ(describe(kKb), before);
+    // References go on from where the original stood.
+    EXPECT_EQ(extdb::chain_insertz(kKb, "chains", str_type(), t::s("x")), 5u);
+    extdb::close(kKb);
+  }
+  // Copying over an existing file replaces it.
+  extdb::create(kKb, "small", Place::in_memory);
+  extdb::chain_insertz(kKb, "only", str_type(), t::s("one"));
+  extdb::copy(kKb, f, Place::in_file);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(extdb::chain_names(kKb), Texts{"only"});
+  EXPECT_TRUE(extdb::bt_names(kKb).empty());
+}
+
+TEST_F(ExtDb, AFileCopiedToMemoryAndBack) {
+  std::string f = path("fdic.dic");
+  extdb::create(DbSelector::tdba, f, Place::in_file);
+  fill(DbSelector::tdba);
+  std::string original = describe(DbSelector::tdba);
+  extdb::close(DbSelector::tdba);
+
+  // The dictionary's start-up: open the file, copy it to memory, work on the copy.
+  extdb::open(DbSelector::tdba, f, Place::in_file);
+  extdb::copy(DbSelector::tdba, "fdic.dic", Place::in_memory);
+  extdb::close(DbSelector::tdba);
+  extdb::open(DbSelector::tdba, "fdic.dic", Place::in_memory);
+  EXPECT_EQ(describe(DbSelector::tdba), original);
+  extdb::chain_insertz(DbSelector::tdba, "chains", str_type(), t::s("added in memory"));
+  BtSelector preds = extdb::bt_open(DbSelector::tdba, "preds");
+  extdb::key_insert(DbSelector::tdba, preds, "add", 9);
+  std::string changed = describe(DbSelector::tdba);
+  // The file is untouched until the copy is saved back.
+  {
+    extdb::open(kKb, f, Place::in_file);
+    EXPECT_EQ(describe(kKb), original);
+    // It is open under kb now, so it cannot be replaced.
+    EXPECT_EQ(run_error_code([&] { extdb::copy(DbSelector::tdba, f, Place::in_file); }), err::kDbOpen);
+    extdb::close(kKb);
+  }
+  extdb::copy(DbSelector::tdba, f, Place::in_file);
+  // Copying onto a memory database open elsewhere is refused; an unused one is replaced.
+  extdb::create(kTmp, "busy", Place::in_memory);
+  EXPECT_EQ(run_error_code([] { extdb::copy(DbSelector::tdba, "busy", Place::in_memory); }), err::kDbOpen);
+  extdb::close(kTmp);
+  extdb::copy(DbSelector::tdba, "busy", Place::in_memory);
+  extdb::close(DbSelector::tdba);
+
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(describe(kKb), changed);
+  extdb::open(kTmp, "busy", Place::in_memory);
+  EXPECT_EQ(describe(kTmp), changed);
+}
+
+TEST_F(ExtDb, NamesWithQuotesAndSqlTextArePlainNames) {
+  const std::string names[] = {
+      "x'); DROP TABLE terms; --",
+      "\"quoted\" and 'single'",
+      "a%_*?[]",
+      "\xC3\xEB\xE0\xE2\xED\xE0\xFF \xF6\xE5\xEF\xFC",  // cp1251 text
+      std::string("nul\0inside", 10),
+      "",
+  };
+  std::string f = path("it's \"odd\" ?x=1.dba");
+  extdb::create(kKb, f, Place::in_file);
+  for (const std::string& n : names) {
+    extdb::chain_insertz(kKb, n, str_type(), t::s(n));
+    BtSelector bt = extdb::bt_create(kKb, n, 40, 4);
+    extdb::key_insert(kKb, bt, n, 7);
+  }
+  extdb::close(kKb);
+  EXPECT_TRUE(fs::exists(f));
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(extdb::chain_names(kKb), std::vector<std::string>(std::begin(names), std::end(names)));
+  EXPECT_EQ(extdb::bt_names(kKb), std::vector<std::string>(std::begin(names), std::end(names)));
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(texts(kKb, n), Texts{n});
+    BtSelector bt = extdb::bt_open(kKb, n);
+    EXPECT_EQ(extdb::key_search(kKb, bt, n), 7u);
+  }
+  // Memory names alike, and relative file names that SQLite would read as a
+  // URI or as its own memory database.
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  extdb::copy(kKb, names[0], Place::in_memory);
+  extdb::copy(kKb, "file:copy.dba?mode=memory", Place::in_file);
+  extdb::copy(kKb, ":memory:", Place::in_file);
+  extdb::close(kKb);
+  extdb::open(kKb, names[0], Place::in_memory);
+  EXPECT_EQ(extdb::chain_names(kKb).size(), std::size(names));
+  extdb::close(kKb);
+  for (const char* rel : {"file:copy.dba?mode=memory", ":memory:"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_TRUE(fs::exists(dir_ / rel));
+    extdb::open(kKb, rel, Place::in_file);
+    EXPECT_EQ(extdb::bt_names(kKb).size(), std::size(names));
+    extdb::close(kKb);
+    EXPECT_TRUE(extdb::delete_db(rel, Place::in_file));
+    EXPECT_FALSE(fs::exists(dir_ / rel));
+  }
+  fs::current_path(cwd);
+}
+
+// ---- Durability -----------------------------------------------------------------------
+
+namespace {
+
+// Runs `child` in a forked process and waits for it; gives its wait status.
+int in_child(const std::function<void()>& child) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      child();
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(4);  // the child is meant to end itself
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+}  // namespace
+
+TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
+  struct Case {
+    const char* what;
+    int unflushed;          // terms written after the flush
+    std::size_t text_size;  // of each of them
+    bool kill;              // SIGKILL, else _exit(0)
+    bool hot_journal;       // the crash leaves changes in the file for the journal to undo
+  };
+  const Case cases[] = {
+      {"exit without closing", 50, 10, false, false},
+      {"killed with a little unflushed", 50, 10, true, false},
+      // Far more than the page cache holds: SQLite has to write into the
+      // file itself, and the journal must undo it.
+      {"killed with much unflushed", 20000, 2000, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string f = path("killed.dba");
+    int status = in_child([&] {
+      extdb::create(kKb, f, Place::in_file);
+      BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+      for (int k = 0; k < 100; ++k) {
+        Ref r = extdb::chain_insertz(kKb, "c", entry_type(), e("flushed", k));
+        extdb::key_insert(kKb, bt, "k" + std::to_string(k), r);
+      }
+      extdb::flush(kKb);
+      extdb::chain_delete(kKb, "c");  // undone by the crash
+      std::string big(c.text_size, 'u');
+      for (int k = 0; k < c.unflushed; ++k) {
+        Ref r = extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
+        extdb::key_insert(kKb, bt, "u" + std::to_string(k), r);
+      }
+      if (c.kill) ::raise(SIGKILL);
+      ::_exit(0);
+    });
+    if (c.kill) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    } else {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    if (c.hot_journal) {
+      EXPECT_GT(fs::file_size(f + "-journal"), 0u);
+    }
+
+    extdb::open(kKb, f, Place::in_file);
+    EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+    int n = 0;
+    extdb::chain_terms(kKb, "c", entry_type(), [&](const Term& t, Ref) {
+      EXPECT_EQ(t, e("flushed", n));
+      ++n;
+      return kNext;
+    });
+    EXPECT_EQ(n, 100);
+    BtSelector bt = extdb::bt_open(kKb, "t");
+    std::size_t keys = 0;
+    for (auto r = extdb::key_first(kKb, bt); r; r = extdb::key_next(kKb, bt)) {
+      EXPECT_EQ(extdb::key_current(kKb, bt)->first[0], 'k');
+      ++keys;
+    }
+    EXPECT_EQ(keys, 100u);
+    // Work goes on normally: references are not reused.
+    EXPECT_EQ(extdb::chain_insertz(kKb, "c", entry_type(), e("next", 0)), 102u);
+    extdb::close(kKb);
+    EXPECT_FALSE(fs::exists(f + "-journal"));
+  }
+}

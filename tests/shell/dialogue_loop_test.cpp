@@ -1,0 +1,237 @@
+// The dialogue loop, driven as the user drives it: text in the command
+// window, the caret, GO. The analyser and the reactions are stand-ins that
+// record what reached them and accept every sentence.
+#include <string>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "shell/dialogue.h"
+#include "shell/positions.h"
+#include "shell_fixture.h"
+
+namespace lumden::testing {
+namespace {
+
+constexpr const char* kEnd = "\nSet cursor in front of the sentence.";
+
+class DialogueLoop : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    start_dialogue();
+    ShellHooks& h = shell_hooks();
+    // Each analysed sentence as "@pos ^err_pos offset|text".
+    h.tokl = [this](int offset, const std::string& text) -> std::optional<Term> {
+      analysed.push_back("@" + std::to_string(get_pos()) + " ^" + std::to_string(get_err_pos()) + " " +
+                         std::to_string(offset) + "|" + text);
+      return t::l({});
+    };
+    h.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+    h.reaction = [](int, const std::string&, const Term&) { return true; };
+    h.inetmsg_write = [this](const std::string& text) {
+      if (!connected) return false;
+      sent.push_back(text);
+      return true;
+    };
+    ui_.forget();
+  }
+
+  std::vector<std::string> analysed;
+  std::vector<std::string> sent;
+  bool connected = false;
+};
+
+struct LoopCase {
+  const char* name;
+  std::string text;
+  int caret;
+  bool connected;
+  std::vector<std::string> analysed;  // "@pos ^err_pos offset|text"
+  std::vector<std::string> sent;      // to the peer
+  std::string messages;
+  int final_pos;
+  int final_caret;
+};
+
+TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
+  const std::vector<LoopCase> cases = {
+      {"two sentences", "John is a teacher. Who is a teacher?", 1, false,
+       {"@0 ^1 0|John is a teacher.", "@18 ^20 1|Who is a teacher?"}, {}, kEnd, 36, 20},
+      {"leading blanks", "  Hi there. Bye.", 1, false, {"@0 ^3 2|Hi there.", "@11 ^13 1|Bye."}, {}, kEnd, 16, 13},
+      {"from the caret", "  Hi there. Bye.", 12, false, {"@11 ^13 1|Bye."}, {}, kEnd, 16, 13},
+      {"quoted string skipped whole", "Say \"a. b\" now. Next.", 1, false,
+       {"@0 ^1 0|Say \"a. b\" now.", "@15 ^17 1|Next."}, {}, kEnd, 21, 17},
+      {"escaped quote inside a string", "A \"x\\\"y. z\" end. B.", 1, false,
+       {"@0 ^1 0|A \"x\\\"y. z\" end.", "@16 ^18 1|B."}, {}, kEnd, 19, 18},
+      {"no end mark: one sentence without its trailing blanks", "no end mark here  \n ", 1, false,
+       {"@0 ^1 0|no end mark here"}, {}, kEnd, 16, 1},
+      {"a number's point is no end mark", "The value is 3.5 now.", 1, false, {"@0 ^1 0|The value is 3.5 now."}, {},
+       kEnd, 21, 1},
+      {"each point of e.g. ends a sentence", "He left, e.g. yesterday.", 1, false,
+       {"@0 ^1 0|He left, e.", "@11 ^12 0|g.", "@13 ^15 1|yesterday."}, {}, kEnd, 24, 15},
+      {"two end marks in a row", "Stop.. Go.", 1, false, {"@0 ^1 0|Stop.", "@5 ^6 0|.", "@6 ^8 1|Go."}, {}, kEnd, 10,
+       8},
+      {"comment skipped", "% note. John is a teacher.", 1, false, {"@7 ^9 1|John is a teacher."}, {}, kEnd, 26, 9},
+      {"quoted string inside a comment", "% say \"a. b\" here. Done.", 1, false, {"@18 ^20 1|Done."}, {}, kEnd, 24,
+       20},
+      {"lines joined by line feeds", "First one.\nSecond one.", 1, false,
+       {"@0 ^1 0|First one.", "@10 ^12 1|Second one."}, {}, kEnd, 22, 12},
+      {"caret behind the text", "Hi.", 4, false, {}, {}, kEnd, 3, 1},
+      {"only blanks", "   \n\t ", 1, false, {}, {}, kEnd, 0, 1},
+      {"unclosed quote: reported, the sentence still handled, the run stops", "Say \"oops. Next.", 1, false,
+       {"@0 ^1 0|Say \"oops."}, {}, "\n   Quotation marks not closed.", 10, 1},
+      {"talk to the remote user and back", "#talk_to(\"remote_user\"). Hello. #talk_to(\"me\"). Bye.", 1, true,
+       {"@47 ^49 1|Bye."},
+       {"#talk_to(\"remote_user\")", " Hello.", "#talk_to(\"me\")"},
+       "\nTalk to remote_user.\nTalk to me." + std::string(kEnd), 52, 49},
+      {"talk to the remote machine: nothing told, sentences sent", "# talk_to(\" remote_machine\"). Hi.", 1, true, {},
+       {" Hi."}, "\nTalk to remote_machine." + std::string(kEnd), 33, 1},
+      {"remote partner without a connection: the run ends silently", "#talk_to(\"remote_user\"). Hello.", 1,
+       false, {}, {}, "\nTalk to remote_user.", 24, 1},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_shell_state();
+    start_dialogue();
+    analysed.clear();
+    sent.clear();
+    ui_.forget();
+    ui_.clear_messages();
+    connected = c.connected;
+    go(c.text, c.caret);
+    EXPECT_EQ(analysed, c.analysed);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(ui_.messages(), c.messages);
+    EXPECT_EQ(get_pos(), c.final_pos);
+    EXPECT_EQ(caret(), c.final_caret);
+  }
+}
+
+TEST_F(DialogueLoop, APositionBeyondTheTextOnlyGivesTheEndMessage) {
+  app_state().replace_all(t::f("tmp_str1", {t::s("Hi.")}));
+  set_pos(10);
+  dialogue();
+  EXPECT_TRUE(analysed.empty());
+  EXPECT_EQ(ui_.messages(), kEnd);
+}
+
+TEST_F(DialogueLoop, WithoutAnalyserEverySentenceIsOneThatCannotBeParsed) {
+  reset_shell_hooks();
+  go("John is a teacher. Who is a teacher?");
+  EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.");
+  EXPECT_EQ(get_pos(), 0);
+  EXPECT_EQ(caret(), 1);
+  // GO again from the same caret runs the same sentence again.
+  go("John is a teacher. Who is a teacher?", 1);
+  EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.\nI don't understand this sentence.");
+}
+
+TEST_F(DialogueLoop, NothingReactingStopsTheRunInFrontOfTheSentence) {
+  shell_hooks().reaction = nullptr;
+  go("First. Second.");
+  EXPECT_EQ(ui_.messages(), "\n No reaction for this sentence.");
+  EXPECT_TRUE(dialogue_state().exists("stop_flag"));
+  EXPECT_EQ(caret(), 1);
+}
+
+TEST_F(DialogueLoop, AStepFailingWithoutAStopRequestIsNotTakenAgain) {
+  int calls = 0;
+  shell_hooks().tokl = [&](int, const std::string&) -> std::optional<Term> {
+    ++calls;
+    return std::nullopt;  // fails, and sets no edit_flag
+  };
+  go("Unknown words here. Next.");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(get_pos(), 0);
+  EXPECT_EQ(caret(), 1);
+  EXPECT_EQ(ui_.messages(), "");
+}
+
+TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
+  dialogue_state().add("run_chain_flag");
+  go("One. Two.");
+  EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|One."}));
+  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_EQ(get_pos(), 4);
+}
+
+TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
+  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));  // an outer routing
+  go("One.");
+  EXPECT_FALSE(dialogue_state().exists("noexit_flag"));
+  EXPECT_EQ(dialogue_state().all("stream_type"), (Terms{t::f("stream_type", {t::s("inet")})}));
+  EXPECT_TRUE(dialogue_state().exists("edit_flag"));  // stays until the next run
+}
+
+TEST_F(DialogueLoop, APeerTextRunsFromItsStartAndLeavesNoPosition) {
+  set_pos(7);
+  inet_dialogue("Hello there. Bye.");
+  EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|Hello there.", "@12 ^14 1|Bye."}));
+  EXPECT_FALSE(dialogue_state().exists("pos"));
+  EXPECT_FALSE(dialogue_state().exists("stream_type"));
+}
+
+TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {
+  int nested_analysed = -1;
+  shell_hooks().reaction = [&](int, const std::string& text, const Term&) {
+    if (text == "First.") {
+      // The user presses GO again while the run lets events through.
+      go("Other text. Entirely.", 1);
+      nested_analysed = static_cast<int>(analysed.size());
+    }
+    return true;
+  };
+  go("First. Second.");
+  EXPECT_EQ(nested_analysed, 1);
+  EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|First.", "@6 ^8 1|Second."}));
+}
+
+TEST_F(DialogueLoop, ExitIsRefusedWhileARunIsInProgress) {
+  bool may_close = true;
+  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+    may_close = command_exit();
+    return true;
+  };
+  go("One.");
+  EXPECT_FALSE(may_close);
+  EXPECT_EQ(ui_.messages(), "\nPlease wait..." + std::string(kEnd));
+  EXPECT_TRUE(command_exit());
+}
+
+TEST(ScanStr, FindsTheClosingQuoteAndRemovesEscapes) {
+  struct Case {
+    std::string text;  // after the opening quote
+    std::optional<std::string> value;
+    std::string rest;
+    int escapes;
+  };
+  const std::vector<Case> cases = {
+      {"abc\" tail", "abc", " tail", 0},
+      {"\"", "", "", 0},
+      {"a\\\"b\" x", "a\"b", " x", 1},
+      {"a\\\\b\"", "a\\b", "", 1},
+      {"no end", std::nullopt, "", 0},
+      {"ends in escape\\\"", std::nullopt, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = find_closing_quote('"', c.text);
+    ASSERT_EQ(r.has_value(), c.value.has_value());
+    if (!r) continue;
+    EXPECT_EQ(r->value, *c.value);
+    EXPECT_EQ(r->rest, c.rest);
+    EXPECT_EQ(r->escapes, c.escapes);
+    EXPECT_EQ(r->raw, c.text.size() - c.rest.size());
+  }
+}
+
+TEST_F(DialogueLoop, ScanStrReportsAnUnclosedQuoteAtTheRunningPosition) {
+  set_pos(10);
+  EXPECT_FALSE(scan_str(4, '"', "never closed"));
+  EXPECT_EQ(ui_.messages(), "\n   Quotation marks not closed.");
+  EXPECT_EQ(get_pos(), 14);
+  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+}
+
+}  // namespace
+}  // namespace lumden::testing

@@ -1,0 +1,366 @@
+// transcript: runs a notebook text through the real start-up and the
+// dialogue, with the scripted user interface and the fake desktop, in a
+// temporary program and work directory, and prints what the user would have
+// seen, in order. The format of the fixture files and of the transcript is
+// described in the README (Testing: transcripts).
+//
+//   transcript FILE             prints the transcript of FILE's input
+//   transcript --check PATH...  compares each fixture (a file, or every *.txt
+//                               of a directory) with its expected part
+//   transcript --update PATH... rewrites each fixture's expected part
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fake_desktop.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/term_text.h"
+#include "support/scripted_ui.h"
+#include "shell/command.h"
+#include "shell/hooks.h"
+#include "shell/menu.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "shell/windows.h"
+
+namespace fs = std::filesystem;
+using namespace lumden;
+
+namespace {
+
+constexpr const char* kExpectedMark = "=== expected";
+
+struct Fixture {
+  std::string head;  // everything before the expected part, verbatim
+  std::string input;
+  std::vector<std::string> answers;
+  std::vector<std::string> trace_actions;
+  std::vector<std::pair<std::string, std::string>> facts;  // table, fact text
+  int caret = 1;
+  bool has_expected = false;
+  std::string expected;
+};
+
+bool starts_with(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t lf = text.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, lf - start));
+    start = lf + 1;
+  }
+}
+
+Fixture parse_fixture(const std::string& bytes, const std::string& name) {
+  Fixture f;
+  std::vector<std::string> lines = split_lines(bytes);
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the file's last line feed
+  std::vector<std::string> input;
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == kExpectedMark) {
+      f.has_expected = true;
+      ++i;
+      break;
+    }
+    f.head += line + "\n";
+    if (starts_with(line, "> ")) {
+      f.answers.push_back(line.substr(2));
+    } else if (line == ">") {
+      f.answers.push_back("");
+    } else if (starts_with(line, "@ ")) {
+      std::istringstream words(line.substr(2));
+      std::string word;
+      words >> word;
+      if (word == "#") continue;
+      if (word == "caret") {
+        words >> f.caret;
+      } else if (word == "trace") {
+        std::string action;
+        words >> action;
+        f.trace_actions.push_back(action);
+      } else if (word == "fact") {
+        std::string table;
+        words >> table;
+        std::string rest;
+        std::getline(words, rest);
+        f.facts.emplace_back(table, rest);
+      } else {
+        throw std::runtime_error(name + ": unknown directive: " + line);
+      }
+    } else if (starts_with(line, "\\")) {
+      input.push_back(line.substr(1));
+    } else {
+      input.push_back(line);
+    }
+  }
+  for (std::size_t k = 0; k < input.size(); ++k) f.input += (k ? "\n" : "") + input[k];
+  for (; i < lines.size(); ++i) f.expected += lines[i] + "\n";
+  return f;
+}
+
+// The scripted port, keeping one timeline with the answer window's changes.
+class TranscriptUi : public testing::ScriptedUi {
+ public:
+  struct Item {
+    std::string kind, title, text, answer;
+  };
+  std::vector<Item> timeline;
+
+  void answer_window_changed(const std::string& text) {
+    if (!timeline.empty() && timeline.back().kind == "answer window")
+      timeline.back().text = text;
+    else
+      timeline.push_back({"answer window", "", text, ""});
+  }
+
+  void message(const std::string& text) override {
+    ScriptedUi::message(text);
+    if (!timeline.empty() && timeline.back().kind == "message")
+      timeline.back().text += text;
+    else
+      timeline.push_back({"message", "", text, ""});
+  }
+  void note(const std::string& title, const std::string& text) override {
+    ScriptedUi::note(title, text);
+    copy_last();
+  }
+  void error(const std::string& title, const std::string& text) override {
+    ScriptedUi::error(title, text);
+    copy_last();
+  }
+  bool yes_no(const std::string& title, const std::string& text) override {
+    bool r = ScriptedUi::yes_no(title, text);
+    copy_last();
+    return r;
+  }
+  int ask_buttons(const std::string& title, const std::string& text, const std::vector<std::string>& b) override {
+    int r = ScriptedUi::ask_buttons(title, text, b);
+    copy_last();
+    return r;
+  }
+  std::optional<std::string> ask_string(const std::string& title, const std::string& prompt,
+                                        const std::string& initial) override {
+    auto r = ScriptedUi::ask_string(title, prompt, initial);
+    copy_last();
+    return r;
+  }
+  std::optional<ListChoice> select_from_list(const std::string& title, const std::vector<std::string>& items,
+                                             int pre) override {
+    auto r = ScriptedUi::select_from_list(title, items, pre);
+    copy_last();
+    return r;
+  }
+  std::string open_file_name(const std::string& title, const std::vector<FileFilter>& f,
+                             const std::string& d) override {
+    auto r = ScriptedUi::open_file_name(title, f, d);
+    copy_last();
+    return r;
+  }
+  std::vector<std::string> open_file_names(const std::string& title, const std::vector<FileFilter>& f,
+                                           const std::string& d) override {
+    auto r = ScriptedUi::open_file_names(title, f, d);
+    copy_last();
+    return r;
+  }
+  std::string save_file_name(const std::string& title, const std::vector<FileFilter>& f,
+                             const std::string& d) override {
+    auto r = ScriptedUi::save_file_name(title, f, d);
+    copy_last();
+    return r;
+  }
+  void beep() override {
+    ScriptedUi::beep();
+    copy_last();
+  }
+
+ private:
+  void copy_last() {
+    const testing::UiEvent& e = events().back();
+    timeline.push_back({e.kind, e.title, e.text, e.answer});
+  }
+};
+
+void block(std::string& out, const std::string& header, const std::string& text, bool with_text = true) {
+  out += "--- " + header + "\n";
+  if (!with_text) return;
+  for (const std::string& line : split_lines(text)) out += "|" + line + "\n";
+}
+
+std::string render(const TranscriptUi& ui) {
+  std::string out;
+  for (const auto& item : ui.timeline) {
+    if (item.kind == "message") {
+      block(out, "messages", item.text);
+    } else if (item.kind == "answer window") {
+      block(out, "answer window", item.text);
+    } else if (item.kind == "beep") {
+      block(out, "beep", "", false);
+    } else {
+      std::string header = item.kind + ": " + item.title;
+      if (!item.answer.empty()) header += " -> " + item.answer;
+      block(out, header, item.text, !item.text.empty());
+    }
+  }
+  return out;
+}
+
+fs::path data_dir() {
+  if (const char* d = std::getenv("LUMDEN_DATA")) return d;
+  return fs::path(LUMDEN_SOURCE_DIR) / "data";
+}
+
+// Runs the fixture in a fresh program directory and gives its transcript.
+std::string run(const Fixture& f) {
+  fs::path old_dir = fs::current_path();
+  std::string tmpl = (fs::temp_directory_path() / "lumden-transcript-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory");
+  fs::path dir = tmpl;
+  fs::copy_file(data_dir() / "sarvel.err", dir / "sarvel.err");
+  std::ofstream(dir / "sem.kbo").close();
+  fs::current_path(dir);
+
+  std::string out;
+  {
+    TranscriptUi ui;
+    testing::FakeDesktop desk;
+    set_desktop(&desk);
+    clear_shell_state();
+    reset_shell_hooks();
+    reset_menu_handlers();
+    for (const std::string& a : f.answers) ui.answer(a);
+    for (const std::string& action : f.trace_actions) {
+      if (action == "continue")
+        desk.queue_user_action(trace_continue);
+      else if (action == "break")
+        desk.queue_user_action(trace_break);
+      else
+        desk.queue_user_action([&desk] {
+          desk.close_trace_dialog();
+          trace_dialog_closed();
+        });
+    }
+    desk.when_idle = [&desk] {
+      desk.close_trace_dialog();
+      trace_dialog_closed();
+    };
+
+    start_up();
+    for (const auto& [table, fact] : f.facts) {
+      FactDb* db = table == "dialogue_state" ? &dialogue_state()
+                   : table == "app_state"    ? &app_state()
+                   : table == "screen_cfg"   ? &screen_cfg()
+                   : table == "semantics"    ? &semantics()
+                                             : nullptr;
+      if (!db) throw std::runtime_error("unknown table " + table);
+      ConsultResult r = db->consult_text(fact, "@ fact");
+      for (const auto& p : r.problems) throw std::runtime_error(p.text());
+    }
+    run_notebook();
+    WinHandle answer = answer_window();
+    desk.on_text_change = [&ui, answer](WinHandle w, const std::string& text) {
+      if (w == answer) ui.answer_window_changed(text);
+    };
+    WinHandle cw = command_window();
+    desk.set_editor_text(cw, f.input);
+    desk.set_caret(cw, f.caret);
+    command_go();
+
+    out = render(ui);
+    out += "--- caret " + std::to_string(desk.caret(cw)) + "\n";
+    std::string answers;
+    if (read_file((dir / "answer.txt").string(), answers)) block(out, "answer.txt", answers);
+    if (ui.unanswered() > 0) out += "--- unanswered " + std::to_string(ui.unanswered()) + "\n";
+    if (ui.answers_left() > 0) out += "--- answers left " + std::to_string(ui.answers_left()) + "\n";
+    io().close_all();
+    command_dialog_closed();
+    shut_down();
+    set_desktop(nullptr);
+  }
+  fs::current_path(old_dir);
+  fs::remove_all(dir);
+  return out;
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> fixtures(const std::vector<std::string>& args) {
+  std::vector<fs::path> files;
+  for (const std::string& a : args) {
+    if (fs::is_directory(a)) {
+      std::vector<fs::path> in_dir;
+      for (const auto& e : fs::directory_iterator(a))
+        if (e.path().extension() == ".txt") in_dir.push_back(e.path());
+      std::sort(in_dir.begin(), in_dir.end());
+      files.insert(files.end(), in_dir.begin(), in_dir.end());
+    } else {
+      files.emplace_back(a);
+    }
+  }
+  return files;
+}
+
+int usage() {
+  std::cerr << "usage: transcript FILE | --check PATH... | --update PATH...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage();
+  try {
+    if (args[0] != "--check" && args[0] != "--update") {
+      if (args.size() != 1) return usage();
+      std::cout << run(parse_fixture(read_all(args[0]), args[0]));
+      return 0;
+    }
+    bool update = args[0] == "--update";
+    std::vector<fs::path> files = fixtures({args.begin() + 1, args.end()});
+    if (files.empty()) return usage();
+    int failed = 0;
+    for (const fs::path& file : files) {
+      Fixture f = parse_fixture(read_all(file), file.string());
+      std::string got = run(f);
+      if (update) {
+        std::ofstream(file, std::ios::binary) << f.head << kExpectedMark << "\n" << got;
+        continue;
+      }
+      if (f.has_expected && got == f.expected) {
+        std::cout << "ok      " << file.filename().string() << "\n";
+        continue;
+      }
+      ++failed;
+      std::cout << "FAILED  " << file.filename().string() << "\n--- expected:\n"
+                << f.expected << "--- got:\n"
+                << got;
+    }
+    return failed ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::cerr << "transcript: " << e.what() << "\n";
+    return 2;
+  }
+}
