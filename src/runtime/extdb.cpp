@@ -312,6 +312,8 @@ class Store {
       meta_dirty_ = false;
     }
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if ((rc & 0xFF) == SQLITE_BUSY && !sqlite3_get_autocommit(db_))  // another program reads the file
+      throw RunError(err::kDbIo, label_ + ": cannot commit, the file is in use; the changes are kept");
     if (rc != SQLITE_OK) fail(rc, "cannot commit");
     in_txn_ = false;
   }
@@ -447,8 +449,9 @@ class Store {
       u.i(1, c.id).run();
     }
     ++chain_changes;
+    std::string name = c.name;  // c goes with the map entry
     chains_by_id_.erase(c.id);
-    chains_by_name_.erase(c.name);
+    chains_by_name_.erase(name);
   }
 
   // Where an enumeration goes on after `ref`, which it has just delivered.
@@ -485,6 +488,8 @@ class Store {
   void delete_tree(std::string_view name) {
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
+    ++key_gen_;
+    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
     {
       Use u(*this, st_keys_del_tree_);
       u.i(1, id).run();
@@ -494,8 +499,6 @@ class Store {
       u.i(1, id).run();
     }
     trees_.erase(it);
-    ++key_gen_;
-    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
   }
 
   std::vector<std::string> tree_names() const {
@@ -532,10 +535,10 @@ class Store {
   }
 
   void insert_key(std::int64_t tree, std::string_view key, Ref ref) {
+    tree_written(tree);
     Use u(*this, st_key_new_);
     u.i(1, tree).b(2, key).i(3, next_seq_++).i(4, ref).run();
     meta_dirty_ = true;
-    tree_written(tree);
   }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
@@ -546,9 +549,9 @@ class Store {
   }
 
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
+    tree_written(tree);
     Use u(*this, st_key_del_);
     u.i(1, tree).b(2, key).i(3, seq).run();
-    tree_written(tree);
   }
 
   enum class Seek { first, last, at_or_after };
@@ -609,14 +612,17 @@ class Store {
     std::string msg = label_ + ": " + what + ": " + sqlite3_errmsg(db_);
     int primary = rc & 0xFF;
     int code = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? err::kDbCorrupt : err::kDbIo;
+    if (recovering_) throw RunError(code, msg);  // reading the state back failed too
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     in_txn_ = false;
+    recovering_ = true;
     try {
       load();
     } catch (...) {
       broken_ = true;
     }
+    recovering_ = false;
     throw RunError(code, msg + " (changes since the last flush are lost)");
   }
 
@@ -775,6 +781,7 @@ class Store {
   std::string label_;
   bool in_txn_ = false;
   bool broken_ = false;
+  bool recovering_ = false;
   bool meta_dirty_ = false;
   std::uint64_t next_ref_ = kFirstRef;
   std::int64_t next_seq_ = 1;

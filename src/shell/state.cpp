@@ -51,6 +51,7 @@ FactDb& dialogue_state() {
       end_cycle_flag
       end_if_flag
       sub_pos(string, integer)
+      condrep_flag
     )");
   }();
   return *db;
@@ -75,6 +76,8 @@ FactDb& app_state() {
       prev_cursor(integer, integer)
       w_mode(symbol)
       obj_n(integer)
+      counter(real)
+      repflag_b(integer)
     )");
   }();
   return *db;

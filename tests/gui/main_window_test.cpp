@@ -309,6 +309,33 @@ TEST_F(DesktopTest, AResizedWindowKeepsItsRememberedPlace) {
   EXPECT_EQ(qrect(answer->outer_of_client(remembered->rect)), answer->geometry());
 }
 
+TEST_F(DesktopTest, OnlyTheStandAloneEditorHasACloseBox) {
+  ASSERT_NE(open_notebook(), nullptr);
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  for (DocWindow* w : {static_cast<DocWindow*>(command), main().message_window()}) {
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    w->close();
+    settle();
+    EXPECT_TRUE(w->isVisible()) << w->windowTitle().toStdString();
+  }
+  program_->desktop().close_command_dialog();
+  settle();
+
+  QAction* editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  ASSERT_NE(editor, nullptr);
+  editor->trigger();
+  settle();
+  QPointer<EditorWindow> stand_alone = editor_titled("Editor");
+  ASSERT_TRUE(stand_alone);
+  EXPECT_TRUE(stand_alone->windowFlags() & Qt::WindowCloseButtonHint);
+  stand_alone->close();
+  settle();
+  EXPECT_FALSE(stand_alone);
+  EXPECT_TRUE(program_->desktop().open_editors().empty());
+}
+
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   dialogue_state().add("trace_flag");
   QtDesktop& d = program_->desktop();

@@ -544,7 +544,7 @@ TEST_F(ExtDb, DeletingAPairTheTreeDoesNotHoldIsError1324) {
   extdb::create(kKb, "del", Place::in_memory);
   BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
   extdb::key_insert(kKb, bt, "word", 5);
-  ASSERT_EQ(extdb::key_first(kKb, bt), 5u);
+  ASSERT_EQ(key_search(kKb, bt, "word"), 5u);  // unqualified: found through its arguments
   EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "word", 6); }), 1324);
   EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "other", 5); }), 1324);
   EXPECT_EQ(err::kKeyNotFound, 1324);

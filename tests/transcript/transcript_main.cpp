@@ -8,6 +8,7 @@
 //   transcript --check PATH...  compares each fixture (a file, or every *.txt
 //                               of a directory) with its expected part
 //   transcript --update PATH... rewrites each fixture's expected part
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -298,6 +299,45 @@ std::string run(const Fixture& f) {
   return out;
 }
 
+// Runs the fixture in a child process, so that nothing one fixture leaves
+// behind in the program's state reaches the next.
+std::string run_isolated(const Fixture& f) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe");
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child == 0) {
+    close(fds[0]);
+    int status = 0;
+    std::string text;
+    try {
+      text = run(f);
+    } catch (const std::exception& e) {
+      text = std::string("--- driver error: ") + e.what() + "\n";
+      status = 2;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+    _exit(status);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) text += "--- driver crashed\n";
+  return text;
+}
+
 std::string read_all(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + p.string());
@@ -335,7 +375,7 @@ int main(int argc, char** argv) {
   try {
     if (args[0] != "--check" && args[0] != "--update") {
       if (args.size() != 1) return usage();
-      std::cout << run(parse_fixture(read_all(args[0]), args[0]));
+      std::cout << run_isolated(parse_fixture(read_all(args[0]), args[0]));
       return 0;
     }
     bool update = args[0] == "--update";
@@ -344,7 +384,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const fs::path& file : files) {
       Fixture f = parse_fixture(read_all(file), file.string());
-      std::string got = run(f);
+      std::string got = run_isolated(f);
       if (update) {
         std::ofstream(file, std::ios::binary) << f.head << kExpectedMark << "\n" << got;
         continue;

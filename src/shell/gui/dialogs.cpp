@@ -17,6 +17,10 @@ QFont dialog_font(const QWidget* w) {
   return f;
 }
 
+// A small fixed tool dialog: a caption and a close box, nothing to resize.
+constexpr Qt::WindowFlags kToolDialog = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 QPushButton* button(const char* text, QHBoxLayout* row, QWidget* parent) {
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
   b->setAutoDefault(false);
@@ -26,7 +30,7 @@ QPushButton* button(const char* text, QHBoxLayout* row, QWidget* parent) {
 
 }  // namespace
 
-CommandDialog::CommandDialog(QWidget* parent) : QDialog(parent) {
+CommandDialog::CommandDialog(QWidget* parent) : QDialog(parent, kToolDialog) {
   setWindowTitle("Command");
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -68,7 +72,7 @@ void CommandDialog::closeEvent(QCloseEvent* e) {
   e->accept();  // not QDialog's own close, which would reject() once more
 }
 
-TraceDialog::TraceDialog(QWidget* parent) : QDialog(parent) {
+TraceDialog::TraceDialog(QWidget* parent) : QDialog(parent, kToolDialog) {
   setWindowTitle("   Trace");
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);

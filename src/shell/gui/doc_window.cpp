@@ -63,6 +63,26 @@ void DocWindow::resizeEvent(QResizeEvent* e) {
   if (report_resizes_ && !destroying_ && e->oldSize().isValid() && e->oldSize() != e->size()) emit resized(handle_);
 }
 
+void DocWindow::drop_close_box() {
+  // Setting the flags would bring the close box back with the minimise and
+  // maximise boxes; overriding them only changes what the frame draws.
+  const Qt::WindowFlags without = windowFlags() & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  if (without != windowFlags()) {
+    overrideWindowFlags(without);
+    update();
+  }
+}
+
+void DocWindow::showEvent(QShowEvent* e) {
+  QMdiSubWindow::showEvent(e);
+  if (!closable_) drop_close_box();
+}
+
+void DocWindow::changeEvent(QEvent* e) {
+  QMdiSubWindow::changeEvent(e);
+  if (!closable_ && e->type() == QEvent::WindowStateChange) drop_close_box();
+}
+
 void DocWindow::closeEvent(QCloseEvent* e) {
   if (!closable_ && !destroying_) {
     e->ignore();

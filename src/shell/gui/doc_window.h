@@ -41,8 +41,12 @@ class DocWindow : public QMdiSubWindow {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  // A frame without a close box keeps its minimise and maximise boxes.
+  void drop_close_box();
   int handle_;
   bool closable_;
   bool report_resizes_ = false;

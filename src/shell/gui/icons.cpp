@@ -113,4 +113,27 @@ QIcon tool_icon(ToolIcon which) {
   return QIcon(pm);
 }
 
+QIcon program_icon() {
+  QIcon icon;
+  for (int size : {16, 32}) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double k = size / 16.0;
+    p.setPen(QPen(QColor(0, 0, 96), k));
+    p.setBrush(QColor(64, 96, 192));
+    p.drawRoundedRect(QRectF(1 * k, 1 * k, 14 * k, 14 * k), 3 * k, 3 * k);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(static_cast<int>(11 * k));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, "L");
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
 }  // namespace lumden::gui

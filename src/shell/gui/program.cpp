@@ -4,6 +4,7 @@
 #include <set>
 
 #include "shell/command.h"
+#include "shell/gui/icons.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
 
@@ -14,6 +15,7 @@ Program::Program()
       main_(std::make_unique<MainWindow>()),
       desktop_(std::make_unique<QtDesktop>(*main_, *ui_)) {
   QApplication::setApplicationName("lumden");
+  QApplication::setWindowIcon(program_icon());
   ui_->set_parent_window(main_.get());
   set_ui(ui_.get());
   set_desktop(desktop_.get());

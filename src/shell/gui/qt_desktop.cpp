@@ -68,6 +68,12 @@ WinHandle QtDesktop::open_editor(EditorKind kind, const std::string& title, cons
   w->set_client_rect(place ? *place : default_place(kind, *w));
   w->set_caret(1);
   w->report_resizes();
+  if (kind == EditorKind::command) {
+    // The notebook is where the user writes next.
+    main_.activateWindow();
+    main_.area()->setActiveSubWindow(w);
+    w->editor()->setFocus();
+  }
   return w->handle();
 }
 
@@ -95,6 +101,7 @@ void QtDesktop::set_caret(WinHandle w, int position) {
 
 void QtDesktop::focus(WinHandle w) {
   if (EditorWindow* e = main_.editor(w)) {
+    main_.activateWindow();
     main_.area()->setActiveSubWindow(e);
     e->editor()->setFocus();
   }

@@ -1,0 +1,197 @@
+// Answer output: the answer file "answer.txt" in the work directory, the
+// answer window, the add-answer mode and the route to the peer, reached the
+// way the reactions reach them while a typed question is answered.
+#include <string>
+#include <vector>
+
+#include "runtime/output.h"
+#include "shell/answer.h"
+#include "shell/dialogue.h"
+#include "shell_fixture.h"
+
+namespace lumden::testing {
+namespace {
+
+class AnswerOutput : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    start_dialogue();
+    ShellHooks& h = shell_hooks();
+    h.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
+    h.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+    // Every sentence is a question with two answer lines.
+    h.reaction = [](int, const std::string& text, const Term&) {
+      open_ansstream();
+      clear_txt();
+      write_stream(" First answer to " + text + "\n");
+      write_stream(" Second answer.\n");
+      close_ansstream();
+      return true;
+    };
+    h.inetmsg_write = [this](const std::string& s) {
+      peer.push_back(s);
+      return true;
+    };
+  }
+  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::vector<std::string> peer;
+};
+
+TEST_F(AnswerOutput, WithoutAddModeTheFileHoldsTheAnswerAndTheWindowItsLastLine) {
+  write("answer.txt", "an earlier answer\n");
+  go("Who?");
+  EXPECT_EQ(read("answer.txt"), " First answer to Who?\n Second answer.\n");
+  EXPECT_EQ(answer_text(), " Second answer.\n");
+  EXPECT_EQ(ui_.messages(), "\nSet cursor in front of the sentence.");
+}
+
+TEST_F(AnswerOutput, InAddModeTheFileAndTheWindowGainEveryLine) {
+  write("answer.txt", "an earlier answer\n");
+  dialogue_state().add("add_flag");
+  go("Who? Why?");
+  EXPECT_EQ(read("answer.txt"),
+            "an earlier answer\n First answer to Who?\n Second answer.\n First answer to Why?\n Second answer.\n");
+  EXPECT_EQ(answer_text(), " First answer to Who?\n Second answer.\n First answer to Why?\n Second answer.\n");
+}
+
+TEST_F(AnswerOutput, APeerDialogueSendsTheAnswersToThePeerAndNothingToTheFile) {
+  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+    open_ansstream();
+    write_stream(" Yes.\n");
+    close_ansstream();
+    chk_write_inet("#msg(\"Yes\")");
+    return true;
+  };
+  inet_dialogue("Is John a teacher?");
+  EXPECT_EQ(peer, (std::vector<std::string>{" Yes.\n", "#msg(\"Yes\")"}));
+  EXPECT_EQ(read("answer.txt"), "<missing>");
+  EXPECT_EQ(answer_text(), "");
+}
+
+TEST_F(AnswerOutput, TheAnswerFileFollowsTheWorkDirectory) {
+  std::filesystem::create_directory(path("work"));
+  app_state().replace_all(t::f("work_dir", {t::s(path("work") + "/")}));
+  go("Where?");
+  EXPECT_EQ(read("work/answer.txt"), " First answer to Where?\n Second answer.\n");
+  EXPECT_EQ(read("answer.txt"), "<missing>");
+}
+
+TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
+  std::string seen = "unset";
+  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+    seen = stream_str();
+    return true;
+  };
+  go("Show.");
+  EXPECT_EQ(seen, "");
+  EXPECT_EQ(read("answer.txt"), "");
+  write("answer.txt", "kept\n");
+  go("Show.");
+  EXPECT_EQ(seen, "kept\n");
+  EXPECT_EQ(stream_str(), "");  // outside a run the answers go to no file
+}
+
+TEST_F(AnswerOutput, ShowingTheWholeFileInTheWindow) {
+  write("answer.txt", "line one\nline two\n");
+  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+    std::string all = stream_str();
+    return clear_txt2() && add_txt1(all);
+  };
+  desk().set_editor_text(answer_window(), "old");
+  go("Tell.");
+  EXPECT_EQ(answer_text(), "line one\nline two\n");
+  EXPECT_EQ(desk().caret(answer_window()), 1);
+}
+
+TEST_F(AnswerOutput, AnAnswerOpenedOutsideARunGivesTheScreenBack) {
+  open_ansstream();
+  out("outside\n");
+  close_ansstream();
+  out("on the screen");
+  EXPECT_EQ(read("answer.txt"), "outside\n");
+  EXPECT_EQ(ui_.messages(), "on the screen");
+}
+
+TEST_F(AnswerOutput, WithoutAnAnswerWindowTheWindowOperationsFail) {
+  command_dialog_closed();
+  ASSERT_EQ(answer_window(), 0);
+  EXPECT_FALSE(replace_txt("x"));
+  EXPECT_FALSE(clear_txt1());
+  EXPECT_FALSE(add_txt("x"));
+  dialogue_state().add("add_flag");
+  EXPECT_TRUE(clear_txt());  // the add mode does not touch the window at all
+  draw_obj(1.5, 3);
+  EXPECT_EQ(graphics_text(), "");
+}
+
+TEST_F(AnswerOutput, ReplaceTxtPutsTheWholeText) {
+  desk().set_editor_text(answer_window(), "old text");
+  EXPECT_TRUE(replace_txt("new"));
+  EXPECT_EQ(answer_text(), "new");
+  EXPECT_EQ(desk().caret(answer_window()), 4);
+}
+
+TEST_F(AnswerOutput, WriteFileWritesValuesWithoutSeparators) {
+  std::string got;
+  bool ok = false;
+  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+    open_ansstream();
+    ok = write_file({t::f("s", {t::s("total ")}), t::f("r", {t::r(2.5)}), t::f("i", {t::i(3)})});
+    EXPECT_FALSE(write_file({t::f("s", {t::s("|a")}), t::f("v", {t::s("X")}), t::f("s", {t::s("b")})}));
+    EXPECT_TRUE(write_file({}));
+    close_ansstream();
+    return true;
+  };
+  go("Write.");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(read("answer.txt"), "total 2.53|a");
+}
+
+TEST_F(AnswerOutput, TheGraphicsObjectKeepsAtMostTheLimitOfLines) {
+  struct Case {
+    int limit;
+    std::string text;
+  };
+  for (const Case& c : {Case{3, "3\n4\n5\n"}, Case{0, "1\n2\n3\n4\n5\n"}}) {
+    SCOPED_TRACE(c.limit);
+    draw_obj("clear");
+    for (double v : {1.0, 2.0, 3.0, 4.0, 5.0}) draw_obj(v, c.limit);
+    EXPECT_EQ(graphics_text(), c.text);
+  }
+  draw_obj("clear");
+  draw_obj(2.5, 3);
+  EXPECT_EQ(graphics_text(), "2.5\n");
+  EXPECT_EQ(app_state().all("obj_n"), (Terms{t::f("obj_n", {t::i(1)})}));
+  draw_obj("other");
+  EXPECT_EQ(graphics_text(), "2.5\n");
+}
+
+TEST_F(AnswerOutput, TheGraphIsRedrawnOnlyWhileTheMainWindowIsNotMinimised) {
+  std::vector<std::string> opened;
+  draw_obj("clear");
+  shell_hooks().create_obj = [&](const std::string& kind) { opened.push_back(kind); };
+  desk().set_main_state(WinState::minimised);
+  draw_obj(1.0, 0);
+  EXPECT_TRUE(opened.empty());
+  desk().set_main_state(WinState::maximised);
+  draw_obj(2.0, 0);
+  EXPECT_EQ(opened, (std::vector<std::string>{"graphics"}));
+  EXPECT_EQ(graphics_text(), "1\n2\n");
+  EXPECT_EQ(object_window(), 0);  // the record-text window made way for the graph
+}
+
+TEST(ConvRates, TheFirstTokenAsANumber) {
+  struct Case {
+    std::string text;
+    double value;
+  };
+  for (const Case& c : {Case{"  12 apples", 12}, Case{"3.75", 3.75}, Case{"apples 12", 0}, Case{"", 0},
+                        Case{"-5", 0}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(conv_rates(c.text), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace lumden::testing

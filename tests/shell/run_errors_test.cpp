@@ -1,0 +1,177 @@
+// Run errors: the texts of "sarvel.err", the error box, the beeps of the
+// sound switch and the object display, as a dialogue run meets them.
+#include <string>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "runtime/output.h"
+#include "shell/answer.h"
+#include "shell/positions.h"
+#include "shell/runerr.h"
+#include "shell_fixture.h"
+
+namespace lumden::testing {
+namespace {
+
+TEST_F(ShellTest, ErrorTextsComeFromTheMessageFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no "sarvel.err"
+    int code;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"break", std::nullopt, 0, " Break."},
+      {"no file", std::nullopt, 1234, "1234 (sarvel.err can not be opened)"},
+      {"no line for the code", "#\n1002 File not found\n#\n", 1234, "1234 No error messages"},
+      {"the whole line", "#\n1002 File not found\nhelp\n#\n1234 Something odd  \r\n#\n", 1234, "1234 Something odd  "},
+      {"the first line of the code", "1234 first\n#\n1234 second\n", 1234, "1234 first"},
+      {"longer digits are another code", "1000 thousand\n#\n100 hundred\n", 100, "100 hundred"},
+      {"last line without a line feed", "#\n7 seven", 7, "7 seven"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path("sarvel.err"));
+    if (c.file) write("sarvel.err", *c.file);
+    EXPECT_EQ(get_errmsg(c.code), c.text);
+  }
+}
+
+TEST_F(ShellTest, TheHelpTextIsTheLinesUpToTheNextSeparator) {
+  write("sarvel.err", "#\n1002 File not found\nCheck the name.\nAnd the directory.\n#\n1003 Other\n");
+  EXPECT_EQ(get_errhelp(1002), "Check the name.\nAnd the directory.");
+  EXPECT_EQ(get_errhelp(1003), "");
+}
+
+TEST_F(ShellTest, TheShippedMessageFileCoversEveryCodeRaised) {
+  for (int code : {err::kFileNotFound, err::kFileOpen, err::kFileWrite, err::kFreeValue, err::kFactSyntax,
+                   err::kDbNotOpen, err::kDbOpen, err::kDbCorrupt, err::kDbExists, err::kNoSuchMemDb, err::kBadRef,
+                   err::kTermType, err::kNoSuchTree, err::kTreeExists, err::kBadTree, err::kKeyNotFound, err::kDbIo,
+                   err::kNoDirectory, err::kScriptRead}) {
+    std::string text = get_errmsg(code);
+    EXPECT_EQ(text.rfind(std::to_string(code) + " ", 0), 0u) << text;
+    EXPECT_EQ(text.find("No error messages"), std::string::npos) << text;
+  }
+}
+
+class RunErrors : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    start_dialogue();
+    shell_hooks().tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
+    shell_hooks().parse = [](const Term&) -> std::optional<Term> {
+      return t::f("fun", {t::s("beep"), t::l({})});
+    };
+    ui_.forget();
+  }
+  std::string boxes_and_beeps() {
+    std::string s;
+    for (const UiEvent& e : ui_.events())
+      if (e.kind != "message") s += "[" + e.kind + "] " + e.title + (e.text.empty() ? "" : " | " + e.text) + "\n";
+    return s;
+  }
+};
+
+TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
+  shell_hooks().reaction = [](int, const std::string& text, const Term&) {
+    if (text == "Bad one.") throw RunError(1002, "x.txt");
+    return true;
+  };
+  go("Good one.  Bad one. Never.");
+  EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error | 1002 File not found\n");
+  EXPECT_EQ(get_pos(), 9);
+  EXPECT_EQ(caret(), 12);
+  EXPECT_EQ(ui_.messages(), "");
+}
+
+TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
+  shell_hooks().reaction = [](int, const std::string&, const Term&) -> bool {
+    open_ansstream();
+    write_stream(" Half an answer.\n");
+    throw RunError(1234);
+  };
+  go("Who knows?");
+  EXPECT_FALSE(io().is_open(Stream::ansfil));
+  EXPECT_EQ(io().write_device(), Stream::screen);
+  EXPECT_EQ(read("answer.txt"), " Half an answer.\n");
+  EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error | 1234 No error messages\n");
+}
+
+TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
+  shell_hooks().reaction = [](int, const std::string&, const Term&) { return true; };
+  dialogue_state().add("beep_flag");
+  go("One. Two.");
+  EXPECT_EQ(boxes_and_beeps(), "[beep] \n[beep] \n[beep] \n[beep] \n");
+}
+
+TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
+  std::string seen_before_reaction;
+  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+    seen_before_reaction = boxes_and_beeps();
+    return true;
+  };
+  dialogue_state().add("object_flag");
+  go("Beep.");
+  EXPECT_EQ(seen_before_reaction, "[note] SARVEL OBJECT | fun(\"beep\",[])\n");
+}
+
+TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
+  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+    trace_step("Trying: John is a teacher.");
+    return true;
+  };
+  dialogue_state().add("trace_flag");
+  desk().queue_user_action(trace_break);
+  go("Who is a teacher? Next.");
+  EXPECT_EQ(ui_.messages(), "\nTrying: John is a teacher.");
+  EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
+  EXPECT_FALSE(desk().trace_dialog_open());
+  EXPECT_EQ(get_pos(), 0);
+}
+
+TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
+  int steps = 0;
+  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+    trace_step("step 1");
+    EXPECT_TRUE(desk().trace_dialog_open());
+    trace_step("step 2");
+    steps = 2;
+    return true;
+  };
+  dialogue_state().add("trace_flag");
+  desk().queue_user_action(trace_continue);
+  desk().queue_user_action(trace_continue);
+  go("Go on.");
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(desk().waits(), 2);
+  int opened = 0;
+  for (const std::string& line : desk().log()) opened += line.rfind("open_trace_dialog", 0) == 0;
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(desk().trace_dialog_open());  // closed when the run ended
+  EXPECT_EQ(boxes_and_beeps(), "");
+}
+
+TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
+  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+    trace_step("waiting");
+    return true;
+  };
+  dialogue_state().add("trace_flag");
+  desk().queue_user_action([this] {
+    desk().close_trace_dialog();
+    trace_dialog_closed();
+  });
+  go("Wait here.");
+  EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
+  EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+}
+
+TEST_F(RunErrors, ContinueWithNoStepWaitingChangesNothing) {
+  trace_continue();
+  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+  EXPECT_FALSE(desk().trace_dialog_open());
+}
+
+}  // namespace
+}  // namespace lumden::testing
