@@ -162,8 +162,15 @@ int last_number(PartKind kind) {
 // The forms of one word of the kinds v, n, adj and adv, over its own flag table.
 class Generator {
  public:
-  Generator(std::string_view base, PartKind kind, FlagTable flags)
-      : base_(base), kind_(kind), flags_(std::move(flags)) {}
+  // Records come from "andic1", or from the caller when it gives them.
+  Generator(std::string_view base, PartKind kind, FlagTable flags, const Letters& letters,
+            const std::vector<Anom>* records = nullptr)
+      : base_(base), kind_(kind), flags_(std::move(flags)), letters_(letters) {
+    if (records) {
+      records_ = *records;
+      records_loaded_ = true;
+    }
+  }
 
   std::optional<std::string> form(int k) {
     if (k < 1 || k > last_number(kind_)) return std::nullopt;
@@ -182,7 +189,7 @@ class Generator {
       put_front(flags_, flag, 2);
       return past;
     }
-    return regular_form(kind_, base_, k, doubling_mark(flags_), letters());
+    return regular_form(kind_, base_, k, doubling_mark(flags_), letters_);
   }
 
  private:
@@ -205,6 +212,7 @@ class Generator {
   std::string_view base_;
   PartKind kind_;
   FlagTable flags_;
+  const Letters& letters_;
   bool records_loaded_ = false;
   std::vector<Anom> records_;
 };
@@ -251,7 +259,7 @@ bool check_forms(std::string_view base, const Term& part, Yield<int, const std::
       return false;
     case Family::regular: break;
   }
-  Generator gen(base, kind, std::move(flags));
+  Generator gen(base, kind, std::move(flags), letters());
   for (int k = 1; k <= last_number(kind); ++k)
     if (auto f = gen.form(k))
       if (yield(k, *f)) return true;
@@ -271,7 +279,27 @@ std::optional<std::string> check_forms(std::string_view base, const Term& part, 
       return std::nullopt;
     case Family::regular: break;
   }
-  return Generator(base, kind, std::move(flags)).form(number);
+  return Generator(base, kind, std::move(flags), letters()).form(number);
+}
+
+std::vector<std::pair<int, std::string>> forms_with_records(std::string_view base, const Term& part,
+                                                            const std::vector<Anom>& records,
+                                                            const Letters& letters) {
+  std::vector<std::pair<int, std::string>> out;
+  const PartKind kind = part_kind(part);
+  if (kind == PartKind::v && base == "be") {
+    if (is_be_part(part))
+      for (int k = 1; k <= 9; ++k) out.emplace_back(k, kBeForms[k]);
+    return out;
+  }
+  if (!has_codes(kind)) {
+    if (kind != PartKind::unknown) out.emplace_back(1, std::string(base));
+    return out;
+  }
+  Generator gen(base, kind, decode_codes(part_codes(part)), letters, &records);
+  for (int k = 1; k <= last_number(kind); ++k)
+    if (auto f = gen.form(k)) out.emplace_back(k, *f);
+  return out;
 }
 
 // ---- Names ----------------------------------------------------------------------------------

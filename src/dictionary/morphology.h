@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/alphabet.h"
@@ -63,6 +64,13 @@ bool check_forms(std::string_view base, const Term& part, Yield<int, const std::
 // Select mode: the form with that number; nullopt when the word lacks it or
 // the part has no such number.
 std::optional<std::string> check_forms(std::string_view base, const Term& part, int number);
+
+// The forms check_forms gives in enumerate mode, for a word whose records
+// are given (the generator of the dictionary files has no "andic1" yet),
+// with the given letter table; the flag table is left alone.
+std::vector<std::pair<int, std::string>> forms_with_records(std::string_view base, const Term& part,
+                                                            const std::vector<Anom>& records,
+                                                            const Letters& letters);
 
 // The name of a form: v_chars(name), n_chars(name), adj_chars(name),
 // adv_chars(name) or n; nullopt for a number the part does not have.

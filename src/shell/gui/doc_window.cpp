@@ -1,5 +1,7 @@
 #include "shell/gui/doc_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QLayout>
 #include <QResizeEvent>

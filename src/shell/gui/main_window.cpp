@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -34,7 +35,8 @@ void settle() {
 
 }  // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow()
+    : next_handle_(1000 + static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000000) * 1000) {
   setWindowTitle("WinOvra demo");
   setObjectName("task");
   area_ = new QMdiArea(this);

@@ -26,13 +26,14 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Handles of the windows the main window owns; document windows get
-  // handles from kFirstDocHandle on.
+  // Handles of the windows the main window owns. Document windows and
+  // dialogs get handles counted up from a start that differs from run to
+  // run: "screen.cfg" keeps the handles of remembered windows, and a window
+  // of a later run must not be taken for one of them.
   static constexpr int kMainHandle = 1;
   static constexpr int kToolbarHandle = 2;
   static constexpr int kHelpHandle = 3;
   static constexpr int kMessagesHandle = 4;
-  static constexpr int kFirstDocHandle = 10;
 
   MainWindow();
   ~MainWindow() override;
@@ -121,7 +122,7 @@ class MainWindow : public QMainWindow {
   std::vector<QAction*> keys_;  // keys without an item of their own
   std::map<QString, QMenu*> top_menus_;
   std::map<int, QPointer<DocWindow>> docs_;
-  int next_handle_ = kFirstDocHandle;
+  int next_handle_;
   bool closed_ = false;
   bool fake_maximised_ = false;
   QRect normal_geometry_;

@@ -27,13 +27,9 @@ struct Accelerator {
 // Alt+F2 that carry main-menu ids.
 const std::vector<Accelerator>& main_accelerators();
 
-// Command ids the desktop itself knows.
+// Command ids the desktop acts on itself: the edit commands of the tool bar
+// go to the active editor window; Exit and About are the main window's own.
 namespace cmd {
-inline constexpr int kDialogue = 10098;
-inline constexpr int kNewDatabase = 10074;
-inline constexpr int kOpenDatabase = 10075;
-inline constexpr int kSave = 10078;
-inline constexpr int kSaveDatabaseAs = 10079;
 inline constexpr int kExit = 10080;
 inline constexpr int kUndo = 10082;
 inline constexpr int kRedo = 10083;
@@ -41,15 +37,6 @@ inline constexpr int kCut = 10084;
 inline constexpr int kCopy = 10085;
 inline constexpr int kPaste = 10086;
 inline constexpr int kDelete = 10087;
-inline constexpr int kNotebook = 10106;
-inline constexpr int kEditor = 10128;
-inline constexpr int kSimplifiedStart = 10134;
-inline constexpr int kIndexing = 10135;
-inline constexpr int kRememberWindows = 10138;
-inline constexpr int kEnableFileIo = 10140;
-inline constexpr int kInterrupts = 10141;
-inline constexpr int kHelpContents = 10142;
-inline constexpr int kHelpLocal = 10143;
 inline constexpr int kAbout = 10144;
 }  // namespace cmd
 

@@ -1,5 +1,7 @@
 #include "shell/gui/qt_ui.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
