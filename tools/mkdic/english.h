@@ -1,0 +1,51 @@
+// The English forms of a word, as English spells them: WordNet's exception
+// lists where they know the word, the curated tables where they name it, and
+// the ordinary English spelling rules otherwise. These are the forms the
+// dictionary must give; the generator then stores whatever the program's
+// own rules would get wrong.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sources.h"
+
+namespace mkdic {
+
+// The forms 2 and up of a word of the part (kNoun 2; kVerb 2 to 5; kAdj and
+// kAdv 2 and 3), each with at least one form or empty for a form the word
+// lacks. `exceptions` is WordNet's list for the word and part (or nullptr).
+class English {
+ public:
+  English(const WordNet& wn, const Curated& curated);
+
+  Forms forms(int pos, const std::string& word) const;
+
+  // The English plural, past, present participle, third person and
+  // comparison by the spelling rules alone.
+  static std::string plural(const std::string& w);
+  static std::string past(const std::string& w, bool doubled);
+  static std::string participle1(const std::string& w, bool doubled);
+  static std::string person3(const std::string& w);
+  static std::string compared(const std::string& w, int number, bool doubled);
+  static int syllables(const std::string& w);
+  // One syllable ending in a single vowel and a consonant (not w, x or y)
+  // after a consonant: "big", "stop", "win".
+  static bool doubles(const std::string& w);
+
+ private:
+  Forms noun(const std::string& w, const std::vector<std::string>* exc) const;
+  Forms verb(const std::string& w, const std::vector<std::string>* exc) const;
+  Forms adjective(const std::string& w, const std::vector<std::string>* exc) const;
+  Forms adverb(const std::string& w) const;
+  const std::vector<std::string>* exceptions(int pos, const std::string& w) const;
+  const IrregularVerb* derived_verb(const std::string& w, const std::vector<std::string>* exc,
+                                    std::string& prefix) const;
+
+  const WordNet& wn_;
+  std::map<std::string, const IrregularVerb*> irregular_;
+  std::map<std::pair<int, std::string>, Forms> corrected_;
+};
+
+}  // namespace mkdic
