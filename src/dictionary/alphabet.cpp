@@ -22,8 +22,8 @@ struct AlphabetState {
 };
 
 AlphabetState& state() {
-  static AlphabetState s;
-  return s;
+  static auto* s = new AlphabetState;  // never destroyed: usable from static destructors
+  return *s;
 }
 
 }  // namespace

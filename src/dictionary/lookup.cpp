@@ -27,9 +27,24 @@ std::vector<Term> stored_parts(std::string_view base) {
 
 }  // namespace
 
-bool formflag() { return mark(); }
-void set_formflag() { mark() = true; }
-void clear_formflag() { mark() = false; }
+// The mark is the fact formflag of dialogue_state when the shell's table
+// declares it (the tokenizer and the shell read it there), else a flag here.
+bool formflag() {
+  FactDb& d = dic_dialogue_state();
+  return d.declared("formflag") ? d.exists("formflag") : mark();
+}
+
+void set_formflag() {
+  mark() = true;
+  FactDb& d = dic_dialogue_state();
+  if (d.declared("formflag") && !d.exists("formflag")) d.add("formflag");
+}
+
+void clear_formflag() {
+  mark() = false;
+  FactDb& d = dic_dialogue_state();
+  if (d.declared("formflag")) d.clear("formflag");
+}
 
 bool ddic(std::string_view word, Yield<const Reading&> yield) {
   clear_formflag();

@@ -12,7 +12,8 @@
 //
 // The lookup mark (formflag): every lookup clears it; every reading taken
 // from the dictionary sets it before it is delivered. After a lookup it tells
-// whether the word was found.
+// whether the word was found. It is the fact formflag of dialogue_state when
+// the shell's table (store.h) declares that kind.
 #pragma once
 
 #include <optional>

@@ -13,8 +13,8 @@ namespace lumden {
 namespace {
 
 FlagTable& global_flags() {
-  static FlagTable t;
-  return t;
+  static auto* t = new FlagTable;  // never destroyed: usable from static destructors
+  return *t;
 }
 
 bool holds(const FlagTable& t, int flag, int number) {

@@ -75,9 +75,11 @@ DbSelector selector_of(const Term& sel) {
 
 namespace {
 
+// The dictionary's global state is never destroyed, so that a caller may
+// still close the dictionary from a static destructor.
 std::map<std::pair<int, std::string>, BtSelector, std::less<>>& registry() {
-  static std::map<std::pair<int, std::string>, BtSelector, std::less<>> r;
-  return r;
+  static auto* r = new std::map<std::pair<int, std::string>, BtSelector, std::less<>>;
+  return *r;
 }
 
 }  // namespace
@@ -102,8 +104,8 @@ void drop_bt_sel(DbSelector db, std::string_view name) {
 namespace {
 
 std::unordered_map<Ref, Term>& part_cache() {
-  static std::unordered_map<Ref, Term> c;
-  return c;
+  static auto* c = new std::unordered_map<Ref, Term>;
+  return *c;
 }
 
 }  // namespace
@@ -198,6 +200,8 @@ std::string missing_text(const std::string& path, const std::string& detail) {
 bool begin_dic() {
   declare_dictionary_types();
   const std::string dir = exe_dir();
+  // A second start begins afresh rather than failing on the open selectors.
+  close_all_parts();
 
   // The letter table: by its bare name from the current directory, or else
   // beside the dictionary files.

@@ -91,6 +91,20 @@ TEST_F(Lookup, FormflagTellsWhetherTheWordWasFound) {
   }
 }
 
+TEST_F(Lookup, FormflagIsTheShellFactWhenItsTableDeclaresIt) {
+  FactDb dialogue("shell_dialogue", "dic_dir(string, place); kb_name(db_selector, string, place); formflag");
+  FactDb app("shell_app", "work_dir(string); exe_dir(string)");
+  use_dic_state_tables(&dialogue, &app);
+  readings("went");
+  EXPECT_TRUE(dialogue.exists("formflag"));
+  EXPECT_EQ(dialogue.count("formflag"), 1u);
+  readings("xyzzy");
+  EXPECT_FALSE(dialogue.exists("formflag"));
+  dialogue.add("formflag");  // the tokenizer sets it after a call token
+  EXPECT_TRUE(formflag());
+  use_dic_state_tables(nullptr, nullptr);
+}
+
 TEST_F(Lookup, CallbackStopsTheLookup) {
   std::vector<int> forms;
   EXPECT_TRUE(ddic("was", [&](const Reading& r) {

@@ -57,6 +57,15 @@ TEST_F(Store, AWordAddedDuringARunIsGoneAtTheNextStart) {
   EXPECT_EQ(readings("zebra"), (std::vector<std::string>{"zebra unknown 0"}));
 }
 
+TEST_F(Store, ASecondStartBeginsAfresh) {
+  add_word_in_memory("zebra");
+  ASSERT_TRUE(begin_dic());
+  EXPECT_TRUE(dic_is_open());
+  EXPECT_EQ(readings("zebra"), (std::vector<std::string>{"zebra unknown 0"}));
+  EXPECT_EQ(readings("went"), (std::vector<std::string>{"go v([258,260]) 2"}));
+  EXPECT_TRUE(ui_.events().empty()) << ui_.transcript();
+}
+
 TEST_F(Store, CloseDicKeepsTheStartUpCopiesAndEndDicDeletesThem) {
   EXPECT_TRUE(close_dic());
   EXPECT_FALSE(dic_is_open());

@@ -85,8 +85,10 @@ class DesktopTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     old_dir_ = current_dir();
-    // A first start: only the (empty) semantics file is there.
+    // A first start: only the dictionary files and the (empty) semantics file are there.
     ASSERT_TRUE(write_file(dir_.filePath("sem.kbo").toStdString(), ""));
+    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
+      ASSERT_TRUE(copy_file(std::string(LUMDEN_DATA_DIR) + "/" + f, dir_.filePath(f).toStdString())) << f;
     ASSERT_TRUE(set_current_dir(dir_.path().toStdString()));
     clear_shell_state();
     reset_shell_hooks();

@@ -31,6 +31,7 @@
 #include "shell/menu.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "shell/subsystems.h"
 #include "shell/windows.h"
 
 namespace fs = std::filesystem;
@@ -234,6 +235,9 @@ std::string run(const Fixture& f) {
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory");
   fs::path dir = tmpl;
   fs::copy_file(data_dir() / "sarvel.err", dir / "sarvel.err");
+  // The dictionary the build generated beside the program.
+  for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
+    fs::copy_file(fs::path(LUMDEN_DATA_DIR) / f, dir / f);
   std::ofstream(dir / "sem.kbo").close();
   fs::current_path(dir);
 
@@ -245,6 +249,7 @@ std::string run(const Fixture& f) {
     clear_shell_state();
     reset_shell_hooks();
     reset_menu_handlers();
+    install_subsystems();
     for (const std::string& a : f.answers) ui.answer(a);
     for (const std::string& action : f.trace_actions) {
       if (action == "continue")

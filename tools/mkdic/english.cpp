@@ -30,6 +30,11 @@ const std::set<std::string> kManNouns = {"brahman", "caiman", "cayman", "ceriman
 English::English(const WordNet& wn, const Curated& curated) : wn_(wn) {
   for (const IrregularVerb& v : curated.verbs) irregular_[v.base] = &v;
   for (const CorrectedForms& c : curated.forms) corrected_[{c.pos, c.base}] = c.forms;
+  for (const ClosedReading& c : curated.closed) not_compared_.insert(c.word);
+  for (const IrregularVerb& v : curated.verbs) {
+    not_compared_.insert(v.past.begin(), v.past.end());
+    not_compared_.insert(v.participle.begin(), v.participle.end());
+  }
 }
 
 std::string English::plural(const std::string& w) {
@@ -107,7 +112,26 @@ Forms English::forms(int pos, const std::string& word) const {
 }
 
 Forms English::noun(const std::string& w, const std::vector<std::string>* exc) const {
-  if (exc) return {{2, *exc}};
+  if (exc) {
+    // WordNet lists what its own rules cannot find, which may be only a rarer
+    // spelling beside the regular plural ("busses" for "buses") or a learned
+    // plural beside the English one ("formulae", "schemata", "plateaux").
+    std::vector<std::string> list = *exc;
+    const std::string regular = plural(w);
+    if (std::find(list.begin(), list.end(), regular) != list.end()) return {{2, list}};
+    auto has = [&](auto pred) { return std::any_of(list.begin(), list.end(), pred); };
+    const bool spelling = ends(w, "s") && has([&](const std::string& f) { return f == w || f == w + "ses"; });
+    const bool learned = has([&](const std::string& f) {
+      return f.compare(0, w.size(), w) == 0 && (ends(f, "ae") || ends(f, "ta") || ends(f, "x") || ends(f, "im"));
+    });
+    if (spelling) {
+      list.erase(std::remove(list.begin(), list.end(), w), list.end());
+      list.insert(list.begin(), regular);
+    } else if (learned) {
+      list.push_back(regular);
+    }
+    return {{2, list}};
+  }
   if (ends(w, "man") && !kManNouns.count(w)) return {{2, {w.substr(0, w.size() - 3) + "men"}}};
   return {{2, {plural(w)}}};
 }
@@ -201,8 +225,9 @@ Forms English::adjective(const std::string& w, const std::vector<std::string>* e
   }
   const int n = syllables(w);
   const bool compares =
-      (n == 1 && !ends(w, "ed")) ||
-      (n == 2 && (ends(w, "y") || ends(w, "ow") || (ends(w, "le") && consonant(last(w, 2)))));
+      !not_compared_.count(w) &&
+      ((n == 1 && !ends(w, "ed")) ||
+       (n == 2 && (ends(w, "y") || ends(w, "ow") || (ends(w, "le") && consonant(last(w, 2))))));
   if (!compares) return {{2, {}}, {3, {}}};
   const bool d = doubles(w);
   return {{2, {compared(w, 2, d)}}, {3, {compared(w, 3, d)}}};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class English {
   const WordNet& wn_;
   std::map<std::string, const IrregularVerb*> irregular_;
   std::map<std::pair<int, std::string>, Forms> corrected_;
+  // Adjectives that do not compare whatever their syllables: the closed-class
+  // words and the past forms of the irregular verbs ("each", "set").
+  std::set<std::string> not_compared_;
 };
 
 }  // namespace mkdic

@@ -7,6 +7,7 @@
 #include "shell/gui/icons.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
+#include "shell/subsystems.h"
 
 namespace lumden::gui {
 
@@ -19,6 +20,7 @@ Program::Program()
   ui_->set_parent_window(main_.get());
   set_ui(ui_.get());
   set_desktop(desktop_.get());
+  install_subsystems();
   main_->on_command = [](int id) { return menu_command(id); };
   main_->may_close = [] { return command_exit(); };  // refused while a run or a wait goes on
   main_->on_close = [this] {
