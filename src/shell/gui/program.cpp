@@ -5,11 +5,17 @@
 
 #include "shell/command.h"
 #include "shell/gui/icons.h"
+#include "shell/gui/word_dialogs_qt.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
 
 namespace lumden::gui {
+
+namespace {
+// The word dialogs of the program that is running, over its main window.
+std::unique_ptr<QtWordDialogs> word_dialogs_in_use;
+}  // namespace
 
 Program::Program()
     : ui_(std::make_unique<QtUi>()),
@@ -20,6 +26,8 @@ Program::Program()
   ui_->set_parent_window(main_.get());
   set_ui(ui_.get());
   set_desktop(desktop_.get());
+  word_dialogs_in_use = std::make_unique<QtWordDialogs>(main_.get());
+  set_word_dialogs(word_dialogs_in_use.get());
   install_subsystems();
   main_->on_command = [](int id) { return menu_command(id); };
   main_->may_close = [] { return command_exit(); };  // refused while a run or a wait goes on
@@ -35,6 +43,8 @@ Program::Program()
 }
 
 Program::~Program() {
+  set_word_dialogs(nullptr);
+  word_dialogs_in_use.reset();
   set_desktop(nullptr);
   set_ui(nullptr);
   desktop_.reset();

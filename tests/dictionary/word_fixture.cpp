@@ -1,0 +1,84 @@
+#include "word_fixture.h"
+
+#include "dictionary/builder.h"
+#include "dictionary/dupkeys.h"
+#include "dictionary/lookup.h"
+#include "dictionary/store.h"
+#include "dictionary/word_dialogs.h"
+#include "dictionary/word_state.h"
+#include "runtime/paths.h"
+#include "runtime/term_text.h"
+
+namespace lumden::dictest {
+
+void SmallDic::build(const std::string& dir, const std::string& name, bool with_walk) {
+  write_english_alphabet(dir);
+  DicBuilder b(join_path(dir, name + ".prt"), join_path(dir, name + ".dic"), Place::in_file);
+  b.add("book", N());
+  b.add("man", N({258}), {{2, "men"}});
+  if (with_walk) {
+    b.add("walk", V());
+    b.add("walk", N());
+  }
+  b.add("be", be_part(),
+        {{2, "was"}, {3, "being"}, {4, "been"}, {5, "is"}, {6, "am"}, {7, "are"}, {8, "was"}, {9, "were"}});
+  b.add("big", Adj({512}));
+  b.add("the", Art("def"));
+  b.add("to", Pre());
+  b.add("it", Pro("pers"));
+  b.finish();
+}
+
+void SmallDic::build_other(const std::string& dir, const std::string& name, bool with_walk) {
+  end_dic();
+  build(dir, name, with_walk);
+  start(dir_.path());
+}
+
+void SmallDic::start(const std::string& dir) {
+  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
+  dic_app_state().replace_all(t::f("work_dir", {t::s(dir)}));
+  ASSERT_TRUE(begin_dic()) << ui_.transcript();
+}
+
+void SmallDic::SetUp() {
+  declare_dictionary_types();
+  clear_word_state();
+  set_word_dialogs(nullptr);
+  build(dir_.path(), "fdic");
+  start(dir_.path());
+}
+
+void SmallDic::TearDown() {
+  end_dic();
+  extdb::close_all();
+  dic_app_state().clear_all();
+  dic_dialogue_state().clear_all();
+  clear_word_state();
+}
+
+std::vector<std::string> SmallDic::readings(const std::string& word) {
+  std::vector<std::string> out;
+  ddic(word, [&](const Reading& r) {
+    out.push_back(reading_text(r));
+    return kNext;
+  });
+  return out;
+}
+
+std::vector<std::string> SmallDic::stored_parts() {
+  std::vector<std::string> out;
+  extdb::chain_terms(DbSelector::cdba, kPartsChain, part_type(), [&](const Term& p, Ref) {
+    out.push_back(term_text(p));
+    return kNext;
+  });
+  return out;
+}
+
+std::size_t SmallDic::entries(const char* tree, const std::string& key) {
+  auto bt = get_bt_sel(DbSelector::tdba, tree);
+  if (!bt) return 0;
+  return dupl_refs(DbSelector::tdba, *bt, key).size();
+}
+
+}  // namespace lumden::dictest

@@ -1,0 +1,124 @@
+// The dictionary commands of the menu and the word adding, in the program
+// as it starts: the real start-up with the shipped dictionary, the menu
+// dispatch, the scripted user interface and the fake desktop.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dictionary/add_word.h"
+#include "dictionary/lookup.h"
+#include "runtime/term_text.h"
+#include "shell/subsystems.h"
+#include "shell_fixture.h"
+#include "support/strict_ui.h"
+
+namespace lumden::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class DictionaryMenu : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
+      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    restart(false);
+  }
+  void TearDown() override {
+    shut_down();
+    ShellTest::TearDown();
+  }
+
+  // Starts the program (again) in the same directory.
+  void restart(bool stop_first = true) {
+    if (stop_first) {
+      ASSERT_TRUE(shut_down());
+    }
+    fresh_program();
+    install_subsystems();
+    ASSERT_TRUE(start_up());
+    user_.forget();
+    user_.clear_messages();
+  }
+
+  static Lines readings(const std::string& word) {
+    Lines out;
+    ddic(word, [&](const Reading& r) {
+      out.push_back(r.base + " " + term_text(r.part) + " " + std::to_string(r.form));
+      return kNext;
+    });
+    return out;
+  }
+
+  StrictUi user_;  // answers for the whole program; a question without an answer fails the test
+};
+
+TEST_F(DictionaryMenu, TheDictionaryCommandsAreEnabled) {
+  const std::vector<int> ids = available_menu_commands();
+  for (int id : {menu_id::kShowWordForms, menu_id::kShowDirectories, menu_id::kLoadDictionary,
+                 menu_id::kSaveDictionary, menu_id::kChangeWorkDir})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+}
+
+TEST_F(DictionaryMenu, ShowWordFormsForANounAVerbAndAPreposition) {
+  user_.answers({"book", "went", "to", ""});
+  EXPECT_TRUE(menu_command(menu_id::kShowWordForms));
+  EXPECT_EQ(user_.messages(),
+            "\n\nbook  n([])\n1  book  n_chars(\"singular\")\n2  books  n_chars(\"plural\")"
+            "\n\nbook  v([])\n1  book  v_chars(\"infinitive\")\n2  booked  v_chars(\"past_indefinite\")"
+            "\n3  booking  v_chars(\"participle_1\")\n4  booked  v_chars(\"participle_2\")\n5  books  v_chars(\"person_3\")"
+            "\n\ngo  v([258,260])\n1  go  v_chars(\"infinitive\")\n2  went  v_chars(\"past_indefinite\")"
+            "\n3  going  v_chars(\"participle_1\")\n4  gone  v_chars(\"participle_2\")\n5  goes  v_chars(\"person_3\")"
+            "\n\nto  pre\n1  to  n"
+            "\n\n  unknown");
+}
+
+TEST_F(DictionaryMenu, ShowDirectoriesAndChangeWorkDirectory) {
+  const std::string d = current_dir();
+  // No knowledge base is recorded yet: the command stops after two lines.
+  EXPECT_FALSE(menu_command(menu_id::kShowDirectories));
+  EXPECT_EQ(user_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d);
+
+  std::filesystem::create_directory(dir_ / "notes");
+  user_.answers({(d + "notes/a.txt").c_str()});
+  EXPECT_TRUE(menu_command(menu_id::kChangeWorkDir));
+  user_.clear_messages();
+  menu_command(menu_id::kShowDirectories);
+  EXPECT_EQ(user_.messages(), "\n Work:           " + d + "notes/\n Dictionary:     " + d);
+}
+
+TEST_F(DictionaryMenu, ContinueDialogueSetsTheDialoguesStopRequest) {
+  user_.answers({"#1"});
+  EXPECT_FALSE(add_w("Blorf"));
+  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+}
+
+TEST_F(DictionaryMenu, AnAddedWordSurvivesSaveDictionaryAndARestart) {
+  user_.answers({"#0", "blorf", "n", "#0"});
+  ASSERT_TRUE(add_w("Blorf"));
+  EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
+  restart();
+  EXPECT_EQ(readings("blorfs"), (Lines{"blorfs unknown 0"}));  // held in memory, not saved
+
+  user_.answers({"#0", "blorf", "n", "#0"});
+  ASSERT_TRUE(add_w("Blorf"));
+  user_.answers({(current_dir() + "fdic.dic").c_str()});
+  EXPECT_TRUE(menu_command(menu_id::kSaveDictionary));
+  restart();
+  EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
+  EXPECT_EQ(readings("went"), (Lines{"go v([258,260]) 2"}));
+}
+
+TEST_F(DictionaryMenu, ARunErrorOfACommandIsShownWithItsMessage) {
+  user_.answers({(current_dir() + "words.prt").c_str()});
+  EXPECT_TRUE(menu_command(menu_id::kSaveDictionary));
+  ASSERT_EQ(user_.events().size(), 3u) << user_.transcript();
+  EXPECT_EQ(user_.events()[1].kind, "beep");
+  EXPECT_EQ(user_.events()[2].kind, "error");
+  EXPECT_EQ(user_.events()[2].text.rfind("1301 Database file can not be opened or created (", 0), 0u)
+      << user_.events()[2].text;
+}
+
+}  // namespace
+}  // namespace lumden::testing
