@@ -1,5 +1,7 @@
 #include "support/scripted_ui.h"
 
+#include <stdexcept>
+
 namespace lumden::testing {
 
 ScriptedUi::ScriptedUi() { set_ui(this); }
@@ -8,7 +10,9 @@ ScriptedUi::~ScriptedUi() { set_ui(nullptr); }
 
 bool ScriptedUi::next(std::string& a) {
   if (answers_.empty()) {
-    ++unanswered_;
+    // A question asked again and again until it gets a valid answer would
+    // never end once the script is used up.
+    if (++unanswered_ >= kMaxUnanswered) throw std::runtime_error("the script ran out of answers");
     a = "<cancel>";
     return false;
   }

@@ -8,7 +8,9 @@
 //   ask_buttons      the button's text, or "#N"
 //   file names       the path ("" for Cancel); open_file_names splits at ";"
 // The answer "<cancel>" cancels any of them. A question with no answer left
-// is recorded as unanswered and cancelled.
+// is recorded as unanswered and cancelled; after kMaxUnanswered of them the
+// fake throws std::runtime_error, so a question repeated until it is answered
+// ends the test instead of hanging it.
 #pragma once
 
 #include <deque>
@@ -28,6 +30,8 @@ struct UiEvent {
 
 class ScriptedUi : public UiPort {
  public:
+  static constexpr int kMaxUnanswered = 100;
+
   ScriptedUi();
   ~ScriptedUi() override;
 

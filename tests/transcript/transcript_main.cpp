@@ -47,6 +47,7 @@ struct Fixture {
   std::vector<std::string> answers;
   std::vector<std::string> trace_actions;
   std::vector<std::pair<std::string, std::string>> facts;  // table, fact text
+  std::vector<int> menu_commands;                           // run before the notebook opens
   int caret = 1;
   bool has_expected = false;
   std::string expected;
@@ -97,6 +98,10 @@ Fixture parse_fixture(const std::string& bytes, const std::string& name) {
         std::string action;
         words >> action;
         f.trace_actions.push_back(action);
+      } else if (word == "menu") {
+        int id = 0;
+        if (!(words >> id)) throw std::runtime_error(name + ": @ menu needs a command id: " + line);
+        f.menu_commands.push_back(id);
       } else if (word == "fact") {
         std::string table;
         words >> table;
@@ -250,7 +255,11 @@ std::string run(const Fixture& f) {
     reset_shell_hooks();
     reset_menu_handlers();
     install_subsystems();
-    for (const std::string& a : f.answers) ui.answer(a);
+    // Answers name files in the temporary directory as <dir>/.
+    for (std::string a : f.answers) {
+      for (std::size_t at; (at = a.find("<dir>/")) != std::string::npos;) a.replace(at, 6, dir.string() + "/");
+      ui.answer(a);
+    }
     for (const std::string& action : f.trace_actions) {
       if (action == "continue")
         desk.queue_user_action(trace_continue);
@@ -278,24 +287,43 @@ std::string run(const Fixture& f) {
       ConsultResult r = db->consult_text(fact, "@ fact");
       for (const auto& p : r.problems) throw std::runtime_error(p.text());
     }
-    run_notebook();
-    WinHandle answer = answer_window();
-    desk.on_text_change = [&ui, answer](WinHandle w, const std::string& text) {
-      if (w == answer) ui.answer_window_changed(text);
-    };
-    WinHandle cw = command_window();
-    desk.set_editor_text(cw, f.input);
-    desk.set_caret(cw, f.caret);
-    command_go();
+    // A fixture of menu commands alone does not open the notebook.
+    const bool notebook = f.menu_commands.empty() || !f.input.empty();
+    WinHandle cw = 0;
+    std::string failure;  // what stopped the script, shown after what it recorded
+    try {
+      for (int id : f.menu_commands) menu_command(id);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (notebook && failure.empty()) {
+      run_notebook();
+      WinHandle answer = answer_window();
+      desk.on_text_change = [&ui, answer](WinHandle w, const std::string& text) {
+        if (w == answer) ui.answer_window_changed(text);
+      };
+      cw = command_window();
+      desk.set_editor_text(cw, f.input);
+      desk.set_caret(cw, f.caret);
+      try {
+        command_go();
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    }
 
     out = render(ui);
-    out += "--- caret " + std::to_string(desk.caret(cw)) + "\n";
+    if (!failure.empty()) out += "--- driver error: " + failure + "\n";
+    // The temporary directory differs from run to run: show it as <dir>/.
+    const std::string tmp = dir.string() + "/";
+    for (std::size_t at; (at = out.find(tmp)) != std::string::npos;) out.replace(at, tmp.size(), "<dir>/");
+    if (notebook) out += "--- caret " + std::to_string(desk.caret(cw)) + "\n";
     std::string answers;
     if (read_file((dir / "answer.txt").string(), answers)) block(out, "answer.txt", answers);
     if (ui.unanswered() > 0) out += "--- unanswered " + std::to_string(ui.unanswered()) + "\n";
     if (ui.answers_left() > 0) out += "--- answers left " + std::to_string(ui.answers_left()) + "\n";
     io().close_all();
-    command_dialog_closed();
+    if (notebook) command_dialog_closed();
     shut_down();
     set_desktop(nullptr);
   }
