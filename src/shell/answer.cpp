@@ -144,6 +144,8 @@ bool write_file(const Terms& values) {
   return true;
 }
 
+void forget_graphics_object() { own_object().clear(); }
+
 std::string graphics_text() {
   std::string binary = get_obj();
   if (binary.empty()) return {};

@@ -1,5 +1,7 @@
 #include "shell/state.h"
 
+#include "shell/answer.h"
+
 #include "runtime/types.h"
 #include "terms/sentence_types.h"
 #include "terms/shared_types.h"
@@ -114,6 +116,7 @@ FactDb& semantics() {
 }
 
 void clear_shell_state() {
+  forget_graphics_object();
   dialogue_state().clear_all();
   app_state().clear_all();
   screen_cfg().clear_all();
