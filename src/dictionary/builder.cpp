@@ -42,8 +42,8 @@ void DicBuilder::add(std::string_view word, const Term& part, const std::vector<
   for (const IrregularForm& f : forms) {
     if (f.form.empty() || f.form.size() > static_cast<std::size_t>(kDicKeyLen))
       throw std::invalid_argument("DicBuilder::add: an empty or over-long form");
-    const Term rec = t::f("a", {t::s(word), part, t::i(f.number), t::s(f.form)});
-    const Ref r = extdb::chain_insertz(DbSelector::tdba, kAnomsChain, anom_type(), rec);
+    const Ref r = extdb::chain_insertz(DbSelector::tdba, kAnomsChain, anom_type(),
+                                       Anom{std::string(word), part, f.number, f.form}.term());
     extdb::key_insert(DbSelector::tdba, andic1_, word, r);
     extdb::key_insert(DbSelector::tdba, andic2_, f.form, r);
     ++records_;

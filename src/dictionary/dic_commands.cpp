@@ -325,8 +325,7 @@ void show_forms1() {
     const Term& part = tw.arg(2);
     std::string text = "\n\n" + base + "  " + term_text(part);
     check_forms(base, part, [&](int number, const std::string& form) {
-      if (auto name = restore_chars(part, number, base))
-        text += "\n" + std::to_string(number) + "  " + form + "  " + term_text(*name);
+      if (auto line = form_line(part, number, form, base)) text += "\n" + *line;
       return kNext;
     });
     out(text);

@@ -35,8 +35,7 @@ std::optional<Term> show_w_forms(const std::string& word, const Term& part) {
 
   std::string listing = "\n" + word + "  " + term_text(part);
   ch_forms(word, part, [&](const std::string& form, int number) {
-    if (auto name = restore_chars(part, number, word))
-      listing += "\n" + std::to_string(number) + "  " + form + "  " + term_text(*name);
+    if (auto line = form_line(part, number, form, word)) listing += "\n" + *line;
     return kNext;
   });
   out(listing);

@@ -1,5 +1,7 @@
 #include "dictionary/lookup.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dupkeys.h"
@@ -80,8 +82,17 @@ bool ddic(std::string_view word, Yield<const Reading&> yield) {
     candidates.push_back(c);
     return kNext;
   });
+  // Candidates share bases (the noun and verb readings of an "s" ending, both
+  // numbers of an "ed" ending): each base's parts are read from "ndic" once.
+  std::vector<std::pair<std::string, std::vector<Term>>> parts_of;
+  parts_of.reserve(candidates.size());
+  auto parts_for = [&](const std::string& base) -> const std::vector<Term>& {
+    for (const auto& [b, parts] : parts_of)
+      if (b == base) return parts;
+    return parts_of.emplace_back(base, stored_parts(base)).second;
+  };
   for (const Candidate& c : candidates) {
-    for (const Term& part : stored_parts(c.base)) {
+    for (const Term& part : parts_for(c.base)) {
       if (!eq_parts(c.kind, part)) continue;
       auto form = check_forms(c.base, part, c.form);
       if (form && *form == word)

@@ -5,6 +5,7 @@
 #include "dictionary/dupkeys.h"
 #include "dictionary/store.h"
 #include "runtime/extdb.h"
+#include "runtime/term_text.h"
 
 namespace lumden {
 
@@ -335,6 +336,12 @@ std::optional<Term> restore_chars(const Term& part, int number, std::string_view
   }
   if (number == 0) return t::f("n");
   return std::nullopt;
+}
+
+std::optional<std::string> form_line(const Term& part, int number, const std::string& form, std::string_view base) {
+  auto name = restore_chars(part, number, base);
+  if (!name) return std::nullopt;
+  return std::to_string(number) + "  " + form + "  " + term_text(*name);
 }
 
 // ---- Reverse morphology ----------------------------------------------------------------------

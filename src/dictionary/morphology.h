@@ -75,6 +75,10 @@ std::vector<std::pair<int, std::string>> forms_with_records(std::string_view bas
 // The name of a form: v_chars(name), n_chars(name), adj_chars(name),
 // adv_chars(name) or n; nullopt for a number the part does not have.
 std::optional<Term> restore_chars(const Term& part, int number, std::string_view base);
+// One line of the form listings, "number  form  name" with the name as term
+// text (2  went  v_chars("past_indefinite")); nullopt where restore_chars has
+// no name.
+std::optional<std::string> form_line(const Term& part, int number, const std::string& form, std::string_view base);
 
 // The regular spelling rule for form `number` (2 and up) of a base of the
 // part kind (v, n, adj or adv): what the word gets when no flag or record

@@ -211,7 +211,8 @@ bool begin_dic() {
   ConsultResult letters_read = load_alphabet(alphab);
   if (!letters_read.file_found || alphabet().count("vowel") == 0) {
     ui().error("Dictionary", "The letter table " + std::string(kAlphabetFile) +
-                                 " is missing; the English vowels a, e, i, o and u are used.");
+                                 (letters_read.file_found ? " names no vowel" : " is missing") +
+                                 "; the English vowels a, e, i, o and u are used.");
     set_alphabet("aeiou", "bcdfghjklmnpqrstvwxyz");
   }
 

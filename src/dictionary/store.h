@@ -71,7 +71,8 @@ void drop_bt_sel(DbSelector db, std::string_view name);
 // in_file). When a file is missing or unreadable it shows an error box that
 // names the file, leaves nothing of the dictionary open and gives false; the
 // program goes on without a dictionary (every word is unknown). A missing
-// letter table is named the same way and the English letters are used.
+// letter table, or one that names no vowel, is named the same way and the
+// English letters are used.
 bool begin_dic();
 // Stop: closes whatever of the dictionary is open, deletes the memory copies
 // "fdic.prt" and "fdic.dic" and empties the letter table. Never fails.

@@ -61,8 +61,7 @@ std::vector<std::string> check_forms_lines() {
     const Term& part = f.arg(1);
     lines.push_back(word + "   " + term_text(part));
     ch_forms(word, part, [&](const std::string& form, int number) {
-      if (auto name = restore_chars(part, number, word))
-        lines.push_back(std::to_string(number) + "  " + form + "  " + term_text(*name));
+      if (auto line = form_line(part, number, form, word)) lines.push_back(std::move(*line));
       return kNext;
     });
   }

@@ -65,12 +65,7 @@ bool in_memory(Place p) { return p != Place::in_file; }
 // The resolved type name a term is stored under: declared list aliases are
 // followed, symbols and strings are one.
 void append_type_sig(std::string& out, const TypeRef& type0) {
-  const TypeRef* t = &type0;
-  while (t->kind == TypeRef::Kind::Named) {
-    const TypeDecl& d = t->decl();
-    if (!d.alias) break;
-    t = d.alias.get();
-  }
+  const TypeRef* t = &type0.resolved();
   switch (t->kind) {
     case TypeRef::Kind::Integer: out += "integer"; return;
     case TypeRef::Kind::Real: out += "real"; return;

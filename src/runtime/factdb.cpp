@@ -1,10 +1,11 @@
 #include "runtime/factdb.h"
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/errors.h"
+#include "runtime/paths.h"
 #include "runtime/term_text.h"
 
 namespace lumden {
@@ -79,27 +80,31 @@ void FactDb::check(const Term& fact) const {
                                   d.args[k].text());
 }
 
-std::vector<Term>& FactDb::kind_facts(const Term& fact) {
-  auto it = facts_.find(fact.functor());
-  if (it == facts_.end()) throw std::out_of_range("no fact " + fact.functor() + " in " + name_);
+const std::vector<Term>& FactDb::kind_facts(std::string_view kind) const {
+  auto it = facts_.find(kind);
+  if (it == facts_.end()) throw std::out_of_range("no fact " + std::string(kind) + " in " + name_);
   return it->second;
+}
+
+std::vector<Term>& FactDb::kind_facts(std::string_view kind) {
+  return const_cast<std::vector<Term>&>(std::as_const(*this).kind_facts(kind));
 }
 
 void FactDb::asserta(const Term& fact) {
   check(fact);
-  auto& v = kind_facts(fact);
+  auto& v = kind_facts(fact.functor());
   v.insert(v.begin(), fact);
 }
 
 void FactDb::assertz(const Term& fact) {
   check(fact);
-  kind_facts(fact).push_back(fact);
+  kind_facts(fact.functor()).push_back(fact);
 }
 
 void FactDb::add(std::string_view kind, Terms args) { assertz(Term::compound(kind, std::move(args))); }
 
 bool FactDb::retract(const Term& pattern) {
-  auto& v = kind_facts(pattern);
+  auto& v = kind_facts(pattern.functor());
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (matches(pattern, *it)) {
       v.erase(it);
@@ -110,17 +115,16 @@ bool FactDb::retract(const Term& pattern) {
 }
 
 std::size_t FactDb::retract_all(const Term& pattern) {
-  auto& v = kind_facts(pattern);
+  auto& v = kind_facts(pattern.functor());
   std::size_t before = v.size();
   std::erase_if(v, [&](const Term& f) { return matches(pattern, f); });
   return before - v.size();
 }
 
 std::size_t FactDb::clear(std::string_view kind) {
-  auto it = facts_.find(kind);
-  if (it == facts_.end()) throw std::out_of_range("no fact " + std::string(kind) + " in " + name_);
-  std::size_t n = it->second.size();
-  it->second.clear();
+  auto& v = kind_facts(kind);
+  std::size_t n = v.size();
+  v.clear();
   return n;
 }
 
@@ -130,38 +134,31 @@ void FactDb::clear_all() {
 
 void FactDb::replace_all(const Term& fact) {
   check(fact);
-  auto& v = kind_facts(fact);
+  auto& v = kind_facts(fact.functor());
   v.clear();
   v.push_back(fact);
 }
 
 std::optional<Term> FactDb::first(const Term& pattern) const {
-  auto it = facts_.find(pattern.functor());
-  if (it == facts_.end()) throw std::out_of_range("no fact " + pattern.functor() + " in " + name_);
-  for (const Term& f : it->second)
+  for (const Term& f : kind_facts(pattern.functor()))
     if (matches(pattern, f)) return f;
   return std::nullopt;
 }
 
 std::optional<Term> FactDb::first(std::string_view kind) const {
-  auto it = facts_.find(kind);
-  if (it == facts_.end()) throw std::out_of_range("no fact " + std::string(kind) + " in " + name_);
-  if (it->second.empty()) return std::nullopt;
-  return it->second.front();
+  const auto& v = kind_facts(kind);
+  if (v.empty()) return std::nullopt;
+  return v.front();
 }
 
 bool FactDb::exists(const Term& pattern) const { return first(pattern).has_value(); }
 bool FactDb::exists(std::string_view kind) const { return first(kind).has_value(); }
 
-std::vector<Term> FactDb::all(std::string_view kind) const {
-  auto it = facts_.find(kind);
-  if (it == facts_.end()) throw std::out_of_range("no fact " + std::string(kind) + " in " + name_);
-  return it->second;
-}
+std::vector<Term> FactDb::all(std::string_view kind) const { return kind_facts(kind); }
 
 std::vector<Term> FactDb::all(const Term& pattern) const {
   std::vector<Term> out;
-  for (const Term& f : all(pattern.functor()))
+  for (const Term& f : kind_facts(pattern.functor()))
     if (matches(pattern, f)) out.push_back(f);
   return out;
 }
@@ -172,12 +169,12 @@ bool FactDb::each(const Term& pattern, Yield<const Term&> yield) const {
   return false;
 }
 
-std::size_t FactDb::count(std::string_view kind) const { return all(kind).size(); }
+std::size_t FactDb::count(std::string_view kind) const { return kind_facts(kind).size(); }
 
 std::string FactDb::save_text(const std::vector<std::string>& kinds, std::string_view eol) const {
   std::string out;
   auto write_kind = [&](const std::string& k) {
-    for (const Term& f : all(k)) {
+    for (const Term& f : kind_facts(k)) {
       append_term_text(out, f);
       out += eol;
     }
@@ -195,7 +192,8 @@ void FactDb::save(const std::string& path, const std::vector<std::string>& kinds
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) throw RunError(err::kFileOpen, path);
   f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!f) throw RunError(err::kFileWrite, path);
+  f.close();  // the last bytes are written here, and may fail
+  if (f.fail()) throw RunError(err::kFileWrite, path);
 }
 
 ConsultResult FactDb::consult_text(std::string_view text, const std::string& file_label) {
@@ -231,11 +229,9 @@ ConsultResult FactDb::consult_text(std::string_view text, const std::string& fil
 }
 
 ConsultResult FactDb::consult(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return {};
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return consult_text(ss.str(), path);
+  std::string text;
+  if (!read_file(path, text)) return {};
+  return consult_text(text, path);
 }
 
 }  // namespace lumden

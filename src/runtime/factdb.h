@@ -84,7 +84,8 @@ class FactDb {
 
   // Writes the facts of the given kinds (all kinds in declaration order when
   // empty), kind after kind, one per line, lines ended by `eol`. Throws
-  // RunError(err::kFileOpen) when the file cannot be written.
+  // RunError(err::kFileOpen) when the file cannot be created and
+  // RunError(err::kFileWrite) when writing it fails.
   void save(const std::string& path, const std::vector<std::string>& kinds = {},
             std::string_view eol = "\n") const;
   std::string save_text(const std::vector<std::string>& kinds = {}, std::string_view eol = "\n") const;
@@ -96,7 +97,9 @@ class FactDb {
   ConsultResult consult_text(std::string_view text, const std::string& file_label);
 
  private:
-  std::vector<Term>& kind_facts(const Term& fact);
+  // The facts of a declared kind; std::out_of_range for another name.
+  const std::vector<Term>& kind_facts(std::string_view kind) const;
+  std::vector<Term>& kind_facts(std::string_view kind);
   void check(const Term& fact) const;
 
   std::string name_;

@@ -99,7 +99,8 @@ bool write_file(std::string_view path, std::string_view bytes) {
   std::ofstream f(native_path(path), std::ios::binary | std::ios::trunc);
   if (!f) return false;
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
+  f.close();  // the last bytes are written here, and may fail
+  return !f.fail();
 }
 
 }  // namespace lumden

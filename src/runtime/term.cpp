@@ -156,6 +156,7 @@ int compare(const Term& a, const Term& b) {
       if (a.node_ == b.node_) return 0;
       int c = a.node_->text.compare(b.node_->text);
       if (c) return c < 0 ? -1 : 1;
+      if (int n = three_way(a.node_->items.size(), b.node_->items.size())) return n;
       return cmp_items(a.node_->items, b.node_->items);
     }
   }

@@ -10,17 +10,6 @@ namespace lumden {
 
 namespace {
 
-// The type behind declared list aliases ("sterml = sterm*"), without copying.
-const TypeRef& follow_aliases(const TypeRef& type) {
-  const TypeRef* t = &type;
-  while (t->kind == TypeRef::Kind::Named) {
-    const TypeDecl& d = t->decl();
-    if (!d.alias) break;
-    t = d.alias.get();
-  }
-  return *t;
-}
-
 void put_varint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
     out.push_back(static_cast<char>((v & 0x7F) | 0x80));
@@ -38,7 +27,7 @@ class Encoder {
   explicit Encoder(std::string& out) : out_(out) {}
 
   void put(const Term& term, const TypeRef& type0, int depth) {
-    const TypeRef& type = follow_aliases(type0);
+    const TypeRef& type = type0.resolved();
     switch (type.kind) {
       case TypeRef::Kind::Integer: {
         if (!term.is_int()) not_of_type(type);
@@ -102,7 +91,7 @@ class Decoder {
   explicit Decoder(std::string_view bytes) : b_(bytes) {}
 
   Term get(const TypeRef& type0, int depth) {
-    const TypeRef& type = follow_aliases(type0);
+    const TypeRef& type = type0.resolved();
     switch (type.kind) {
       case TypeRef::Kind::Integer: {
         std::uint64_t zz = varint();

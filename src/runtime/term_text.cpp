@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
+
+#include "runtime/text.h"
 
 namespace lumden {
 
@@ -114,7 +117,7 @@ namespace {
 
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using text::is_digit;
 
 class Reader {
  public:
@@ -188,28 +191,22 @@ class Reader {
     return t_.substr(s, p_ - s);
   }
 
-  static double to_real(std::string_view s) {
-    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    double v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return v;
-  }
-
   Term integer() {
     bool realish;
     std::size_t s = p_;
     std::string_view n = number(realish);
     if (realish) { p_ = s; fail("integer expected"); }
-    if (!n.empty() && n[0] == '+') n.remove_prefix(1);
-    std::int32_t v = 0;
-    auto res = std::from_chars(n.data(), n.data() + n.size(), v);
-    if (res.ec != std::errc()) { p_ = s; fail("integer out of range"); }
-    return Term::integer(v);
+    std::optional<std::int32_t> v = text::str_to_int(n);
+    if (!v) { p_ = s; fail("integer out of range"); }
+    return Term::integer(*v);
   }
 
   Term real() {
     bool realish;
-    return Term::real(to_real(number(realish)));
+    std::size_t s = p_;
+    std::optional<double> v = text::str_to_real(number(realish));
+    if (!v) { p_ = s; fail("real out of range"); }
+    return Term::real(*v);
   }
 
   Term ref() {
@@ -223,7 +220,7 @@ class Reader {
 
   Term typed(const TypeRef& type0) {
     skip();
-    TypeRef type = type0.resolved();
+    const TypeRef& type = type0.resolved();
     char c = peek();
     switch (type.kind) {
       case TypeRef::Kind::Integer: return integer();
@@ -334,10 +331,7 @@ class Reader {
       bool realish;
       std::string_view n = number(realish);
       if (!realish) {
-        if (!n.empty() && n[0] == '+') n.remove_prefix(1);
-        std::int32_t v = 0;
-        auto res = std::from_chars(n.data(), n.data() + n.size(), v);
-        if (res.ec == std::errc()) return Term::integer(v);
+        if (std::optional<std::int32_t> v = text::str_to_int(n)) return Term::integer(*v);
       }
       p_ = s;
       return real();

@@ -154,12 +154,14 @@ const TypeDecl& TypeRef::decl() const {
   return *cached;
 }
 
-TypeRef TypeRef::resolved() const {
-  if (kind == Kind::Named) {
-    const TypeDecl& d = decl();
-    if (d.alias) return d.alias->resolved();
+const TypeRef& TypeRef::resolved() const {
+  const TypeRef* t = this;
+  while (t->kind == Kind::Named) {
+    const TypeDecl& d = t->decl();
+    if (!d.alias) break;
+    t = d.alias.get();
   }
-  return *this;
+  return *t;
 }
 
 std::string TypeRef::text() const {
@@ -219,7 +221,7 @@ std::vector<std::string> declared_type_names() {
 }
 
 bool has_type(const Term& term, const TypeRef& type0) {
-  TypeRef type = type0.resolved();
+  const TypeRef& type = type0.resolved();
   switch (type.kind) {
     case TypeRef::Kind::Integer: return term.is_int();
     case TypeRef::Kind::Real: return term.is_real();
@@ -247,7 +249,7 @@ bool has_type(const Term& term, const TypeRef& type0) {
 }
 
 int compare(const Term& a, const Term& b, const TypeRef& type0) {
-  TypeRef type = type0.resolved();
+  const TypeRef& type = type0.resolved();
   if (type.kind == TypeRef::Kind::List && a.is_list() && b.is_list()) {
     const Terms& x = a.elements();
     const Terms& y = b.elements();

@@ -42,8 +42,9 @@ struct TypeRef {
 
   // The declaration behind a Named type (declared list types are followed).
   const TypeDecl& decl() const;
-  // This type with declared list aliases followed to the List form.
-  TypeRef resolved() const;
+  // This type with declared list aliases followed to the List form: this
+  // type itself, or the list type held by the alias declaration.
+  const TypeRef& resolved() const;
   std::string text() const;
 };
 

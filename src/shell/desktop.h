@@ -38,7 +38,7 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The four kinds of editor window.
+// The kinds of editor window.
 enum class EditorKind {
   command,      // the command window, titled "Command": the notebook the dialogue runs over
   answer,       // the answer window, titled "Description" (also the record description editor)

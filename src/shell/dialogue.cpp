@@ -13,6 +13,7 @@
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "shell/strings.h"
 
 namespace lumden {
 namespace {
@@ -20,12 +21,10 @@ namespace {
 constexpr char kQuote = '"';
 constexpr const char* kUnclosedQuote = "   Quotation marks not closed.";
 
-bool is_loop_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 // The sentence's leading blanks (space, tab, line feed): their count and the text behind them.
 std::pair<int, std::string_view> skipspaces(std::string_view s) {
   std::size_t k = 0;
-  while (k < s.size() && is_loop_blank(s[k])) ++k;
+  while (k < s.size() && shell::is_space(s[k])) ++k;
   return {static_cast<int>(k), s.substr(k)};
 }
 
@@ -150,10 +149,7 @@ void chk_single_sent() {
 // The loop over a text; `local` tells the notebook run from the peer's.
 void run_loop(bool local) {
   for (;;) {
-    if (flag("edit_flag")) {
-      if (local) clear_flag("noexit_flag");
-      return;
-    }
+    if (flag("edit_flag")) return;
     auto text_fact = app_state().first(local ? "tmp_str1" : "tmp_str2");
     std::string text = text_fact ? text_fact->arg(0).as_str() : std::string();
     auto sentence = get_sent(text);

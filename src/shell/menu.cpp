@@ -48,7 +48,7 @@ const std::map<int, bool (*)()>& own_handlers() {
       {menu_id::kRememberWindows, [] { return done(toggle_remember_windows); }},
       {menu_id::kEnableFileIo, [] { return done(toggle_file_io); }},
       {menu_id::kInterrupts, [] { return done(toggle_interrupts); }},
-      {menu_id::kHelpContents, [] { return done([] { desktop().show_help(program_file("lumden.hlp")); }); }},
+      {menu_id::kHelpContents, [] { return done(command_help); }},
       // Local help: the main window has no clause for it.
       {menu_id::kHelpLocal, [] { return false; }},
       {menu_id::kAbout, [] { return done([] { desktop().show_about(); }); }},

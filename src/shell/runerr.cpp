@@ -68,6 +68,12 @@ std::string get_errmsg(int code) {
   return digits + " No error messages";
 }
 
+std::string error_text(const RunError& e) {
+  std::string text = get_errmsg(e.code());
+  if (!e.detail().empty()) text += " (" + e.detail() + ")";
+  return text;
+}
+
 std::string get_errhelp(int code) {
   if (code == 0) return {};
   ErrFile f = load_err_file();

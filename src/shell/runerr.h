@@ -26,6 +26,8 @@ void proc_err(int code);
 // The text for a code: " Break." for 0; "N No error messages" when no line
 // has it; "N (sarvel.err can not be opened)" without the file.
 std::string get_errmsg(int code);
+// A run error's text: its code's text, and its detail in brackets when it has one.
+std::string error_text(const RunError& e);
 // The help text that follows the code's line; "" when there is none.
 std::string get_errhelp(int code);
 // Beeps when the sound switch (beep_flag) is on.

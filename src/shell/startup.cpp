@@ -15,12 +15,6 @@
 namespace lumden {
 namespace {
 
-std::string error_text(const RunError& e) {
-  std::string text = get_errmsg(e.code());
-  if (!e.detail().empty()) text += " (" + e.detail() + ")";
-  return text;
-}
-
 void run_hook(const std::function<void()>& hook) {
   if (hook) hook();
 }

@@ -19,9 +19,7 @@ bool dictionary_command(int n) {
     return misc(n);
   } catch (const RunError& e) {
     ui().beep();
-    std::string text = get_errmsg(e.code());
-    if (!e.detail().empty()) text += " (" + e.detail() + ")";
-    ui().error("Error", text);
+    ui().error("Error", error_text(e));
     return true;
   }
 }

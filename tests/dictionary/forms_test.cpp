@@ -208,6 +208,13 @@ TEST(FormNames, RestoreCharsNamesEachFormOfThePart) {
   }
 }
 
+TEST(FormNames, FormLineIsNumberFormAndName) {
+  declare_dictionary_types();
+  EXPECT_EQ(form_line(V({258, 260}), 2, "went", "go"), "2  went  v_chars(\"past_indefinite\")");
+  EXPECT_EQ(form_line(Pre(), 1, "to", "to"), "1  to  n");
+  EXPECT_EQ(form_line(V(), 6, "am", "go"), std::nullopt);
+}
+
 TEST(FormHelpers, Forms24AndCheckLetts) {
   std::vector<int> got;
   EXPECT_FALSE(forms_2_4([&](int k) {

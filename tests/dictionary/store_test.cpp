@@ -179,6 +179,29 @@ TEST(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
   dic_dialogue_state().clear_all();
 }
 
+TEST(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
+  declare_dictionary_types();
+  lumden::testing::ScriptedUi ui;
+  TempDir dir;
+  ASSERT_TRUE(write_file(join_path(dir.path(), kAlphabetFile), "consonant(\"b\")\nconsonant(\"c\")\n"));
+  {
+    DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
+    b.add("city", N());
+  }
+  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+  ASSERT_TRUE(begin_dic());
+  ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
+  EXPECT_EQ(ui.events()[0].kind, "error");
+  EXPECT_EQ(ui.events()[0].text,
+            "The letter table alphab.dic names no vowel; the English vowels a, e, i, o and u are used.");
+  EXPECT_TRUE(vowel("a"));
+  EXPECT_TRUE(consonant("t"));
+  end_dic();
+  extdb::close_all();
+  dic_app_state().clear_all();
+  dic_dialogue_state().clear_all();
+}
+
 TEST(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
   declare_dictionary_types();
   dic_app_state().clear_all();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "runtime/errors.h"
@@ -363,6 +365,41 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   settle();
   EXPECT_EQ(d.trace_dialog(), nullptr);
   EXPECT_FALSE(dialogue_state().exists("dlg_continue_flag"));
+}
+
+TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
+  const std::string help_file = current_dir() + "lumden.hlp";
+  auto viewer_text = [&]() -> std::optional<std::string> {
+    for (QDialog* d : main().findChildren<QDialog*>())
+      if (d->isVisible() && d->windowTitle() == QString::fromStdString(help_file))
+        if (auto* view = d->findChild<QPlainTextEdit*>()) return view->toPlainText().toStdString();
+    return std::nullopt;
+  };
+
+  // No help file beside the program: an error box names it, no viewer opens.
+  QAction* contents = menu_path(main().menuBar(), {"&Help", "&Contents\tCtrl-F1"});
+  ASSERT_NE(contents, nullptr);
+  contents->trigger();
+  settle();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_.front(), "Help: Cannot open the help file " + help_file + ".");
+  EXPECT_FALSE(viewer_text());
+
+  // With the file, Help>Contents and the Command dialog's Help show its text.
+  ASSERT_TRUE(write_file(help_file, "Press GO to run the notebook.\n"));
+  contents->trigger();
+  settle();
+  EXPECT_EQ(viewer_text(), "Press GO to run the notebook.\n");
+  for (QDialog* d : main().findChildren<QDialog*>())
+    if (d->windowTitle() == QString::fromStdString(help_file)) d->close();
+  settle();
+  EXPECT_FALSE(viewer_text());
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  dlg->help_button()->click();
+  settle();
+  EXPECT_EQ(viewer_text(), "Press GO to run the notebook.\n");
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {

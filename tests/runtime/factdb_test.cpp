@@ -95,6 +95,26 @@ TEST(FactDb, SaveAndConsultRoundTrip) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(FactDb, AFileThatCannotBeWrittenIsAnError) {
+  FactDb db = screen_table();
+  db.add("remember_win_flag");
+  try {
+    db.save("/nonexistent/dir/x.cfg");
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kFileOpen);
+  }
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // The bytes only reach the device when the file is closed.
+  try {
+    db.save("/dev/full");
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kFileWrite);
+  }
+  EXPECT_FALSE(write_file("/dev/full", "remember_win_flag\n"));
+}
+
 TEST(FactDb, ABadLineIsReportedAndTheRestLoads) {
   FactDb db = screen_table();
   ConsultResult r = db.consult_text(

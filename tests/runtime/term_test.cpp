@@ -118,6 +118,13 @@ TEST(TermText, ReportsWhatIsWrongAndWhere) {
   }
 }
 
+TEST(TermText, ARealOutOfRangeIsAnErrorNotZero) {
+  EXPECT_EQ(term_from_text("-2.5e3", "real"), t::r(-2500.0));
+  EXPECT_EQ(term_from_text("+7", "real"), t::r(7.0));
+  EXPECT_THROW(term_from_text("1e400", "real"), TermSyntaxError);
+  EXPECT_THROW(read_term_untyped("-1e400"), TermSyntaxError);
+}
+
 TEST(TermText, UntypedRead) {
   EXPECT_EQ(read_term_untyped("f(1, 2.5, \"s\", [a, 'c'], ~2, _)"),
             t::f("f", {t::i(1), t::r(2.5), t::s("s"), t::l({t::f("a"), Term::chr('c')}), Term::ref(2), Term::any()}));
@@ -143,4 +150,11 @@ TEST(Term, EqualityOrderAndPatterns) {
   EXPECT_TRUE(matches(t::f("w", {t::any(), t::l({t::any()})}), a));
   EXPECT_FALSE(matches(t::f("w", {t::any()}), a));
   EXPECT_THROW((void)t::i(1).as_str(), std::logic_error);
+}
+
+TEST(Term, CompoundsOrderByFunctorThenArityThenArguments) {
+  EXPECT_LT(t::f("a", {t::i(9), t::i(9)}), t::f("b", {t::i(1)}));
+  EXPECT_LT(t::f("w", {t::i(2)}), t::f("w", {t::i(1), t::i(2)}));  // fewer arguments first
+  EXPECT_LT(t::f("w", {t::i(1), t::i(2)}), t::f("w", {t::i(1), t::i(3)}));
+  EXPECT_LT(t::l({t::i(1), t::i(2)}), t::l({t::i(2)}));  // lists element by element
 }

@@ -37,6 +37,13 @@ TEST_F(ShellTest, ErrorTextsComeFromTheMessageFile) {
   }
 }
 
+TEST_F(ShellTest, AnErrorsTextCarriesItsDetailInBrackets) {
+  write("sarvel.err", "#\n1002 File not found\n#\n");
+  EXPECT_EQ(error_text(RunError(1002, "x.txt")), "1002 File not found (x.txt)");
+  EXPECT_EQ(error_text(RunError(1002)), "1002 File not found");
+  EXPECT_EQ(error_text(RunError(0)), " Break.");
+}
+
 TEST_F(ShellTest, TheHelpTextIsTheLinesUpToTheNextSeparator) {
   write("sarvel.err", "#\n1002 File not found\nCheck the name.\nAnd the directory.\n#\n1003 Other\n");
   EXPECT_EQ(get_errhelp(1002), "Check the name.\nAnd the directory.");

@@ -6,6 +6,7 @@
 
 #include "dictionary/dic_types.h"
 #include "runtime/term_text.h"
+#include "runtime/text.h"
 
 namespace mkdic {
 
@@ -34,12 +35,6 @@ std::vector<std::string> split(const std::string& line) {
 std::string bare_word(std::string w) {
   auto p = w.find('(');
   if (p != std::string::npos) w.erase(p);
-  return w;
-}
-
-std::string lower(std::string w) {
-  for (char& c : w)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return w;
 }
 
@@ -128,7 +123,7 @@ WordNet read_wordnet(const std::string& dir) {
       const int count = std::stoi(f[3], nullptr, 16);
       for (int i = 0; i < count && 4 + 2 * i < static_cast<int>(f.size()); ++i) {
         std::string w = bare_word(f[4 + 2 * i]);
-        if (w == lower(w)) lower_case[p].insert(w);
+        if (w == lumden::text::to_lower(w)) lower_case[p].insert(w);
       }
     }
     std::ifstream index = open_file(base + "index." + kFileNames[p]);

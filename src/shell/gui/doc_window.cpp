@@ -10,6 +10,8 @@
 
 namespace lumden::gui {
 
+Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
 DocWindow::DocWindow(int handle, const QString& title, bool closable, QWidget* content)
     : handle_(handle), closable_(closable) {
   setWidget(content);
@@ -34,7 +36,7 @@ QMargins DocWindow::frame_margins() const {
 Rect DocWindow::client_rect() const {
   const QWidget* w = widget();
   QRect g = geometry();
-  if (!w) return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  if (!w) return to_rect(g);
   QMargins m = frame_margins();
   int left = g.left() + m.left(), top = g.top() + m.top();
   return {left, top, g.left() + g.width() - m.right(), g.top() + g.height() - m.bottom()};

@@ -11,6 +11,9 @@
 
 namespace lumden::gui {
 
+// A Qt rectangle as left, top, right, bottom (right and bottom just outside).
+Rect to_rect(const QRect& r);
+
 class DocWindow : public QMdiSubWindow {
   Q_OBJECT
 

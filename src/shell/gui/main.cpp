@@ -6,7 +6,6 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("lumden");
   lumden::gui::Program program;
   program.start();
   return QApplication::exec();

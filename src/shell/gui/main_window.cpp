@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* kBarStyle = "background-color: #c0c0c0;";
 
-Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
 QString plain_label(const QString& label) {
   QString s = label;
   s.remove('&');
@@ -31,6 +29,12 @@ QString plain_label(const QString& label) {
 
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// The frame around a top-level window's client area.
+QMargins frame_of(const QWidget& w) {
+  const QRect fg = w.frameGeometry(), g = w.geometry();
+  return {g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom()};
 }
 
 }  // namespace
@@ -250,23 +254,13 @@ bool MainWindow::top_menu_enabled(const QString& title) const {
   return m && m->menuAction()->isEnabled();
 }
 
-Rect MainWindow::client_rect() const {
-  int menu = menuBar()->isVisible() ? menuBar()->height() : 0;
-  return {0, 0, width(), height() - menu};
-}
+int MainWindow::menu_height() const { return menuBar()->isVisible() ? menuBar()->height() : 0; }
 
-Rect MainWindow::outer_rect() const { return to_rect(frameGeometry()); }
+Rect MainWindow::client_rect() const { return {0, 0, width(), height() - menu_height()}; }
 
-Rect MainWindow::toolbar_rect() const {
-  int menu = menuBar()->isVisible() ? menuBar()->height() : 0;
-  QRect g = toolbar_->geometry();
-  return to_rect(g.translated(0, -menu));
-}
+Rect MainWindow::toolbar_rect() const { return to_rect(toolbar_->geometry().translated(0, -menu_height())); }
 
-Rect MainWindow::help_rect() const {
-  int menu = menuBar()->isVisible() ? menuBar()->height() : 0;
-  return to_rect(statusBar()->geometry().translated(0, -menu));
-}
+Rect MainWindow::help_rect() const { return to_rect(statusBar()->geometry().translated(0, -menu_height())); }
 
 Rect MainWindow::messages_rect() const { return messages_ ? to_rect(messages_->geometry()) : Rect{}; }
 
@@ -283,9 +277,7 @@ void MainWindow::set_maximised(bool on) {
     QRect avail = screen() ? screen()->availableGeometry() : QRect();
     if (!avail.isEmpty() && (frameGeometry().width() < avail.width() * 9 / 10 ||
                              frameGeometry().height() < avail.height() * 9 / 10)) {
-      QRect fg = frameGeometry(), g = geometry();
-      QMargins frame(g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom());
-      setGeometry(avail.marginsRemoved(frame));
+      setGeometry(avail.marginsRemoved(frame_of(*this)));
       fake_maximised_ = true;
       settle();
     }
@@ -306,10 +298,8 @@ void MainWindow::move_outer(const Rect& outer) {
     settle();
   }
   QRect avail = screen() ? screen()->availableGeometry() : QRect();
-  QRect fg = frameGeometry(), g = geometry();
-  QMargins frame(g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom());
   QRect target(avail.left() + outer.left, avail.top() + outer.top, width_of(outer), height_of(outer));
-  setGeometry(target.marginsRemoved(frame));
+  setGeometry(target.marginsRemoved(frame_of(*this)));
   settle();
 }
 

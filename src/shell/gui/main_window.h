@@ -66,10 +66,11 @@ class MainWindow : public QMainWindow {
   void enable_top_menu(const QString& title, bool on);
   bool top_menu_enabled(const QString& title) const;
 
+  // The height of the menu bar above the client area (0 while it is hidden).
+  int menu_height() const;
   // The main window's own rectangles, in its client coordinates (the area
   // below the menu bar, the bars included).
   Rect client_rect() const;
-  Rect outer_rect() const;
   Rect toolbar_rect() const;
   Rect help_rect() const;
   // The message window's outer rectangle, in document-area coordinates.

@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -16,13 +15,6 @@
 #include "shell/windows.h"
 
 namespace lumden::gui {
-
-namespace {
-
-Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
-
-}  // namespace
 
 QtDesktop::QtDesktop(MainWindow& main, QtUi& ui) : main_(main), ui_(ui) {
   connect(&main_, &MainWindow::document_resized, this, [](int h) { editor_resized(h); });
@@ -205,7 +197,7 @@ void QtDesktop::enable_menu(const std::string& title, bool on) { main_.enable_to
 void QtDesktop::check_menu_item(int id, bool on) { main_.set_checked(id, on); }
 
 QPoint QtDesktop::place_dialog(QDialog& dialog) {
-  const int menu = main_.menuBar()->isVisible() ? main_.menuBar()->height() : 0;
+  const int menu = main_.menu_height();
   QRect frame = dialog.frameGeometry();
   Rect d{0, 0, frame.width(), frame.height()};
   Rect r = dialog_rect(main_.client_rect(), main_.messages_rect(), main_.toolbar_rect(), d);
@@ -278,10 +270,6 @@ void QtDesktop::show_help(const std::string& path) {
   viewer->resize(600, 450);
   viewer->show();
 }
-
-}  // namespace lumden::gui
-
-namespace lumden::gui {
 
 void QtDesktop::show_about() { gui::show_about(&main_); }
 
