@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "dictionary/dic_types.h"
 #include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
@@ -42,7 +43,7 @@ class ShippedDictionary {
  public:
   ShippedDictionary() {
     declare_dictionary_types();
-    dic_app_state().replace_all(t::f("exe_dir", {t::s(program_dir())}));
+    app_state().replace_all(t::f("exe_dir", {t::s(program_dir())}));
     ok_ = begin_dic();
   }
   ~ShippedDictionary() { end_dic(); }
@@ -100,7 +101,7 @@ BENCHMARK(BM_FormsOfAVerb);
 
 void BM_StartUp(benchmark::State& state) {
   declare_dictionary_types();
-  dic_app_state().replace_all(t::f("exe_dir", {t::s(program_dir())}));
+  app_state().replace_all(t::f("exe_dir", {t::s(program_dir())}));
   for (auto _ : state) {
     end_dic();
     if (!begin_dic()) {

@@ -1,4 +1,5 @@
 #include "dictionary/add_word.h"
+#include "terms/shared_state.h"
 
 #include <vector>
 
@@ -60,7 +61,7 @@ std::string letter(char c) { return std::string(1, c); }
 void add_part(const std::string& word, const Term& typed) {
   auto doubled = check_doubling(word, typed);
   if (!doubled) return;
-  dic_sentence_state().clear("w_an");
+  sentence_state().clear("w_an");
   auto part = show_w_forms(word, *doubled);
   if (!part) return;
   if (!check_unknown(word, *part)) return;
@@ -161,7 +162,7 @@ void check_anom(const std::string& word, const Term& part, BtSelector andic1, Bt
   if (!has_codes(part_kind(part))) return;
   get_an(part_codes(part));
   const FlagTable flags = flag_table();
-  FactDb& working = dic_sentence_state();
+  FactDb& working = sentence_state();
   for (const FormFlag& f : flags) {
     if (f.flag != 1) continue;
     for (const Term& fact : working.all(t::f("w_an", {t::s(word), t::i(f.number), t::any()}))) {

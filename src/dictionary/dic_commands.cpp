@@ -1,4 +1,5 @@
 #include "dictionary/dic_commands.h"
+#include "terms/shared_state.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -108,7 +109,7 @@ struct InUse {
 
   static InUse now() {
     InUse u;
-    u.dic_dir = dic_dialogue_state().first("dic_dir");
+    u.dic_dir = dialogue_state().first("dic_dir");
     auto parts = extdb::db_source(DbSelector::cdba);
     auto words = extdb::db_source(DbSelector::tdba);
     if (parts && words && dic_is_open()) u.pair = Pair{parts->first, words->first, words->second};
@@ -116,8 +117,8 @@ struct InUse {
   }
 
   void restore() const {
-    dic_dialogue_state().clear("dic_dir");
-    if (dic_dir) dic_dialogue_state().assertz(*dic_dir);
+    dialogue_state().clear("dic_dir");
+    if (dic_dir) dialogue_state().assertz(*dic_dir);
     if (!pair) return;
     try {
       take_dictionary(*pair);
@@ -193,7 +194,7 @@ Outcome replace_dictionary(Candidate& candidate, const Pair& staged, const Pair&
   let_go_of_dictionary();
   try {
     commit();
-    dic_dialogue_state().replace_all(new_dic_dir);
+    dialogue_state().replace_all(new_dic_dir);
     take_dictionary(target);
   } catch (const RunError&) {
     drop_staged();
@@ -310,7 +311,7 @@ void show_forms() {
 }
 
 void get_all_parts(const std::string& word) {
-  FactDb& s = dic_sentence_state();
+  FactDb& s = sentence_state();
   s.clear("tw");
   ddic(word, [&](const Reading& r) {
     if (!s.exists(t::f("tw", {t::any(), t::s(r.base), r.part, t::any()})))
@@ -320,7 +321,7 @@ void get_all_parts(const std::string& word) {
 }
 
 void show_forms1() {
-  for (const Term& tw : dic_sentence_state().all("tw")) {
+  for (const Term& tw : sentence_state().all("tw")) {
     const std::string& base = tw.arg(1).as_str();
     const Term& part = tw.arg(2);
     std::string text = "\n\n" + base + "  " + term_text(part);
@@ -333,13 +334,13 @@ void show_forms1() {
 }
 
 bool show_directories() {
-  auto work = dic_app_state().first("work_dir");
+  auto work = app_state().first("work_dir");
   if (!work) return false;
   out("\n Work:           " + work->arg(0).as_str());
-  auto dic = dic_dialogue_state().first("dic_dir");
+  auto dic = dialogue_state().first("dic_dir");
   if (!dic) return false;
   out("\n Dictionary:     " + place_dir(dic->arg(0).as_str(), place_of(dic->arg(1))));
-  auto kb = dic_dialogue_state().first("kb_name");
+  auto kb = dialogue_state().first("kb_name");
   if (!kb) return false;
   out("\n Knowledge base: " + place_dir(kb->arg(1).as_str(), place_of(kb->arg(2))));
   return true;
@@ -401,7 +402,7 @@ bool save_dictionary() {
 bool change_work_dir() {
   const std::string chosen = ui().open_file_name("Choose any file", {{"*.*", "*.*"}}, get_work_dir());
   if (chosen.empty()) return false;
-  dic_app_state().replace_all(t::f("work_dir", {t::s(dir_of(chosen))}));
+  app_state().replace_all(t::f("work_dir", {t::s(dir_of(chosen))}));
   return true;
 }
 

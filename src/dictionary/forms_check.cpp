@@ -1,4 +1,5 @@
 #include "dictionary/forms_check.h"
+#include "terms/shared_state.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,7 +58,7 @@ bool ch_forms(std::string_view word, const Term& part, Yield<const std::string&,
 }
 
 std::string look_an(std::string_view word, int number, const std::string& generated) {
-  if (auto f = dic_sentence_state().first(w_an_pattern(word, number))) return f->arg(2).as_str();
+  if (auto f = sentence_state().first(w_an_pattern(word, number))) return f->arg(2).as_str();
   return generated;
 }
 
@@ -73,7 +74,7 @@ std::optional<Term> correct_form(int answer, const std::string& word, const Term
   out("\n Input empty string if word has no form with this number.");
   // Forms are looked up in lower case: a correction is kept so.
   std::string form = text::to_lower(text::trim_blanks(dlg_myinpline_Create("Correct form", "Edit word>> ", *generated)));
-  dic_sentence_state().retract_all(w_an_pattern(word, number));
+  sentence_state().retract_all(w_an_pattern(word, number));
   auto corrected = modify_anom(part, process_an(word, number, form));
   if (!corrected) return std::nullopt;
   return show_w_forms(word, *corrected);
@@ -81,7 +82,7 @@ std::optional<Term> correct_form(int answer, const std::string& word, const Term
 
 int process_an(const std::string& word, int number, const std::string& form) {
   if (form.empty()) return number;
-  dic_sentence_state().assertz(t::f("w_an", {t::s(word), t::i(number), t::s(form)}));
+  sentence_state().assertz(t::f("w_an", {t::s(word), t::i(number), t::s(form)}));
   return 256 + number;
 }
 

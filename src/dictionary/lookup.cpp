@@ -1,3 +1,4 @@
+#include "terms/shared_state.h"
 #include "dictionary/lookup.h"
 
 #include <string>
@@ -13,11 +14,6 @@ namespace lumden {
 
 namespace {
 
-bool& mark() {
-  static bool m = false;
-  return m;
-}
-
 // The parts stored for a base, in tree order; nothing without "ndic".
 std::vector<Term> stored_parts(std::string_view base) {
   std::vector<Term> parts;
@@ -29,24 +25,15 @@ std::vector<Term> stored_parts(std::string_view base) {
 
 }  // namespace
 
-// The mark is the fact formflag of dialogue_state when the shell's table
-// declares it (the tokenizer and the shell read it there), else a flag here.
-bool formflag() {
-  FactDb& d = dic_dialogue_state();
-  return d.declared("formflag") ? d.exists("formflag") : mark();
-}
+// The mark is the fact formflag of dialogue_state: the tokenizer and the
+// shell read it there.
+bool formflag() { return dialogue_state().exists("formflag"); }
 
 void set_formflag() {
-  mark() = true;
-  FactDb& d = dic_dialogue_state();
-  if (d.declared("formflag") && !d.exists("formflag")) d.add("formflag");
+  if (!dialogue_state().exists("formflag")) dialogue_state().add("formflag");
 }
 
-void clear_formflag() {
-  mark() = false;
-  FactDb& d = dic_dialogue_state();
-  if (d.declared("formflag")) d.clear("formflag");
-}
+void clear_formflag() { dialogue_state().clear("formflag"); }
 
 bool ddic(std::string_view word, Yield<const Reading&> yield) {
   clear_formflag();

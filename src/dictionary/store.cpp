@@ -1,3 +1,4 @@
+#include "terms/shared_state.h"
 #include "dictionary/store.h"
 
 #include <map>
@@ -17,41 +18,10 @@ namespace lumden {
 
 namespace {
 
-struct StateTables {
-  // Used until the shell hands over its own tables.
-  FactDb own_dialogue{"dialogue_state", "dic_dir(string, place); kb_name(db_selector, string, place)"};
-  FactDb own_app{"app_state", "work_dir(string); exe_dir(string)"};
-  FactDb* dialogue = nullptr;
-  FactDb* app = nullptr;
-};
-
-StateTables& tables() {
-  static StateTables* t = [] {
-    declare_dictionary_types();
-    return new StateTables;
-  }();
-  return *t;
-}
-
 const char* const kPlaces[] = {"in_memory", "in_ems", "in_file"};
 const char* const kSelectors[] = {"bib", "bib1", "tempdba", "bincfg", "cdba", "tdba", "kb", "tmp"};
 
 }  // namespace
-
-void use_dic_state_tables(FactDb* dialogue_state, FactDb* app_state) {
-  tables().dialogue = dialogue_state;
-  tables().app = app_state;
-}
-
-FactDb& dic_dialogue_state() {
-  StateTables& t = tables();
-  return t.dialogue ? *t.dialogue : t.own_dialogue;
-}
-
-FactDb& dic_app_state() {
-  StateTables& t = tables();
-  return t.app ? *t.app : t.own_app;
-}
 
 Term place_term(Place place) { return t::f(kPlaces[static_cast<int>(place)]); }
 
@@ -128,7 +98,7 @@ namespace {
 const char* const kTrees[] = {kNdic, kAndic1, kAndic2};
 
 std::string exe_dir() {
-  auto f = dic_app_state().first("exe_dir");
+  auto f = app_state().first("exe_dir");
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -232,7 +202,7 @@ bool begin_dic() {
     ui().error("Dictionary", missing_text(failed, e.detail().empty() ? e.what() : e.detail()));
     return false;
   }
-  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(dir), place_term(Place::in_file)}));
+  dialogue_state().replace_all(t::f("dic_dir", {t::s(dir), place_term(Place::in_file)}));
   return true;
 }
 
@@ -284,18 +254,18 @@ bool dic_is_open() {
 // ---- Getters ----------------------------------------------------------------------------
 
 std::string get_work_dir() {
-  auto f = dic_app_state().first("work_dir");
+  auto f = app_state().first("work_dir");
   return f ? f->arg(0).as_str() : std::string();
 }
 
 DicDir get_dic_dir() {
-  auto f = dic_dialogue_state().first("dic_dir");
+  auto f = dialogue_state().first("dic_dir");
   if (!f) return {};
   return {f->arg(0).as_str(), place_of(f->arg(1))};
 }
 
 KbName get_kb_name() {
-  auto f = dic_dialogue_state().first("kb_name");
+  auto f = dialogue_state().first("kb_name");
   if (!f) return {};
   return {selector_of(f->arg(0)), f->arg(1).as_str(), place_of(f->arg(2))};
 }

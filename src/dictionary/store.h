@@ -26,6 +26,7 @@
 
 #include "runtime/extdb.h"
 #include "runtime/factdb.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
@@ -42,12 +43,7 @@ inline constexpr const char* kAndic2 = "andic2";
 //
 // The dictionary reads and writes dic_dir(string, place) and
 // kb_name(db_selector, string, place) of dialogue_state and work_dir(string)
-// and exe_dir(string) of app_state. The shell owns those tables and points
-// the dictionary at them once at start-up; until then (and in tests and
-// tools) the dictionary uses tables of its own with the same kinds.
-void use_dic_state_tables(FactDb* dialogue_state, FactDb* app_state);
-FactDb& dic_dialogue_state();
-FactDb& dic_app_state();
+// and exe_dir(string) of app_state (terms/shared_state.h).
 
 Term place_term(Place place);
 Place place_of(const Term& place);  // in_file for anything unexpected

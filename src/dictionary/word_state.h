@@ -1,20 +1,12 @@
-// The working tables of the word adding and the dictionary commands.
+// The working facts of the word adding and the dictionary commands.
 //
-//   sentence_state    tw(string, string, part, integer): readings of words,
-//                     (word, base, part, form number); Show word forms lists
-//                     them. w_an(string, integer, string): the corrected
-//                     forms of the word being added, (word, number, form).
-//   check_forms_data  chkfrmdlg_data(string, part): the word and part whose
-//                     forms the "Check forms" dialog lists.
-//
-// The sentence analyser owns sentence_state in the program and points the
-// dictionary at its table once (use_sentence_state); until then the
-// dictionary keeps a table of its own with the same kinds.
-//
-// Two facts live in the shell's tables (store.h, use_dic_state_tables): the
-// stop request edit_flag of dialogue_state and the part names still to be
-// taken, tmp_str(string) of app_state. While the table handed over does not
-// declare the kind (tests, tools), the dictionary keeps the fact itself.
+// The readings of words, tw(string, string, part, integer), and the corrected
+// forms of the word being added, w_an(string, integer, string), are facts of
+// the shared sentence_state; the stop request edit_flag belongs to
+// dialogue_state and the part names still to be taken, tmp_str(string), to
+// app_state (terms/shared_state.h). Only the dictionary uses
+// check_forms_data: chkfrmdlg_data(string, part), the word and part whose
+// forms the "Check forms" dialog lists.
 #pragma once
 
 #include <string>
@@ -24,8 +16,6 @@
 
 namespace lumden {
 
-FactDb& dic_sentence_state();
-void use_sentence_state(FactDb* table);
 FactDb& check_forms_data();
 
 // The stop request of the dialogue loop.
@@ -37,8 +27,5 @@ void clear_edit_flag();
 std::string get_tmp_str();
 void set_tmp_str(std::string_view text);
 
-// Empties the working facts (w_an, tw, chkfrmdlg_data, tmp_str, edit_flag of
-// the dictionary's own tables): a fresh start for tests.
-void clear_word_state();
 
 }  // namespace lumden

@@ -9,7 +9,7 @@
 #include "runtime/text.h"
 #include "shell/hooks.h"
 #include "shell/positions.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/windows.h"
 
 namespace lumden {
@@ -26,8 +26,11 @@ void peer_write(const std::string& s) {
 
 // The "graphics" object while the record side keeps none itself.
 std::string& own_object() {
-  static std::string obj;
-  return obj;
+  static std::string* obj = [] {
+    on_reset_state(forget_graphics_object);  // a fresh program has none
+    return new std::string;
+  }();
+  return *obj;
 }
 
 std::string get_obj() {

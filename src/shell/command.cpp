@@ -7,7 +7,7 @@
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/windows.h"
 
 namespace lumden {

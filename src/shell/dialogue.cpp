@@ -12,7 +12,7 @@
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/strings.h"
 
 namespace lumden {
@@ -167,8 +167,6 @@ void pop_stream_type() {
   if (auto f = ds().first("stream_type")) ds().retract(*f);
 }
 
-bool local_run_active = false;
-
 }  // namespace
 
 std::optional<ScannedString> find_closing_quote(char quote, std::string_view text) {
@@ -253,8 +251,7 @@ std::string current_talk_to() {
 void dialogue() {
   // GO pressed again while a run is going on (the run lets events through):
   // the running run goes on, no second one starts inside it.
-  if (local_run_active) return;
-  local_run_active = true;
+  if (ds().exists("noexit_flag")) return;
   ds().replace_all(t::f("noexit_flag"));
   clear_run_flags();
   ds().asserta(t::f("stream_type", {t::s("ansfile")}));
@@ -263,7 +260,6 @@ void dialogue() {
       clear_flag("noexit_flag");
       rmv_continue_dlog();
       pop_stream_type();
-      local_run_active = false;
     }
   } clean_up;
   run_loop(true);

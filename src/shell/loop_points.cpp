@@ -1,5 +1,7 @@
 #include "shell/loop_points.h"
 
+#include "terms/shared_state.h"
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
@@ -40,18 +42,6 @@ double proc_status_kib(const std::string& status, std::string_view key) {
 
 }  // namespace
 
-FactDb& condrep_facts() {
-  // dialogue_state's condrep_flag, until the shell's dialogue_state holds it.
-  static FactDb db("dialogue_state_loop", "condrep_flag");
-  return db;
-}
-
-FactDb& counter_facts() {
-  // app_state's counter and repflag_b, until the shell's app_state holds them.
-  static FactDb db("app_state_counter", "counter(real); repflag_b(integer)");
-  return db;
-}
-
 bool repeat(Yield<> step) {
   for (;;)
     if (step() == kStop) return true;
@@ -60,8 +50,8 @@ bool repeat(Yield<> step) {
 bool cond_repeat(Yield<> step) {
   for (;;) {
     if (step() == kStop) return true;
-    if (condrep_facts().exists("condrep_flag")) {
-      condrep_facts().clear("condrep_flag");
+    if (dialogue_state().exists("condrep_flag")) {
+      dialogue_state().clear("condrep_flag");
       return false;
     }
   }
@@ -69,26 +59,26 @@ bool cond_repeat(Yield<> step) {
 
 bool repeat1(int n, Yield<> step) {
   if (step() == kStop) return true;
-  while (counter_facts().exists(t::f("repflag_b", {t::i(n)})))
+  while (app_state().exists(t::f("repflag_b", {t::i(n)})))
     if (step() == kStop) return true;
   return false;
 }
 
 void init_counter() {
-  counter_facts().clear("counter");
-  counter_facts().add("counter", {t::r(0.0)});
+  app_state().clear("counter");
+  app_state().add("counter", {t::r(0.0)});
 }
 
 bool upd_counter(double x) {
-  std::optional<Term> first = counter_facts().first("counter");
+  std::optional<Term> first = app_state().first("counter");
   if (!first) return false;
-  counter_facts().retract(*first);
-  counter_facts().add("counter", {t::r(first->arg(0).as_real() + x)});
+  app_state().retract(*first);
+  app_state().add("counter", {t::r(first->arg(0).as_real() + x)});
   return true;
 }
 
 double get_counter() {
-  std::optional<Term> first = counter_facts().first("counter");
+  std::optional<Term> first = app_state().first("counter");
   return first ? first->arg(0).as_real() : 0.0;
 }
 

@@ -35,12 +35,8 @@
 
 namespace lumden::shell {
 
-// The facts these helpers keep until the shell's shared tables hold them:
-//   condrep_flag          belongs to dialogue_state;
-//   counter(real),
-//   repflag_b(integer)    belong to app_state.
-FactDb& condrep_facts();  // condrep_flag (dialogue_state)
-FactDb& counter_facts();  // counter, repflag_b (app_state)
+// condrep_flag is a fact of dialogue_state, counter(real) and
+// repflag_b(integer) are facts of app_state (terms/shared_state.h).
 
 bool repeat(Yield<> step);
 bool cond_repeat(Yield<> step);

@@ -6,7 +6,7 @@
 #include "shell/command.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/windows.h"
 
 namespace lumden {

@@ -1,7 +1,7 @@
 #include "shell/positions.h"
 
 #include "runtime/text.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {

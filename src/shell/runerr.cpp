@@ -8,7 +8,7 @@
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {

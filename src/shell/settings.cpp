@@ -6,7 +6,7 @@
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
 #include "shell/runerr.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {

@@ -7,7 +7,7 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/runerr.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
@@ -29,8 +29,6 @@ bool dictionary_command(int n) {
 void install_subsystems() {
   ShellHooks& h = shell_hooks();
 
-  // The dictionary keeps its settings facts in the shell's tables.
-  use_dic_state_tables(&dialogue_state(), &app_state());
   h.begin_dic = [] { begin_dic(); };
   h.end_dic = [] { end_dic(); };
   set_menu_handler(menu_id::kShowWordForms, [] { return dictionary_command(1); });

@@ -5,7 +5,7 @@
 #include "shell/hooks.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {

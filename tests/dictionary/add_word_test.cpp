@@ -3,6 +3,7 @@
 // doubling question, the forms check, and what ends up in the dictionary.
 #include <gtest/gtest.h>
 
+#include "terms/shared_state.h"
 #include "dictionary/add_word.h"
 #include "dictionary/forms_check.h"
 #include "dictionary/store.h"
@@ -114,7 +115,7 @@ TEST_F(AddWord, GoGetsItsIrregularFormsThroughTheCheckFormsDialog) {
   EXPECT_EQ(entries(kAndic2, "went"), 1u);
   EXPECT_EQ(entries(kAndic2, "gone"), 1u);
   // The corrections were taken out as they were stored.
-  EXPECT_EQ(dic_sentence_state().count("w_an"), 0u);
+  EXPECT_EQ(sentence_state().count("w_an"), 0u);
 }
 
 TEST_F(AddWord, PronounsAreStoredWithTheirGroupAsTyped) {

@@ -1,3 +1,4 @@
+#include "terms/shared_state.h"
 #include "dic_fixture.h"
 
 #include <unistd.h>
@@ -73,15 +74,15 @@ void FixtureDic::SetUp() {
     b.add("it", Pro("pers"));
     b.finish();
   }
-  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir_.path())}));
+  app_state().replace_all(t::f("exe_dir", {t::s(dir_.path())}));
   ASSERT_TRUE(begin_dic()) << ui_.transcript();
 }
 
 void FixtureDic::TearDown() {
   end_dic();
   extdb::close_all();
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
+  app_state().clear_all();
+  dialogue_state().clear_all();
 }
 
 std::string reading_text(const Reading& r) {

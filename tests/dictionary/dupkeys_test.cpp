@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/dupkeys.h"
 #include "dictionary/lookup.h"
@@ -134,7 +135,7 @@ TEST_F(DictionaryHandles, ClosingTheDictionaryInvalidatesItsTreeHandles) {
   extdb::close(DbSelector::tdba);
 
   // Opening the dictionary again registers fresh selectors.
-  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
+  dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
   open_dic();
   auto again = get_bt_sel(DbSelector::tdba, kNdic);
   ASSERT_TRUE(again);

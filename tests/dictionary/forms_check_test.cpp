@@ -3,6 +3,7 @@
 // forms they leave.
 #include <gtest/gtest.h>
 
+#include "terms/shared_state.h"
 #include "dictionary/forms_check.h"
 #include "dictionary/word_dialogs.h"
 #include "dictionary/word_state.h"
@@ -21,7 +22,7 @@ class FormsCheck : public SmallDic {
   // The kept corrections as "word number form".
   static Lines kept() {
     Lines out;
-    for (const Term& f : dic_sentence_state().all("w_an"))
+    for (const Term& f : sentence_state().all("w_an"))
       out.push_back(f.arg(0).as_str() + " " + std::to_string(f.arg(1).as_int()) + " " + f.arg(2).as_str());
     return out;
   }
@@ -42,7 +43,7 @@ TEST_F(FormsCheck, TheDialogListsTheWordThenEachFormWithItsName) {
             (Lines{"book   n([])", "1  book  n_chars(\"singular\")", "2  books  n_chars(\"plural\")"}));
 
   // Every fact is listed, each with its forms; kept corrections are shown.
-  dic_sentence_state().assertz(t::f("w_an", {t::s("ox"), t::i(2), t::s("oxen")}));
+  sentence_state().assertz(t::f("w_an", {t::s("ox"), t::i(2), t::s("oxen")}));
   check_forms_data().assertz(t::f("chkfrmdlg_data", {t::s("ox"), N({258})}));
   check_forms_data().assertz(t::f("chkfrmdlg_data", {t::s("quick"), Adj({3})}));
   EXPECT_EQ(check_forms_lines(),
@@ -100,7 +101,7 @@ TEST_F(FormsCheck, CorrectionsChangeTheListAndKeepTheForms) {
        {"Edit word>>  [zinged]"}},
   };
   for (const Case& c : cases) {
-    clear_word_state();
+    reset_all_state();
     ui_.forget();
     for (const char* a : c.answers) ui_.answer(a);
     auto got = show_w_forms(c.word, c.part);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
@@ -91,18 +92,14 @@ TEST_F(Lookup, FormflagTellsWhetherTheWordWasFound) {
   }
 }
 
-TEST_F(Lookup, FormflagIsTheShellFactWhenItsTableDeclaresIt) {
-  FactDb dialogue("shell_dialogue", "dic_dir(string, place); kb_name(db_selector, string, place); formflag");
-  FactDb app("shell_app", "work_dir(string); exe_dir(string)");
-  use_dic_state_tables(&dialogue, &app);
+TEST_F(Lookup, FormflagIsTheDialogueFact) {
   readings("went");
-  EXPECT_TRUE(dialogue.exists("formflag"));
-  EXPECT_EQ(dialogue.count("formflag"), 1u);
+  EXPECT_EQ(dialogue_state().count("formflag"), 1u);
   readings("xyzzy");
-  EXPECT_FALSE(dialogue.exists("formflag"));
-  dialogue.add("formflag");  // the tokenizer sets it after a call token
+  EXPECT_FALSE(dialogue_state().exists("formflag"));
+  dialogue_state().add("formflag");  // the tokenizer sets it after a call token
   EXPECT_TRUE(formflag());
-  use_dic_state_tables(nullptr, nullptr);
+  dialogue_state().clear("formflag");
 }
 
 TEST_F(Lookup, CallbackStopsTheLookup) {

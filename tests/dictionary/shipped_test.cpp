@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
@@ -38,14 +39,14 @@ class Shipped : public ::testing::Test {
     declare_dictionary_types();
     ASSERT_TRUE(file_exists(join_path(LUMDEN_DATA_DIR, kWordsFile)))
         << "the shipped dictionary is missing: build the target dictionary_files";
-    dic_app_state().replace_all(t::f("exe_dir", {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
+    app_state().replace_all(t::f("exe_dir", {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
     ASSERT_TRUE(begin_dic()) << ui_.transcript();
   }
   void TearDown() override {
     end_dic();
     extdb::close_all();
-    dic_app_state().clear_all();
-    dic_dialogue_state().clear_all();
+    app_state().clear_all();
+    dialogue_state().clear_all();
   }
 
   static std::vector<Reading> all(const std::string& word) {

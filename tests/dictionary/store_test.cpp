@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/alphabet.h"
 #include "dictionary/builder.h"
@@ -81,7 +82,7 @@ TEST_F(Store, CloseDicKeepsTheStartUpCopiesAndEndDicDeletesThem) {
 
 TEST_F(Store, CloseDicAfterLoadingIntoMemoryDeletesTheMemoryDatabases) {
   close_dic();
-  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
+  dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
   open_dic();
   EXPECT_EQ(extdb::db_source(DbSelector::cdba)->first, "fdic.prt");
   EXPECT_EQ(readings("gone"), (std::vector<std::string>{"go v([258,260]) 4"}));
@@ -97,7 +98,7 @@ TEST_F(Store, OpenDicFromFilesAndAFailedOpenLeavesNothingOpen) {
   close_dic();
 
   TempDir empty;
-  dic_dialogue_state().replace_all(t::f("dic_dir", {t::s(empty.path()), place_term(Place::in_file)}));
+  dialogue_state().replace_all(t::f("dic_dir", {t::s(empty.path()), place_term(Place::in_file)}));
   EXPECT_THROW(open_dic(), RunError);
   EXPECT_FALSE(extdb::is_open(DbSelector::cdba));
   EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
@@ -128,7 +129,7 @@ TEST(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
       ASSERT_TRUE(write_file(path, "this is no database"));
     else
       ASSERT_TRUE(delete_file(path));
-    dic_app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+    app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
 
     EXPECT_FALSE(begin_dic());
     ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
@@ -149,8 +150,8 @@ TEST(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
     end_dic();
     extdb::close_all();
   }
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
+  app_state().clear_all();
+  dialogue_state().clear_all();
 }
 
 TEST(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
@@ -161,7 +162,7 @@ TEST(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
     DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
     b.add("city", N());
   }
-  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+  app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
   ASSERT_TRUE(begin_dic());
   ASSERT_EQ(ui.events().size(), 1u);
   EXPECT_NE(ui.events()[0].text.find("alphab.dic"), std::string::npos);
@@ -175,8 +176,8 @@ TEST(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
   EXPECT_EQ(r, (std::vector<std::string>{"city n([]) 2"}));
   end_dic();
   extdb::close_all();
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
+  app_state().clear_all();
+  dialogue_state().clear_all();
 }
 
 TEST(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
@@ -188,7 +189,7 @@ TEST(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
     DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
     b.add("city", N());
   }
-  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+  app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
   ASSERT_TRUE(begin_dic());
   ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
   EXPECT_EQ(ui.events()[0].kind, "error");
@@ -198,14 +199,14 @@ TEST(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
   EXPECT_TRUE(consonant("t"));
   end_dic();
   extdb::close_all();
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
+  app_state().clear_all();
+  dialogue_state().clear_all();
 }
 
 TEST(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
   declare_dictionary_types();
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
+  app_state().clear_all();
+  dialogue_state().clear_all();
   EXPECT_EQ(get_work_dir(), "");
   EXPECT_EQ(get_dic_dir().dir, "");
   EXPECT_EQ(get_dic_dir().place, Place::in_memory);
@@ -214,30 +215,18 @@ TEST(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
   EXPECT_EQ(kb.file, "inf.kbo");
   EXPECT_EQ(kb.place, Place::in_file);
 
-  dic_app_state().add("work_dir", {t::s("/home/u/work/")});
-  dic_app_state().add("work_dir", {t::s("/second/")});
-  dic_dialogue_state().add("kb_name", {selector_term(DbSelector::tmp), t::s("/k/my.kbo"), place_term(Place::in_ems)});
-  dic_dialogue_state().add("dic_dir", {t::s("/d/"), place_term(Place::in_file)});
+  app_state().add("work_dir", {t::s("/home/u/work/")});
+  app_state().add("work_dir", {t::s("/second/")});
+  dialogue_state().add("kb_name", {selector_term(DbSelector::tmp), t::s("/k/my.kbo"), place_term(Place::in_ems)});
+  dialogue_state().add("dic_dir", {t::s("/d/"), place_term(Place::in_file)});
   EXPECT_EQ(get_work_dir(), "/home/u/work/");  // only the first fact counts
   kb = get_kb_name();
   EXPECT_EQ(kb.sel, DbSelector::tmp);
   EXPECT_EQ(kb.file, "/k/my.kbo");
   EXPECT_EQ(kb.place, Place::in_ems);
   EXPECT_EQ(get_dic_dir().dir, "/d/");
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
-}
-
-TEST(StoreGetters, SharedTablesCanBeHandedOver) {
-  declare_dictionary_types();
-  FactDb dialogue("shell_dialogue", "dic_dir(string, place); kb_name(db_selector, string, place); edit_flag");
-  FactDb app("shell_app", "work_dir(string); exe_dir(string)");
-  app.add("work_dir", {t::s("/shell/")});
-  use_dic_state_tables(&dialogue, &app);
-  EXPECT_EQ(get_work_dir(), "/shell/");
-  EXPECT_EQ(&dic_dialogue_state(), &dialogue);
-  use_dic_state_tables(nullptr, nullptr);
-  EXPECT_EQ(get_work_dir(), "");
+  app_state().clear_all();
+  dialogue_state().clear_all();
 }
 
 TEST(StoreGetters, PlacesAsText) {

@@ -1,3 +1,4 @@
+#include "terms/shared_state.h"
 #include "word_fixture.h"
 
 #include "dictionary/builder.h"
@@ -36,14 +37,14 @@ void SmallDic::build_other(const std::string& dir, const std::string& name, bool
 }
 
 void SmallDic::start(const std::string& dir) {
-  dic_app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
-  dic_app_state().replace_all(t::f("work_dir", {t::s(dir)}));
+  app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
+  app_state().replace_all(t::f("work_dir", {t::s(dir)}));
   ASSERT_TRUE(begin_dic()) << ui_.transcript();
 }
 
 void SmallDic::SetUp() {
   declare_dictionary_types();
-  clear_word_state();
+  reset_all_state();
   set_word_dialogs(nullptr);
   build(dir_.path(), "fdic");
   start(dir_.path());
@@ -52,9 +53,9 @@ void SmallDic::SetUp() {
 void SmallDic::TearDown() {
   end_dic();
   extdb::close_all();
-  dic_app_state().clear_all();
-  dic_dialogue_state().clear_all();
-  clear_word_state();
+  app_state().clear_all();
+  dialogue_state().clear_all();
+  reset_all_state();
 }
 
 std::vector<std::string> SmallDic::readings(const std::string& word) {

@@ -32,7 +32,7 @@
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/windows.h"
 
 namespace lumden::gui {
@@ -92,7 +92,7 @@ class DesktopTest : public ::testing::Test {
     for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
       ASSERT_TRUE(copy_file(std::string(LUMDEN_DATA_DIR) + "/" + f, dir_.filePath(f).toStdString())) << f;
     ASSERT_TRUE(set_current_dir(dir_.path().toStdString()));
-    clear_shell_state();
+    reset_all_state();
     reset_shell_hooks();
     // Any box that would wait for a user is recorded and closed.
     watchdog_ = std::make_unique<QTimer>();
@@ -114,7 +114,7 @@ class DesktopTest : public ::testing::Test {
     program_.reset();
     watchdog_.reset();
     reset_shell_hooks();
-    clear_shell_state();
+    reset_all_state();
     set_current_dir(old_dir_);
   }
 

@@ -17,7 +17,7 @@
 #include "dictionary/word_dialogs.h"
 #include "shell/gui/program.h"
 #include "shell/gui/word_dialogs_qt.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 class WordDialogsQt : public ::testing::Test {
  protected:
   void SetUp() override {
-    clear_shell_state();
+    reset_all_state();
     main_ = std::make_unique<QMainWindow>();
     main_->menuBar()->addMenu("&File");
     main_->setGeometry(50, 40, 1000, 640);
@@ -38,7 +38,7 @@ class WordDialogsQt : public ::testing::Test {
   void TearDown() override {
     dialogs_.reset();
     main_.reset();
-    clear_shell_state();
+    reset_all_state();
   }
 
   // Runs `act` on the modal dialog once it is open.
@@ -163,13 +163,13 @@ TEST_F(WordDialogsQt, WithoutATaskRectangleTheDialogsStillOpen) {
 }
 
 TEST(WordDialogsProgram, TheProgramInstallsTheQtDialogsWhileItLives) {
-  clear_shell_state();
+  reset_all_state();
   {
     Program program;
     EXPECT_NE(dynamic_cast<QtWordDialogs*>(&word_dialogs()), nullptr);
   }
   EXPECT_EQ(dynamic_cast<QtWordDialogs*>(&word_dialogs()), nullptr);
-  clear_shell_state();
+  reset_all_state();
 }
 
 }  // namespace

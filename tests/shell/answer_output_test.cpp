@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "runtime/output.h"
 #include "shell/answer.h"
 #include "shell/dialogue.h"

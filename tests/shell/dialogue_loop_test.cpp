@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "runtime/errors.h"
 #include "shell/dialogue.h"
 #include "shell/positions.h"
@@ -91,7 +92,7 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
-    clear_shell_state();
+    reset_all_state();
     start_dialogue();
     analysed.clear();
     sent.clear();

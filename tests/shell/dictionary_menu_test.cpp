@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
 #include "runtime/term_text.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shell/positions.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell_fixture.h"
 
 namespace lumden::testing {

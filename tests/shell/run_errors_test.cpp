@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "shell/answer.h"

@@ -17,7 +17,7 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/windows.h"
 #include "support/fake_desktop.h"
 #include "support/scripted_ui.h"
@@ -40,7 +40,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     io().close_all();
     set_desktop(nullptr);
-    clear_shell_state();
+    reset_all_state();
     reset_shell_hooks();
     reset_menu_handlers();
     std::filesystem::current_path(old_dir_);
@@ -52,7 +52,7 @@ class ShellTest : public ::testing::Test {
     io().close_all();
     desk_ = std::make_unique<FakeDesktop>();
     set_desktop(desk_.get());
-    clear_shell_state();
+    reset_all_state();
     std::filesystem::current_path(dir_);
   }
 

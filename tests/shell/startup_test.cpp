@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "terms/shared_state.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "shell/settings.h"

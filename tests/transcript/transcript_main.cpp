@@ -30,7 +30,7 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
-#include "shell/state.h"
+#include "terms/shared_state.h"
 #include "shell/subsystems.h"
 #include "shell/windows.h"
 
@@ -251,7 +251,7 @@ std::string run(const Fixture& f) {
     TranscriptUi ui;
     testing::FakeDesktop desk;
     set_desktop(&desk);
-    clear_shell_state();
+    reset_all_state();
     reset_shell_hooks();
     reset_menu_handlers();
     install_subsystems();

@@ -1,6 +1,6 @@
-#include "shell/state.h"
+#include "terms/shared_state.h"
 
-#include "shell/answer.h"
+#include <vector>
 
 #include "runtime/types.h"
 #include "terms/sentence_types.h"
@@ -8,7 +8,7 @@
 
 namespace lumden {
 
-void declare_shell_types() {
+void declare_state_types() {
   static const bool declared = [] {
     declare_shared_types();
     terms::declare_sentence_types();
@@ -20,7 +20,7 @@ void declare_shell_types() {
 
 FactDb& dialogue_state() {
   static FactDb* db = [] {
-    declare_shell_types();
+    declare_state_types();
     return new FactDb("dialogue_state", R"(
       pos(integer)
       err_pos(integer)
@@ -61,7 +61,7 @@ FactDb& dialogue_state() {
 
 FactDb& app_state() {
   static FactDb* db = [] {
-    declare_shell_types();
+    declare_state_types();
     return new FactDb("app_state", R"(
       work_dir(string)
       exe_dir(string)
@@ -80,6 +80,7 @@ FactDb& app_state() {
       obj_n(integer)
       counter(real)
       repflag_b(integer)
+      tmp_str(string)
     )");
   }();
   return *db;
@@ -87,7 +88,7 @@ FactDb& app_state() {
 
 FactDb& screen_cfg() {
   static FactDb* db = [] {
-    declare_shell_types();
+    declare_state_types();
     return new FactDb("screen_cfg", R"(
       commrect(symbol, integer, rct)
       rect(symbol, integer, rct)
@@ -103,7 +104,7 @@ FactDb& screen_cfg() {
 
 FactDb& semantics() {
   static FactDb* db = [] {
-    declare_shell_types();
+    declare_state_types();
     return new FactDb("semantics", R"(
       is0(string, string)
       is(sterm, sterm)
@@ -115,12 +116,53 @@ FactDb& semantics() {
   return *db;
 }
 
-void clear_shell_state() {
-  forget_graphics_object();
-  dialogue_state().clear_all();
-  app_state().clear_all();
-  screen_cfg().clear_all();
-  semantics().clear_all();
+FactDb& sentence_state() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("sentence_state", R"(
+      tw(string, string, part, integer)
+      w_an(string, integer, string)
+    )");
+  }();
+  return *db;
+}
+
+namespace {
+
+// The tables whose kinds their owners add as they are built.
+FactDb& owned_later(const char* name) {
+  declare_state_types();
+  return *new FactDb(name, "");
+}
+
+std::vector<void (*)()>& resets() {
+  static auto* r = new std::vector<void (*)()>;
+  return *r;
+}
+
+}  // namespace
+
+FactDb& rec_form() { static FactDb& db = owned_later("rec_form"); return db; }
+FactDb& templates() { static FactDb& db = owned_later("templates"); return db; }
+FactDb& db_settings() { static FactDb& db = owned_later("db_settings"); return db; }
+FactDb& imp_cfg() { static FactDb& db = owned_later("imp_cfg"); return db; }
+FactDb& field_syns() { static FactDb& db = owned_later("field_syns"); return db; }
+FactDb& conv_table() { static FactDb& db = owned_later("conv_table"); return db; }
+FactDb& vm_state() { static FactDb& db = owned_later("vm_state"); return db; }
+FactDb& graph_state() { static FactDb& db = owned_later("graph_state"); return db; }
+
+void on_reset_state(void (*reset)()) {
+  for (auto r : resets())
+    if (r == reset) return;
+  resets().push_back(reset);
+}
+
+void reset_all_state() {
+  for (FactDb* db : {&dialogue_state(), &app_state(), &screen_cfg(), &semantics(), &sentence_state(), &rec_form(),
+                     &templates(), &db_settings(), &imp_cfg(), &field_syns(), &conv_table(), &vm_state(),
+                     &graph_state()})
+    db->clear_all();
+  for (auto r : resets()) r();
 }
 
 }  // namespace lumden
