@@ -42,8 +42,8 @@ std::vector<std::string> recorded_readings() {
   return lines;
 }
 
-void record_readings(std::initializer_list<const char*> lines) {
-  for (const char* line : lines) {
+void record_readings(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
     std::istringstream in(line);
     std::string word, base, part;
     int form = 0;

@@ -50,9 +50,9 @@ class AnalyserTest : public ::testing::Test {
 std::vector<std::string> recorded_readings();
 // Records readings as the tokenizer would, from lines "word base part form"
 // (part in term text).
-void record_readings(std::initializer_list<const char*> lines);
+void record_readings(const std::vector<std::string>& lines);
 
-// The token list as term text, "none" when the tokenizer failed.
+// The token list (or any result term) as term text, "none" for no result.
 std::string token_text(const std::optional<Term>& tokens);
 
 }  // namespace lumden::antest
