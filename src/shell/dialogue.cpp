@@ -13,7 +13,6 @@
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "terms/shared_state.h"
-#include "shell/strings.h"
 
 namespace lumden {
 namespace {
