@@ -6,6 +6,7 @@
 
 #include "analyser/calls.h"
 #include "analyser/tokens.h"
+#include "analyser/word_class.h"
 #include "analyser_fixture.h"
 #include "dictionary/dic_types.h"
 #include "dictionary/lookup.h"
@@ -117,6 +118,21 @@ TEST_F(Tokenizer, RecordsEveryReadingOfEveryWordInDictionaryOrder) {
   forget_readings();
   tokl(0, "is");
   EXPECT_EQ(recorded_readings(), (Lines{"is be v([258,259,260,261,262,263,264,265]) 5"}));
+}
+
+TEST_F(Tokenizer, WordTestsSeeTheReadingsItRecorded) {
+  auto tokens = tokl(0, "the walk is walked");
+  ASSERT_TRUE(tokens);
+  const Terms& t = tokens->elements();
+  EXPECT_EQ(token_text(is_art("the")), R"(w("the","the",art("def"),1))");
+  EXPECT_EQ(token_text(is_noun(t[1])), R"(w("walk","walk",n([]),1))");
+  EXPECT_EQ(token_text(is_verb("walk")), R"(w("walk","walk",v([]),1))");
+  EXPECT_EQ(token_text(is_be("is")), R"(w("is","be",v([258,259,260,261,262,263,264,265]),5))");
+  EXPECT_EQ(token_text(is_verb("walked")), R"(w("walked","walk",v([]),2))");
+  EXPECT_FALSE(is_noun(t[3]));
+  EXPECT_EQ(is_be(*is_be("is")), "is");
+  forget_readings();
+  EXPECT_FALSE(is_verb("walk"));
 }
 
 struct FailCase {
