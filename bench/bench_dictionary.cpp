@@ -7,9 +7,6 @@
 // irregular forms, closed-class words and an unknown word.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -19,8 +16,11 @@
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
 #include "runtime/paths.h"
+#include "shipped_dictionary.h"
 
 using namespace lumden;
+using lumden::bench::dictionary;
+using lumden::bench::program_dir;
 
 namespace {
 
@@ -31,32 +31,6 @@ const std::vector<std::string> kWords = {
     "know",     "whom",    "they",     "saw",      "studies",  "cities",   "better",    "mice",
     "running",  "taught",  "could",    "quizzes",  "xyzzy",    "answered", "questions", "faster",
 };
-
-std::string program_dir() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return current_dir();
-  return dir_of(std::string(buf, static_cast<std::size_t>(n)));
-}
-
-class ShippedDictionary {
- public:
-  ShippedDictionary() {
-    declare_dictionary_types();
-    app_state().replace_all(t::f("exe_dir", {t::s(program_dir())}));
-    ok_ = begin_dic();
-  }
-  ~ShippedDictionary() { end_dic(); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
-
-ShippedDictionary& dictionary() {
-  static ShippedDictionary d;
-  return d;
-}
 
 void BM_Lookup(benchmark::State& state) {
   if (!dictionary().ok()) {

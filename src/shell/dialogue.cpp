@@ -13,20 +13,12 @@
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "terms/shared_state.h"
-#include "shell/strings.h"
 
 namespace lumden {
 namespace {
 
 constexpr char kQuote = '"';
 constexpr const char* kUnclosedQuote = "   Quotation marks not closed.";
-
-// The sentence's leading blanks (space, tab, line feed): their count and the text behind them.
-std::pair<int, std::string_view> skipspaces(std::string_view s) {
-  std::size_t k = 0;
-  while (k < s.size() && shell::is_space(s[k])) ++k;
-  return {static_cast<int>(k), s.substr(k)};
-}
 
 FactDb& ds() { return dialogue_state(); }
 
@@ -168,38 +160,6 @@ void pop_stream_type() {
 }
 
 }  // namespace
-
-std::optional<ScannedString> find_closing_quote(char quote, std::string_view text) {
-  std::size_t q = text.find(quote);
-  while (q != std::string_view::npos && q > 0 && text[q - 1] == '\\') q = text.find(quote, q + 1);
-  if (q == std::string_view::npos) return std::nullopt;
-  ScannedString r;
-  std::string_view raw = text.substr(0, q);
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size()) {
-      ++r.escapes;
-      ++i;
-    }
-    r.value += raw[i];
-  }
-  r.rest = text.substr(q + 1);
-  r.raw = q + 1;
-  return r;
-}
-
-void scan_error(const std::string& message, int running_pos) {
-  out("\n" + message);
-  int pos = get_pos();
-  if (auto f = ds().first("pos")) ds().retract(*f);
-  ds().asserta(t::f("pos", {t::i(pos + running_pos)}));
-  set_flag("edit_flag");
-}
-
-std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_view text) {
-  auto r = find_closing_quote(quote, text);
-  if (!r) scan_error(kUnclosedQuote, running_pos);
-  return r;
-}
 
 std::size_t search_endmark(std::string_view text) {
   std::size_t length = 0;

@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+// The quoted-string scanner (find_closing_quote, scan_str) is the analyser's.
+#include "analyser/tokens.h"
+
 namespace lumden {
 
 // Runs the notebook text tmp_str1 from pos to its end or to a stop. The
@@ -33,24 +36,6 @@ std::size_t search_endmark(std::string_view text);
 // The next sentence from pos in the text; nullopt (after "\nSet cursor in
 // front of the sentence." and edit_flag) when only blanks are left.
 std::optional<std::string> get_sent(std::string_view text);
-
-// The quoted-string scanner. Given the text after an opening quote: the
-// string with its escapes removed (a backslash makes the next character
-// literal), the text after the closing quote, and the number of escapes.
-struct ScannedString {
-  std::string value;
-  std::string_view rest;
-  int escapes = 0;
-  std::size_t raw = 0;  // characters after the opening quote, closing quote included
-};
-std::optional<ScannedString> find_closing_quote(char quote, std::string_view text);
-// As find_closing_quote; without a closing quote it reports "   Quotation
-// marks not closed." on a new line, moves pos forward by the running
-// position, adds edit_flag and fails (the tokenizer's use).
-std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_view text);
-// The analyser's error report: the message on a new line, pos moved forward
-// by the running position, edit_flag added.
-void scan_error(const std::string& message, int running_pos);
 
 // Succeeds for the remote partners "remote_machine" and "remote_user".
 bool chk_talk_to1(std::string_view partner);

@@ -1,5 +1,6 @@
 #include "shell/subsystems.h"
 
+#include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
 #include "runtime/errors.h"
@@ -31,6 +32,8 @@ void install_subsystems() {
 
   h.begin_dic = [] { begin_dic(); };
   h.end_dic = [] { end_dic(); };
+  h.forget_readings = [] { forget_readings(); };
+  h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
   set_menu_handler(menu_id::kShowWordForms, [] { return dictionary_command(1); });
   set_menu_handler(menu_id::kShowDirectories, [] { return dictionary_command(2); });
   set_menu_handler(menu_id::kLoadDictionary, [] { return dictionary_command(4); });

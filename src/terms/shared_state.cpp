@@ -54,6 +54,8 @@ FactDb& dialogue_state() {
       end_if_flag
       sub_pos(string, integer)
       condrep_flag
+      write_q_flag
+      proc_var(string, string, sterm)
     )");
   }();
   return *db;

@@ -1,0 +1,150 @@
+#include "analyser/word_class.h"
+
+#include <initializer_list>
+
+#include "analyser/closed_lists.h"
+#include "analyser/readings.h"
+#include "terms/shared_state.h"
+
+namespace lumden {
+
+std::optional<Term> first_reading(std::string_view word,
+                                  FunctionRef<bool(const std::string& base, const Term& part, int form)> fits) {
+  std::optional<Term> found;
+  sentence_state().each(t::f("tw", {t::s(word), t::any(), t::any(), t::any()}), [&](const Term& tw) {
+    if (!fits(tw.arg(1).as_str(), tw.arg(2), tw.arg(3).as_int())) return kNext;
+    found = t::f("w", tw.args());
+    return kStop;
+  });
+  return found;
+}
+
+bool part_is(const Term& part, std::string_view functor) {
+  const bool with_arg = functor == "v" || functor == "n" || functor == "adj" || functor == "adv" ||
+                        functor == "art" || functor == "pro";
+  return part.is(functor, with_arg ? 1 : 0);
+}
+
+namespace {
+
+bool pro_group(const Term& part, std::string_view group) {
+  return part.is("pro", 1) && part.arg(0).is_str() && part.arg(0).as_str() == group;
+}
+
+// The first reading of the given part.
+std::optional<Term> reading_of(std::string_view word, std::string_view functor) {
+  return first_reading(word, [&](const std::string&, const Term& part, int) { return part_is(part, functor); });
+}
+
+// The first verb reading of the first base, tried in order.
+std::optional<Term> verb_of(std::string_view word, std::initializer_list<std::string_view> bases) {
+  for (std::string_view b : bases)
+    if (auto w = first_reading(word, [&](const std::string& base, const Term& part, int) {
+          return base == b && part_is(part, "v");
+        }))
+      return w;
+  return std::nullopt;
+}
+
+// The first interrogative-pronoun reading of the first base, tried in order.
+std::optional<Term> int_pro_of(std::string_view word, std::string_view first, std::string_view second) {
+  for (std::string_view b : {first, second})
+    if (auto w = first_reading(word, [&](const std::string& base, const Term& part, int) {
+          return base == b && pro_group(part, "int");
+        }))
+      return w;
+  return std::nullopt;
+}
+
+using PronounTest = bool (*)(std::string_view base);
+
+// The noun tests: the token's own word, or its noun or pronoun reading.
+std::optional<Term> noun_test(const Term& token, std::initializer_list<PronounTest> pronoun_tests, bool calls) {
+  if (token.is("s", 1) || token.is("p", 1) || token.is("v", 1)) return token;
+  if (token.is("fun", 2)) return calls ? std::optional<Term>(token) : std::nullopt;
+  if (!token.is("t", 1)) return std::nullopt;
+  const std::string& word = token.arg(0).as_str();
+  if (auto noun = reading_of(word, "n")) return noun;
+  for (PronounTest test : pronoun_tests)
+    if (auto pronoun = first_reading(word, [&](const std::string& base, const Term& part, int) {
+          return part_is(part, "pro") && test(base);
+        }))
+      return pronoun;
+  return std::nullopt;
+}
+
+bool recorded(const Term& word_term) {
+  return sentence_state().exists(t::f("tw", word_term.args()));
+}
+
+// The word of a verb reading with one of the bases that the sentence holds.
+std::optional<std::string> reverse_verb(const Term& w, std::initializer_list<std::string_view> bases) {
+  if (!w.is("w", 4) || !w.arg(0).is_str() || !w.arg(1).is_str() || !part_is(w.arg(2), "v")) return std::nullopt;
+  for (std::string_view b : bases)
+    if (w.arg(1).as_str() == b && recorded(w)) return w.arg(0).as_str();
+  return std::nullopt;
+}
+
+bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (word == w) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<Separator> is_separator(const Term& token) {
+  if (token.is("comma", 0)) return Separator{"", ""};
+  if (!token.is("t", 1)) return std::nullopt;
+  const std::string& w = token.arg(0).as_str();
+  if (w == "and" || w == "but") return Separator{w, "and"};
+  if (w == "or") return Separator{w, "or"};
+  return std::nullopt;
+}
+
+std::optional<Term> is_noun(const Term& token) { return noun_test(token, {may_be_obj}, true); }
+std::optional<Term> is_noun_s(const Term& token) { return noun_test(token, {may_be_subj}, false); }
+std::optional<Term> is_noun_so(const Term& token) { return noun_test(token, {may_be_obj, may_be_subj}, true); }
+
+std::optional<Term> is_art(std::string_view word) { return reading_of(word, "art"); }
+std::optional<Term> is_verb(std::string_view word) { return reading_of(word, "v"); }
+std::optional<Term> is_adv(std::string_view word) { return reading_of(word, "adv"); }
+std::optional<Term> is_prep(std::string_view word) { return reading_of(word, "pre"); }
+
+std::optional<Term> is_rel(std::string_view word) {
+  return first_reading(word, [](const std::string&, const Term& part, int) { return pro_group(part, "rel"); });
+}
+
+std::optional<Term> is_do(std::string_view word) { return verb_of(word, {"do"}); }
+std::optional<Term> is_be(std::string_view word) { return verb_of(word, {"be"}); }
+std::optional<Term> is_have_be(std::string_view word) { return verb_of(word, {"have", "be"}); }
+std::optional<Term> is_who_what(std::string_view word) { return int_pro_of(word, "who", "what"); }
+std::optional<Term> is_what_whom(std::string_view word) { return int_pro_of(word, "what", "whom"); }
+
+std::optional<Term> is_many_much(std::string_view word) {
+  for (std::string_view b : {"many", "much"})
+    if (auto w = first_reading(word, [&](const std::string& base, const Term&, int) { return base == b; })) return w;
+  return std::nullopt;
+}
+
+std::optional<std::string> is_be(const Term& word_term) { return reverse_verb(word_term, {"be"}); }
+std::optional<std::string> is_have_be(const Term& word_term) { return reverse_verb(word_term, {"have", "be"}); }
+
+int is_have_be1(std::string_view word) { return one_of(word, {"have", "be"}) ? 1 : 0; }
+int is_modal(std::string_view word) { return one_of(word, {"can", "may", "must"}) ? 1 : 0; }
+int is_modal_q(std::string_view word) { return one_of(word, {"can", "may", "must", "ought"}) ? 1 : 0; }
+
+std::optional<int> is_participle(int form) {
+  if (form == 3) return 1;
+  if (form == 4) return 2;
+  return std::nullopt;
+}
+
+bool is_time(std::string_view word) {
+  return word == "time" || semantics().exists(t::f("is0", {t::s(word), t::s("time")}));
+}
+
+bool is_compar(std::string_view op) { return one_of(op, {"=", ">", ">=", "<", "<="}); }
+bool is_and(std::string_view separator) { return one_of(separator, {"", "but", "and"}); }
+
+}  // namespace lumden

@@ -1,0 +1,80 @@
+// The word-class tests: the grammar's only view of the dictionary.
+//
+// A word test walks the readings the tokenizer recorded for the sentence
+// (the tw facts of sentence_state) in their order and takes the first that
+// fits its class, as the word term w(word, base, part, form); no later
+// reading is ever offered. A test whose class has two alternatives tries the
+// first against every reading before the second:
+//
+//   is_verb("walked")      w("walked", "walk", v([]), 2)
+//   is_have_be("has")      the reading with base "have" before any with "be"
+//   is_noun(t("me"))       the pronoun reading: "me" may be an object
+//   is_noun_s(t("me"))     nothing: "me" is no subject
+//
+// A few tests compare with fixed words, and is_time also asks the word
+// semantics (is0 facts). No test changes a fact.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/term.h"
+#include "terms/helpers.h"
+
+namespace lumden {
+
+// A list separator: the separator word ("" for a comma) and its kind, "or"
+// for "or", else "and" ("but" counts as "and").
+struct Separator {
+  std::string word;
+  std::string kind;
+};
+std::optional<Separator> is_separator(const Term& token);
+
+// The noun tests, given a token: a word's first noun reading, else its
+// first pronoun reading whose base may be an object (is_noun), a subject
+// (is_noun_s), or either, objects tried through first (is_noun_so); a
+// quoted string, proper name or variable as the word of the same name; a
+// function call for is_noun and is_noun_so only. Numbers and signs fail.
+std::optional<Term> is_noun(const Term& token);
+std::optional<Term> is_noun_s(const Term& token);
+std::optional<Term> is_noun_so(const Term& token);
+
+// The word tests, given the word of a t(word) token.
+std::optional<Term> is_art(std::string_view word);        // art(any kind)
+std::optional<Term> is_verb(std::string_view word);       // v(any forms)
+std::optional<Term> is_adv(std::string_view word);        // adv(any forms)
+std::optional<Term> is_rel(std::string_view word);        // pro("rel")
+std::optional<Term> is_prep(std::string_view word);       // pre
+std::optional<Term> is_do(std::string_view word);         // base "do", a verb
+std::optional<Term> is_be(std::string_view word);         // base "be", a verb
+std::optional<Term> is_have_be(std::string_view word);    // base "have", else "be", a verb
+std::optional<Term> is_who_what(std::string_view word);   // base "who", else "what", pro("int")
+std::optional<Term> is_what_whom(std::string_view word);  // base "what", else "whom", pro("int")
+std::optional<Term> is_many_much(std::string_view word);  // base "many", else "much", any part
+
+// The reverse forms, given a word term: its word when it is a verb reading
+// of "be" (is_be) or of "have" or "be" (is_have_be) that the sentence's
+// readings hold exactly.
+std::optional<std::string> is_be(const Term& word_term);
+std::optional<std::string> is_have_be(const Term& word_term);
+
+// 1 for "have" and "be", else 0.
+int is_have_be1(std::string_view word);
+// 1 for "can", "may" and "must", else 0.
+int is_modal(std::string_view word);
+// 1 for "can", "may", "must" and "ought", else 0.
+int is_modal_q(std::string_view word);
+// 1 for the first participle (form 3), 2 for the second (form 4).
+std::optional<int> is_participle(int form);
+// "time", or a word the user defined as a time (is0(word, "time")).
+bool is_time(std::string_view word);
+// "=", ">", ">=", "<", "<=".
+bool is_compar(std::string_view op);
+// The separators that join as "and": "" (a comma), "but", "and".
+bool is_and(std::string_view separator);
+// The base of an indefinite pronoun reading.
+using terms::is_indef;
+
+}  // namespace lumden

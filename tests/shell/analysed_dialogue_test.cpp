@@ -1,0 +1,65 @@
+// The dialogue with the analyser behind it: the real start-up with the
+// shipped dictionary, each sentence read into tokens and readings.
+#include <string>
+#include <vector>
+
+#include "runtime/term_text.h"
+#include "shell/subsystems.h"
+#include "shell_fixture.h"
+#include "support/strict_ui.h"
+#include "terms/shared_state.h"
+
+namespace lumden::testing {
+namespace {
+
+class AnalysedDialogue : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
+      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    install_subsystems();
+    start_dialogue();
+    user_.forget();
+  }
+  void TearDown() override {
+    shut_down();
+    ShellTest::TearDown();
+  }
+
+  // The words of the recorded readings, one entry per run of one word.
+  static std::vector<std::string> words_read() {
+    std::vector<std::string> words;
+    for (const Term& f : sentence_state().all("tw"))
+      if (words.empty() || words.back() != f.arg(0).as_str()) words.push_back(f.arg(0).as_str());
+    return words;
+  }
+
+  StrictUi user_;
+};
+
+TEST_F(AnalysedDialogue, EachSentenceIsReadWithOnlyItsOwnReadings) {
+  sentence_state().add("tw", {t::s("stale"), t::s("stale"), t::f("unknown"), t::i(0)});
+  go("  Mary walked to the park.");
+  EXPECT_EQ(user_.messages(), "\nI don't understand this sentence.");
+  EXPECT_EQ(caret(), 3);
+  EXPECT_EQ(words_read(), (std::vector<std::string>{"walked", "to", "the", "park"}));
+  EXPECT_TRUE(sentence_state().exists(
+      t::f("tw", {t::s("walked"), t::s("walk"), term_from_text("v([])", "part"), t::i(2)})));
+
+  user_.forget();
+  go("Mary walked to the park. The dog ran.", 26);
+  // "The" starts with a capital: a name, not looked up.
+  EXPECT_EQ(words_read(), (std::vector<std::string>{"dog", "ran"}));
+  EXPECT_EQ(caret(), 26);
+}
+
+TEST_F(AnalysedDialogue, AFaultOfTheTokensStopsTheRunInFrontOfItsSentence) {
+  go("% a note. #f(abc) walk.");
+  EXPECT_EQ(user_.messages(), "\nSyntax error in function: #fun(...)");
+  EXPECT_EQ(caret(), 11);
+  EXPECT_TRUE(sentence_state().all("tw").empty());
+}
+
+}  // namespace
+}  // namespace lumden::testing
