@@ -18,7 +18,9 @@ namespace {
 constexpr DbSelector kKb = DbSelector::kb;
 using Entry = std::pair<std::string, Ref>;
 
-// A walk over a tree that keeps its own position.
+// A walk over a tree that keeps its own position: the entry it stands on and
+// how many equal (key, reference) pairs stand before it (a sentence with a
+// word twice gives two equal pairs).
 class TreeWalk {
  public:
   TreeWalk(DbSelector db, BtSelector bt) : db_(db), bt_(bt) {}
@@ -26,39 +28,48 @@ class TreeWalk {
   // The first entry with exactly this key.
   std::optional<Entry> search(std::string_view key) {
     if (!extdb::key_search(db_, bt_, key)) return std::nullopt;
-    return at_current();
+    return take(0);
   }
   std::optional<Entry> first() {
     if (!extdb::key_first(db_, bt_)) return std::nullopt;
-    return at_current();
+    return take(0);
   }
   // The entry after the one the walk stands on.
   std::optional<Entry> next() {
     if (!at_) return std::nullopt;
-    if (extdb::key_search_ref(db_, bt_, at_->first, at_->second)) {
+    const Entry was = *at_;
+    if (extdb::key_search_ref(db_, bt_, was.first, was.second)) {
+      for (int i = 0; i < equal_before_; ++i) {
+        if (!extdb::key_next(db_, bt_)) return std::nullopt;
+        if (extdb::key_current(db_, bt_) != std::optional<Entry>(was)) return take(0);  // one of them went
+      }
       if (!extdb::key_next(db_, bt_)) return std::nullopt;
-      return at_current();
+      return take(equal_before_ + 1);
     }
     // The entry was deleted meanwhile: go on with the first one after it.
     // Equal keys keep their insertion order, which follows the references.
-    const Entry was = *at_;
-    if (!extdb::key_search(db_, bt_, was.first)) return at_current();
+    if (!extdb::key_search(db_, bt_, was.first)) return take(0);
     for (auto c = extdb::key_current(db_, bt_); c && c->first == was.first; c = extdb::key_current(db_, bt_)) {
-      if (c->second > was.second) return at_current();
+      if (c->second > was.second) return take(0);
       if (!extdb::key_next(db_, bt_)) return std::nullopt;
     }
-    return at_current();
+    return take(0);
   }
 
  private:
-  std::optional<Entry> at_current() {
+  // The entry under the cursor; `equal_before` counts for a repeat of the
+  // pair the walk stood on.
+  std::optional<Entry> take(int equal_before) {
     auto c = extdb::key_current(db_, bt_);
-    if (c) at_ = c;
+    if (!c) return c;
+    equal_before_ = (at_ && *c == *at_) ? equal_before : 0;
+    at_ = c;
     return c;
   }
   DbSelector db_;
   BtSelector bt_;
   std::optional<Entry> at_;
+  int equal_before_ = 0;
 };
 
 // Saves the two cursors on entry and puts them back on every way out.
