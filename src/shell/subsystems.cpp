@@ -3,7 +3,10 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "kb/kb_commands.h"
+#include "kb/kb_file.h"
 #include "runtime/errors.h"
+#include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
@@ -14,10 +17,11 @@ namespace lumden {
 
 namespace {
 
-// A dictionary command from the menu; a run error ends it with its message.
-bool dictionary_command(int n) {
+// A command from the menu; a run error ends it with its message.
+template <class Command>
+bool menu_guarded(Command command) {
   try {
-    return misc(n);
+    return command();
   } catch (const RunError& e) {
     ui().beep();
     ui().error("Error", error_text(e));
@@ -34,11 +38,28 @@ void install_subsystems() {
   h.end_dic = [] { end_dic(); };
   h.forget_readings = [] { forget_readings(); };
   h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
-  set_menu_handler(menu_id::kShowWordForms, [] { return dictionary_command(1); });
-  set_menu_handler(menu_id::kShowDirectories, [] { return dictionary_command(2); });
-  set_menu_handler(menu_id::kLoadDictionary, [] { return dictionary_command(4); });
-  set_menu_handler(menu_id::kSaveDictionary, [] { return dictionary_command(5); });
-  set_menu_handler(menu_id::kChangeWorkDir, [] { return dictionary_command(6); });
+  set_menu_handler(menu_id::kShowWordForms, [] { return menu_guarded([] { return misc(1); }); });
+  set_menu_handler(menu_id::kShowDirectories, [] { return menu_guarded([] { return misc(2); }); });
+  set_menu_handler(menu_id::kLoadDictionary, [] { return menu_guarded([] { return misc(4); }); });
+  set_menu_handler(menu_id::kSaveDictionary, [] { return menu_guarded([] { return misc(5); }); });
+  set_menu_handler(menu_id::kChangeWorkDir, [] { return menu_guarded([] { return misc(6); }); });
+
+  // The knowledge base: opened at start-up, closed at exit, and its commands.
+  h.open_kb = [](const std::string& file) { kb::open_kb(DbSelector::kb, file, Place::in_file); };
+  h.switch_kb = [](const std::string& file) {
+    const KbName old = get_kb_name();
+    if (extdb::is_open(old.sel)) extdb::close(old.sel);
+    kb::delete_kb(old.file, old.place);
+    kb::load_kb(1, file);
+  };
+  h.close_kb = [] {
+    if (extdb::is_open(DbSelector::kb)) kb::close_kb();
+  };
+  set_menu_handler(menu_id::kLoadKb, [] { return menu_guarded([] { return kb::process(3); }); });
+  set_menu_handler(menu_id::kSaveKb, [] { return menu_guarded([] { return kb::process(4); }); });
+  set_menu_handler(menu_id::kLoadSemantics, [] { return menu_guarded([] { return kb::process(6); }); });
+  set_menu_handler(menu_id::kSaveSemantics, [] { return menu_guarded([] { return kb::process(7); }); });
+  set_menu_handler(menu_id::kEraseKb, [] { return menu_guarded([] { return kb::erase_kb(); }); });
 }
 
 }  // namespace lumden

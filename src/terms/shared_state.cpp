@@ -56,6 +56,20 @@ FactDb& dialogue_state() {
       condrep_flag
       write_q_flag
       proc_var(string, string, sterm)
+      answer_flag
+      find_solu_flag
+      flag(integer, integer)
+      kb_section(symbol)
+      work_chain(symbol, string)
+      ind_name(integer, string)
+      probl_id0(string, string)
+      probl_id(string, string)
+      curr_ind_ptr(integer, string, string, ref)
+      curr_ptr_pres(integer, integer)
+      curr_key_del_flag
+      bcktrck_ch_ptr1(integer)
+      bcktrck_ch_ptr(ref)
+      chapt_w(string, integer)
     )");
   }();
   return *db;

@@ -77,16 +77,17 @@ TEST_F(DictionaryMenu, ShowWordFormsForANounAVerbAndAPreposition) {
 
 TEST_F(DictionaryMenu, ShowDirectoriesAndChangeWorkDirectory) {
   const std::string d = current_dir();
-  // No knowledge base is recorded yet: the command stops after two lines.
-  EXPECT_FALSE(menu_command(menu_id::kShowDirectories));
-  EXPECT_EQ(user_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d);
+  // The start-up opened "inf.kbo" of the program directory.
+  const std::string kb_line = "\n Knowledge base: " + d + "inf.kbo";
+  EXPECT_TRUE(menu_command(menu_id::kShowDirectories));
+  EXPECT_EQ(user_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d + kb_line);
 
   std::filesystem::create_directory(dir_ / "notes");
   user_.answers({(d + "notes/a.txt").c_str()});
   EXPECT_TRUE(menu_command(menu_id::kChangeWorkDir));
   user_.clear_messages();
   menu_command(menu_id::kShowDirectories);
-  EXPECT_EQ(user_.messages(), "\n Work:           " + d + "notes/\n Dictionary:     " + d);
+  EXPECT_EQ(user_.messages(), "\n Work:           " + d + "notes/\n Dictionary:     " + d + kb_line);
 }
 
 TEST_F(DictionaryMenu, ContinueDialogueSetsTheDialoguesStopRequest) {

@@ -1,0 +1,136 @@
+// Knowledge-base throughput: storing parsed statements with their word
+// index, and finding the candidates of a question whose subject and verb
+// occur in 10 of them, with Indexing on (the word index) and off (the scan
+// of every chain).
+//
+// The default run uses 100,000 statements; with LUMDEN_BENCH_LARGE=1 in the
+// environment the 1,000,000 runs are added (they take a few minutes).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kb/kb_file.h"
+#include "kb/retrieval.h"
+#include "kb/store.h"
+#include "runtime/extdb.h"
+#include "runtime/ui_port.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+
+using namespace lumden;
+
+namespace {
+
+// A user interface that does nothing: the candidate search lets events through.
+class QuietUi : public UiPort {
+ public:
+  void note(const std::string&, const std::string&) override {}
+  void error(const std::string&, const std::string&) override {}
+  bool yes_no(const std::string&, const std::string&) override { return false; }
+  int ask_buttons(const std::string&, const std::string&, const std::vector<std::string>&) override { return -1; }
+  std::optional<std::string> ask_string(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<ListChoice> select_from_list(const std::string&, const std::vector<std::string>&, int) override {
+    return std::nullopt;
+  }
+  std::string open_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+    return "";
+  }
+  std::vector<std::string> open_file_names(const std::string&, const std::vector<FileFilter>&,
+                                           const std::string&) override {
+    return {};
+  }
+  std::string save_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+    return "";
+  }
+  void message(const std::string&) override {}
+  void clear_messages() override {}
+  void beep() override {}
+  void process_events() override {}
+  void set_wait_cursor(bool) override {}
+  void progress(const std::string&, std::int64_t, std::int64_t) override {}
+  TimerId start_timer(int, std::function<void()>) override { return 0; }
+  void stop_timer(TimerId) override {}
+};
+
+Term word(const std::string& w, const char* part, int form) {
+  return t::f("w", {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+}
+Term noun_phrase(const std::string& n) {
+  return t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("n", {t::f("n"), word(n, "n", 1), t::f("n")}), t::f("n")})})});
+}
+// "Subject verbs object." as the analyser builds it.
+Term sentence(const std::string& s, const std::string& v, const std::string& o) {
+  Term d = o.empty() ? t::f("n") : t::f("d", {noun_phrase(o)});
+  Term vp = t::f("vp", {word(v, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
+  Term pred = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), vp, t::f("n")})})})});
+  return t::f("s", {t::f("s", {noun_phrase(s)}), pred, t::f("s", {t::s("n")})});
+}
+
+// Statement i: ten of them, spread over the range, are "alice likes ...";
+// the others use 5,000 subjects and 1,000 verbs.
+Term entry(int i, int n) {
+  const bool asked = i % (n / 10) == 0;
+  const std::string s = asked ? "alice" : "s" + std::to_string(i % 5000);
+  const std::string v = asked ? "like" : "v" + std::to_string(i % 1000);
+  Term head = *terms::to_generic::sent_list(sentence(s, v, "o" + std::to_string(i)));
+  return t::f("c", {head, t::f("a", {t::s("true")})});
+}
+
+void fresh_kb(int n, bool fill) {
+  extdb::close_all();
+  reset_all_state();
+  screen_cfg().add("indexing_flag");
+  kb::open_kb(DbSelector::kb, "bench.kbo", Place::in_memory);
+  if (fill)
+    for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", entry(i, n));
+}
+
+QuietUi quiet;
+
+void BM_StoreStatements(benchmark::State& state) {
+  set_ui(&quiet);
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    fresh_kb(n, true);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Candidates(benchmark::State& state) {
+  set_ui(&quiet);
+  const int n = static_cast<int>(state.range(0));
+  const bool indexed = state.range(1) != 0;
+  static int filled = 0;
+  if (filled != n) {
+    fresh_kb(n, true);
+    filled = n;
+  }
+  screen_cfg().clear("indexing_flag");
+  if (indexed) screen_cfg().add("indexing_flag");
+  const Term question = sentence("alice", "like", "");
+  int found = 0;
+  for (auto _ : state) {
+    found = 0;
+    kb::ind_clause(question, [&](const Term&, const Term&, Ref) { return ++found, kNext; });
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["candidates"] = found;
+}
+
+const bool registered = [] {
+  const bool large = std::getenv("LUMDEN_BENCH_LARGE") != nullptr;
+  auto* store = benchmark::RegisterBenchmark("BM_StoreStatements", BM_StoreStatements)->Unit(benchmark::kMillisecond);
+  store->Arg(100000)->Iterations(1);
+  auto* cand = benchmark::RegisterBenchmark("BM_Candidates", BM_Candidates)->Unit(benchmark::kMicrosecond);
+  cand->Args({100000, 1})->Args({100000, 0});
+  if (large) {
+    store->Arg(1000000);
+    cand->Args({1000000, 1})->Args({1000000, 0});
+  }
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include "kb/index.h"
+
+#include <optional>
+
+#include "kb/chains.h"
+#include "kb/kb_file.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "terms/accessors.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+
+namespace lumden::kb {
+
+namespace {
+
+constexpr DbSelector kKb = DbSelector::kb;
+
+// The proper name of p(words): each word capitalised, last word first.
+std::string proper_name(const Term& words) {
+  std::string out;
+  const auto& ws = words.elements();
+  for (auto it = ws.rbegin(); it != ws.rend(); ++it) {
+    std::string w = it->as_str();
+    if (!w.empty()) w[0] = text::to_upper(w[0]);
+    if (!out.empty()) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+std::optional<std::string> verb_key(const Term& v) {
+  if (v.is("w", 4)) return v.arg(1).as_str();
+  if (v.is("f", 1)) return std::string("@");
+  return std::nullopt;
+}
+
+std::optional<std::string> noun_key(const Term& n) {
+  if (n.is("w", 4)) return n.arg(1).as_str();
+  if (n.is("p", 1) && n.arg(0).is_list() && !n.arg(0).elements().empty()) return proper_name(n.arg(0));
+  if (n.is("s", 1)) return n.arg(0).as_str();
+  if (n.is("v", 1) || n.is("f", 1)) return std::string("@");
+  return std::nullopt;
+}
+
+// One key at most per noun-phrase element.
+void element_noun_key(const Term& e, std::vector<std::string>& keys) {
+  if (auto noun = terms::get_noun_(e))
+    if (auto k = noun_key(*noun)) {
+      keys.push_back(*k);
+      return;
+    }
+  if (e.is("f", 1)) keys.push_back("@");
+}
+
+bool open_predicate(const Term& sent) { return sent.is("s", 3) && sent.arg(1).is("f", 1); }
+
+}  // namespace
+
+std::vector<std::string> get_pred_for_ind(const Term& sent) {
+  if (open_predicate(sent)) return {"@"};
+  std::vector<std::string> keys;
+  terms::get_predp1(sent, [&](const Term& e) {
+    if (auto verb = terms::get_pred_(e))
+      if (auto k = verb_key(*verb)) {
+        keys.push_back(*k);
+        return kNext;
+      }
+    if (e.is("f", 1)) keys.push_back("@");
+    return kNext;
+  });
+  return keys;
+}
+
+std::vector<std::string> get_subjnoun_for_ind(const Term& sent) {
+  if (sent.is("s", 3) && sent.arg(0).is("f", 1)) return {"@"};
+  std::vector<std::string> keys;
+  terms::get_subjnounp(sent, [&](const Term& e) {
+    element_noun_key(e, keys);
+    return kNext;
+  });
+  return keys;
+}
+
+std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent) {
+  if (open_predicate(sent)) return {"@"};
+  std::vector<std::string> keys;
+  terms::get_dirobj(sent, [&](const Term& d) {
+    if (d.is("d", 1) && d.arg(0).is("f", 1)) {
+      keys.push_back("@");
+      return kNext;
+    }
+    terms::get_dirobjnounp_(d, [&](const Term& e) {
+      element_noun_key(e, keys);
+      return kNext;
+    });
+    return kNext;
+  });
+  return keys;
+}
+
+std::string refs_key(std::string_view word, std::string_view ref_text) {
+  return format("%15.15s%10.10s", {std::string(word), std::string(ref_text)});
+}
+
+void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
+  if (extdb::key_search(db, bt, key)) return;
+  extdb::key_insert(db, bt, key, ref);
+}
+
+namespace {
+
+// The trees one indexing step needs, looked up once.
+struct Trees {
+  std::optional<BtSelector> refs, chains, chainn;
+  bool complete() const { return refs && chains && chainn; }
+};
+
+Trees index_trees() { return {ind_name(kRefs), ind_name(kChainsTree), ind_name(kChainn)}; }
+
+// The tree cuts keys to its key length; a saved cursor key is compared the
+// same way, so a long word does not lose the cursor.
+std::string cut(DbSelector db, BtSelector bt, std::string_view key) {
+  const auto n = static_cast<std::size_t>(extdb::bt_keylen(db, bt));
+  return std::string(key.substr(0, std::min(n, key.size())));
+}
+
+// A word tree whose cursor scans may be walking ("preds", "subjs").
+void insert_kept(const char* tree, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+                 const std::string& t) {
+  auto w = ind_name(tree);
+  if (!w) return;
+  auto saved = extdb::key_current(kKb, *w);
+  for (const std::string& k : keys) {
+    extdb::key_insert(kKb, *w, k, ref);
+    extdb::key_insert(kKb, refs, refs_key(k, t), ref);
+  }
+  if (saved)
+    extdb::key_search_ref(kKb, *w, saved->first, saved->second);
+  else
+    (void)extdb::key_first(kKb, *w);
+}
+
+// Removes a pair that is there; an entry stored without index entries has
+// none to remove, and that is no error.
+bool delete_pair(BtSelector bt, std::string_view key, Ref ref) {
+  if (!extdb::key_search_ref(kKb, bt, key, ref)) return false;
+  extdb::key_delete(kKb, bt, key, ref);
+  return true;
+}
+
+void delete_kept(const char* tree, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+                 const std::string& t) {
+  auto w = ind_name(tree);
+  if (!w) return;
+  auto saved = extdb::key_current(kKb, *w);
+  bool saved_gone = false;
+  for (const std::string& k : keys) {
+    const bool removed = delete_pair(*w, k, ref);
+    delete_pair(refs, refs_key(k, t), ref);
+    if (removed && saved && cut(kKb, *w, k) == saved->first && ref == saved->second) saved_gone = true;
+  }
+  if (!saved) {
+    (void)extdb::key_first(kKb, *w);
+  } else if (!saved_gone) {
+    extdb::key_search_ref(kKb, *w, saved->first, saved->second);
+  } else if (!extdb::key_next(kKb, *w)) {  // no current entry: the first key
+    (void)extdb::key_prev(kKb, *w);
+  }
+}
+
+void insert_objects(const std::vector<std::string>& keys, BtSelector refs, Ref ref, const std::string& t) {
+  auto objs = ind_name(kObjs);
+  if (!objs) return;
+  for (const std::string& k : keys) {
+    extdb::key_insert(kKb, *objs, k, ref);
+    extdb::key_insert(kKb, refs, refs_key(k, t), ref);
+  }
+}
+
+void delete_objects(const std::vector<std::string>& keys, BtSelector refs, Ref ref, const std::string& t) {
+  auto objs = ind_name(kObjs);
+  if (!objs) return;
+  for (const std::string& k : keys) {
+    delete_pair(*objs, k, ref);
+    delete_pair(refs, refs_key(k, t), ref);
+  }
+}
+
+void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view chain) {
+  if (auto c = extdb::key_search(kKb, *tr.chainn, chain)) {
+    extdb::key_insert(kKb, *tr.chains, t, *c);
+    return;
+  }
+  declare_kb_types();
+  static const TypeRef string_type = TypeRef::parse("string");
+  const Ref c = extdb::chain_insertz(kKb, kChainsChain, string_type, t::s(chain));
+  extdb::key_insert(kKb, *tr.chainn, chain, c);
+  extdb::key_insert(kKb, *tr.chains, t, c);
+}
+
+void index_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
+  const std::string t = ref_text(ref);
+  insert_kept(kPreds, get_pred_for_ind(sent), *tr.refs, ref, t);
+  insert_kept(kSubjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_objects(get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_chain_entry(tr, t, chain);
+}
+
+// The word entries of one sentence, then its chain entry; false when the
+// chain is not registered (the word entries are gone already).
+bool unindex_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
+  const std::string t = ref_text(ref);
+  delete_kept(kPreds, get_pred_for_ind(sent), *tr.refs, ref, t);
+  delete_kept(kSubjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
+  delete_objects(get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  auto c = extdb::key_search(kKb, *tr.chainn, chain);
+  if (!c) return false;
+  delete_pair(*tr.chains, t, *c);
+  return true;
+}
+
+}  // namespace
+
+void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
+  if (flag != 1 || !indexing_flag()) return;
+  Trees tr = index_trees();
+  if (!tr.complete()) return;
+  index_sentence(tr, chain, sent, ref);
+}
+
+void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
+  if (flag != 1 || !entry.is("c", 2) || !indexing_flag()) return;
+  if (auto sent = terms::from_generic::sent_list(entry.arg(0))) insert_ind1(1, chain, *sent, ref);
+}
+
+bool delete_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
+  if (flag != 1 || !indexing_flag()) return true;
+  Trees tr = index_trees();
+  if (!tr.complete()) return true;
+  return unindex_sentence(tr, chain, sent, ref);
+}
+
+void delete_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
+  if (flag != 1 || !entry.is("c", 2) || !indexing_flag()) return;
+  if (auto sent = terms::from_generic::sent_list(entry.arg(0))) delete_ind1(1, chain, *sent, ref);
+}
+
+void adj_ind_ins(std::string_view chain) {
+  if (!indexing_flag()) return;
+  Trees tr = index_trees();
+  if (!tr.complete()) return;
+  clause(chain, [&](const Term& head, const Term&, Ref ref) {
+    if (auto sent = terms::from_generic::sent_list(head)) index_sentence(tr, chain, *sent, ref);
+    return kNext;
+  });
+}
+
+bool adj_ind_del(std::string_view chain) {
+  if (!indexing_flag()) return true;
+  Trees tr = index_trees();
+  if (tr.complete())
+    clause(chain, [&](const Term& head, const Term&, Ref ref) {
+      if (auto sent = terms::from_generic::sent_list(head)) unindex_sentence(tr, chain, *sent, ref);
+      return kNext;
+    });
+  auto chainn = ind_name(kChainn);
+  if (!chainn) return true;
+  auto c = extdb::key_search(kKb, *chainn, chain);
+  if (!c) return false;
+  extdb::term_delete(kKb, kChainsChain, *c);
+  extdb::key_delete(kKb, *chainn, chain, *c);
+  return true;
+}
+
+}  // namespace lumden::kb

@@ -1,0 +1,151 @@
+#include "kb/kb_file.h"
+
+#include "dictionary/store.h"
+#include "runtime/paths.h"
+#include "runtime/term_text.h"
+#include "runtime/types.h"
+#include "terms/shared_state.h"
+#include "terms/shared_types.h"
+
+namespace lumden::kb {
+
+namespace {
+
+struct TreeSpec {
+  const char* name;
+  int keylen;
+};
+// The order is part of the file: trees are created and recorded in it.
+constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15}, {kObjs, 15}, {kRefs, 25}, {kChainsTree, 10}, {kChainn, 30}};
+constexpr int kOrder = 4;
+
+FactDb& ds() { return dialogue_state(); }
+
+void record_trees(const BtSelector (&bts)[6]) {
+  ds().clear("ind_name");
+  for (int i = 0; i < 6; ++i)
+    ds().add("ind_name", {t::i(static_cast<int>(bts[i].id)), t::s(kTrees[i].name)});
+}
+
+bool kb_exists(const std::string& file, Place place) {
+  if (place == Place::in_file) return file_exists(file);
+  for (const std::string& n : extdb::memory_names())
+    if (n == file) return true;
+  return false;
+}
+
+}  // namespace
+
+void declare_kb_types() { declare_shared_types(); }
+
+const TypeRef& kbterm_type() {
+  static const TypeRef type = [] {
+    declare_kb_types();
+    return TypeRef::parse("kbterm");
+  }();
+  return type;
+}
+
+void first_key(DbSelector db, BtSelector bt) { (void)extdb::key_first(db, bt); }
+
+void open_kb1(DbSelector db, const std::string& file, Place place) {
+  declare_kb_types();
+  BtSelector bts[6];
+  if (kb_exists(file, place)) {
+    extdb::open(db, file, place);
+    for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_open(db, kTrees[i].name);
+    // The candidate search saves and restores these two cursors.
+    first_key(db, bts[0]);
+    first_key(db, bts[1]);
+  } else {
+    extdb::create(db, file, place);
+    for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
+  }
+  record_trees(bts);
+}
+
+void open_kb(DbSelector db, const std::string& file, Place place) {
+  open_kb1(db, file, place);
+  ds().clear("kb_name");
+  ds().add("kb_name", {selector_term(db), t::s(file), place_term(place)});
+}
+
+void save_kb() {
+  auto f = ds().first("kb_name");
+  if (!f || place_of(f->arg(2)) != Place::in_memory) return;
+  extdb::copy(selector_of(f->arg(0)), f->arg(1).as_str(), Place::in_file);
+}
+
+bool close_kb() {
+  extdb::flush(DbSelector::kb);
+  save_kb();
+  BtSelector bts[6];
+  for (int i = 0; i < 6; ++i) {
+    auto bt = ind_name(kTrees[i].name);
+    if (!bt) return false;
+    bts[i] = *bt;
+  }
+  for (BtSelector bt : bts) extdb::bt_close(DbSelector::kb, bt);
+  extdb::close(DbSelector::kb);
+  return true;
+}
+
+void delete_kb(const std::string& file, Place place) {
+  if (place == Place::in_memory) extdb::delete_db(file, place);
+}
+
+void load_kb(int place_number, const std::string& file) {
+  if (place_number == 1) {
+    open_kb1(DbSelector::kb, file, Place::in_file);
+    ds().clear("kb_name");
+    ds().add("kb_name", {selector_term(DbSelector::kb), t::s(file), place_term(Place::in_file)});
+  } else if (place_number == 2) {
+    open_kb1(DbSelector::tmp, file, Place::in_file);
+    extdb::copy(DbSelector::tmp, file, Place::in_memory);
+    extdb::close(DbSelector::tmp);
+    open_kb1(DbSelector::kb, file, Place::in_memory);
+    ds().clear("kb_name");
+    ds().add("kb_name", {selector_term(DbSelector::kb), t::s(file), place_term(Place::in_memory)});
+  }
+}
+
+// ---- State readers -----------------------------------------------------------
+
+bool indexing_flag() { return screen_cfg().exists("indexing_flag"); }
+bool add_flag() { return ds().exists("add_flag"); }
+bool answer_flag() { return ds().exists("answer_flag"); }
+bool find_solu_flag() { return ds().exists("find_solu_flag"); }
+bool flag(int option, int value) { return ds().exists(t::f("flag", {t::i(option), t::i(value)})); }
+
+std::optional<std::string> kb_section() {
+  auto f = ds().first("kb_section");
+  if (!f) return std::nullopt;
+  return f->arg(0).as_str();
+}
+
+std::optional<std::string> work_chain(std::string_view kind) {
+  auto f = ds().first(t::f("work_chain", {t::s(kind), Term::any()}));
+  if (!f) return std::nullopt;
+  return f->arg(1).as_str();
+}
+
+std::optional<BtSelector> ind_name(std::string_view tree) {
+  auto f = ds().first(t::f("ind_name", {Term::any(), t::s(tree)}));
+  if (!f) return std::nullopt;
+  return BtSelector{static_cast<std::uint32_t>(f->arg(0).as_int())};
+}
+
+namespace {
+std::optional<ProblemId> problem(const char* kind) {
+  auto f = ds().first(kind);
+  if (!f) return std::nullopt;
+  return ProblemId{f->arg(0).as_str(), f->arg(1).as_str()};
+}
+}  // namespace
+
+std::optional<ProblemId> probl_id0() { return problem("probl_id0"); }
+std::optional<ProblemId> get_probl_id() { return problem("probl_id"); }
+
+std::string ref_text(Ref ref) { return term_text(Term::ref(ref)); }
+
+}  // namespace lumden::kb

@@ -1,0 +1,47 @@
+#include "kb/store.h"
+
+#include "kb/index.h"
+#include "kb/kb_file.h"
+#include "runtime/extdb.h"
+#include "runtime/user_break.h"
+
+namespace lumden::kb {
+
+namespace {
+
+// Appends the entry and runs the indexing; when the indexing fails half way
+// the entry and what was indexed of it are taken out again, so an entry is
+// never left stored with half its index entries.
+template <class Index, class Unindex>
+Ref store(std::string_view chain, const Term& entry, Index index, Unindex unindex) {
+  UserBreakOff hold;
+  const Ref ref = extdb::chain_insertz(DbSelector::kb, chain, kbterm_type(), entry);
+  try {
+    index(ref);
+  } catch (...) {
+    try {
+      unindex(ref);
+      extdb::term_delete(DbSelector::kb, chain, ref);
+    } catch (...) {
+      // The first error is the one to report.
+    }
+    throw;
+  }
+  return ref;
+}
+
+}  // namespace
+
+Ref insert_kb(int flag, std::string_view chain, const Term& entry) {
+  return store(
+      chain, entry, [&](Ref ref) { insert_ind(flag, chain, entry, ref); },
+      [&](Ref ref) { delete_ind(flag, chain, entry, ref); });
+}
+
+Ref insert_kb1(int flag, std::string_view chain, const Term& sent) {
+  return store(
+      chain, t::f("s", {sent}), [&](Ref ref) { insert_ind1(flag, chain, sent, ref); },
+      [&](Ref ref) { delete_ind1(flag, chain, sent, ref); });
+}
+
+}  // namespace lumden::kb

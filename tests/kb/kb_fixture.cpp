@@ -1,0 +1,109 @@
+#include "kb_fixture.h"
+
+#include "kb/retrieval.h"
+#include "kb/store.h"
+#include "runtime/term_text.h"
+#include "runtime/ui_port.h"
+#include "terms/convert.h"
+
+namespace lumden::kbtest {
+
+Term noun(const std::string& word, const std::string& base) {
+  return t::f("w", {t::s(word), t::s(base.empty() ? word : base), t::f("n", {t::l({t::i(1)})}), t::i(1)});
+}
+
+Term verb(const std::string& word, const std::string& base) {
+  return t::f("w", {t::s(word), t::s(base.empty() ? word : base), t::f("v", {t::l({t::i(5)})}), t::i(5)});
+}
+
+Term nounp1(const Term& noun_word) { return t::f("n", {t::f("n"), noun_word, t::f("n")}); }
+
+Term nounps(const std::vector<Term>& elements) {
+  Term list = t::f("n");
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) list = t::f("ll", {t::s(""), *it, list});
+  return t::f("ml", {t::i(0), list});
+}
+
+namespace {
+Term noun_phrase(const std::vector<Term>& nouns) {
+  std::vector<Term> elements;
+  for (const Term& n : nouns) elements.push_back(nounp1(n));
+  return t::f("n", {nounps(elements)});
+}
+}  // namespace
+
+Term vp(const Term& verb_word, const Term& dirobj) {
+  return t::f("vp", {verb_word, dirobj, t::f("n"), t::f("n"), t::f("n")});
+}
+
+Term obj(const std::vector<Term>& nouns) { return t::f("d", {noun_phrase(nouns)}); }
+Term subj(const std::vector<Term>& nouns) { return t::f("s", {noun_phrase(nouns)}); }
+
+Term pred(const std::vector<Term>& verb_elements) {
+  Term list = t::f("n");
+  for (auto it = verb_elements.rbegin(); it != verb_elements.rend(); ++it) list = t::f("ll", {t::s(""), *it, list});
+  return t::f("p", {t::f("vp", {t::f("ml", {t::i(0), list})})});
+}
+
+Term statement(const Term& subjp, const Term& predp) { return t::f("s", {subjp, predp, t::f("s", {t::s("n")})}); }
+
+Term simple(const std::string& subject, const std::string& verb_base, const std::string& object) {
+  Term s = subject.empty() ? t::f("n") : subj({noun(subject)});
+  Term d = object.empty() ? t::f("n") : obj({noun(object)});
+  return statement(s, pred({vp(verb(verb_base + "s", verb_base), d)}));
+}
+
+Term clause_of(const Term& sent) {
+  auto head = terms::to_generic::sent_list(sent);
+  EXPECT_TRUE(head.has_value()) << term_text(sent);
+  return t::f("c", {head.value_or(t::f("n")), t::f("a", {t::s("true")})});
+}
+
+void KbTest::SetUp() {
+  old_dir_ = std::filesystem::current_path();
+  std::string tmpl = (std::filesystem::temp_directory_path() / "lumden-kb-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  dir_ = tmpl;
+  std::filesystem::current_path(dir_);
+  set_ui(&ui_);
+  reset_all_state();
+  indexing(true);
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+}
+
+void KbTest::TearDown() {
+  extdb::close_all();
+  reset_all_state();
+  set_ui(nullptr);
+  std::filesystem::current_path(old_dir_);
+  std::filesystem::remove_all(dir_);
+}
+
+void KbTest::indexing(bool on) {
+  screen_cfg().clear("indexing_flag");
+  if (on) screen_cfg().add("indexing_flag");
+}
+
+std::vector<std::string> KbTest::dump(const char* tree) const {
+  std::vector<std::string> out;
+  auto bt = kb::ind_name(tree);
+  if (!bt) return out;
+  kb::all_keys(DbSelector::kb, *bt, [&](const std::string& key, Ref ref) {
+    out.push_back(key + "|" + kb::ref_text(ref));
+    return kNext;
+  });
+  return out;
+}
+
+std::vector<std::string> KbTest::candidates(const Term& goal) const {
+  std::vector<std::string> out;
+  kb::ind_clause(goal, [&](const Term& head, const Term&, Ref ref) {
+    out.push_back(kb::ref_text(ref) + ": " + term_text(head));
+    return kNext;
+  });
+  return out;
+}
+
+Ref KbTest::store(const Term& sent, const std::string& chain) { return kb::insert_kb(1, chain, clause_of(sent)); }
+
+}  // namespace lumden::kbtest

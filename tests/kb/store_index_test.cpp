@@ -1,0 +1,210 @@
+// The knowledge-base file, storing with the word index, and what the index
+// trees hold afterwards.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kb/index.h"
+#include "kb/kb_file.h"
+#include "kb/store.h"
+#include "kb_fixture.h"
+#include "runtime/term_text.h"
+#include "runtime/user_break.h"
+
+namespace lumden::kbtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string pad(const std::string& word, const std::string& ref) {
+  return std::string(15 - std::min<std::size_t>(15, word.size()), ' ') + word.substr(0, 15) +
+         std::string(10 - ref.size(), ' ') + ref;
+}
+
+TEST_F(KbTest, ACreatedFileHasItsSixTreesInOrder) {
+  EXPECT_EQ(extdb::bt_names(DbSelector::kb), (Lines{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
+  const std::vector<std::pair<const char*, int>> want = {{"preds", 15}, {"subjs", 15}, {"objs", 15},
+                                                         {"refs", 25},  {"chains", 10}, {"chainn", 30}};
+  Lines names;
+  for (const Term& f : dialogue_state().all("ind_name")) names.push_back(f.arg(1).as_str());
+  EXPECT_EQ(names, (Lines{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
+  for (auto [name, keylen] : want) {
+    auto bt = kb::ind_name(name);
+    ASSERT_TRUE(bt) << name;
+    EXPECT_EQ(extdb::bt_keylen(DbSelector::kb, *bt), keylen) << name;
+    EXPECT_EQ(extdb::bt_order(DbSelector::kb, *bt), 4) << name;
+  }
+  EXPECT_EQ(dialogue_state().count("kb_name"), 1u);
+  EXPECT_TRUE(extdb::chain_names(DbSelector::kb).empty());  // chains come with their first entry
+}
+
+TEST_F(KbTest, ReopeningPlacesTheScanCursorsOnTheirFirstKeys) {
+  store(simple("john", "like", "mary"));
+  store(simple("ann", "see"));
+  ASSERT_TRUE(kb::close_kb());
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(extdb::bt_names(DbSelector::kb).size(), 6u);  // nothing created again
+  auto preds = extdb::key_current(DbSelector::kb, *kb::ind_name("preds"));
+  auto subjs = extdb::key_current(DbSelector::kb, *kb::ind_name("subjs"));
+  ASSERT_TRUE(preds && subjs);
+  EXPECT_EQ(preds->first, "like");
+  EXPECT_EQ(subjs->first, "ann");
+  EXPECT_FALSE(extdb::key_current(DbSelector::kb, *kb::ind_name("objs")));
+}
+
+TEST_F(KbTest, OneStatementFillsEveryTree) {
+  const Ref r = store(simple("john", "like", "mary"));
+  const std::string t = kb::ref_text(r);
+  EXPECT_EQ(dump("preds"), (Lines{"like|" + t}));
+  EXPECT_EQ(dump("subjs"), (Lines{"john|" + t}));
+  EXPECT_EQ(dump("objs"), (Lines{"mary|" + t}));
+  Lines refs = {pad("john", t) + "|" + t, pad("like", t) + "|" + t, pad("mary", t) + "|" + t};
+  EXPECT_EQ(dump("refs"), refs);
+  const auto names = extdb::chain_first(DbSelector::kb, "chains");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(extdb::ref_term(DbSelector::kb, *names, TypeRef::parse("string")), t::s("general"));
+  const std::string c = kb::ref_text(*names);
+  EXPECT_EQ(dump("chainn"), (Lines{"general|" + c}));
+  EXPECT_EQ(dump("chains"), (Lines{t + "|" + c}));
+
+  // A second entry of the chain writes no second name entry.
+  const Ref r2 = store(simple("ann", "see", "bob"));
+  EXPECT_EQ(dump("chainn").size(), 1u);
+  EXPECT_EQ(dump("chains"), (Lines{t + "|" + c, kb::ref_text(r2) + "|" + c}));
+}
+
+TEST_F(KbTest, NothingIsIndexedWithFlagZeroOrIndexingOff) {
+  kb::insert_kb(0, "general", clause_of(simple("john", "like", "mary")));
+  indexing(false);
+  store(simple("ann", "see", "bob"));
+  for (const char* tree : {"preds", "subjs", "objs", "refs", "chains", "chainn"}) EXPECT_TRUE(dump(tree).empty()) << tree;
+  EXPECT_FALSE(extdb::chain_first(DbSelector::kb, "chains"));
+  // Both entries are stored all the same.
+  int n = 0;
+  extdb::chain_terms(DbSelector::kb, "general", kb::kbterm_type(), [&](const Term&, Ref) { return ++n, kNext; });
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(KbTest, KeysOfOpenSlotsAndOddWords) {
+  struct Case {
+    const char* what;
+    Term sent;
+    Lines verbs, subjects, objects;
+  };
+  const Term open_pred = statement(subj({noun("john")}), t::f("f", {t::s("P")}));
+  const std::vector<Case> cases = {
+      {"predicate variable", open_pred, {"@"}, {"john"}, {"@"}},
+      {"subject variable", statement(t::f("f", {t::s("S")}), pred({vp(verb("runs", "run"))})), {"run"}, {"@"}, {}},
+      {"verb as v(name)", statement(subj({t::f("v", {t::s("X")})}), pred({vp(t::f("v", {t::s("V")}))})), {}, {"@"}, {}},
+      {"all forms share the base", simple("men", "go"), {"go"}, {"men"}, {}},
+      {"element variable and negation",
+       statement(subj({noun("ann")}), pred({t::f("f", {t::s("E")}), t::f("no", {t::s("not"), vp(verb("sees", "see"))})})),
+       {"@"}, {"ann"}, {}},
+      {"proper name and string",
+       statement(subj({t::f("p", {t::l({t::s("smith"), t::s("john")})})}),
+                 pred({vp(verb("likes", "like"), obj({t::f("s", {t::s("jazz")})}))})),
+       {"like"}, {"John Smith"}, {"jazz"}},
+      {"object phrase variable", statement(subj({noun("ann")}), pred({vp(verb("has", "have"), t::f("d", {t::f("f", {t::s("O")})}))})),
+       {"have"}, {"ann"}, {"@"}},
+      {"two subjects", statement(subj({noun("ann"), noun("bob")}), pred({vp(verb("run"))})), {"run"}, {"ann", "bob"}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kb::get_pred_for_ind(c.sent), c.verbs) << c.what;
+    EXPECT_EQ(kb::get_subjnoun_for_ind(c.sent), c.subjects) << c.what;
+    EXPECT_EQ(kb::get_dirobjnoun_for_ind(c.sent), c.objects) << c.what;
+  }
+  // Only the head of a rule is indexed.
+  const Ref r = store(open_pred);
+  const std::string t = kb::ref_text(r);
+  EXPECT_EQ(dump("refs"), (Lines{pad("@", t) + "|" + t, pad("@", t) + "|" + t, pad("john", t) + "|" + t}));
+}
+
+TEST_F(KbTest, TheRefsKeyIsTwentyFiveCharacters) {
+  EXPECT_EQ(kb::refs_key("teacher", "~1F"), "        teacher       ~1F");
+  EXPECT_EQ(kb::refs_key("internationalisation", "~1F"), "internationalis       ~1F");
+  // A long word is kept as its first 15 characters, in its tree and in "refs".
+  const Ref r = store(simple("internationalisation", "be"));
+  EXPECT_EQ(dump("subjs"), (Lines{"internationalis|" + kb::ref_text(r)}));
+}
+
+TEST_F(KbTest, WritesKeepTheScanCursors) {
+  const auto preds = *kb::ind_name("preds");
+  store(simple("ann", "see"));  // into an empty tree: the cursor on its first key
+  EXPECT_EQ(extdb::key_current(DbSelector::kb, preds)->first, "see");
+  store(simple("ann", "like"));
+  store(simple("ann", "run"));
+  ASSERT_TRUE(extdb::key_search(DbSelector::kb, preds, "run"));
+  const Ref other = store(simple("bob", "kiss"));
+  EXPECT_EQ(extdb::key_current(DbSelector::kb, preds)->first, "run");  // kept
+
+  // Unindexing another entry keeps it; unindexing the entry under it gives the first key.
+  ASSERT_TRUE(kb::delete_ind1(1, "general", simple("bob", "kiss"), other));
+  EXPECT_EQ(extdb::key_current(DbSelector::kb, preds)->first, "run");
+  const Ref under = extdb::key_current(DbSelector::kb, preds)->second;
+  ASSERT_TRUE(kb::delete_ind1(1, "general", simple("ann", "run"), under));
+  EXPECT_EQ(extdb::key_current(DbSelector::kb, preds)->first, "like");
+}
+
+TEST_F(KbTest, UnindexingRemovesExactlyWhatIndexingWrote) {
+  const Term s = statement(subj({noun("ann"), noun("ann")}), pred({vp(verb("sees", "see"), obj({noun("bob")}))}));
+  store(simple("carl", "see"));
+  const Lines before_refs = dump("refs");
+  const Ref r = store(s);
+  EXPECT_EQ(dump("subjs").size(), 3u);  // two equal pairs for the two "ann"
+  ASSERT_TRUE(kb::delete_ind1(1, "general", s, r));
+  EXPECT_EQ(dump("refs"), before_refs);
+  EXPECT_EQ(dump("subjs"), (Lines{"carl|" + kb::ref_text(*extdb::chain_first(DbSelector::kb, "general"))}));
+  EXPECT_EQ(dump("chainn").size(), 1u);  // the chain stays registered
+}
+
+TEST_F(KbTest, UnindexingAnEntryStoredWithoutIndexIsNoError) {
+  const Term s = simple("john", "like", "mary");
+  const Ref r = kb::insert_kb(0, "general", clause_of(s));
+  store(simple("ann", "see"));  // registers "general"
+  EXPECT_NO_THROW(kb::delete_ind1(1, "general", s, r));
+  EXPECT_EQ(dump("preds").size(), 1u);
+  EXPECT_FALSE(kb::delete_ind1(1, "never", s, r));  // a chain that is not registered
+}
+
+TEST_F(KbTest, WholeChainIndexing) {
+  kb::insert_kb(0, "work2", clause_of(simple("ann", "see")));
+  kb::insert_kb1(0, "work2", simple("bob", "run"));  // an s entry: passed over
+  kb::adj_ind_ins("work2");
+  EXPECT_EQ(dump("preds").size(), 1u);
+  EXPECT_EQ(dump("chainn").size(), 1u);
+  EXPECT_TRUE(kb::adj_ind_del("work2"));
+  for (const char* tree : {"preds", "subjs", "refs", "chains", "chainn"}) EXPECT_TRUE(dump(tree).empty()) << tree;
+  EXPECT_FALSE(kb::adj_ind_del("never"));
+  indexing(false);
+  EXPECT_TRUE(kb::adj_ind_del("never"));
+}
+
+TEST_F(KbTest, InsertKeyKeepsAKeyThatIsThere) {
+  const auto objs = *kb::ind_name("objs");
+  kb::insert_key(DbSelector::kb, objs, "x", 7);
+  kb::insert_key(DbSelector::kb, objs, "x", 9);
+  EXPECT_EQ(dump("objs"), (Lines{"x|~7"}));
+}
+
+TEST_F(KbTest, StoringHoldsTheUserBreakOff) {
+  EXPECT_TRUE(user_break_on());
+  {
+    UserBreakOff hold;
+    EXPECT_FALSE(user_break_on());
+    store(simple("ann", "see"));
+    EXPECT_FALSE(user_break_on());  // still held by the outer scope
+  }
+  EXPECT_TRUE(user_break_on());
+}
+
+TEST_F(KbTest, AMemoryCopyIsWrittenBackAtClose) {
+  ASSERT_TRUE(kb::close_kb());
+  kb::load_kb(2, file("inf.kbo"));
+  store(simple("ann", "see"));
+  ASSERT_TRUE(kb::close_kb());
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(dump("preds").size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumden::kbtest
