@@ -522,7 +522,8 @@ const Expect kVerbsSplitOnlyOnRealPrefixes[] = {
     {"benefiting", "benefit", "v", 3}, {"befitted", "befit", "v", 2},     {"outfitted", "outfit", "v", 2},
     {"refitted", "refit", "v", 2},     {"retrofitted", "retrofit", "v", 4}, {"unfitting", "unfit", "v", 3},
     {"underwent", "undergo", "v", 2},  {"mistook", "mistake", "v", 2},    {"inputting", "input", "v", 3},
-    {"upsetting", "upset", "v", 3},
+    {"upsetting", "upset", "v", 3},    {"browbeat", "browbeat", "v", 2},  {"waylaid", "waylay", "v", 2},
+    {"typewritten", "typewrite", "v", 4},
 };
 const Expect kRegularThirdPersonFirst[] = {
     {"programs", "program", "v", 5}, {"swaps", "swap", "v", 5},    {"gases", "gas", "v", 5},

@@ -194,8 +194,9 @@ Forms English::noun(const std::string& w, const std::vector<std::string>* exc) c
 
 namespace {
 
-// The prefixes that make a verb of a verb ("undergo", "mistake", "input").
-// Only these split a word: "benefit" is no "bene" + "fit".
+// The prefixes that make a verb of a verb ("undergo", "mistake", "input");
+// besides them only a word of its own splits a verb ("browbeat", "waylay"):
+// "benefit" is no "bene" + "fit".
 const std::set<std::string> kVerbPrefixes = {
     "back", "be",  "by",  "co",  "counter", "de",  "dis",   "down",  "fore",  "for", "in",
     "inter", "mis", "off", "out", "over",   "pre", "re",    "sub",   "super", "trans", "un",
@@ -203,11 +204,14 @@ const std::set<std::string> kVerbPrefixes = {
 
 }  // namespace
 
+bool English::real_prefix(const std::string& p) const {
+  return kVerbPrefixes.count(p) || (p.size() >= 3 && wn_.lemmas.count(p));
+}
+
 bool English::compound_doubles(const std::string& w) const {
   if (doubles(w)) return true;
   for (std::size_t cut = 2; cut + 2 <= w.size(); ++cut)
-    if (kVerbPrefixes.count(w.substr(0, cut)) && irregular_.count(w.substr(cut)) && doubles(w.substr(cut)))
-      return true;
+    if (real_prefix(w.substr(0, cut)) && irregular_.count(w.substr(cut)) && doubles(w.substr(cut))) return true;
   return false;
 }
 
@@ -217,7 +221,7 @@ const IrregularVerb* English::derived_verb(const std::string& w, const std::vect
   for (std::size_t cut = 2; cut + 2 <= w.size(); ++cut) {
     const std::string p = w.substr(0, cut);
     auto it = irregular_.find(w.substr(cut));
-    if (!kVerbPrefixes.count(p) || it == irregular_.end()) continue;
+    if (it == irregular_.end() || !real_prefix(p)) continue;
     const IrregularVerb& v = *it->second;
     // A verb whose usual forms are the regular ones ("fit", "fitted") lends
     // nothing: "refit" is "refitted", not "refit".

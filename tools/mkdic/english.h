@@ -55,6 +55,8 @@ class English {
   // True when the verb doubles its last consonant: by the rule for one
   // syllable, or as the irregular verb it ends in ("input" as "put").
   bool compound_doubles(const std::string& w) const;
+  // A prefix that makes a verb of a verb, or a word of its own.
+  bool real_prefix(const std::string& p) const;
   void note(const std::string& line, std::size_t Counts::*counter) const;
 
   const WordNet& wn_;
