@@ -101,8 +101,8 @@ std::vector<Reading> stored_readings(std::string_view word) {
   return given;
 }
 
-// Counts the analyses begun, so that a delivery can tell whether its
-// callback made a lookup of its own.
+// Counts the lookups begun (analyses and generations), so that a delivery
+// can tell whether its callback made a lookup of its own.
 std::uint64_t& lookups_begun() {
   static std::uint64_t n = 0;
   return n;
@@ -188,6 +188,7 @@ bool ddic(std::string_view word, Yield<const Reading&> yield) {
 }
 
 bool ddic(std::string_view base, const Term& part, Yield<const std::string&, int> yield) {
+  ++lookups_begun();
   clear_formflag();
   const bool unknown = part.is("unknown", 0);
   if (base.empty() && unknown) return yield(std::string(), 0);

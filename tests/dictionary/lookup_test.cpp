@@ -231,6 +231,12 @@ TEST_F(Lookup, ALookupOfTheSameWordInsideTheCallbackGivesTheSameReadings) {
     EXPECT_EQ(inner, outer) << round;
     EXPECT_TRUE(formflag()) << round;
   }
+  // A generation that finds nothing clears the mark of its own lookup too.
+  ddic("walked", [&](const Reading&) {
+    forms_of("xyzzy", N());
+    return kNext;
+  });
+  EXPECT_TRUE(formflag());
 }
 
 TEST_F(Lookup, AWordAddedBetweenOrDuringLookupsIsFound) {
