@@ -1,6 +1,8 @@
 // The English forms of a word, as English spells them: WordNet's exception
-// lists where they know the word, the curated tables where they name it, and
-// the ordinary English spelling rules otherwise. These are the forms the
+// lists where they know the word (screened: an exception that is no English
+// form is dropped, and the regular form stays beside one that is not the only
+// English form), the curated tables where they name it, and the ordinary
+// English spelling rules otherwise. These are the forms the
 // dictionary must give; the generator then stores whatever the program's
 // own rules would get wrong.
 #pragma once

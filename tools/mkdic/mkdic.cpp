@@ -4,13 +4,17 @@
 //   mkdic --wordnet /usr/share/wordnet --data data/dictionary --alphabet data/alphab.dic
 //         --out build/bin [--report mkdic-report.txt]
 //
-// Every reading gets the English forms of its word (english.h). The program
-// stores only what its spelling rules would get wrong: for each form the
-// rules do not give, the form-code list marks it irregular (or lacking) and a
-// record holds its text. Before writing, every reading is generated again
-// with the program's own generation code and compared with the English
-// forms, and the forms of other words that would read as a closed-class word
-// ("his" as the plural of "hi") are marked lacking.
+// Every reading gets the English forms of its word (english.h, which also
+// screens WordNet's exception lists). The program stores only what its
+// spelling rules would get wrong: for each form the rules do not give, the
+// form-code list marks it irregular (or lacking) and a record holds its text.
+// Before writing, every reading is generated again with the program's own
+// generation code and compared with the English forms; the forms of other
+// words that would read as a closed-class word ("his" as the plural of "hi")
+// are marked lacking; and a form that the program's lookup would read first
+// as a form of a word the corpora never tag, before a common word ("imagines"
+// of "imago" before "imagine"), is taken from the rare word. The report lists
+// all of it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
