@@ -151,8 +151,6 @@ constexpr std::size_t kCacheLimit = 1 << 16;
 
 }  // namespace
 
-void forget_dic_lookups() { cache().forms.clear(); }
-
 bool ddic_stored(std::string_view word, Yield<const Reading&> yield) {
   ++lookups_begun();
   if (word.empty()) {

@@ -32,8 +32,6 @@ bool ddic(std::string_view word, Yield<const Reading&> yield);
 // The same analysis straight from the stored trees, without the cache (the
 // benchmark sets the two side by side; tests compare them).
 bool ddic_stored(std::string_view word, Yield<const Reading&> yield);
-// Empties the cache.
-void forget_dic_lookups();
 // Generation: delivers (form, number) of the base stored with exactly this
 // part, in ascending number; nothing when it is not stored so. The part
 // unknown gives (base, 0) when the base is not stored with that part.
