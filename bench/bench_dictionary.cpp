@@ -4,10 +4,14 @@
 //   build/bin/bench_dictionary
 //
 // The words are a mix as a sentence brings them: base words, regular and
-// irregular forms, closed-class words and an unknown word.
+// irregular forms, closed-class words and an unknown word. The lookup with
+// its cache, the lookup from the stored trees and a plain hash map over the
+// same words run side by side.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "terms/shared_state.h"
@@ -20,7 +24,6 @@
 
 using namespace lumden;
 using lumden::bench::dictionary;
-using lumden::bench::program_dir;
 
 namespace {
 
@@ -32,14 +35,18 @@ const std::vector<std::string> kWords = {
     "running",  "taught",  "could",    "quizzes",  "xyzzy",    "answered", "questions", "faster",
 };
 
-void BM_Lookup(benchmark::State& state) {
+// One lookup per iteration, the words taken in turn; every reading is handed
+// to a callback as the tokenizer takes it.
+template <class Lookup>
+void run_lookups(benchmark::State& state, Lookup lookup) {
   if (!dictionary().ok()) {
     state.SkipWithError("the shipped dictionary is not beside the program");
     return;
   }
   std::size_t readings = 0, i = 0;
   for (auto _ : state) {
-    ddic(kWords[i], [&](const Reading&) {
+    lookup(kWords[i], [&](const Reading& r) {
+      benchmark::DoNotOptimize(r.form);
       ++readings;
       return kNext;
     });
@@ -49,7 +56,41 @@ void BM_Lookup(benchmark::State& state) {
   state.counters["readings"] = benchmark::Counter(static_cast<double>(readings), benchmark::Counter::kIsRate);
   state.SetLabel("lookups/s = items_per_second");
 }
+
+// The lookup as the program makes it: the cache in front of the trees.
+void BM_Lookup(benchmark::State& state) {
+  run_lookups(state, [](std::string_view w, Yield<const Reading&> y) { return ddic(w, y); });
+}
 BENCHMARK(BM_Lookup);
+
+// Every lookup walks the stored trees and generates the candidate forms.
+void BM_LookupStoredTrees(benchmark::State& state) {
+  run_lookups(state, [](std::string_view w, Yield<const Reading&> y) { return ddic_stored(w, y); });
+}
+BENCHMARK(BM_LookupStoredTrees);
+
+// The yardstick: a plain hash map from the same words to their readings,
+// delivered through the same callback.
+void BM_HashMap(benchmark::State& state) {
+  if (!dictionary().ok()) {
+    state.SkipWithError("the shipped dictionary is not beside the program");
+    return;
+  }
+  std::unordered_map<std::string, std::vector<Reading>> map;
+  for (const std::string& w : kWords)
+    ddic_stored(w, [&](const Reading& r) {
+      map[w].push_back(r);
+      return kNext;
+    });
+  run_lookups(state, [&](std::string_view w, Yield<const Reading&> y) {
+    auto it = map.find(std::string(w));
+    if (it != map.end())
+      for (const Reading& r : it->second)
+        if (y(r)) return true;
+    return false;
+  });
+}
+BENCHMARK(BM_HashMap);
 
 void BM_FormsOfAVerb(benchmark::State& state) {
   if (!dictionary().ok()) {
@@ -75,7 +116,7 @@ BENCHMARK(BM_FormsOfAVerb);
 
 void BM_StartUp(benchmark::State& state) {
   declare_dictionary_types();
-  app_state().replace_all(t::f("exe_dir", {t::s(program_dir())}));
+  app_state().replace_all(t::f("exe_dir", {t::s(lumden::bench::program_dir())}));
   for (auto _ : state) {
     end_dic();
     if (!begin_dic()) {

@@ -7,8 +7,10 @@ namespace {
 struct AlphabetState {
   FactDb table{"alphabet", "consonant(string); vowel(string)"};
   Letters map;
+  std::uint64_t version = 0;
 
   void rebuild() {
+    ++version;
     map = Letters{};
     for (const Term& f : table.all("vowel")) {
       const std::string& s = f.arg(0).as_str();
@@ -62,6 +64,8 @@ void clear_alphabet() {
 }
 
 const Letters& letters() { return state().map; }
+
+std::uint64_t letters_version() { return state().version; }
 
 bool consonant(std::string_view letter) { return letter.size() == 1 && letters().is_consonant(letter[0]); }
 bool vowel(std::string_view letter) { return letter.size() == 1 && letters().is_vowel(letter[0]); }

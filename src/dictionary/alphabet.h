@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ void set_alphabet(std::string_view vowels, std::string_view consonants);
 void clear_alphabet();
 // The table as a byte map.
 const Letters& letters();
+// Moves on with every change of the table (the lookup cache watches it:
+// regular forms depend on the letters).
+std::uint64_t letters_version();
 
 // True when the letter (a one-character string) is listed as such; the
 // comparison is exact, so "B" is not the consonant "b".

@@ -29,6 +29,9 @@ namespace lumden {
 // Analysis: delivers the readings of the word one at a time; there is always
 // at least one (the unknown reading).
 bool ddic(std::string_view word, Yield<const Reading&> yield);
+// The same analysis straight from the stored trees, without the cache (the
+// benchmark sets the two side by side; tests compare them).
+bool ddic_stored(std::string_view word, Yield<const Reading&> yield);
 // Generation: delivers (form, number) of the base stored with exactly this
 // part, in ascending number; nothing when it is not stored so. The part
 // unknown gives (base, 0) when the base is not stored with that part.

@@ -56,6 +56,7 @@ std::map<std::pair<int, std::string>, BtSelector, std::less<>>& registry() {
 
 void put_bt_sel(DbSelector db, std::string_view name, BtSelector bt) {
   registry()[{static_cast<int>(db), std::string(name)}] = bt;
+  dic_changed();
 }
 
 std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name) {
@@ -67,6 +68,7 @@ std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name) {
 
 void drop_bt_sel(DbSelector db, std::string_view name) {
   registry().erase(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
+  dic_changed();
 }
 
 // ---- Parts read from cdba ---------------------------------------------------------
@@ -89,7 +91,23 @@ Term dic_part_at(Ref ref) {
   return p;
 }
 
-void forget_dic_parts() { part_cache().clear(); }
+void forget_dic_parts() {
+  part_cache().clear();
+  dic_changed();
+}
+
+namespace {
+
+std::uint64_t& version() {
+  static std::uint64_t v = 0;
+  return v;
+}
+
+}  // namespace
+
+std::uint64_t dic_version() { return version(); }
+
+void dic_changed() { ++version(); }
 
 // ---- Opening and closing -------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 //   end_dic();                // stop: trees and databases closed, memory copies deleted
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,7 +114,18 @@ std::string place_dir(std::string_view dir, Place place);
 // The part term at a reference of "ndic" (read from cdba); parts are few and
 // read often, so they are kept once read, until the dictionary is closed.
 Term dic_part_at(Ref ref);
-// Forgets the parts read so far (when cdba changes under the dictionary).
+// Forgets the parts read so far (when cdba changes under the dictionary);
+// counts as a change of the dictionary (dic_version).
 void forget_dic_parts();
+
+// ---- Changes ------------------------------------------------------------------------
+
+// A number that moves on whenever what a lookup reads may have changed: a word
+// added, the dictionary opened, loaded or closed, a tree registered or
+// dropped. The lookup cache (lookup.h) keeps its readings only while it
+// stays the same.
+std::uint64_t dic_version();
+// Called by whatever writes words or records into the open dictionary.
+void dic_changed();
 
 }  // namespace lumden

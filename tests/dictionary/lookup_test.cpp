@@ -6,6 +6,8 @@
 
 #include "terms/shared_state.h"
 #include "dic_fixture.h"
+#include "dictionary/add_word.h"
+#include "dictionary/alphabet.h"
 #include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
@@ -177,4 +179,101 @@ TEST_F(Lookup, WithoutTheTreesEveryWordIsUnknown) {
   EXPECT_TRUE(forms_of("go", V({258, 260})).empty());
   // Irregular forms come out regular when "andic1" is not there.
   EXPECT_EQ(check_forms("go", V({258, 260}), 2), std::optional<std::string>("goed"));
+}
+
+// ---- The lookup cache -------------------------------------------------------------
+
+namespace {
+
+Lines stored_readings(const std::string& word) {
+  Lines out;
+  ddic_stored(word, [&](const Reading& r) {
+    out.push_back(reading_text(r));
+    return kNext;
+  });
+  return out;
+}
+
+void add_noun(const std::string& word) {
+  add_word(word, N(), *get_bt_sel(DbSelector::tdba, kNdic), *get_bt_sel(DbSelector::tdba, kAndic1),
+           *get_bt_sel(DbSelector::tdba, kAndic2));
+}
+
+}  // namespace
+
+TEST_F(Lookup, RepeatedLookupsGiveTheStoredReadingsInTheirOrder) {
+  for (const char* w : {"walked", "walks", "was", "being", "lay", "went", "stopped", "bigger", "faster", "the",
+                        "it", "cities", "men", "xyzzy", "s", "walk"}) {
+    const Lines stored = stored_readings(w);
+    ASSERT_FALSE(stored.empty()) << w;
+    EXPECT_EQ(readings(w), stored) << w << ", first lookup";
+    EXPECT_EQ(readings(w), stored) << w << ", from the cache";
+    // The mark of a cached lookup is the mark of the stored one.
+    const bool found = stored.front().find(" unknown 0") == std::string::npos;
+    EXPECT_EQ(formflag(), found) << w;
+  }
+}
+
+TEST_F(Lookup, ALookupOfTheSameWordInsideTheCallbackGivesTheSameReadings) {
+  // Once while the outer lookup fills the cache, once when both come from it.
+  for (int round = 0; round < 2; ++round) {
+    Lines outer, inner;
+    ddic("walked", [&](const Reading& r) {
+      inner = readings("walked");
+      readings("xyzzy");
+      outer.push_back(reading_text(r));
+      return kNext;
+    });
+    EXPECT_EQ(outer, (Lines{"walk v([]) 2", "walk v([]) 4"})) << round;
+    EXPECT_EQ(inner, outer) << round;
+    EXPECT_TRUE(formflag()) << round;
+  }
+  // A generation that finds nothing clears the mark of its own lookup too.
+  ddic("walked", [&](const Reading&) {
+    forms_of("xyzzy", N());
+    return kNext;
+  });
+  EXPECT_TRUE(formflag());
+}
+
+TEST_F(Lookup, AWordAddedBetweenOrDuringLookupsIsFound) {
+  EXPECT_EQ(readings("zebras"), (Lines{"zebras unknown 0"}));
+  add_noun("zebra");
+  EXPECT_EQ(readings("zebras"), (Lines{"zebra n([]) 2"}));
+  EXPECT_TRUE(formflag());
+
+  // Added from the callback of a lookup that came from the cache: the outer
+  // lookup still delivers the readings it began with.
+  readings("walked");
+  Lines outer;
+  ddic("walked", [&](const Reading& r) {
+    if (outer.empty()) add_noun("yak");
+    outer.push_back(reading_text(r));
+    return kNext;
+  });
+  EXPECT_EQ(outer, (Lines{"walk v([]) 2", "walk v([]) 4"}));
+  EXPECT_EQ(readings("yaks"), (Lines{"yak n([]) 2"}));
+  EXPECT_EQ(readings("walked"), (Lines{"walk v([]) 2", "walk v([]) 4"}));
+}
+
+TEST_F(Lookup, ClosingOrLoadingTheDictionaryOrNewLettersDropTheCachedReadings) {
+  add_noun("zebra");
+  EXPECT_EQ(readings("zebras"), (Lines{"zebra n([]) 2"}));
+  // A word added in memory is gone after a new start.
+  end_dic();
+  EXPECT_EQ(readings("zebras"), (Lines{"zebras unknown 0"}));
+  ASSERT_TRUE(begin_dic());
+  EXPECT_EQ(readings("zebras"), (Lines{"zebras unknown 0"}));
+  EXPECT_EQ(readings("walked"), (Lines{"walk v([]) 2", "walk v([]) 4"}));
+  close_dic();
+  EXPECT_EQ(readings("walked"), (Lines{"walked unknown 0"}));
+  open_dic();
+  EXPECT_EQ(readings("walked"), (Lines{"walk v([]) 2", "walk v([]) 4"}));
+
+  // The doubling asks for a vowel before the last consonant.
+  EXPECT_EQ(readings("stopped"), (Lines{"stop v([512]) 2", "stop v([512]) 4"}));
+  set_alphabet("aeiu", "bcdfghjklmnpqrstvwxyz");
+  EXPECT_EQ(readings("stopped"), (Lines{"stopped unknown 0"}));
+  set_alphabet("aeiou", "bcdfghjklmnpqrstvwxyz");
+  EXPECT_EQ(readings("stopped"), (Lines{"stop v([512]) 2", "stop v([512]) 4"}));
 }

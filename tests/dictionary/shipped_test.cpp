@@ -453,3 +453,182 @@ TEST_F(Shipped, StartUpTakesWellUnderASecond) {
   EXPECT_EQ(all("went").size(), 1u);
   std::printf("begin_dic with the shipped dictionary: %.1f ms\n", ms);
 }
+
+namespace {
+
+// The words of the analyser's closed lists: the clause words, the adverbial
+// conjunctions (every word of their entries), the determiners, the noun-like
+// pronouns and the pronoun case table; each with the part of its first
+// reading, or "known" for the open-class words inside a conjunction ("as soon
+// as", "in order that"), which need only be found.
+struct First {
+  const char* word;
+  const char* part;
+};
+const First kAnalyserWords[] = {
+    // Clause words.
+    {"that", "pro(\"demo\")"}, {"whether", "c"}, {"who", "pro(\"int\")"}, {"whom", "pro(\"int\")"},
+    {"whose", "pro(\"int\")"}, {"what", "pro(\"int\")"}, {"which", "pro(\"int\")"}, {"when", "c"},
+    {"where", "c"}, {"how", "adv"}, {"why", "adv"},
+    // Adverbial conjunctions.
+    {"whenever", "c"}, {"while", "c"}, {"after", "pre"}, {"before", "pre"}, {"till", "pre"}, {"until", "pre"},
+    {"since", "pre"}, {"directly", "c"}, {"as", "pre"}, {"soon", "known"}, {"long", "known"}, {"by", "pre"},
+    {"time", "known"}, {"wherever", "c"}, {"because", "c"}, {"for", "pre"}, {"now", "known"}, {"if", "c"},
+    {"though", "c"}, {"so", "c"}, {"in", "pre"}, {"order", "known"}, {"despite", "pre"}, {"spite", "known"},
+    {"of", "pre"}, {"although", "c"},
+    // Determiners.
+    {"my", "pro(\"pos\")"}, {"his", "pro(\"pos\")"}, {"her", "pro(\"pers\")"}, {"its", "pro(\"pos\")"},
+    {"our", "pro(\"pos\")"}, {"your", "pro(\"pos\")"}, {"their", "pro(\"pos\")"}, {"each", "pro(\"def\")"},
+    {"every", "pro(\"def\")"}, {"all", "pro(\"def\")"}, {"either", "pro(\"def\")"}, {"both", "pro(\"def\")"},
+    {"other", "pro(\"def\")"}, {"another", "pro(\"def\")"}, {"some", "pro(\"indef\")"}, {"any", "pro(\"indef\")"},
+    {"no", "pro(\"neg\")"}, {"none", "pro(\"neg\")"}, {"neither", "pro(\"neg\")"},
+    // Noun-like pronouns.
+    {"one", "pro(\"indef\")"}, {"mine", "pro(\"pos\")"}, {"hers", "pro(\"pos\")"}, {"ours", "pro(\"pos\")"},
+    {"yours", "pro(\"pos\")"}, {"theirs", "pro(\"pos\")"}, {"this", "pro(\"demo\")"}, {"these", "pro(\"demo\")"},
+    {"whoever", "pro(\"conj\")"}, {"everybody", "pro(\"def\")"}, {"everyone", "pro(\"def\")"},
+    {"everything", "pro(\"def\")"}, {"somewhat", "pro(\"indef\")"}, {"somebody", "pro(\"indef\")"},
+    {"anybody", "pro(\"indef\")"}, {"something", "pro(\"indef\")"}, {"anything", "pro(\"indef\")"},
+    {"nobody", "pro(\"neg\")"}, {"nothing", "pro(\"neg\")"},
+    // The pronoun case table.
+    {"i", "pro(\"pers\")"}, {"me", "pro(\"pers\")"}, {"he", "pro(\"pers\")"}, {"him", "pro(\"pers\")"},
+    {"she", "pro(\"pers\")"}, {"it", "pro(\"pers\")"}, {"we", "pro(\"pers\")"}, {"us", "pro(\"pers\")"},
+    {"you", "pro(\"pers\")"}, {"they", "pro(\"pers\")"}, {"them", "pro(\"pers\")"}, {"whomever", "pro(\"conj\")"},
+    // Other closed-class words a new user types early.
+    {"else", "adv"}, {"others", "pro(\"def\")"}, {"cannot", "v"}, {"whilst", "c"}, {"whereby", "adv"},
+    {"albeit", "c"}, {"yes", "adv"}, {"oh", "adv"}, {"hey", "adv"},
+};
+
+// Forms of common words the dictionary once missed, each kind of fault with
+// its words.
+const Expect kLearnedPluralsBesideEnglishOnes[] = {
+    {"stadiums", "stadium", "n", 2},       {"stadia", "stadium", "n", 2},     {"forums", "forum", "n", 2},
+    {"peas", "pea", "n", 2},               {"geniuses", "genius", "n", 2},    {"vacuums", "vacuum", "n", 2},
+    {"referendums", "referendum", "n", 2}, {"solos", "solo", "n", 2},         {"sopranos", "soprano", "n", 2},
+    {"bans", "ban", "n", 2},               {"beefs", "beef", "n", 2},         {"turfs", "turf", "n", 2},
+    {"data", "datum", "n", 2},             {"fungi", "fungus", "n", 2},       {"knives", "knife", "n", 2},
+};
+const Expect kExceptionsThatAreNoPlurals[] = {
+    {"cries", "cry", "n", 2},
+    {"crying", "cry", "v", 3},
+};
+const Expect kAmericanSpellings[] = {
+    {"dialed", "dial", "v", 2},         {"dialing", "dial", "v", 3},        {"dialled", "dial", "v", 2},
+    {"counseled", "counsel", "v", 2},   {"leveled", "level", "v", 4},       {"levelling", "level", "v", 3},
+    {"equaled", "equal", "v", 2},       {"traveled", "travel", "v", 2},     {"fueling", "fuel", "v", 3},
+    {"worshiped", "worship", "v", 2},   {"worshipped", "worship", "v", 2},  {"combated", "combat", "v", 2},
+    {"benefited", "benefit", "v", 2},   {"benefitted", "benefit", "v", 4},  {"biasing", "bias", "v", 3},
+    {"kidnaped", "kidnap", "v", 2},     {"controlled", "control", "v", 2},  {"compelling", "compel", "v", 3},
+};
+const Expect kVerbsSplitOnlyOnRealPrefixes[] = {
+    {"benefiting", "benefit", "v", 3}, {"befitted", "befit", "v", 2},     {"outfitted", "outfit", "v", 2},
+    {"refitted", "refit", "v", 2},     {"retrofitted", "retrofit", "v", 4}, {"unfitting", "unfit", "v", 3},
+    {"underwent", "undergo", "v", 2},  {"mistook", "mistake", "v", 2},    {"inputting", "input", "v", 3},
+    {"upsetting", "upset", "v", 3},    {"browbeat", "browbeat", "v", 2},  {"waylaid", "waylay", "v", 2},
+    {"typewritten", "typewrite", "v", 4},
+};
+const Expect kRegularThirdPersonFirst[] = {
+    {"programs", "program", "v", 5}, {"swaps", "swap", "v", 5},    {"gases", "gas", "v", 5},
+    {"gases", "gas", "n", 2},        {"quizzes", "quiz", "v", 5},  {"programmes", "program", "v", 5},
+};
+const Expect kChSaidK[] = {
+    {"stomachs", "stomach", "n", 2}, {"stomachs", "stomach", "v", 5}, {"epochs", "epoch", "n", 2},
+    {"monarchs", "monarch", "n", 2}, {"patriarchs", "patriarch", "n", 2}, {"churches", "church", "n", 2},
+};
+const Expect kComparativesOnceMissing[] = {
+    {"rounder", "round", "adj", 2}, {"roundest", "round", "adj", 3}, {"deader", "dead", "adj", 2},
+    {"bitterer", "bitter", "adj", 2}, {"bitterest", "bitter", "adj", 3}, {"nearer", "near", "adj", 2},
+};
+
+}  // namespace
+
+TEST_F(Shipped, EveryWordOfTheAnalysersClosedListsReadsItsClosedClassFirst) {
+  for (const First& f : kAnalyserWords) {
+    auto rs = all(f.word);
+    ASSERT_FALSE(rs.empty()) << f.word;
+    if (std::string(f.part) == "known")
+      EXPECT_NE(rs.front().part.functor(), "unknown") << f.word << shown(rs);
+    else
+      EXPECT_TRUE(part_fits(rs.front().part, f.part)) << f.word << " should read first as " << f.part << shown(rs);
+  }
+  // Question words and adverbs of the closed classes do not compare.
+  for (const char* w : {"hower", "whyest", "elser", "yeser"})
+    for (const Reading& r : all(w)) EXPECT_EQ(r.part.functor(), "unknown") << w << ": " << reading_text(r);
+}
+
+TEST_F(Shipped, FormsOnceLostOrMisreadReadAsEnglishHasThem) {
+  CHECK_TABLE(kLearnedPluralsBesideEnglishOnes);
+  CHECK_TABLE(kExceptionsThatAreNoPlurals);
+  CHECK_TABLE(kAmericanSpellings);
+  CHECK_TABLE(kVerbsSplitOnlyOnRealPrefixes);
+  CHECK_TABLE(kRegularThirdPersonFirst);
+  CHECK_TABLE(kChSaidK);
+  CHECK_TABLE(kComparativesOnceMissing);
+
+  // Readings that are no English at all.
+  struct Wrong {
+    const char* word;
+    const char* base;
+    const char* part;
+    int form;
+  };
+  const Wrong wrong[] = {
+      {"crying", "cry", "n", 2},      {"cryings", "cry", "n", 2},     {"benefit", "benefit", "v", 2},
+      {"refit", "refit", "v", 2},     {"outfit", "outfit", "v", 4},   {"stomaches", "stomach", "n", 2},
+      {"epoches", "epoch", "n", 2},   {"quizes", "quiz", "v", 5},     {"knifes", "knife", "n", 2},
+      {"analysises", "analysis", "n", 2}, {"controled", "control", "v", 2},
+  };
+  for (const Wrong& w : wrong)
+    for (const Reading& r : all(w.word))
+      EXPECT_FALSE(r.base == w.base && r.form == w.form && part_fits(r.part, w.part))
+          << w.word << ": " << reading_text(r);
+
+  // Generation gives the English form, not a learned or variant one.
+  struct Generated {
+    const char* base;
+    const char* part;
+    int number;
+    const char* form;
+  };
+  const Generated generated[] = {
+      {"program", "v", 5, "programs"}, {"swap", "v", 5, "swaps"},  {"gas", "v", 5, "gases"},
+      {"solo", "n", 2, "solos"},       {"ban", "n", 2, "bans"},    {"stomach", "n", 2, "stomachs"},
+      {"input", "v", 3, "inputting"},  {"cry", "n", 2, "cries"},   {"round", "adj", 2, "rounder"},
+  };
+  for (const Generated& g : generated) {
+    std::optional<Term> part;
+    for (const Reading& r : all(g.base))
+      if (r.form == 1 && r.part.functor() == g.part && !part) part = r.part;
+    ASSERT_TRUE(part) << g.base << " is not stored as " << g.part;
+    EXPECT_EQ(check_forms(g.base, *part, g.number), std::optional<std::string>(g.form)) << g.base;
+  }
+}
+
+TEST_F(Shipped, ACommonBaseReadsBeforeARareOne) {
+  const First cases[] = {
+      {"imagines", "imagine"}, {"senses", "sense"}, {"swinging", "swing"},
+      {"masses", "mass"},      {"taxes", "tax"},    {"leaves", "leaf"},
+  };
+  // A word that is a base of its own ("swinging", "masses") reads as itself
+  // first; of the other readings the common base comes first.
+  for (const First& c : cases) {
+    std::string first;
+    for (const Reading& r : all(c.word))
+      if (r.base != c.word && first.empty()) first = r.base;
+    EXPECT_EQ(first, c.part) << c.word << shown(all(c.word));
+  }
+}
+
+TEST_F(Shipped, TheCacheGivesTheReadingsOfTheStoredTrees) {
+  // Twice each: the first lookup fills the cache, the second reads it.
+  for (int round = 0; round < 2; ++round)
+    for (const First& f : kAnalyserWords) {
+      for (const std::string& w : {std::string(f.word), std::string(f.word) + "s", std::string(f.word) + "ed"}) {
+        std::vector<Reading> stored;
+        ddic_stored(w, [&](const Reading& r) {
+          stored.push_back(r);
+          return kNext;
+        });
+        EXPECT_EQ(shown(all(w)), shown(stored)) << w << ", round " << round;
+      }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace mkdic {
 
@@ -35,6 +36,12 @@ English::English(const WordNet& wn, const Curated& curated) : wn_(wn) {
     not_compared_.insert(v.past.begin(), v.past.end());
     not_compared_.insert(v.participle.begin(), v.participle.end());
   }
+  stressed_l_ = curated.stressed_l;
+}
+
+void English::note(const std::string& line, std::size_t Counts::*counter) const {
+  screening_.push_back(line);
+  ++(counts_.*counter);
 }
 
 std::string English::plural(const std::string& w) {
@@ -111,51 +118,123 @@ Forms English::forms(int pos, const std::string& word) const {
   return f;
 }
 
+namespace {
+
+bool strip(const std::string& w, const std::string& end, const std::string& from, const std::string& f) {
+  return ends(w, end) && f == w.substr(0, w.size() - end.size()) + from;
+}
+
+// What a plural of WordNet's noun exceptions is, as far as the English
+// plural beside it goes.
+enum class Plural {
+  not_a_plural,  // a verb form ("crying" of "cry") or the word itself guarding a word in "s"
+  replaces,      // the only English plural: "men", "feet", "knives", "analyses", "children"
+  learned,       // a learned plural that English mostly uses, the English one beside it: "data", "fungi"
+  beside,        // a rarer or foreign plural after the English one: "stadia", "soli", "bani", "pease"
+};
+
+Plural judge_plural(const std::string& w, const std::string& f) {
+  if ((ends(f, "ing") || ends(f, "ings")) && !ends(w, "ing")) return Plural::not_a_plural;
+  if (f == w) return ends(w, "s") ? Plural::not_a_plural : Plural::replaces;
+  if (f == w + last(w) + "es") return ends(w, "z") ? Plural::replaces : Plural::beside;  // "quizzes"; "busses"
+  if (strip(w, "man", "men", f) || strip(w, "is", "es", f) || strip(w, "f", "ves", f) || strip(w, "fe", "ves", f) ||
+      f == w + "en" || f == w + "ren" || f == w + "es" || (ends(w, "y") && ends(f, "ies")))
+    return Plural::replaces;
+  static const std::pair<const char*, const char*> kVowelChanges[] = {
+      {"foot", "feet"}, {"tooth", "teeth"}, {"goose", "geese"}, {"mouse", "mice"}, {"louse", "lice"}};
+  for (const auto& change : kVowelChanges)
+    if (strip(w, change.first, change.second, f)) return Plural::replaces;
+  if (strip(w, "um", "a", f) || strip(w, "on", "a", f) || strip(w, "us", "i", f) || strip(w, "a", "ae", f) ||
+      strip(w, "ex", "ices", f) || strip(w, "ix", "ices", f) || strip(w, "ma", "mata", f) ||
+      strip(w, "us", "era", f) || strip(w, "us", "ora", f))
+    return Plural::learned;
+  return Plural::beside;
+}
+
+}  // namespace
+
 Forms English::noun(const std::string& w, const std::vector<std::string>* exc) const {
-  if (exc) {
-    // WordNet lists what its own rules cannot find, which may be only a rarer
-    // spelling beside the regular plural ("busses" for "buses") or a learned
-    // plural beside the English one ("formulae", "schemata", "plateaux").
-    std::vector<std::string> list = *exc;
-    const std::string regular = plural(w);
-    if (std::find(list.begin(), list.end(), regular) != list.end()) return {{2, list}};
-    auto has = [&](auto pred) { return std::any_of(list.begin(), list.end(), pred); };
-    const bool spelling = ends(w, "s") && has([&](const std::string& f) { return f == w || f == w + "ses"; });
-    const bool learned = has([&](const std::string& f) {
-      return f.compare(0, w.size(), w) == 0 && (ends(f, "ae") || ends(f, "ta") || ends(f, "x") || ends(f, "im"));
-    });
-    if (spelling) {
-      list.erase(std::remove(list.begin(), list.end(), w), list.end());
-      list.insert(list.begin(), regular);
-    } else if (learned) {
-      list.push_back(regular);
+  const std::string regular = ends(w, "man") && !kManNouns.count(w) ? w.substr(0, w.size() - 3) + "men" : plural(w);
+  if (!exc) return {{2, {regular}}};
+  // WordNet lists what its own rules cannot find, which is not always an
+  // English irregular plural: a learned plural beside the English one
+  // ("stadia" beside "stadiums"), a rarer spelling ("busses"), a verb form
+  // ("crying" of "cry") or the word itself, to keep "gas" from being read as
+  // a plural of "ga". Each is judged, and the English plural kept beside it
+  // unless the exception is the only English plural.
+  std::vector<std::string> first, after;
+  bool regular_english = true;
+  for (const std::string& f : *exc) {
+    if (f == regular) continue;
+    const Plural p = judge_plural(w, f);
+    const std::string what = "n " + w + " " + f;
+    switch (p) {
+      case Plural::not_a_plural:
+        note("exception dropped: " + what + " (" + (f == w ? "the word itself" : "a verb form") +
+                 ", not a plural)",
+             &Counts::dropped);
+        continue;
+      case Plural::replaces:
+        regular_english = false;
+        add_unique(first, f);
+        break;
+      case Plural::learned: add_unique(first, f); break;
+      case Plural::beside: add_unique(after, f); break;
     }
-    return {{2, list}};
+    note("exception kept: " + what, &Counts::kept);
   }
-  if (ends(w, "man") && !kManNouns.count(w)) return {{2, {w.substr(0, w.size() - 3) + "men"}}};
-  return {{2, {plural(w)}}};
+  std::vector<std::string> list = first;
+  if (regular_english || list.empty()) {
+    if (!list.empty() || !after.empty()) note("regular form beside the exceptions: n " + w + " " + regular, &Counts::regular_beside);
+    add_unique(list, regular);
+  }
+  for (const std::string& f : after) add_unique(list, f);
+  return {{2, list}};
+}
+
+namespace {
+
+// The prefixes that make a verb of a verb ("undergo", "mistake", "input");
+// besides them only a word of its own splits a verb ("browbeat", "waylay"):
+// "benefit" is no "bene" + "fit".
+const std::set<std::string> kVerbPrefixes = {
+    "back", "be",  "by",  "co",  "counter", "de",  "dis",   "down",  "fore",  "for", "in",
+    "inter", "mis", "off", "out", "over",   "pre", "re",    "sub",   "super", "trans", "un",
+    "under", "up",  "with"};
+
+}  // namespace
+
+bool English::real_prefix(const std::string& p) const {
+  return kVerbPrefixes.count(p) || (p.size() >= 3 && wn_.lemmas.count(p));
+}
+
+bool English::compound_doubles(const std::string& w) const {
+  if (doubles(w)) return true;
+  for (std::size_t cut = 2; cut + 2 <= w.size(); ++cut)
+    if (real_prefix(w.substr(0, cut)) && irregular_.count(w.substr(cut)) && doubles(w.substr(cut))) return true;
+  return false;
 }
 
 const IrregularVerb* English::derived_verb(const std::string& w, const std::vector<std::string>* exc,
                                            std::string& prefix) const {
   if (!exc) return nullptr;
-  const IrregularVerb* best = nullptr;
   for (std::size_t cut = 2; cut + 2 <= w.size(); ++cut) {
-    auto it = irregular_.find(w.substr(cut));
-    if (it == irregular_.end()) continue;
     const std::string p = w.substr(0, cut);
+    auto it = irregular_.find(w.substr(cut));
+    if (it == irregular_.end() || !real_prefix(p)) continue;
     const IrregularVerb& v = *it->second;
+    // A verb whose usual forms are the regular ones ("fit", "fitted") lends
+    // nothing: "refit" is "refitted", not "refit".
+    const std::string regular = past(v.base, doubles(v.base));
+    if (v.past.front() == regular && v.participle.front() == regular) continue;
     // Only when WordNet confirms it with one of the derived forms.
-    bool confirmed = false;
     for (const std::string& f : *exc)
-      if (f == p + v.past.front() || f == p + v.participle.front()) confirmed = true;
-    if (confirmed) {
-      best = &v;
-      prefix = p;
-      break;  // the longest base
-    }
+      if (f == p + v.past.front() || f == p + v.participle.front()) {
+        prefix = p;
+        return &v;  // the longest base
+      }
   }
-  return best;
+  return nullptr;
 }
 
 Forms English::verb(const std::string& w, const std::vector<std::string>* exc) const {
@@ -170,6 +249,7 @@ Forms English::verb(const std::string& w, const std::vector<std::string>* exc) c
       else
         other.push_back(f);
     }
+  const std::vector<std::string> listed_ing = ing;
 
   Forms out;
   std::string prefix;
@@ -187,7 +267,7 @@ Forms English::verb(const std::string& w, const std::vector<std::string>* exc) c
     for (const std::string& f : irr->past) out[2].push_back(prefix + f);
     for (const std::string& f : irr->participle) out[4].push_back(prefix + f);
     if (ing.empty() && !prefix.empty()) ing.push_back(prefix + participle1(irr->base, doubles(irr->base)));
-    if (ing.empty()) ing.push_back(participle1(w, doubles(w)));
+    if (ing.empty()) ing.push_back(participle1(w, compound_doubles(w)));
   } else {
     // The regular past first (doubled where WordNet doubles it), then what
     // else WordNet lists: a form in "n" is a participle only.
@@ -203,16 +283,51 @@ Forms English::verb(const std::string& w, const std::vector<std::string>* exc) c
       add_unique(out[4], f);
     }
     if (ing.empty()) ing.push_back(participle1(w, doubled));
+    // WordNet lists only the British doubling of a final "l" after an
+    // unstressed vowel ("dialled", "levelled"): the American forms with one
+    // "l" are English too.
+    if (doubled && !doubles(w) && ends(w, "l") && !stressed_l_.count(w)) {
+      for (int k : {2, 4}) add_unique(out[k], past(w, false));
+      add_unique(ing, participle1(w, false));
+      note("American forms beside the exceptions: v " + w + " " + past(w, false) + " " + participle1(w, false),
+           &Counts::american);
+    }
   }
   out[3] = ing;
-  out[5] = third.empty() ? std::vector<std::string>{person3(w)} : third;
+  for (const std::string& f : other) {
+    const bool kept = std::find(out[2].begin(), out[2].end(), f) != out[2].end() ||
+                      std::find(out[4].begin(), out[4].end(), f) != out[4].end();
+    if (kept)
+      note("exception kept: v " + w + " " + f, &Counts::kept);
+    else
+      note("exception dropped: v " + w + " " + f + " (the irregular verb table gives the forms)", &Counts::dropped);
+  }
+  for (const std::string& f : listed_ing) note("exception kept: v " + w + " " + f, &Counts::kept);
+  // The regular third person stays first: WordNet's variants are other
+  // spellings ("programmes", "swops", "gasses"), except the doubled "z" of
+  // "quizzes", which is the only English one.
+  std::vector<std::string> person = {person3(w)};
+  for (const std::string& f : third) {
+    if (f == person.front()) continue;
+    if (f == w + last(w) + "es" && ends(w, "z")) {
+      person = {f};
+      note("exception kept: v " + w + " " + f, &Counts::kept);
+      break;
+    }
+    add_unique(person, f);
+    note("exception kept after the regular form " + person.front() + ": v " + w + " " + f, &Counts::kept);
+  }
+  out[5] = person;
   return out;
 }
 
 Forms English::adjective(const std::string& w, const std::vector<std::string>* exc) const {
   Forms out;
   if (exc) {
-    for (const std::string& f : *exc) out[ends(f, "st") ? 3 : 2].push_back(f);
+    for (const std::string& f : *exc) {
+      out[ends(f, "st") ? 3 : 2].push_back(f);
+      note("exception kept: adj " + w + " " + f, &Counts::kept);
+    }
     // The comparison by the rules first where WordNet lists both spellings.
     for (int k : {2, 3}) {
       auto& list = out[k];

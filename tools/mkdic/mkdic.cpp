@@ -4,18 +4,23 @@
 //   mkdic --wordnet /usr/share/wordnet --data data/dictionary --alphabet data/alphab.dic
 //         --out build/bin [--report mkdic-report.txt]
 //
-// Every reading gets the English forms of its word (english.h). The program
-// stores only what its spelling rules would get wrong: for each form the
-// rules do not give, the form-code list marks it irregular (or lacking) and a
-// record holds its text. Before writing, every reading is generated again
-// with the program's own generation code and compared with the English
-// forms, and the forms of other words that would read as a closed-class word
-// ("his" as the plural of "hi") are marked lacking.
+// Every reading gets the English forms of its word (english.h, which also
+// screens WordNet's exception lists). The program stores only what its
+// spelling rules would get wrong: for each form the rules do not give, the
+// form-code list marks it irregular (or lacking) and a record holds its text.
+// Before writing, every reading is generated again with the program's own
+// generation code and compared with the English forms; the forms of other
+// words that would read as a closed-class word ("his" as the plural of "hi")
+// are marked lacking; and a form that the program's lookup would read first
+// as a form of a word the corpora never tag, before a common word ("imagines"
+// of "imago" before "imagine"), is taken from the rare word. The report lists
+// all of it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -26,6 +31,7 @@
 #include "dictionary/alphabet.h"
 #include "dictionary/builder.h"
 #include "dictionary/dic_types.h"
+#include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
 #include "english.h"
@@ -115,7 +121,7 @@ std::vector<Anom> anoms(const std::string& word, const ModelReading& r) {
 }
 
 struct Stats {
-  std::size_t closed = 0, from_wordnet[kPosCount] = {}, added = 0, dropped = 0, blocked = 0;
+  std::size_t closed = 0, from_wordnet[kPosCount] = {}, added = 0, dropped = 0, blocked = 0, rare = 0;
 };
 
 class Report {
@@ -131,9 +137,9 @@ class Report {
   std::ofstream out_;
 };
 
-Model build_model(const WordNet& wn, const Curated& cur, const Letters& letters, Stats& st, Report& rep) {
+Model build_model(const WordNet& wn, const Curated& cur, const English& english, const Letters& letters, Stats& st,
+                  Report& rep) {
   Model model;
-  const English english(wn, cur);
 
   for (const ClosedReading& c : cur.closed) {
     ModelReading r;
@@ -167,9 +173,10 @@ Model build_model(const WordNet& wn, const Curated& cur, const Letters& letters,
       }
       order.push_back(p);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      if (entries[a].tagged != entries[b].tagged) return entries[a].tagged > entries[b].tagged;
-      return entries[a].synsets > entries[b].synsets;
+    const auto& counts = entries;  // a lambda may not name a structured binding (clang)
+    std::stable_sort(order.begin(), order.end(), [&counts](int a, int b) {
+      if (counts[a].tagged != counts[b].tagged) return counts[a].tagged > counts[b].tagged;
+      return counts[a].synsets > counts[b].synsets;
     });
     for (int p : order) {
       ModelReading r;
@@ -245,16 +252,19 @@ void block_collisions(Model& model, const Letters& letters, Stats& st, Report& r
       if (r.closed || !has_codes(part_kind(r.part))) continue;
       std::vector<int> codes = part_codes(r.part);
       bool changed = false;
-      for (const auto& [k, f] : forms_with_records(word, r.part, anoms(word, r), letters)) {
+      for (const auto& form : forms_with_records(word, r.part, anoms(word, r), letters)) {
+        const int k = form.first;
+        const std::string& f = form.second;
         if (k == 1 || f == word || !closed.count(f)) continue;
         if (r.pos == kVerb && (k == 3 || k == 4)) continue;
         const bool from_record = std::any_of(r.records.begin(), r.records.end(),
-                                             [&](const IrregularForm& x) { return x.number == k && x.form == f; });
+                                             [k, &f](const IrregularForm& x) { return x.number == k && x.form == f; });
         if (from_record) {
           rep.line("kept irregular form: " + f + " of " + word + " " + term_text(r.part));
           continue;
         }
         codes.push_back(k);
+        r.truth[k].clear();  // lacking from now on, for the checks that follow
         changed = true;
         ++st.blocked;
         rep.line("blocked: " + f + " as form " + std::to_string(k) + " of " + word + " " + term_text(r.part));
@@ -262,6 +272,103 @@ void block_collisions(Model& model, const Letters& letters, Stats& st, Report& r
       if (changed) r.part = part_term(part_kind(r.part), sorted_codes(codes));
     }
   }
+}
+
+struct Written {
+  std::size_t readings = 0, records = 0, parts = 0;
+};
+
+// Writes the model into the two databases of these names.
+Written write_model(const Model& model, const std::string& parts_name, const std::string& words_name, Place place) {
+  DicBuilder b(parts_name, words_name, place);
+  for (const auto& [word, list] : model)
+    for (const ModelReading& r : list) b.add(word, r.part, r.records);
+  Written w{b.readings(), b.records(), b.parts()};
+  b.finish();
+  return w;
+}
+
+// How often the corpora tag the senses of a word, over all its parts of
+// speech; the closed classes count as the commonest words.
+int frequency(const WordNet& wn, const std::string& word, const ModelReading& r) {
+  if (r.closed) return std::numeric_limits<int>::max();
+  auto it = wn.lemmas.find(word);
+  if (it == wn.lemmas.end()) return 0;
+  int n = 0;
+  for (const WordNet::Entry& e : it->second) n += e.tagged;
+  return n;
+}
+
+// A base the corpora never tag, against one they tag at least this often.
+constexpr int kCommonTagged = 3;
+
+// A form that reads first as a form of a rare word ("imagines" as a plural of
+// "imago", "senses" of "sens") before it reads as a form of a common one is
+// taken from the rare word: the lookup's order of ways cannot put it last.
+// The dictionary is built in memory and looked up as the program looks it
+// up, so the order found is the program's own.
+void demote_rare_forms(Model& model, const WordNet& wn, const Letters& letters, Stats& st, Report& rep) {
+  std::map<std::string, std::set<std::string>> bases_of;
+  for (const auto& [word, readings] : model)
+    for (const ModelReading& r : readings)
+      if (has_codes(part_kind(r.part))) {
+        // What the program generates, and every other form a record holds.
+        for (const auto& form : forms_with_records(word, r.part, anoms(word, r), letters))
+          if (form.first > 1 && form.second != word) bases_of[form.second].insert(word);
+        for (const IrregularForm& f : r.records)
+          if (f.number > 1 && f.form != word) bases_of[f.form].insert(word);
+      }
+
+  struct Demotion {
+    std::string word, form;
+    Term part;
+    int number;
+  };
+  std::vector<Demotion> demotions;
+  write_model(model, kPartsFile, kWordsFile, Place::in_memory);
+  dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
+  open_dic();
+  auto reading_of = [&](const Reading& x) -> const ModelReading* {
+    auto it = model.find(x.base);
+    if (it == model.end()) return nullptr;
+    for (const ModelReading& r : it->second)
+      if (r.part == x.part) return &r;
+    return nullptr;
+  };
+  for (const auto& entry : bases_of) {
+    if (entry.second.size() < 2) continue;
+    const std::string& form = entry.first;
+    std::vector<Reading> rs;
+    ddic_stored(form, [&](const Reading& x) {
+      rs.push_back(x);
+      return kNext;
+    });
+    int common_after = 0;  // the commonest base among the readings after the one looked at
+    for (std::size_t i = rs.size(); i-- > 0;) {
+      const ModelReading* r = reading_of(rs[i]);
+      if (!r) continue;
+      const int f = frequency(wn, rs[i].base, *r);
+      if (rs[i].form > 1 && f == 0 && common_after >= kCommonTagged && !r->closed && rs[i].base != form)
+        demotions.push_back({rs[i].base, form, rs[i].part, rs[i].form});
+      common_after = std::max(common_after, f);
+    }
+  }
+  close_dic();
+  dialogue_state().clear_all();
+
+  std::set<std::pair<std::string, ModelReading*>> changed;
+  for (const Demotion& d : demotions) {
+    for (ModelReading& r : model[d.word]) {
+      if (r.part != d.part) continue;
+      auto& list = r.truth[d.number];
+      list.erase(std::remove(list.begin(), list.end(), d.form), list.end());
+      rep.line("rare base dropped: " + d.form + " as form " + std::to_string(d.number) + " of " + d.word + " " +
+               term_text(d.part) + " (a commoner word reads it)");
+      ++st.rare;
+      changed.insert({d.word, &r});
+    }
+  }
+  for (const auto& c : changed) encode(*c.second, kind_of_pos(c.second->pos), c.first, letters, false);
 }
 
 // Prints the readings of some words with their stored forms.
@@ -303,31 +410,29 @@ int run(const Options& o) {
   const WordNet wn = read_wordnet(o.wordnet);
   const Curated cur = read_curated(o.data);
   Stats st;
-  Model model = build_model(wn, cur, letters, st, rep);
+  const English english(wn, cur);
+  Model model = build_model(wn, cur, english, letters, st, rep);
+  for (const std::string& line : english.screening()) rep.line(line);
   if (std::size_t bad = verify(model, letters, rep)) {
     std::fprintf(stderr, "mkdic: %zu readings would not give their English forms\n", bad);
     return 1;
   }
   block_collisions(model, letters, st, rep);
+  demote_rare_forms(model, wn, letters, st, rep);
+  if (std::size_t bad = verify(model, letters, rep)) {
+    std::fprintf(stderr, "mkdic: %zu readings would not give their English forms after the rare forms went\n", bad);
+    return 1;
+  }
   show_words(model, o.show);
 
   // Built in memory, then copied to the files (each written beside its
   // target and renamed over it).
   const std::string parts_mem = "mkdic.prt", words_mem = "mkdic.dic";
-  std::size_t readings = 0, records = 0, parts = 0;
-  {
-    DicBuilder b(parts_mem, words_mem, Place::in_memory);
-    for (const auto& [word, list] : model)
-      for (const ModelReading& r : list) b.add(word, r.part, r.records);
-    readings = b.readings();
-    records = b.records();
-    parts = b.parts();
-    b.finish();
-  }
+  const Written written = write_model(model, parts_mem, words_mem, Place::in_memory);
   std::filesystem::create_directories(o.out);
   const std::string parts_file = join_path(o.out, kPartsFile), words_file = join_path(o.out, kWordsFile);
-  for (auto [sel, mem, file] : {std::tuple{DbSelector::cdba, parts_mem, parts_file},
-                                std::tuple{DbSelector::tdba, words_mem, words_file}}) {
+  for (const auto& [sel, mem, file] : {std::tuple{DbSelector::cdba, parts_mem, parts_file},
+                                       std::tuple{DbSelector::tdba, words_mem, words_file}}) {
     extdb::open(sel, mem, Place::in_memory);
     extdb::copy(sel, file, Place::in_file);
     extdb::close(sel);
@@ -339,11 +444,15 @@ int run(const Options& o) {
   std::printf(
       "mkdic: %zu words, %zu readings (%zu closed-class; WordNet %zu nouns, %zu verbs, %zu adjectives, %zu adverbs; "
       "%zu added), %zu irregular records, %zu part values; %zu WordNet readings left out, %zu capitalised-only "
-      "lemmas skipped, %zu forms blocked\n"
+      "lemmas skipped, %zu forms blocked, %zu forms of rare words dropped\n"
+      "mkdic: WordNet's exceptions: %zu kept, %zu dropped, the regular form kept beside them for %zu words, "
+      "American forms added for %zu verbs\n"
       "mkdic: %s %ju bytes, %s %ju bytes, %.1f s\n",
-      model.size(), readings, st.closed, st.from_wordnet[kNoun], st.from_wordnet[kVerb], st.from_wordnet[kAdj],
-      st.from_wordnet[kAdv], st.added, records, parts, st.dropped, wn.capitalised_only, st.blocked,
-      parts_file.c_str(), file_size(parts_file), words_file.c_str(), file_size(words_file), seconds);
+      model.size(), written.readings, st.closed, st.from_wordnet[kNoun], st.from_wordnet[kVerb],
+      st.from_wordnet[kAdj], st.from_wordnet[kAdv], st.added, written.records, written.parts, st.dropped,
+      wn.capitalised_only, st.blocked, st.rare, english.counts().kept, english.counts().dropped,
+      english.counts().regular_beside, english.counts().american, parts_file.c_str(), file_size(parts_file),
+      words_file.c_str(), file_size(words_file), seconds);
   return 0;
 }
 

@@ -178,8 +178,8 @@ Curated read_curated(const std::string& dir) {
   each_line(base + "closed_classes.txt", [&](const std::vector<std::string>& f, const std::string& where) {
     if (f.size() < 2) throw std::runtime_error(where + ": expected a word and its part of speech");
     ClosedReading r{f[0], read_part(f[1], where), read_forms(f, 2, where)};
-    if (!r.forms.empty() && lumden::part_kind(r.part) != lumden::PartKind::v)
-      throw std::runtime_error(where + ": only verbs have forms here");
+    if (!r.forms.empty() && !lumden::has_codes(lumden::part_kind(r.part)))
+      throw std::runtime_error(where + ": only verbs, nouns, adjectives and adverbs have forms");
     c.closed.push_back(std::move(r));
   });
   each_line(base + "forms.txt", [&](const std::vector<std::string>& f, const std::string& where) {
@@ -193,6 +193,11 @@ Curated read_curated(const std::string& dir) {
   each_line(base + "drop.txt", [&](const std::vector<std::string>& f, const std::string& where) {
     if (f.size() != 2 || pos_of(f[1]) < 0) throw std::runtime_error(where + ": expected a word and n, v, adj or adv");
     c.dropped.insert({f[0], pos_of(f[1])});
+  });
+  each_line(base + "stressed_l.txt", [&](const std::vector<std::string>& f, const std::string& where) {
+    for (const std::string& w : f)
+      if (!is_plain_word(w)) throw std::runtime_error(where + ": not a word: " + w);
+    c.stressed_l.insert(f.begin(), f.end());
   });
   return c;
 }

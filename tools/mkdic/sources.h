@@ -60,9 +60,11 @@ struct Curated {
   std::vector<CorrectedForms> forms;
   std::vector<IrregularVerb> verbs;
   std::set<std::pair<std::string, int>> dropped;  // (word, pos)
+  std::set<std::string> stressed_l;                // verbs that double a final "l" in American spelling too
 };
 
-// Reads closed_classes.txt, forms.txt, irregular_verbs.txt and drop.txt;
+// Reads closed_classes.txt, forms.txt, irregular_verbs.txt, drop.txt and
+// stressed_l.txt;
 // throws std::runtime_error naming the file and line of a bad line.
 Curated read_curated(const std::string& dir);
 
