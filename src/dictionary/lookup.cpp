@@ -1,4 +1,3 @@
-#include "terms/shared_state.h"
 #include "dictionary/lookup.h"
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
 #include "runtime/extdb.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
