@@ -34,8 +34,6 @@ class Tree {
   lumden::testing::TempDir dir_;
 };
 
-Lines deps_of(const Library& l) { return l.deps; }
-
 // A small program: runtime < terms < kb < shell < gui, as the real one lays them out.
 std::map<std::string, std::string> layered() {
   return {
@@ -57,31 +55,34 @@ std::map<std::string, std::string> layered() {
 }  // namespace
 
 TEST(LibraryGraph, ReadsTheDependenciesOfBothWaysOfDefiningALibrary) {
-  std::vector<Library> a = parse_cmake(
-      "# The knowledge base.\n"
-      "lumden_module(kb DEPS\n"
-      "  lumden_writer   # the answers are written as English\n"
-      "  SQLite::SQLite3\n"
-      "  lumden_terms)\n");
-  ASSERT_EQ(a.size(), 1u);
-  EXPECT_EQ(a[0].name, "kb");
-  EXPECT_EQ(deps_of(a[0]), (Lines{"writer", "terms"}));
-
-  std::vector<Library> b = parse_cmake(
-      "file(GLOB gui_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)\n"
-      "add_library(lumden_gui STATIC ${gui_srcs})\n"
-      "target_link_libraries(lumden_gui PUBLIC lumden_shell Qt6::Widgets)\n"
-      "add_executable(lumden main.cpp)\n"
-      "target_link_libraries(lumden PRIVATE lumden_gui)\n");
-  ASSERT_EQ(b.size(), 1u);
-  EXPECT_EQ(b[0].name, "gui");
-  EXPECT_EQ(deps_of(b[0]), (Lines{"shell"}));
-
-  // A library without dependencies, and a call name inside a longer one.
-  std::vector<Library> c = parse_cmake("my_lumden_module(x DEPS lumden_y)\nlumden_module(runtime)\n");
-  ASSERT_EQ(c.size(), 1u);
-  EXPECT_EQ(c[0].name, "runtime");
-  EXPECT_TRUE(c[0].deps.empty());
+  struct Case {
+    const char* cmake;
+    const char* name;  // the one library the text defines
+    Lines deps;
+  };
+  const Case cases[] = {
+      {"# The knowledge base.\n"
+       "lumden_module(kb DEPS\n"
+       "  lumden_writer   # the answers are written as English\n"
+       "  SQLite::SQLite3\n"
+       "  lumden_terms)\n",
+       "kb", {"writer", "terms"}},
+      {"file(GLOB gui_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)\n"
+       "add_library(lumden_gui STATIC ${gui_srcs})\n"
+       "target_link_libraries(lumden_gui PUBLIC lumden_shell Qt6::Widgets)\n"
+       "add_executable(lumden main.cpp)\n"
+       "target_link_libraries(lumden PRIVATE lumden_gui)\n",
+       "gui", {"shell"}},
+      // A library without dependencies, and a call name inside a longer one.
+      {"my_lumden_module(x DEPS lumden_y)\nlumden_module(runtime)\n", "runtime", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Library> libs = parse_cmake(c.cmake);
+    ASSERT_EQ(libs.size(), 1u);
+    EXPECT_EQ(libs[0].name, c.name);
+    EXPECT_EQ(libs[0].deps, c.deps);
+  }
 }
 
 TEST(LibraryGraph, CyclesAreFoundAndADiamondIsNone) {
@@ -117,7 +118,7 @@ TEST(LibraryGraph, ATreeThatKeepsToItsGraphPasses) {
   EXPECT_EQ(check(tree.src()), Lines{});
   Graph g = read_graph(tree.src());
   EXPECT_EQ(g.at("gui").folder, "shell/gui");
-  EXPECT_EQ(deps_of(g.at("gui")), (Lines{"shell"}));
+  EXPECT_EQ(g.at("gui").deps, (Lines{"shell"}));
 }
 
 TEST(LibraryGraph, EveryBreachIsNamedWithItsFileAndLine) {

@@ -75,6 +75,24 @@ const Library* owner(const std::map<std::string, const Library*>& by_folder, con
   return nullptr;
 }
 
+// The include directives of a source text: each line number with what
+// stands after "include" ("\"a/b.h\"", "<vector>").
+std::vector<std::pair<int, std::string>> include_targets(std::string_view text) {
+  std::vector<std::pair<int, std::string>> out;
+  std::istringstream in{std::string(text)};
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    std::size_t p = line.find_first_not_of(" \t");
+    if (p == std::string::npos || line[p] != '#') continue;
+    p = line.find_first_not_of(" \t", p + 1);
+    if (p == std::string::npos || line.compare(p, 7, "include") != 0) continue;
+    p = line.find_first_not_of(" \t", p + 7);
+    if (p != std::string::npos) out.emplace_back(number, line.substr(p));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Library> parse_cmake(std::string_view text) {
@@ -156,35 +174,18 @@ std::set<std::string> closure(const Graph& graph, const std::string& name) {
 
 std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text) {
   std::vector<std::pair<int, std::string>> out;
-  std::istringstream in{std::string(text)};
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    std::size_t p = line.find_first_not_of(" \t");
-    if (p == std::string::npos || line[p] != '#') continue;
-    p = line.find_first_not_of(" \t", p + 1);
-    if (p == std::string::npos || line.compare(p, 7, "include") != 0) continue;
-    const std::size_t open = line.find('"', p + 7);
-    if (open == std::string::npos || line.find_first_not_of(" \t", p + 7) != open) continue;
-    const std::size_t close = line.find('"', open + 1);
-    if (close != std::string::npos) out.emplace_back(number, line.substr(open + 1, close - open - 1));
+  for (const auto& [line, target] : include_targets(text)) {
+    if (target.empty() || target[0] != '"') continue;
+    const std::size_t close = target.find('"', 1);
+    if (close != std::string::npos) out.emplace_back(line, target.substr(1, close - 1));
   }
   return out;
 }
 
 std::vector<int> qt_includes(std::string_view text) {
   std::vector<int> out;
-  std::istringstream in{std::string(text)};
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    std::size_t p = line.find_first_not_of(" \t");
-    if (p == std::string::npos || line[p] != '#') continue;
-    p = line.find_first_not_of(" \t", p + 1);
-    if (p == std::string::npos || line.compare(p, 7, "include") != 0) continue;
-    p = line.find_first_not_of(" \t", p + 7);
-    if (p != std::string::npos && line.compare(p, 2, "<Q") == 0) out.push_back(number);
-  }
+  for (const auto& [line, target] : include_targets(text))
+    if (target.rfind("<Q", 0) == 0) out.push_back(line);
   return out;
 }
 
