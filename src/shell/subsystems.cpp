@@ -24,11 +24,8 @@ bool dictionary_command(int n) {
   }
 }
 
-}  // namespace
-
-void install_subsystems() {
-  ShellHooks& h = shell_hooks();
-
+// The dictionary: its start and stop, and its menu commands.
+void install_dictionary(DictionaryHooks& h) {
   h.begin_dic = [] { begin_dic(); };
   h.end_dic = [] { end_dic(); };
   set_menu_handler(menu_id::kShowWordForms, [] { return dictionary_command(1); });
@@ -36,6 +33,15 @@ void install_subsystems() {
   set_menu_handler(menu_id::kLoadDictionary, [] { return dictionary_command(4); });
   set_menu_handler(menu_id::kSaveDictionary, [] { return dictionary_command(5); });
   set_menu_handler(menu_id::kChangeWorkDir, [] { return dictionary_command(6); });
+}
+
+}  // namespace
+
+// One installer per subsystem, each filling its own group of hooks and its
+// own menu commands.
+void install_subsystems() {
+  ShellHooks& h = shell_hooks();
+  install_dictionary(h.dictionary);
 }
 
 }  // namespace lumden

@@ -265,7 +265,7 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   QPointer<CommandDialog> alive(dlg);
   int parsed = 0;
   // The analyser's step presses Exit, as a user can while the run lets events through.
-  shell_hooks().parse = [&](const Term&) -> std::optional<Term> {
+  shell_hooks().analyser.parse = [&](const Term&) -> std::optional<Term> {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
