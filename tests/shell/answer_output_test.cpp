@@ -18,11 +18,9 @@ class AnswerOutput : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    ShellHooks& h = shell_hooks();
-    h.analyser.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
-    h.analyser.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+    analyse_every_sentence_as(t::f("n"));
     // Every sentence is a question with two answer lines.
-    h.reactions.reaction = [](int, const std::string& text, const Term&) {
+    shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
       open_ansstream();
       clear_txt();
       write_stream(" First answer to " + text + "\n");
@@ -30,7 +28,7 @@ class AnswerOutput : public ShellTest {
       close_ansstream();
       return true;
     };
-    h.functions.inetmsg_write = [this](const std::string& s) {
+    shell_hooks().functions.inetmsg_write = [this](const std::string& s) {
       peer.push_back(s);
       return true;
     };

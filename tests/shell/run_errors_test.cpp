@@ -67,10 +67,7 @@ class RunErrors : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    shell_hooks().analyser.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
-    shell_hooks().analyser.parse = [](const Term&) -> std::optional<Term> {
-      return t::f("fun", {t::s("beep"), t::l({})});
-    };
+    analyse_every_sentence_as(t::f("fun", {t::s("beep"), t::l({})}));
     ui_.forget();
   }
   std::string boxes_and_beeps() {

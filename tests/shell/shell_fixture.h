@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/output.h"
@@ -59,14 +60,17 @@ class ShellTest : public FreshShell {
   }
   int caret() { return desk().caret(command_window()); }
 
+  // An analyser that takes every sentence, with no tokens, as the given sentence term.
+  static void analyse_every_sentence_as(const Term& sent) {
+    AnalyserHooks& a = shell_hooks().analyser;
+    a.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
+    a.parse = [sent](const Term&) -> std::optional<Term> { return sent; };
+  }
+
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::string read(const std::string& name) {
-    std::string bytes;
-    if (!read_file((dir_ / name).string(), bytes)) return "<missing>";
-    return bytes;
-  }
+  std::string read(const std::string& name) { return contents(path(name)); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   FakeDesktop& desk() { return *desk_; }

@@ -29,6 +29,11 @@ InDirectory::InDirectory(const std::string& dir) : old_(current_dir()) {
 
 InDirectory::~InDirectory() { set_current_dir(old_); }
 
+std::string contents(const std::string& path) {
+  std::string bytes;
+  return read_file(path, bytes) ? bytes : "<missing>";
+}
+
 std::string program_file(const std::string& name) { return join_path(LUMDEN_DATA_DIR, name); }
 
 void copy_program_files(const std::string& dir, std::initializer_list<const char*> names) {

@@ -37,6 +37,9 @@ class InDirectory {
   std::string old_;
 };
 
+// The whole file as bytes, or "<missing>" when it cannot be read.
+std::string contents(const std::string& path);
+
 // A file the build puts beside the program ("sarvel.err", "fdic.dic", ...).
 std::string program_file(const std::string& name);
 // Copies the program's files into the directory, as an installation would
