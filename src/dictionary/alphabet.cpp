@@ -1,5 +1,7 @@
 #include "dictionary/alphabet.h"
 
+#include "terms/shared_state.h"
+
 namespace lumden {
 
 namespace {
@@ -24,7 +26,10 @@ struct AlphabetState {
 };
 
 AlphabetState& state() {
-  static auto* s = new AlphabetState;  // never destroyed: usable from static destructors
+  static auto* s = [] {
+    on_reset_state(clear_alphabet);
+    return new AlphabetState;  // never destroyed: usable from static destructors
+  }();
   return *s;
 }
 

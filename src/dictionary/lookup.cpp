@@ -1,4 +1,3 @@
-#include "terms/shared_state.h"
 #include "dictionary/lookup.h"
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
 #include "runtime/extdb.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 

@@ -6,6 +6,7 @@
 #include "dictionary/store.h"
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
@@ -14,7 +15,10 @@ namespace lumden {
 namespace {
 
 FlagTable& global_flags() {
-  static auto* t = new FlagTable;  // never destroyed: usable from static destructors
+  static auto* t = [] {
+    on_reset_state(clear_flag_table);
+    return new FlagTable;  // never destroyed: usable from static destructors
+  }();
   return *t;
 }
 

@@ -1,4 +1,3 @@
-#include "terms/shared_state.h"
 #include "dictionary/store.h"
 
 #include <map>
@@ -11,6 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
@@ -48,7 +48,10 @@ namespace {
 // The dictionary's global state is never destroyed, so that a caller may
 // still close the dictionary from a static destructor.
 std::map<std::pair<int, std::string>, BtSelector, std::less<>>& registry() {
-  static auto* r = new std::map<std::pair<int, std::string>, BtSelector, std::less<>>;
+  static auto* r = [] {
+    on_reset_state([] { registry().clear(); });  // a fresh program has registered no tree
+    return new std::map<std::pair<int, std::string>, BtSelector, std::less<>>;
+  }();
   return *r;
 }
 
@@ -76,7 +79,10 @@ void drop_bt_sel(DbSelector db, std::string_view name) {
 namespace {
 
 std::unordered_map<Ref, Term>& part_cache() {
-  static auto* c = new std::unordered_map<Ref, Term>;
+  static auto* c = [] {
+    on_reset_state(forget_dic_parts);
+    return new std::unordered_map<Ref, Term>;
+  }();
   return *c;
 }
 

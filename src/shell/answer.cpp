@@ -21,7 +21,7 @@ bool add_mode() { return dialogue_state().exists("add_flag"); }
 std::string answer_file() { return make_wf_name("answer.txt").value_or("answer.txt"); }
 
 void peer_write(const std::string& s) {
-  if (auto& write = shell_hooks().inetmsg_write) write(s);
+  if (auto& write = shell_hooks().functions.inetmsg_write) write(s);
 }
 
 // The "graphics" object while the record side keeps none itself.
@@ -34,12 +34,12 @@ std::string& own_object() {
 }
 
 std::string get_obj() {
-  auto& hook = shell_hooks().get_obj;
+  auto& hook = shell_hooks().records.get_obj;
   return hook ? hook() : own_object();
 }
 
 void set_obj(const std::string& binary) {
-  if (auto& hook = shell_hooks().set_obj)
+  if (auto& hook = shell_hooks().records.set_obj)
     hook(binary);
   else
     own_object() = binary;
@@ -61,7 +61,7 @@ void inc_obj_n() { app_state().replace_all(t::f("obj_n", {t::i(get_obj_n() + 1)}
 void redraw_graph() {
   if (desktop().main_state() == WinState::minimised) return;
   destroy_obj();
-  if (auto& create = shell_hooks().create_obj) create("graphics");
+  if (auto& create = shell_hooks().records.create_obj) create("graphics");
 }
 
 }  // namespace

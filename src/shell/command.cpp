@@ -28,7 +28,7 @@ WinHandle dlg_command_Create() {
   desktop().set_main_state(WinState::maximised);
   ui().process_events();
   app_state().replace_all(t::f("commdlg_flag", {t::i(dialog)}));
-  if (auto& create = shell_hooks().create_obj)
+  if (auto& create = shell_hooks().records.create_obj)
     create("text");
   else
     win_objeditor_Create();
@@ -93,7 +93,7 @@ void command_dialog_closed() {
 }
 
 bool command_timer(int timer_id) {
-  auto& handler = shell_hooks().ehandler;
+  auto& handler = shell_hooks().functions.ehandler;
   return handler && handler(timer_id);
 }
 

@@ -31,7 +31,7 @@ void clear_flag(std::string_view name) { ds().clear(name); }
 void shift_pos(const std::string& sentence) { shift_pos1(static_cast<int>(sentence.size())); }
 
 bool peer_write(const std::string& text) {
-  auto& write = shell_hooks().inetmsg_write;
+  auto& write = shell_hooks().functions.inetmsg_write;
   return write && write(text);
 }
 
@@ -65,22 +65,22 @@ bool run3(const std::string& sentence) {
   if (rest.empty()) return false;
   std::string text(rest);
   ShellHooks& h = shell_hooks();
-  if (h.forget_readings) h.forget_readings();
+  if (h.analyser.forget_readings) h.analyser.forget_readings();
   ds().replace_all(t::f("err_pos", {t::i(get_pos() + 1 + k)}));
   bee_beep();
-  std::optional<Term> tokens = h.tokl ? h.tokl(k, text) : std::optional<Term>(t::l({}));
+  std::optional<Term> tokens = h.analyser.tokl ? h.analyser.tokl(k, text) : std::optional<Term>(t::l({}));
   if (!tokens) return false;
   bee_beep();
   std::optional<Term> sent;
-  if (h.parse) {
-    sent = h.parse(*tokens);
+  if (h.analyser.parse) {
+    sent = h.analyser.parse(*tokens);
   } else {
     set_flag("edit_flag");
     out("\nI don't understand this sentence.");
   }
   if (!sent) return false;
   show_object(*sent);
-  if (h.reaction) return h.reaction(k, text, *sent);
+  if (h.reactions.reaction) return h.reactions.reaction(k, text, *sent);
   out("\n No reaction for this sentence.");
   set_flag("stop_flag");
   set_flag("edit_flag");

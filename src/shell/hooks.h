@@ -1,10 +1,12 @@
 // The places where later subsystems plug into the shell.
 //
-// Each slot is a std::function that the owning subsystem sets once, at
-// program start, before start_up runs. An empty slot means the subsystem is
-// not there yet; the shell then does what the slot's comment says, and
-// nothing more. Tests set slots of their own and reset them with
-// reset_shell_hooks().
+// The slots are grouped by the subsystem that fills them: each group is a
+// struct of std::function slots that its subsystem sets once, at program
+// start, before start_up runs (install_subsystems, shell/subsystems.cpp). An
+// empty slot means the subsystem is not there yet; the shell then does what
+// the slot's comment says, and nothing more. A subsystem fills only its own
+// group, so adding one adds a group here instead of growing the others.
+// Tests set slots of their own and empty them all with reset_shell_hooks().
 #pragma once
 
 #include <functional>
@@ -16,22 +18,14 @@
 
 namespace lumden {
 
-struct ShellHooks {
-  // --- Start-up and stop steps ---------------------------------------------
-  // Empty: the step is skipped.
-  std::function<void()> read_imp_cfg;        // "import.cfg" into imp_cfg
-  std::function<void()> begin_dic;           // the dictionary copied into memory and opened
-  std::function<void()> load_conv_dic;       // "conv.dic" into conv_table
-  // Opens (or creates) the knowledge base held in its file and records kb_name.
-  std::function<void(const std::string& file)> open_kb;
-  // The simplified start: closes the open knowledge base, drops a memory
-  // copy, and opens the given file held in its file (load_kb(file, 1)).
-  std::function<void(const std::string& file)> switch_kb;
-  std::function<void()> remember_templates;  // the record templates to the ".tml" file
-  std::function<void()> close_kb;            // flushed, copied back when in memory, closed
-  std::function<void()> end_dic;             // closed, memory copies dropped
+// The dictionary (dictionary/store.h). Empty: the step is skipped.
+struct DictionaryHooks {
+  std::function<void()> begin_dic;  // the dictionary copied into memory and opened
+  std::function<void()> end_dic;    // closed, memory copies dropped
+};
 
-  // --- Analysis and reaction of one sentence ---------------------------------
+// The sentence analyser.
+struct AnalyserHooks {
   // Forgets the previous sentence's word readings (the tw facts). Empty: nothing.
   std::function<void()> forget_readings;
   // tokl(offset, text) -> the token list, or nullopt when the sentence fails.
@@ -41,20 +35,39 @@ struct ShellHooks {
   // "\nI don't understand this sentence.", adds edit_flag and gives nullopt.
   // Empty: every sentence is one that cannot be parsed.
   std::function<std::optional<Term>(const Term& tokens)> parse;
+};
+
+// The knowledge-base store. Empty: the step is skipped.
+struct KbHooks {
+  // Opens (or creates) the knowledge base held in its file and records kb_name.
+  std::function<void(const std::string& file)> open_kb;
+  // The simplified start: closes the open knowledge base, drops a memory
+  // copy, and opens the given file held in its file (load_kb(file, 1)).
+  std::function<void(const std::string& file)> switch_kb;
+  std::function<void()> close_kb;  // flushed, copied back when in memory, closed
+};
+
+// The sentence reactions.
+struct ReactionHooks {
   // reaction(offset, text, sentence) -> false when nothing reacts (after
   // " No reaction for this sentence.", stop_flag and edit_flag).
   // Empty: nothing reacts.
   std::function<bool(int offset, const std::string& text, const Term& sent)> reaction;
+};
+
+// The built-in functions: timers and the talk with the peer.
+struct FunctionHooks {
   // The user's event-handler rule for a timer tick of the Command dialog:
   // proves ehandler("timer", id); false when it cannot be proved. Empty: false.
   std::function<bool(int timer_id)> ehandler;
-
-  // --- The talk with the peer ------------------------------------------------
   // Writes "\nWrite: " and the text to the message window and sends the text
   // to the peer; false when no connection is open. Empty: no connection.
   std::function<bool(const std::string& text)> inetmsg_write;
+};
 
-  // --- The record side ---------------------------------------------------------
+// The record database.
+struct RecordHooks {
+  std::function<void()> remember_templates;  // the record templates to the ".tml" file; empty: skipped
   // The current record's attached object (the obj fact of rec_form), in its
   // binary form; "" for none. Empty slots: the shell keeps the object itself.
   std::function<std::string()> get_obj;
@@ -68,13 +81,29 @@ struct ShellHooks {
   std::function<std::string()> get_descr;
   // The text of the current record's text object (get_txt); empty slot: "".
   std::function<std::string()> get_txt;
+};
+
+// The record import and its settings.
+struct ImportHooks {
+  std::function<void()> read_imp_cfg;   // "import.cfg" into imp_cfg; empty: skipped
+  std::function<void()> load_conv_dic;  // "conv.dic" into conv_table; empty: skipped
   // The stored list separator of the database's settings (listsep), read
   // while an import runs. Empty: none stored.
   std::function<std::optional<std::string>()> stored_listsep;
 };
 
+struct ShellHooks {
+  DictionaryHooks dictionary;
+  AnalyserHooks analyser;
+  KbHooks kb;
+  ReactionHooks reactions;
+  FunctionHooks functions;
+  RecordHooks records;
+  ImportHooks importer;
+};
+
 ShellHooks& shell_hooks();
-// Empties every slot.
+// Empties every slot of every group.
 void reset_shell_hooks();
 
 }  // namespace lumden

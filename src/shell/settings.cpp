@@ -126,7 +126,7 @@ void chk_simplstart() {
   if (!dir.empty() && !set_current_dir(dir)) throw RunError(err::kNoDirectory, dir);
   std::string script_dir = current_dir();
   set_current_dir(old);
-  if (auto& switch_kb = shell_hooks().switch_kb) switch_kb(script_dir + "inf.kbo");
+  if (auto& switch_kb = shell_hooks().kb.switch_kb) switch_kb(script_dir + "inf.kbo");
   set_current_dir(script_dir);
   app_state().replace_all(t::f("work_dir", {t::s(script_dir)}));
   out(" Use File\\Dialogue to start.");
@@ -135,7 +135,7 @@ void chk_simplstart() {
 std::string get_listsep() {
   auto mode = app_state().first("w_mode");
   if (mode && mode->arg(0).as_str() == "import") {
-    if (auto& stored = shell_hooks().stored_listsep) {
+    if (auto& stored = shell_hooks().importer.stored_listsep) {
       if (auto sep = stored()) return *sep;
     }
   }

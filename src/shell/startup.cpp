@@ -65,7 +65,7 @@ bool start_up() {
   try {
     screen_cfg().retract_all(t::f("rect", {t::any(), t::any(), t::any()}));
     read_screen_cfg();
-    run_hook(h.read_imp_cfg);
+    run_hook(h.importer.read_imp_cfg);
     check_remwin();
     check_simplstart();
     check_indexing();
@@ -82,9 +82,9 @@ bool start_up() {
     std::string dir = current_dir();
     app_state().replace_all(t::f("work_dir", {t::s(dir)}));
     app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
-    run_hook(h.begin_dic);
-    run_hook(h.load_conv_dic);
-    if (h.open_kb) h.open_kb(dir + "inf.kbo");
+    run_hook(h.dictionary.begin_dic);
+    run_hook(h.importer.load_conv_dic);
+    if (h.kb.open_kb) h.kb.open_kb(dir + "inf.kbo");
     load_semantics();
     chk_simplstart();
   } catch (const RunError& e) {
@@ -108,14 +108,14 @@ bool shut_down() {
       out(std::string("\n") + e.what());
     }
   };
-  step(h.remember_templates);
+  step(h.records.remember_templates);
   step([] {
     for (const char* role : {"screen", "task", "toolbar", "help"})
       screen_cfg().retract_all(t::f("rect", {t::s(role), t::any(), t::any()}));
   });
   step(save_screen_cfg);
-  step(h.close_kb);
-  step(h.end_dic);
+  step(h.kb.close_kb);
+  step(h.dictionary.end_dic);
   step([] { semantics().clear_all(); });
   return ok;
 }

@@ -29,22 +29,25 @@ bool menu_guarded(Command command) {
   }
 }
 
-}  // namespace
-
-void install_subsystems() {
-  ShellHooks& h = shell_hooks();
-
+// The dictionary: its start and stop, and its menu commands.
+void install_dictionary(DictionaryHooks& h) {
   h.begin_dic = [] { begin_dic(); };
   h.end_dic = [] { end_dic(); };
-  h.forget_readings = [] { forget_readings(); };
-  h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
   set_menu_handler(menu_id::kShowWordForms, [] { return menu_guarded([] { return misc(1); }); });
   set_menu_handler(menu_id::kShowDirectories, [] { return menu_guarded([] { return misc(2); }); });
   set_menu_handler(menu_id::kLoadDictionary, [] { return menu_guarded([] { return misc(4); }); });
   set_menu_handler(menu_id::kSaveDictionary, [] { return menu_guarded([] { return misc(5); }); });
   set_menu_handler(menu_id::kChangeWorkDir, [] { return menu_guarded([] { return misc(6); }); });
+}
 
-  // The knowledge base: opened at start-up, closed at exit, and its commands.
+// The analyser: the word readings and tokens of each sentence.
+void install_analyser(AnalyserHooks& h) {
+  h.forget_readings = [] { forget_readings(); };
+  h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
+}
+
+// The knowledge base: opened at start-up, closed at exit, and its commands.
+void install_kb(KbHooks& h) {
   h.open_kb = [](const std::string& file) { kb::open_kb(DbSelector::kb, file, Place::in_file); };
   h.switch_kb = [](const std::string& file) {
     const KbName old = get_kb_name();
@@ -60,6 +63,17 @@ void install_subsystems() {
   set_menu_handler(menu_id::kLoadSemantics, [] { return menu_guarded([] { return kb::process(6); }); });
   set_menu_handler(menu_id::kSaveSemantics, [] { return menu_guarded([] { return kb::process(7); }); });
   set_menu_handler(menu_id::kEraseKb, [] { return menu_guarded([] { return kb::erase_kb(); }); });
+}
+
+}  // namespace
+
+// One installer per subsystem, each filling its own group of hooks and its
+// own menu commands.
+void install_subsystems() {
+  ShellHooks& h = shell_hooks();
+  install_dictionary(h.dictionary);
+  install_analyser(h.analyser);
+  install_kb(h.kb);
 }
 
 }  // namespace lumden

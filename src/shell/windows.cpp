@@ -39,7 +39,7 @@ WinHandle open_description(EditorKind plain_kind, const std::string& title, cons
   bool rec = description_mode();
   WinHandle w = 0;
   if (rec) {
-    auto& descr = shell_hooks().get_descr;
+    auto& descr = shell_hooks().records.get_descr;
     EditorKind kind = plain_kind == EditorKind::plain ? EditorKind::answer : plain_kind;
     w = desktop().open_editor(kind, title, descr ? descr() : std::string(), remembered_place("editor"));
   } else {
@@ -72,7 +72,7 @@ WinHandle win_sepeditor_Create(const std::string& text) {
 }
 
 WinHandle win_objeditor_Create() {
-  auto& txt = shell_hooks().get_txt;
+  auto& txt = shell_hooks().records.get_txt;
   WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", txt ? txt() : std::string(),
                                       remembered_place("object"));
   if (!w) return 0;

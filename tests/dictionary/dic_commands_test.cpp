@@ -26,9 +26,11 @@ class DicCommands : public SmallDic {
     ASSERT_TRUE(add_w(word));
     ASSERT_EQ(ui_.answers_left(), 0u);
   }
-  std::string bytes(const std::string& path) {
-    std::string b;
-    return read_file(path, b) ? b : "<missing>";
+  static std::string bytes(const std::string& path) { return lumden::testing::contents(path); }
+  // Load dictionary into files: from the source's files, through the temporary target.
+  void load_into_files(const std::string& source, const std::string& target) {
+    ui_.answers({source.c_str(), "File", target.c_str()});
+    ASSERT_TRUE(misc(4));
   }
   std::string where() {
     auto src = extdb::db_source(DbSelector::tdba);
@@ -113,8 +115,7 @@ TEST_F(DicCommands, LoadIntoFilesWritesAndReopensTheChosenFilesAndFlushesEachWor
   TempDir other, work;
   build_other(other.path(), "other", /*with_walk=*/false);
   const std::string target = work.path() + "work.dic";
-  ui_.answers({(other.path() + "other.dic").c_str(), "File", target.c_str()});
-  EXPECT_TRUE(misc(4));
+  load_into_files(other.path() + "other.dic", target);
   EXPECT_EQ(ui_.events().back().title, "Temporary file");
   EXPECT_EQ(where(), target + " (file)");
   EXPECT_EQ(extdb::db_source(DbSelector::cdba)->first, work.path() + "work.prt");
@@ -138,13 +139,11 @@ TEST_F(DicCommands, LoadIntoFilesWritesAndReopensTheChosenFilesAndFlushesEachWor
 TEST_F(DicCommands, LoadingTheDictionaryInUseOntoItsOwnFilesKeepsIt) {
   TempDir work;
   const std::string target = work.path() + "work.dic";
-  ui_.answers({(dir_.path() + "fdic.dic").c_str(), "File", target.c_str()});
-  ASSERT_TRUE(misc(4));
+  load_into_files(dir_.path() + "fdic.dic", target);
   add_noun("zorp");
   ui_.forget();
   ui_.clear_messages();
-  ui_.answers({target.c_str(), "File", target.c_str()});
-  EXPECT_TRUE(misc(4));
+  load_into_files(target, target);
   EXPECT_EQ(ui_.messages(), "");
   EXPECT_EQ(where(), target + " (file)");
   EXPECT_EQ(readings("zorps"), (Lines{"zorp n([]) 2"}));
@@ -221,8 +220,7 @@ TEST_F(DicCommands, AddedWordsSurviveSaveAndARestartAndAreLostWithoutIt) {
 TEST_F(DicCommands, SavingOntoTheOpenFilesOnlyFlushesThem) {
   TempDir work;
   const std::string target = work.path() + "work.dic";
-  ui_.answers({(dir_.path() + "fdic.dic").c_str(), "File", target.c_str()});
-  ASSERT_TRUE(misc(4));
+  load_into_files(dir_.path() + "fdic.dic", target);
   add_noun("zorp");
   ui_.answers({target.c_str()});
   EXPECT_TRUE(misc(5));

@@ -1,10 +1,4 @@
-#include "terms/shared_state.h"
 #include "dic_fixture.h"
-
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 
 #include "dictionary/alphabet.h"
 #include "dictionary/builder.h"
@@ -13,6 +7,7 @@
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 namespace lumden::dictest {
 
@@ -25,21 +20,6 @@ Term Pro(const char* group) { return pro_part(group); }
 Term Pre() { return part_term(PartKind::pre); }
 Term Unknown() { return unknown_part(); }
 
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  namespace fs = std::filesystem;
-  fs::path p = fs::temp_directory_path() /
-               ("lumden-dic-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  path_ = p.string() + "/";
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 void write_english_alphabet(const std::string& dir) {
   std::string text;
   for (char c = 'a'; c <= 'z'; ++c) {
@@ -50,6 +30,7 @@ void write_english_alphabet(const std::string& dir) {
 }
 
 void FixtureDic::SetUp() {
+  FreshState::SetUp();
   declare_dictionary_types();
   write_english_alphabet(dir_.path());
   {
@@ -80,16 +61,14 @@ void FixtureDic::SetUp() {
 
 void FixtureDic::TearDown() {
   end_dic();
-  extdb::close_all();
-  app_state().clear_all();
-  dialogue_state().clear_all();
+  FreshState::TearDown();
 }
 
 std::string reading_text(const Reading& r) {
   return r.base + " " + term_text(r.part) + " " + std::to_string(r.form);
 }
 
-std::vector<std::string> FixtureDic::readings(const std::string& word) {
+std::vector<std::string> readings(const std::string& word) {
   std::vector<std::string> out;
   ddic(word, [&](const Reading& r) {
     out.push_back(reading_text(r));

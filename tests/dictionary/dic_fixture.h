@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dictionary/dic_types.h"
+#include "support/fresh_state.h"
 #include "support/scripted_ui.h"
+#include "support/temp_dir.h"
 
 namespace lumden::dictest {
 
@@ -22,23 +24,15 @@ Term Pro(const char* group);
 Term Pre();
 Term Unknown();
 
-// A fresh directory under the system's temporary directory, removed again
-// with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }  // with a trailing "/"
- private:
-  std::string path_;
-};
+using lumden::testing::TempDir;
 
 // Writes "alphab.dic" with a e i o u as vowels and the other letters a..z
 // as consonants.
 void write_english_alphabet(const std::string& dir);
 
 // The fixture dictionary (words below), opened by begin_dic from a
-// temporary program directory; closed and removed afterwards.
+// temporary program directory (not the current directory, which is empty);
+// closed and removed afterwards.
 //
 //   nouns   bus box dish church city boy hero radio quiz, man (men), walk
 //   verbs   agree make study play stop (doubling) buzz wash fix walk,
@@ -46,13 +40,10 @@ void write_english_alphabet(const std::string& dir);
 //   be      v(258..265) with records for was, being, been, is, am, are, was, were
 //   adj     large happy grey big (doubling);  adv  fast quickly late
 //   others  the art("def"), to pre, it pro("pers")
-class FixtureDic : public ::testing::Test {
+class FixtureDic : public lumden::testing::FreshState {
  protected:
   void SetUp() override;
   void TearDown() override;
-
-  // The readings of a word as text lines "base part form".
-  static std::vector<std::string> readings(const std::string& word);
 
   lumden::testing::ScriptedUi ui_;
   TempDir dir_;
@@ -60,5 +51,7 @@ class FixtureDic : public ::testing::Test {
 
 // A reading as one line of text: base, part in term text, form number.
 std::string reading_text(const Reading& r);
+// The readings the open dictionary gives for a word, as such lines.
+std::vector<std::string> readings(const std::string& word);
 
 }  // namespace lumden::dictest

@@ -20,9 +20,10 @@ namespace {
 // A memory database under tmp with one tree:
 //   apple 10, apple 11, apple 12, berry 20, cherry 30, cherry 31
 // ("apple" at the very start of the tree, "cherry" at its end).
-class DupKeys : public ::testing::Test {
+class DupKeys : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
+    FreshState::SetUp();
     extdb::create(DbSelector::tmp, "dupkeys-test", Place::in_memory);
     bt_ = extdb::bt_create(DbSelector::tmp, "words", 16, 4);
     // Inserted out of key order: duplicates keep their insertion order.
@@ -33,7 +34,6 @@ class DupKeys : public ::testing::Test {
     extdb::key_insert(DbSelector::tmp, bt_, "cherry", 31);
     extdb::key_insert(DbSelector::tmp, bt_, "apple", 12);
   }
-  void TearDown() override { extdb::close_all(); }
 
   std::vector<Ref> walk(const std::string& key) {
     std::vector<Ref> refs;

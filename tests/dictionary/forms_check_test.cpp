@@ -5,6 +5,7 @@
 
 #include "terms/shared_state.h"
 #include "dictionary/forms_check.h"
+#include "dictionary/store.h"
 #include "dictionary/word_dialogs.h"
 #include "dictionary/word_state.h"
 #include "runtime/term_text.h"
@@ -101,7 +102,9 @@ TEST_F(FormsCheck, CorrectionsChangeTheListAndKeepTheForms) {
        {"Edit word>>  [zinged]"}},
   };
   for (const Case& c : cases) {
+    end_dic();  // each case in a program started afresh
     reset_all_state();
+    start(dir_.path());
     ui_.forget();
     for (const char* a : c.answers) ui_.answer(a);
     auto got = show_w_forms(c.word, c.part);

@@ -26,13 +26,13 @@ std::string candidates(const std::string& word) {
   return out;
 }
 
-class ReverseMorphology : public ::testing::Test {
+class ReverseMorphology : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
+    FreshState::SetUp();
     declare_dictionary_types();
     set_alphabet("aeiou", "bcdfghjklmnpqrstvwxyz");
   }
-  void TearDown() override { clear_alphabet(); }
 };
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
@@ -27,15 +26,17 @@
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;
 
 namespace {
 
-class Shipped : public ::testing::Test {
+class Shipped : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
+    FreshState::SetUp();
     declare_dictionary_types();
     ASSERT_TRUE(file_exists(join_path(LUMDEN_DATA_DIR, kWordsFile)))
         << "the shipped dictionary is missing: build the target dictionary_files";
@@ -44,9 +45,7 @@ class Shipped : public ::testing::Test {
   }
   void TearDown() override {
     end_dic();
-    extdb::close_all();
-    app_state().clear_all();
-    dialogue_state().clear_all();
+    FreshState::TearDown();
   }
 
   static std::vector<Reading> all(const std::string& word) {

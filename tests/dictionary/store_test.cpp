@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/alphabet.h"
 #include "dictionary/builder.h"
 #include "dictionary/lookup.h"
+#include "dictionary/morphology.h"
 #include "dictionary/store.h"
+#include "dictionary/word_state.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;
@@ -104,8 +106,34 @@ TEST_F(Store, OpenDicFromFilesAndAFailedOpenLeavesNothingOpen) {
   EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
 }
 
-TEST(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
-  declare_dictionary_types();
+namespace {
+
+// A start-up of the dictionary from a program directory the test fills; the
+// current directory holds no letter table.
+class StoreStart : public lumden::testing::FreshState {
+ protected:
+  void SetUp() override {
+    FreshState::SetUp();
+    declare_dictionary_types();
+  }
+  void TearDown() override {
+    end_dic();
+    FreshState::TearDown();
+  }
+
+  // A dictionary of one word in the directory, which becomes the program directory.
+  static void one_word_dictionary(const std::string& dir, const char* word, const Term& part) {
+    {
+      DicBuilder b(join_path(dir, kPartsFile), join_path(dir, kWordsFile), Place::in_file);
+      b.add(word, part);
+    }
+    app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
+  }
+};
+
+}  // namespace
+
+TEST_F(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
   struct Case {
     const char* file;     // the file that is removed or spoilt
     bool spoil;           // written with junk instead of removed
@@ -117,19 +145,17 @@ TEST(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
       {kWordsFile, true, "fdic.dic cannot be read"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.spoil ? " spoilt" : " removed"));
+    lumden::testing::reset_program();
     lumden::testing::ScriptedUi ui;
     TempDir dir;
     write_english_alphabet(dir.path());
-    {
-      DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
-      b.add("walk", V());
-    }
+    one_word_dictionary(dir.path(), "walk", V());
     const std::string path = join_path(dir.path(), c.file);
     if (c.spoil)
       ASSERT_TRUE(write_file(path, "this is no database"));
     else
       ASSERT_TRUE(delete_file(path));
-    app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
 
     EXPECT_FALSE(begin_dic());
     ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
@@ -141,55 +167,28 @@ TEST(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
     EXPECT_FALSE(extdb::is_open(DbSelector::cdba));
     EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
     EXPECT_TRUE(extdb::memory_names().empty());
-    std::vector<std::string> r;
-    ddic("walked", [&](const Reading& x) {
-      r.push_back(reading_text(x));
-      return kNext;
-    });
-    EXPECT_EQ(r, (std::vector<std::string>{"walked unknown 0"}));
-    end_dic();
-    extdb::close_all();
+    EXPECT_EQ(readings("walked"), (std::vector<std::string>{"walked unknown 0"}));
   }
-  app_state().clear_all();
-  dialogue_state().clear_all();
 }
 
-TEST(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
-  declare_dictionary_types();
+TEST_F(StoreStart, WithoutTheLetterTableTheEnglishLettersAreUsed) {
   lumden::testing::ScriptedUi ui;
   TempDir dir;
-  {
-    DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
-    b.add("city", N());
-  }
-  app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+  one_word_dictionary(dir.path(), "city", N());
   ASSERT_TRUE(begin_dic());
-  ASSERT_EQ(ui.events().size(), 1u);
-  EXPECT_NE(ui.events()[0].text.find("alphab.dic"), std::string::npos);
+  ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
+  EXPECT_EQ(ui.events()[0].text,
+            "The letter table alphab.dic is missing; the English vowels a, e, i, o and u are used.");
   EXPECT_TRUE(vowel("a"));
   EXPECT_TRUE(consonant("t"));
-  std::vector<std::string> r;
-  ddic("cities", [&](const Reading& x) {
-    r.push_back(reading_text(x));
-    return kNext;
-  });
-  EXPECT_EQ(r, (std::vector<std::string>{"city n([]) 2"}));
-  end_dic();
-  extdb::close_all();
-  app_state().clear_all();
-  dialogue_state().clear_all();
+  EXPECT_EQ(readings("cities"), (std::vector<std::string>{"city n([]) 2"}));
 }
 
-TEST(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
-  declare_dictionary_types();
+TEST_F(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
   lumden::testing::ScriptedUi ui;
   TempDir dir;
   ASSERT_TRUE(write_file(join_path(dir.path(), kAlphabetFile), "consonant(\"b\")\nconsonant(\"c\")\n"));
-  {
-    DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
-    b.add("city", N());
-  }
-  app_state().replace_all(t::f("exe_dir", {t::s(dir.path())}));
+  one_word_dictionary(dir.path(), "city", N());
   ASSERT_TRUE(begin_dic());
   ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
   EXPECT_EQ(ui.events()[0].kind, "error");
@@ -197,16 +196,25 @@ TEST(StoreStart, ALetterTableWithoutVowelsIsNamedAsSuchNotAsMissing) {
             "The letter table alphab.dic names no vowel; the English vowels a, e, i, o and u are used.");
   EXPECT_TRUE(vowel("a"));
   EXPECT_TRUE(consonant("t"));
-  end_dic();
-  extdb::close_all();
-  app_state().clear_all();
-  dialogue_state().clear_all();
 }
 
-TEST(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
+TEST_F(StoreStart, TheLetterTableOfTheCurrentDirectoryComesFirst) {
+  lumden::testing::ScriptedUi ui;
+  TempDir dir;
+  write_english_alphabet(dir.path());
+  ASSERT_TRUE(write_file(kAlphabetFile, "vowel(\"y\")\nconsonant(\"a\")\n"));
+  one_word_dictionary(dir.path(), "city", N());
+  ASSERT_TRUE(begin_dic());
+  EXPECT_TRUE(ui.events().empty()) << ui.transcript();
+  EXPECT_TRUE(vowel("y"));
+  EXPECT_TRUE(consonant("a"));
+  EXPECT_FALSE(vowel("e"));
+}
+
+class StoreGetters : public lumden::testing::FreshState {};
+
+TEST_F(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
   declare_dictionary_types();
-  app_state().clear_all();
-  dialogue_state().clear_all();
   EXPECT_EQ(get_work_dir(), "");
   EXPECT_EQ(get_dic_dir().dir, "");
   EXPECT_EQ(get_dic_dir().place, Place::in_memory);
@@ -225,15 +233,31 @@ TEST(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
   EXPECT_EQ(kb.file, "/k/my.kbo");
   EXPECT_EQ(kb.place, Place::in_ems);
   EXPECT_EQ(get_dic_dir().dir, "/d/");
-  app_state().clear_all();
-  dialogue_state().clear_all();
 }
 
-TEST(StoreGetters, PlacesAsText) {
+TEST_F(StoreGetters, PlacesAsText) {
   EXPECT_EQ(place_dir("/d/", Place::in_file), "/d/");
   EXPECT_EQ(place_dir("/d/", Place::in_memory), "Memory");
   EXPECT_EQ(place_dir("/d/", Place::in_ems), "E M S");
   EXPECT_TRUE(in_ram(Place::in_memory));
   EXPECT_TRUE(in_ram(Place::in_ems));
   EXPECT_FALSE(in_ram(Place::in_file));
+}
+
+// The dictionary's own state goes with the shared tables in one reset, so a
+// test that starts from reset_all_state starts from a program that has
+// opened no dictionary yet.
+TEST_F(Store, AResetForgetsWhatTheDictionaryKeepsOfItsOwn) {
+  ASSERT_TRUE(vowel("e"));
+  ASSERT_TRUE(get_bt_sel(DbSelector::tdba, kNdic));
+  check_forms_data().add("chkfrmdlg_data", {t::s("walk"), V()});
+  get_an({258, 260});
+  ASSERT_FALSE(flag_table().empty());
+
+  reset_all_state();
+  EXPECT_TRUE(alphabet().all("vowel").empty());
+  EXPECT_FALSE(vowel("e"));
+  EXPECT_FALSE(get_bt_sel(DbSelector::tdba, kNdic));
+  EXPECT_EQ(check_forms_data().count("chkfrmdlg_data"), 0u);
+  EXPECT_TRUE(flag_table().empty());
 }

@@ -1,4 +1,3 @@
-#include "terms/shared_state.h"
 #include "word_fixture.h"
 
 #include "dictionary/builder.h"
@@ -9,6 +8,7 @@
 #include "dictionary/word_state.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 namespace lumden::dictest {
 
@@ -43,8 +43,8 @@ void SmallDic::start(const std::string& dir) {
 }
 
 void SmallDic::SetUp() {
+  FreshState::SetUp();
   declare_dictionary_types();
-  reset_all_state();
   set_word_dialogs(nullptr);
   build(dir_.path(), "fdic");
   start(dir_.path());
@@ -52,19 +52,8 @@ void SmallDic::SetUp() {
 
 void SmallDic::TearDown() {
   end_dic();
-  extdb::close_all();
-  app_state().clear_all();
-  dialogue_state().clear_all();
-  reset_all_state();
-}
-
-std::vector<std::string> SmallDic::readings(const std::string& word) {
-  std::vector<std::string> out;
-  ddic(word, [&](const Reading& r) {
-    out.push_back(reading_text(r));
-    return kNext;
-  });
-  return out;
+  set_word_dialogs(nullptr);
+  FreshState::TearDown();
 }
 
 std::vector<std::string> SmallDic::stored_parts() {

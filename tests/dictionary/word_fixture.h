@@ -18,7 +18,7 @@ namespace lumden::dictest {
 //   nouns   book, man (men), walk
 //   verbs   walk;  be v(258..265) with its records
 //   others  big adj([512]), the art("def"), to pre, it pro("pers")
-class SmallDic : public ::testing::Test {
+class SmallDic : public lumden::testing::FreshState {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -30,8 +30,6 @@ class SmallDic : public ::testing::Test {
   void build_other(const std::string& dir, const std::string& name, bool with_walk = true);
   // Opens the program's dictionary (begin_dic) from the directory.
   void start(const std::string& dir);
-  // The readings of a word as text lines "base part form".
-  static std::vector<std::string> readings(const std::string& word);
   // The terms of the chain "parts", as term text.
   static std::vector<std::string> stored_parts();
   // The number of entries of the key in the open dictionary's tree.

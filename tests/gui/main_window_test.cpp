@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +33,8 @@
 #include "shell/startup.h"
 #include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "support/fresh_shell.h"
+#include "support/temp_dir.h"
 
 namespace lumden::gui {
 namespace {
@@ -82,18 +83,13 @@ QAction* menu_path(QMenuBar* bar, std::initializer_list<const char*> labels) {
   return found;
 }
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public lumden::testing::FreshShell {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    old_dir_ = current_dir();
+    FreshShell::SetUp();
     // A first start: only the dictionary files and the (empty) semantics file are there.
-    ASSERT_TRUE(write_file(dir_.filePath("sem.kbo").toStdString(), ""));
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      ASSERT_TRUE(copy_file(std::string(LUMDEN_DATA_DIR) + "/" + f, dir_.filePath(f).toStdString())) << f;
-    ASSERT_TRUE(set_current_dir(dir_.path().toStdString()));
-    reset_all_state();
-    reset_shell_hooks();
+    ASSERT_TRUE(write_file(cwd() + "sem.kbo", ""));
+    lumden::testing::copy_program_files(cwd(), {"fdic.prt", "fdic.dic", "alphab.dic"});
     // Any box that would wait for a user is recorded and closed.
     watchdog_ = std::make_unique<QTimer>();
     QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
@@ -113,9 +109,7 @@ class DesktopTest : public ::testing::Test {
     if (program_ && program_->main_window().isVisible()) program_->main_window().close();
     program_.reset();
     watchdog_.reset();
-    reset_shell_hooks();
-    reset_all_state();
-    set_current_dir(old_dir_);
+    FreshShell::TearDown();
   }
 
   MainWindow& main() { return program_->main_window(); }
@@ -136,8 +130,6 @@ class DesktopTest : public ::testing::Test {
     return nullptr;
   }
 
-  QTemporaryDir dir_;
-  std::string old_dir_;
   std::unique_ptr<QTimer> watchdog_;
   std::vector<std::string> boxes_;
   std::unique_ptr<Program> program_;
@@ -273,7 +265,7 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   QPointer<CommandDialog> alive(dlg);
   int parsed = 0;
   // The analyser's step presses Exit, as a user can while the run lets events through.
-  shell_hooks().parse = [&](const Term&) -> std::optional<Term> {
+  shell_hooks().analyser.parse = [&](const Term&) -> std::optional<Term> {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
@@ -407,7 +399,7 @@ TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {
   main().close();
   settle();
   EXPECT_FALSE(main().isVisible());
-  QFile cfg(dir_.filePath("screen.cfg"));
+  QFile cfg(QString::fromStdString(cwd() + "screen.cfg"));
   ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
   const QString text = QString::fromLatin1(cfg.readAll());
   EXPECT_TRUE(text.contains("indexing_flag"));

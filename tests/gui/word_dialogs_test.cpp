@@ -17,15 +17,16 @@
 #include "dictionary/word_dialogs.h"
 #include "shell/gui/program.h"
 #include "shell/gui/word_dialogs_qt.h"
+#include "support/fresh_shell.h"
 #include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
 
-class WordDialogsQt : public ::testing::Test {
+class WordDialogsQt : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
-    reset_all_state();
+    FreshState::SetUp();
     main_ = std::make_unique<QMainWindow>();
     main_->menuBar()->addMenu("&File");
     main_->setGeometry(50, 40, 1000, 640);
@@ -38,7 +39,7 @@ class WordDialogsQt : public ::testing::Test {
   void TearDown() override {
     dialogs_.reset();
     main_.reset();
-    reset_all_state();
+    FreshState::TearDown();
   }
 
   // Runs `act` on the modal dialog once it is open.
@@ -162,14 +163,14 @@ TEST_F(WordDialogsQt, WithoutATaskRectangleTheDialogsStillOpen) {
   EXPECT_EQ(dialogs_->unknown_word(), 2);
 }
 
-TEST(WordDialogsProgram, TheProgramInstallsTheQtDialogsWhileItLives) {
-  reset_all_state();
+class WordDialogsProgram : public lumden::testing::FreshShell {};
+
+TEST_F(WordDialogsProgram, TheProgramInstallsTheQtDialogsWhileItLives) {
   {
     Program program;
     EXPECT_NE(dynamic_cast<QtWordDialogs*>(&word_dialogs()), nullptr);
   }
   EXPECT_EQ(dynamic_cast<QtWordDialogs*>(&word_dialogs()), nullptr);
-  reset_all_state();
 }
 
 }  // namespace

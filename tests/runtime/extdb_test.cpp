@@ -16,6 +16,7 @@
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
+#include "support/temp_dir.h"
 
 using namespace lumden;
 namespace fs = std::filesystem;
@@ -62,18 +63,11 @@ constexpr DbSelector kTmp = DbSelector::tmp;
 
 class ExtDb : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("lumden_extdb_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     extdb::close_all();
-    fs::remove_all(dir_);
+    for (const std::string& name : extdb::memory_names()) extdb::delete_db(name, Place::in_memory);
   }
-  std::string path(std::string_view name) const { return (dir_ / std::string(name)).string(); }
+  std::string path(std::string_view name) const { return tmp_.file(std::string(name)); }
 
   // The terms of a chain as text, in order.
   static std::vector<std::string> texts(DbSelector sel, std::string_view chain) {
@@ -92,7 +86,8 @@ class ExtDb : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  lumden::testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.path();
 };
 
 using Entries = std::vector<std::pair<std::string, Ref>>;
@@ -756,8 +751,7 @@ TEST_F(ExtDb, NamesWithQuotesAndSqlTextArePlainNames) {
   }
   // Memory names alike, and relative file names that SQLite would read as a
   // URI or as its own memory database.
-  fs::path cwd = fs::current_path();
-  fs::current_path(dir_);
+  lumden::testing::InDirectory in_tmp(tmp_.path());
   extdb::copy(kKb, names[0], Place::in_memory);
   extdb::copy(kKb, "file:copy.dba?mode=memory", Place::in_file);
   extdb::copy(kKb, ":memory:", Place::in_file);
@@ -774,7 +768,6 @@ TEST_F(ExtDb, NamesWithQuotesAndSqlTextArePlainNames) {
     EXPECT_TRUE(extdb::delete_db(rel, Place::in_file));
     EXPECT_FALSE(fs::exists(dir_ / rel));
   }
-  fs::current_path(cwd);
 }
 
 // ---- Durability -----------------------------------------------------------------------

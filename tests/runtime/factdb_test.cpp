@@ -5,6 +5,7 @@
 #include "runtime/errors.h"
 #include "runtime/factdb.h"
 #include "runtime/paths.h"
+#include "support/temp_dir.h"
 
 using namespace lumden;
 
@@ -83,16 +84,14 @@ TEST(FactDb, SaveAndConsultRoundTrip) {
             "remember_win_flag\n"
             "name(\"back\\\\slash\\nline\")\n");
 
-  auto dir = std::filesystem::temp_directory_path() / "lumden_factdb_test";
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "screen.cfg").string();
+  lumden::testing::TempDir dir;
+  std::string path = dir.file("screen.cfg");
   db.save(path, {}, "\r\n");
   FactDb back = screen_table();
   ConsultResult r = back.consult(path);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.loaded, 4);
   EXPECT_EQ(back.save_text(), db.save_text());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(FactDb, AFileThatCannotBeWrittenIsAnError) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
 #include "runtime/format.h"
 #include "runtime/term_text.h"
+#include "support/locale.h"
 
 using namespace lumden;
 
@@ -138,13 +138,8 @@ TEST(Format, RealText) {
 }
 
 TEST(Format, IndependentOfTheProcessLocale) {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "ru_RU.UTF-8", "ru_RU.CP1251", "fr_FR.UTF-8"};
-  std::string old = std::setlocale(LC_ALL, nullptr);
-  const char* set = nullptr;
-  for (const char* n : names)
-    if ((set = std::setlocale(LC_ALL, n))) break;
-  if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  lumden::testing::DecimalCommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
   EXPECT_EQ(format("%g %e %12.3 %d", {2.5, 2.5, 1234.5, 1234567}), "2.5 2.500000000E+00     1234.500 1234567");
   EXPECT_EQ(real_text(0.5), "0.5");
-  std::setlocale(LC_ALL, old.c_str());
 }

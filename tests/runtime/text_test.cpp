@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/text.h"
+#include "support/locale.h"
 
 using namespace lumden;
 
@@ -192,17 +192,12 @@ TEST(TextNumbers, RealReading) {
 }
 
 TEST(TextNumbers, IndependentOfTheProcessLocale) {
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "ru_RU.UTF-8", "ru_RU.CP1251", "fr_FR.UTF-8"};
-  std::string old = std::setlocale(LC_ALL, nullptr);
-  const char* set = nullptr;
-  for (const char* n : names)
-    if ((set = std::setlocale(LC_ALL, n))) break;
-  if (!set) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  lumden::testing::DecimalCommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma is installed";
   EXPECT_EQ(text::str_to_real("2.5"), 2.5);
   EXPECT_FALSE(text::str_to_real("2,5"));
   EXPECT_EQ(text::to_lower("\xC0"), "\xE0");
   EXPECT_FALSE(text::is_letter('\xE0'));
-  std::setlocale(LC_ALL, old.c_str());
 }
 
 TEST(TextUtf8, Cp1251ToUtf8AndBack) {

@@ -18,11 +18,9 @@ class AnswerOutput : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    ShellHooks& h = shell_hooks();
-    h.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
-    h.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+    analyse_every_sentence_as(t::f("n"));
     // Every sentence is a question with two answer lines.
-    h.reaction = [](int, const std::string& text, const Term&) {
+    shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
       open_ansstream();
       clear_txt();
       write_stream(" First answer to " + text + "\n");
@@ -30,7 +28,7 @@ class AnswerOutput : public ShellTest {
       close_ansstream();
       return true;
     };
-    h.inetmsg_write = [this](const std::string& s) {
+    shell_hooks().functions.inetmsg_write = [this](const std::string& s) {
       peer.push_back(s);
       return true;
     };
@@ -57,7 +55,7 @@ TEST_F(AnswerOutput, InAddModeTheFileAndTheWindowGainEveryLine) {
 }
 
 TEST_F(AnswerOutput, APeerDialogueSendsTheAnswersToThePeerAndNothingToTheFile) {
-  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
     open_ansstream();
     write_stream(" Yes.\n");
     close_ansstream();
@@ -80,7 +78,7 @@ TEST_F(AnswerOutput, TheAnswerFileFollowsTheWorkDirectory) {
 
 TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
   std::string seen = "unset";
-  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
     seen = stream_str();
     return true;
   };
@@ -95,7 +93,7 @@ TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
 
 TEST_F(AnswerOutput, ShowingTheWholeFileInTheWindow) {
   write("answer.txt", "line one\nline two\n");
-  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
     std::string all = stream_str();
     return clear_txt2() && add_txt1(all);
   };
@@ -136,7 +134,7 @@ TEST_F(AnswerOutput, ReplaceTxtPutsTheWholeText) {
 TEST_F(AnswerOutput, WriteFileWritesValuesWithoutSeparators) {
   std::string got;
   bool ok = false;
-  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
     open_ansstream();
     ok = write_file({t::f("s", {t::s("total ")}), t::f("r", {t::r(2.5)}), t::f("i", {t::i(3)})});
     EXPECT_FALSE(write_file({t::f("s", {t::s("|a")}), t::f("v", {t::s("X")}), t::f("s", {t::s("b")})}));
@@ -171,7 +169,7 @@ TEST_F(AnswerOutput, TheGraphicsObjectKeepsAtMostTheLimitOfLines) {
 TEST_F(AnswerOutput, TheGraphIsRedrawnOnlyWhileTheMainWindowIsNotMinimised) {
   std::vector<std::string> opened;
   draw_obj("clear");
-  shell_hooks().create_obj = [&](const std::string& kind) { opened.push_back(kind); };
+  shell_hooks().records.create_obj = [&](const std::string& kind) { opened.push_back(kind); };
   desk().set_main_state(WinState::minimised);
   draw_obj(1.0, 0);
   EXPECT_TRUE(opened.empty());

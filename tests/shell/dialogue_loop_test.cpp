@@ -22,14 +22,14 @@ class DialogueLoop : public ShellTest {
     start_dialogue();
     ShellHooks& h = shell_hooks();
     // Each analysed sentence as "@pos ^err_pos offset|text".
-    h.tokl = [this](int offset, const std::string& text) -> std::optional<Term> {
+    h.analyser.tokl = [this](int offset, const std::string& text) -> std::optional<Term> {
       analysed.push_back("@" + std::to_string(get_pos()) + " ^" + std::to_string(get_err_pos()) + " " +
                          std::to_string(offset) + "|" + text);
       return t::l({});
     };
-    h.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
-    h.reaction = [](int, const std::string&, const Term&) { return true; };
-    h.inetmsg_write = [this](const std::string& text) {
+    h.analyser.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+    h.reactions.reaction = [](int, const std::string&, const Term&) { return true; };
+    h.functions.inetmsg_write = [this](const std::string& text) {
       if (!connected) return false;
       sent.push_back(text);
       return true;
@@ -128,7 +128,7 @@ TEST_F(DialogueLoop, WithoutAnalyserEverySentenceIsOneThatCannotBeParsed) {
 }
 
 TEST_F(DialogueLoop, NothingReactingStopsTheRunInFrontOfTheSentence) {
-  shell_hooks().reaction = nullptr;
+  shell_hooks().reactions.reaction = nullptr;
   go("First. Second.");
   EXPECT_EQ(ui_.messages(), "\n No reaction for this sentence.");
   EXPECT_TRUE(dialogue_state().exists("stop_flag"));
@@ -137,7 +137,7 @@ TEST_F(DialogueLoop, NothingReactingStopsTheRunInFrontOfTheSentence) {
 
 TEST_F(DialogueLoop, AStepFailingWithoutAStopRequestIsNotTakenAgain) {
   int calls = 0;
-  shell_hooks().tokl = [&](int, const std::string&) -> std::optional<Term> {
+  shell_hooks().analyser.tokl = [&](int, const std::string&) -> std::optional<Term> {
     ++calls;
     return std::nullopt;  // fails, and sets no edit_flag
   };
@@ -174,7 +174,7 @@ TEST_F(DialogueLoop, APeerTextRunsFromItsStartAndLeavesNoPosition) {
 
 TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {
   int nested_analysed = -1;
-  shell_hooks().reaction = [&](int, const std::string& text, const Term&) {
+  shell_hooks().reactions.reaction = [&](int, const std::string& text, const Term&) {
     if (text == "First.") {
       // The user presses GO again while the run lets events through.
       go("Other text. Entirely.", 1);
@@ -189,7 +189,7 @@ TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {
 
 TEST_F(DialogueLoop, ExitIsRefusedWhileARunIsInProgress) {
   bool may_close = true;
-  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
     may_close = command_exit();
     return true;
   };

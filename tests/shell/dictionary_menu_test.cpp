@@ -22,8 +22,7 @@ class DictionaryMenu : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    copy_program_files(cwd(), {"fdic.prt", "fdic.dic", "alphab.dic"});
     restart(false);
   }
   void TearDown() override {

@@ -70,7 +70,7 @@ TEST_F(KbMenu, AStatementInMemoryReachesTheFileAtExitNotAtASecondLoad) {
   restart();  // the exit writes it back
   load("k.kbo", "File");
   EXPECT_EQ(entries(), 1);
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), dir_.string() + "/");
+  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), dir_of(path("k.kbo")));
 }
 
 TEST_F(KbMenu, AFileThatIsNoKnowledgeBaseLeavesTheOneInUse) {

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -12,6 +9,8 @@
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
 #include "shell/loop_points.h"
+#include "support/fresh_state.h"
+#include "support/temp_dir.h"
 #include "terms/shared_state.h"
 
 using namespace lumden;
@@ -68,27 +67,27 @@ class FakeUi final : public UiPort {
   void stop_timer(TimerId) override {}
 };
 
-class SmallBoxes : public ::testing::Test {
+class SmallBoxes : public lumden::testing::FreshState {
  protected:
-  void SetUp() override { set_ui(&fake); }
-  void TearDown() override { set_ui(nullptr); }
+  void SetUp() override {
+    FreshState::SetUp();
+    set_ui(&fake);
+  }
   FakeUi fake;
 };
 
-void reset_facts() {
-  reset_all_state();
-}
+class LoopPoints : public lumden::testing::FreshState {};
+class ReportCounter : public lumden::testing::FreshState {};
 
 }  // namespace
 
-TEST(LoopPoints, RepeatRunsTheStepUntilItStops) {
+TEST_F(LoopPoints, RepeatRunsTheStepUntilItStops) {
   int calls = 0;
   EXPECT_TRUE(repeat([&] { return ++calls == 3 ? kStop : kNext; }));
   EXPECT_EQ(calls, 3);
 }
 
-TEST(LoopPoints, CondRepeatWalksUntilTheStepRaisesTheFlag) {
-  reset_facts();
+TEST_F(LoopPoints, CondRepeatWalksUntilTheStepRaisesTheFlag) {
   const std::vector<std::string> keys = {"k1", "k2", "k3"};
   std::size_t next = 0;
   std::vector<std::string> seen;
@@ -112,8 +111,7 @@ TEST(LoopPoints, CondRepeatWalksUntilTheStepRaisesTheFlag) {
   EXPECT_FALSE(dialogue_state().exists("condrep_flag"));
 }
 
-TEST(LoopPoints, CondRepeatDeliversOnceWhenTheFlagIsAlreadySet) {
-  reset_facts();
+TEST_F(LoopPoints, CondRepeatDeliversOnceWhenTheFlagIsAlreadySet) {
   dialogue_state().add("condrep_flag");
   int calls = 0;
   EXPECT_FALSE(cond_repeat([&] {
@@ -124,8 +122,7 @@ TEST(LoopPoints, CondRepeatDeliversOnceWhenTheFlagIsAlreadySet) {
   EXPECT_FALSE(dialogue_state().exists("condrep_flag"));
 }
 
-TEST(LoopPoints, Repeat1GoesOnOnlyWhileItsFactExists) {
-  reset_facts();
+TEST_F(LoopPoints, Repeat1GoesOnOnlyWhileItsFactExists) {
   int calls = 0;
   EXPECT_FALSE(repeat1(3, [&] {
     ++calls;
@@ -149,8 +146,7 @@ TEST(LoopPoints, Repeat1GoesOnOnlyWhileItsFactExists) {
   EXPECT_EQ(calls, 2);
 }
 
-TEST(ReportCounter, InitUpdateAndRead) {
-  reset_facts();
+TEST_F(ReportCounter, InitUpdateAndRead) {
   EXPECT_EQ(get_counter(), 0.0);
   EXPECT_FALSE(upd_counter(1.0));  // no counter yet: fails and leaves none
   EXPECT_EQ(app_state().count("counter"), 0u);
@@ -224,12 +220,10 @@ TEST_F(SmallBoxes, MemoryReportShowsElevenFigures) {
 }
 
 TEST(FileContents, SmallFilesWholeLargeOnesRefused) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("lumden_file_contents_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  lumden::testing::TempDir dir;
   auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-    return (dir / name).string();
+    std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    return dir.file(name);
   };
 
   std::string small("a\0b\r\n\xC0\xFF", 7);
@@ -245,10 +239,9 @@ TEST(FileContents, SmallFilesWholeLargeOnesRefused) {
                                     "\xF0\xE5\xE4\xE0\xEA\xF2\xEE\xF0.");
 
   try {
-    file_contents((dir / "missing.txt").string());
+    file_contents(dir.file("missing.txt"));
     ADD_FAILURE() << "a missing file must raise an error";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), err::kFileNotFound);
   }
-  fs::remove_all(dir);
 }

@@ -67,10 +67,7 @@ class RunErrors : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    shell_hooks().tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
-    shell_hooks().parse = [](const Term&) -> std::optional<Term> {
-      return t::f("fun", {t::s("beep"), t::l({})});
-    };
+    analyse_every_sentence_as(t::f("fun", {t::s("beep"), t::l({})}));
     ui_.forget();
   }
   std::string boxes_and_beeps() {
@@ -82,7 +79,7 @@ class RunErrors : public ShellTest {
 };
 
 TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
-  shell_hooks().reaction = [](int, const std::string& text, const Term&) {
+  shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
     if (text == "Bad one.") throw RunError(1002, "x.txt");
     return true;
   };
@@ -94,7 +91,7 @@ TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
 }
 
 TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
-  shell_hooks().reaction = [](int, const std::string&, const Term&) -> bool {
+  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) -> bool {
     open_ansstream();
     write_stream(" Half an answer.\n");
     throw RunError(1234);
@@ -107,7 +104,7 @@ TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
 }
 
 TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
-  shell_hooks().reaction = [](int, const std::string&, const Term&) { return true; };
+  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) { return true; };
   dialogue_state().add("beep_flag");
   go("One. Two.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[beep] \n[beep] \n[beep] \n");
@@ -115,7 +112,7 @@ TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
 
 TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
   std::string seen_before_reaction;
-  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
     seen_before_reaction = boxes_and_beeps();
     return true;
   };
@@ -125,7 +122,7 @@ TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
 }
 
 TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
-  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
     trace_step("Trying: John is a teacher.");
     return true;
   };
@@ -140,7 +137,7 @@ TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
 
 TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
   int steps = 0;
-  shell_hooks().reaction = [&](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
     trace_step("step 1");
     EXPECT_TRUE(desk().trace_dialog_open());
     trace_step("step 2");
@@ -161,7 +158,7 @@ TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
 }
 
 TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
-  shell_hooks().reaction = [](int, const std::string&, const Term&) {
+  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
     trace_step("waiting");
     return true;
   };

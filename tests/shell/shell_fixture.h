@@ -1,14 +1,15 @@
-// The common set-up of the shell tests: the scripted user interface, the
-// fake desktop, empty shell tables and hooks, and a fresh temporary
-// directory that is the current (program and work) directory, holding the
-// shipped "sarvel.err" and an empty "sem.kbo".
+// The common set-up of the shell tests: a fresh program (support/fresh_shell.h)
+// with the scripted user interface and the fake desktop, whose empty
+// temporary current directory is the program and work directory and holds
+// the shipped "sarvel.err" and an empty "sem.kbo".
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/output.h"
@@ -17,43 +18,30 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
 #include "support/fake_desktop.h"
+#include "support/fresh_shell.h"
 #include "support/scripted_ui.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public FreshShell {
  protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lumden-shell-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::copy_file(std::filesystem::path(LUMDEN_SOURCE_DIR) / "data" / "sarvel.err", dir_ / "sarvel.err");
+    FreshShell::SetUp();
+    dir_ = cwd();
+    copy_program_files(cwd(), {"sarvel.err"});
     write("sem.kbo", "");
-    std::filesystem::current_path(dir_);
     fresh_program();
-  }
-
-  void TearDown() override {
-    io().close_all();
-    set_desktop(nullptr);
-    reset_all_state();
-    reset_shell_hooks();
-    reset_menu_handlers();
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
   }
 
   // A new run of the program in the same directory: new desktop, empty tables.
   void fresh_program() {
-    io().close_all();
+    reset_program();
     desk_ = std::make_unique<FakeDesktop>();
     set_desktop(desk_.get());
-    reset_all_state();
-    std::filesystem::current_path(dir_);
+    set_current_dir(cwd());
   }
 
   // Start-up and the Command dialog, ready for GO.
@@ -72,22 +60,24 @@ class ShellTest : public ::testing::Test {
   }
   int caret() { return desk().caret(command_window()); }
 
+  // An analyser that takes every sentence, with no tokens, as the given sentence term.
+  static void analyse_every_sentence_as(const Term& sent) {
+    AnalyserHooks& a = shell_hooks().analyser;
+    a.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
+    a.parse = [sent](const Term&) -> std::optional<Term> { return sent; };
+  }
+
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::string read(const std::string& name) {
-    std::string bytes;
-    if (!read_file((dir_ / name).string(), bytes)) return "<missing>";
-    return bytes;
-  }
+  std::string read(const std::string& name) { return contents(path(name)); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   FakeDesktop& desk() { return *desk_; }
 
   ScriptedUi ui_;
   std::unique_ptr<FakeDesktop> desk_;
-  std::filesystem::path dir_;
-  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;  // the current directory
 };
 
 }  // namespace lumden::testing

@@ -45,15 +45,15 @@ TEST_F(ShellTest, FirstStartPlacesTheMainWindowAndRecordsTheDirectories) {
 TEST_F(ShellTest, TheLaterSubsystemsStepsRunInOrder) {
   std::vector<std::string> steps;
   ShellHooks& h = shell_hooks();
-  h.read_imp_cfg = [&] { steps.push_back("read_imp_cfg"); };
-  h.begin_dic = [&] {
+  h.importer.read_imp_cfg = [&] { steps.push_back("read_imp_cfg"); };
+  h.dictionary.begin_dic = [&] {
     steps.push_back("begin_dic " + std::to_string(app_state().exists("exe_dir")));
   };
-  h.load_conv_dic = [&] { steps.push_back("load_conv_dic"); };
-  h.open_kb = [&](const std::string& file) { steps.push_back("open_kb " + file); };
-  h.remember_templates = [&] { steps.push_back("remember_templates"); };
-  h.close_kb = [&] { steps.push_back("close_kb"); };
-  h.end_dic = [&] { steps.push_back("end_dic"); };
+  h.importer.load_conv_dic = [&] { steps.push_back("load_conv_dic"); };
+  h.kb.open_kb = [&](const std::string& file) { steps.push_back("open_kb " + file); };
+  h.records.remember_templates = [&] { steps.push_back("remember_templates"); };
+  h.kb.close_kb = [&] { steps.push_back("close_kb"); };
+  h.dictionary.end_dic = [&] { steps.push_back("end_dic"); };
   ASSERT_TRUE(start_up());
   ASSERT_TRUE(shut_down());
   EXPECT_EQ(steps, (std::vector<std::string>{"read_imp_cfg", "begin_dic 1", "load_conv_dic",
@@ -65,9 +65,9 @@ TEST_F(ShellTest, EveryStopStepRunsWhenAnEarlierOneFails) {
   ASSERT_TRUE(start_up());
   semantics().add("is0", {t::s("dog"), t::s("animal")});
   bool dictionary_closed = false;
-  shell_hooks().remember_templates = [] { throw RunError(err::kFileOpen, "ovra.tml"); };
-  shell_hooks().close_kb = [] { throw RunError(err::kDbIo); };
-  shell_hooks().end_dic = [&] { dictionary_closed = true; };
+  shell_hooks().records.remember_templates = [] { throw RunError(err::kFileOpen, "ovra.tml"); };
+  shell_hooks().kb.close_kb = [] { throw RunError(err::kDbIo); };
+  shell_hooks().dictionary.end_dic = [&] { dictionary_closed = true; };
   EXPECT_FALSE(shut_down());
   EXPECT_TRUE(dictionary_closed);
   EXPECT_EQ(semantics().count("is0"), 0u);
@@ -122,7 +122,7 @@ TEST_F(ShellTest, BadLinesInTheSettingsAndSemanticsAreReportedAndStartUpGoesOn) 
   write("screen.cfg", "remember_win_flag\nrect(\"editor\",\nindexing_flag\n");
   write("sem.kbo", "is0(\"dog\",\"animal\")\nnonsense here\nmeans(\"big\",\"large\")\n");
   std::vector<std::string> steps;
-  shell_hooks().open_kb = [&](const std::string&) { steps.push_back("open_kb"); };
+  shell_hooks().kb.open_kb = [&](const std::string&) { steps.push_back("open_kb"); };
   ASSERT_TRUE(start_up());
   EXPECT_EQ(steps, (std::vector<std::string>{"open_kb"}));
   EXPECT_TRUE(desk().checked(10138));
@@ -149,8 +149,8 @@ TEST_F(ShellTest, TheSimplifiedStartMovesToTheScriptsDirectory) {
   write("scripts/run.scp", "John is a teacher.");
   write("screen.cfg", "simpl_start(\"" + path("scripts/run.scp") + "\")\n");
   std::vector<std::string> kbs;
-  shell_hooks().open_kb = [&](const std::string& f) { kbs.push_back("open " + f); };
-  shell_hooks().switch_kb = [&](const std::string& f) { kbs.push_back("switch " + f); };
+  shell_hooks().kb.open_kb = [&](const std::string& f) { kbs.push_back("open " + f); };
+  shell_hooks().kb.switch_kb = [&](const std::string& f) { kbs.push_back("switch " + f); };
   std::string program_dir = current_dir();
   ASSERT_TRUE(start_up());
   std::string script_dir = path("scripts") + "/";

@@ -2,11 +2,10 @@
 // the stored form and a database file unchanged.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "runtime/extdb.h"
 #include "runtime/term_codec.h"
 #include "runtime/term_text.h"
+#include "support/temp_dir.h"
 #include "terms/shared_types.h"
 
 using namespace lumden;
@@ -111,9 +110,8 @@ TEST(AllTypes, EveryAlternativeRoundTripsThroughTextAndStoredForm) {
 
 TEST(AllTypes, EveryAlternativeSurvivesADatabaseFile) {
   std::vector<Sample> samples = every_alternative();
-  auto dir = std::filesystem::temp_directory_path() / "lumden_all_types_test";
-  std::filesystem::create_directories(dir);
-  std::string file = (dir / "all.db").string();
+  lumden::testing::TempDir dir;
+  std::string file = dir.file("all.db");
   extdb::create(DbSelector::tmp, file, Place::in_file);
   std::vector<Ref> refs;
   for (const Sample& s : samples) refs.push_back(extdb::chain_insertz(DbSelector::tmp, s.type, TypeRef::parse(s.type), s.value));
@@ -124,5 +122,4 @@ TEST(AllTypes, EveryAlternativeSurvivesADatabaseFile) {
     EXPECT_EQ(extdb::ref_term(DbSelector::tmp, refs[k], TypeRef::parse(samples[k].type)), samples[k].value)
         << samples[k].type;
   extdb::close(DbSelector::tmp);
-  std::filesystem::remove_all(dir);
 }

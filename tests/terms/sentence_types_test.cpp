@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +7,7 @@
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
+#include "support/temp_dir.h"
 #include "terms/convert.h"
 #include "terms/sentence_types.h"
 
@@ -72,9 +70,8 @@ TEST(SentenceTypes, DeclaredOnceInTheStoredOrder) {
 
 TEST(SentenceTypes, ValuesSurviveAFileDatabase) {
   declare_sentence_types();
-  namespace fs = std::filesystem;
-  const fs::path file = fs::temp_directory_path() / ("lumden_terms_" + std::to_string(::getpid()) + ".dba");
-  fs::remove(file);
+  lumden::testing::TempDir dir;
+  const std::string file = dir.file("sentences.dba");
   const TypeRef sent_t = TypeRef::parse("sent");
   const TypeRef sterm_t = TypeRef::parse("sterm");
   const TypeRef part_t = TypeRef::parse("sentterm");
@@ -91,16 +88,15 @@ TEST(SentenceTypes, ValuesSurviveAFileDatabase) {
   values.emplace_back(term_from_text("stword(n1)", "sentterm"), &part_t);
 
   std::vector<Ref> refs;
-  extdb::create(DbSelector::tmp, file.string(), Place::in_file);
+  extdb::create(DbSelector::tmp, file, Place::in_file);
   for (const auto& [value, type] : values) refs.push_back(extdb::chain_insertz(DbSelector::tmp, "sentences", *type, value));
   extdb::close(DbSelector::tmp);
 
-  extdb::open(DbSelector::tmp, file.string(), Place::in_file);
+  extdb::open(DbSelector::tmp, file, Place::in_file);
   for (std::size_t k = 0; k < values.size(); ++k) {
     Term back = extdb::ref_term(DbSelector::tmp, refs[k], *values[k].second);
     EXPECT_EQ(term_text(back), term_text(values[k].first));
     EXPECT_EQ(back, values[k].first);
   }
   extdb::close(DbSelector::tmp);
-  fs::remove(file);
 }

@@ -25,7 +25,9 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
+#include "support/program_state.h"
 #include "support/scripted_ui.h"
+#include "support/temp_dir.h"
 #include "shell/command.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
@@ -235,29 +237,26 @@ fs::path data_dir() {
 
 // Runs the fixture in a fresh program directory and gives its transcript.
 std::string run(const Fixture& f) {
-  fs::path old_dir = fs::current_path();
-  std::string tmpl = (fs::temp_directory_path() / "lumden-transcript-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary directory");
-  fs::path dir = tmpl;
+  testing::TempDir tmp;
+  const fs::path dir = tmp.path();
   fs::copy_file(data_dir() / "sarvel.err", dir / "sarvel.err");
   // The dictionary the build generated beside the program.
-  for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-    fs::copy_file(fs::path(LUMDEN_DATA_DIR) / f, dir / f);
+  for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(f), dir / f);
   std::ofstream(dir / "sem.kbo").close();
-  fs::current_path(dir);
+  testing::InDirectory in_dir(tmp.path());
 
   std::string out;
   {
     TranscriptUi ui;
     testing::FakeDesktop desk;
     set_desktop(&desk);
-    reset_all_state();
+    testing::reset_program();
     reset_shell_hooks();
     reset_menu_handlers();
     install_subsystems();
     // Answers name files in the temporary directory as <dir>/.
     for (std::string a : f.answers) {
-      for (std::size_t at; (at = a.find("<dir>/")) != std::string::npos;) a.replace(at, 6, dir.string() + "/");
+      for (std::size_t at; (at = a.find("<dir>/")) != std::string::npos;) a.replace(at, 6, tmp.path());
       ui.answer(a);
     }
     for (const std::string& action : f.trace_actions) {
@@ -315,8 +314,7 @@ std::string run(const Fixture& f) {
     out = render(ui);
     if (!failure.empty()) out += "--- driver error: " + failure + "\n";
     // The temporary directory differs from run to run: show it as <dir>/.
-    const std::string tmp = dir.string() + "/";
-    for (std::size_t at; (at = out.find(tmp)) != std::string::npos;) out.replace(at, tmp.size(), "<dir>/");
+    for (std::size_t at; (at = out.find(tmp.path())) != std::string::npos;) out.replace(at, tmp.path().size(), "<dir>/");
     if (notebook) out += "--- caret " + std::to_string(desk.caret(cw)) + "\n";
     std::string answers;
     if (read_file((dir / "answer.txt").string(), answers)) block(out, "answer.txt", answers);
@@ -327,8 +325,6 @@ std::string run(const Fixture& f) {
     shut_down();
     set_desktop(nullptr);
   }
-  fs::current_path(old_dir);
-  fs::remove_all(dir);
   return out;
 }
 
