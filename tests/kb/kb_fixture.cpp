@@ -60,24 +60,13 @@ Term clause_of(const Term& sent) {
 }
 
 void KbTest::SetUp() {
-  old_dir_ = std::filesystem::current_path();
-  std::string tmpl = (std::filesystem::temp_directory_path() / "lumden-kb-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
-  std::filesystem::current_path(dir_);
+  FreshState::SetUp();
   set_ui(&ui_);
-  reset_all_state();
   indexing(true);
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
 }
 
-void KbTest::TearDown() {
-  extdb::close_all();
-  reset_all_state();
-  set_ui(nullptr);
-  std::filesystem::current_path(old_dir_);
-  std::filesystem::remove_all(dir_);
-}
+void KbTest::TearDown() { FreshState::TearDown(); }
 
 void KbTest::indexing(bool on) {
   screen_cfg().clear("indexing_flag");

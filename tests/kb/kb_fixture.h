@@ -3,15 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
 #include "runtime/term.h"
+#include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "terms/shared_state.h"
 
@@ -32,12 +30,12 @@ Term simple(const std::string& subject, const std::string& verb_base, const std:
 // The stored entry of a statement: c(head, a("true")).
 Term clause_of(const Term& sent);
 
-class KbTest : public ::testing::Test {
+class KbTest : public testing::FreshState {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  std::string file(const std::string& name) const { return cwd() + name; }
   // Every entry of a tree as "key|ref", in key order.
   std::vector<std::string> dump(const char* tree) const;
   // Each candidate of the goal as "ref text: head".
@@ -46,8 +44,6 @@ class KbTest : public ::testing::Test {
 
   void indexing(bool on);
 
-  std::filesystem::path dir_;
-  std::filesystem::path old_dir_;
   testing::ScriptedUi ui_;
 };
 

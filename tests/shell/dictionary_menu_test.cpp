@@ -30,17 +30,7 @@ class DictionaryMenu : public ShellTest {
     ShellTest::TearDown();
   }
 
-  // Starts the program (again) in the same directory.
-  void restart(bool stop_first = true) {
-    if (stop_first) {
-      ASSERT_TRUE(shut_down());
-    }
-    fresh_program();
-    install_subsystems();
-    ASSERT_TRUE(start_up());
-    user_.forget();
-    user_.clear_messages();
-  }
+  void restart(bool stop_first = true) { ShellTest::restart(user_, stop_first); }
 
   static Lines readings(const std::string& word) {
     Lines out;

@@ -31,16 +31,7 @@ class KbMenu : public ShellTest {
     set_ui(nullptr);
     ShellTest::TearDown();
   }
-  void restart(bool stop_first = true) {
-    if (stop_first) {
-      ASSERT_TRUE(shut_down());
-    }
-    fresh_program();
-    install_subsystems();
-    ASSERT_TRUE(start_up());
-    ui_.forget();
-    ui_.clear_messages();
-  }
+  void restart(bool stop_first = true) { ShellTest::restart(ui_, stop_first); }
   // The entries of the chain "general" of the open knowledge base.
   int entries() {
     int n = 0;

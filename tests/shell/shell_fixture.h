@@ -18,6 +18,7 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
+#include "shell/subsystems.h"
 #include "shell/windows.h"
 #include "support/fake_desktop.h"
 #include "support/fresh_shell.h"
@@ -42,6 +43,19 @@ class ShellTest : public FreshShell {
     desk_ = std::make_unique<FakeDesktop>();
     set_desktop(desk_.get());
     set_current_dir(cwd());
+  }
+
+  // Starts the whole program (again) in the same directory, with every
+  // subsystem installed, and forgets what the user was shown so far.
+  void restart(ScriptedUi& user, bool stop_first = true) {
+    if (stop_first) {
+      ASSERT_TRUE(shut_down());
+    }
+    fresh_program();
+    install_subsystems();
+    ASSERT_TRUE(start_up());
+    user.forget();
+    user.clear_messages();
   }
 
   // Start-up and the Command dialog, ready for GO.
