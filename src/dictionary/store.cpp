@@ -41,34 +41,6 @@ DbSelector selector_of(const Term& sel) {
   return DbSelector::kb;
 }
 
-// ---- Registry -------------------------------------------------------------------
-
-namespace {
-
-// The dictionary's global state is never destroyed, so that a caller may
-// still close the dictionary from a static destructor.
-std::map<std::pair<int, std::string>, BtSelector, std::less<>>& registry() {
-  static auto* r = new std::map<std::pair<int, std::string>, BtSelector, std::less<>>;
-  return *r;
-}
-
-}  // namespace
-
-void put_bt_sel(DbSelector db, std::string_view name, BtSelector bt) {
-  registry()[{static_cast<int>(db), std::string(name)}] = bt;
-}
-
-std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name) {
-  auto& r = registry();
-  auto it = r.find(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
-  if (it == r.end()) return std::nullopt;
-  return it->second;
-}
-
-void drop_bt_sel(DbSelector db, std::string_view name) {
-  registry().erase(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
-}
-
 // ---- Parts read from cdba ---------------------------------------------------------
 
 namespace {

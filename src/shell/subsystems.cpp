@@ -2,10 +2,14 @@
 
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "records/db_commands.h"
+#include "records/db_files.h"
+#include "records/record_file.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
+#include "shell/desktop.h"
 #include "shell/runerr.h"
 #include "terms/shared_state.h"
 
@@ -24,6 +28,28 @@ bool dictionary_command(int n) {
   }
 }
 
+// A record-database command from the menu: a run error ends it with its
+// message, and the record file is closed again whatever happened.
+bool record_command(const std::function<bool()>& command) {
+  try {
+    return command();
+  } catch (const RunError& e) {
+    records::close_db();
+    ui().beep();
+    ui().error("Error", error_text(e));
+    return true;
+  }
+}
+
+void show_problem(const RunError& e) { ui().error("Error", error_text(e)); }
+
+bool choose_database(bool fresh) {
+  auto name = records::choose_database(fresh, [](const RunError& e) { show_problem(e); });
+  if (!name) return false;
+  desktop().set_main_title("WinOvra " + *name);
+  return true;
+}
+
 }  // namespace
 
 void install_subsystems() {
@@ -36,6 +62,33 @@ void install_subsystems() {
   set_menu_handler(menu_id::kLoadDictionary, [] { return dictionary_command(4); });
   set_menu_handler(menu_id::kSaveDictionary, [] { return dictionary_command(5); });
   set_menu_handler(menu_id::kChangeWorkDir, [] { return dictionary_command(6); });
+
+  h.remember_templates = [] { records::remember_templates(); };
+  h.stored_listsep = []() -> std::optional<std::string> {
+    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
+    return std::nullopt;
+  };
+  set_menu_handler(menu_id::kNewDatabase, [] { return record_command([] { return choose_database(true); }); });
+  set_menu_handler(menu_id::kOpenDatabase, [] { return record_command([] { return choose_database(false); }); });
+  set_menu_handler(menu_id::kSaveDatabaseAs, [] { return record_command(records::save_database_as); });
+  set_menu_handler(menu_id::kMarkAll, [] {
+    return record_command([] {
+      records::mark_all_records();
+      return true;
+    });
+  });
+  set_menu_handler(menu_id::kUnmarkAll, [] {
+    return record_command([] {
+      records::unmark_all_records();
+      return true;
+    });
+  });
+  set_menu_handler(menu_id::kGenDictionaries, [] {
+    return record_command([] {
+      records::generate_dictionaries();
+      return true;
+    });
+  });
 }
 
 }  // namespace lumden

@@ -192,6 +192,16 @@ class TranscriptUi : public testing::ScriptedUi {
     copy_last();
     return r;
   }
+  std::string new_file_name(const std::string& title, const std::vector<FileFilter>& f,
+                            const std::string& d) override {
+    std::size_t before = events().size();
+    auto r = ScriptedUi::new_file_name(title, f, d);
+    for (std::size_t i = before; i < events().size(); ++i) {
+      const testing::UiEvent& e = events()[i];
+      timeline.push_back({e.kind, e.title, e.text, e.answer});
+    }
+    return r;
+  }
   void beep() override {
     ScriptedUi::beep();
     copy_last();
