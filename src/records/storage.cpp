@@ -193,6 +193,7 @@ bool out_log(std::string_view line) {
   if (!setting_flag("imp_out_log_flag")) return false;
   if (!io().is_open(Stream::logfil)) io().open(Stream::logfil, add_exe_path("ovra.log"), OpenMode::append);
   io().write(Stream::logfil, std::string(line) + "\r\n");
+  io().flush(Stream::logfil);
   return true;
 }
 
