@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,11 @@
 #include "runtime/term_text.h"
 #include "support/scripted_ui.h"
 #include "terms/shared_state.h"
+
+namespace lumden {
+// Terms in test failures as their text.
+inline void PrintTo(const Term& term, std::ostream* os) { *os << term_text(term); }
+}  // namespace lumden
 
 namespace lumden::testing {
 
