@@ -185,6 +185,49 @@ int get_sort_num(BtSelector tree) {
   return text::str_to_int(cur->first).value_or(1);
 }
 
+bool mark_record(Ref ref) {
+  auto sorting = record_tree(kSorting);
+  auto selection = record_tree(kSelection);
+  if (!sorting || !selection) return false;
+  int n = get_sort_num(*sorting) + 1;
+  Ref ord = extdb::chain_insertz(kBib, kOrdnums, TypeRef::parse("integer"), t::i(n));
+  extdb::key_insert(kBib, *sorting, sort_key(n), ref);
+  extdb::key_insert(kBib, *selection, ref_key(ref), ord);
+  return true;
+}
+
+bool unmark_record(Ref ref) {
+  bool marked = false;
+  if (auto selection = record_tree(kSelection)) {
+    const std::string key = ref_key(ref);
+    while (auto data = extdb::key_search(kBib, *selection, key)) {
+      marked = true;
+      // Only a real "ordnums" term goes: reference 1 stands for none, and a
+      // reference of any other chain is not ours to delete.
+      if (*data != kNoTerm) {
+        try {
+          extdb::term_delete(kBib, kOrdnums, *data);
+        } catch (const RunError&) {
+          // No "ordnums" term there: nothing else to remove.
+        }
+      }
+      extdb::key_delete(kBib, *selection, key, *data);
+    }
+  }
+  // The sort numbers are found by the record they point at, whatever way
+  // the record was marked.
+  if (auto sorting = record_tree(kSorting)) {
+    std::vector<std::string> keys;
+    bt_keys(kBib, *sorting, [&](const std::string& key, Ref data) {
+      if (data == ref) keys.push_back(key);
+      return kNext;
+    });
+    for (const std::string& key : keys) extdb::key_delete(kBib, *sorting, key, ref);
+    marked = marked || !keys.empty();
+  }
+  return marked;
+}
+
 void clear_sel() {
   recreate(kSelection, kMarkKeyLen);
   recreate(kSorting, kMarkKeyLen);

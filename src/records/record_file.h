@@ -91,6 +91,17 @@ std::string sort_key(int number);
 // The number in the tree's last key; 1 for an empty tree.
 int get_sort_num(BtSelector tree);
 
+// Marks one record: the next sort number goes into "ordnums" and
+// "sorting", and the record's reference text into "selection" with the
+// reference of that "ordnums" term. False (nothing changed) when the file
+// has no "sorting" tree (after Generate database dictionaries).
+bool mark_record(Ref ref);
+// Removes every mark of the record: its "selection" key, each "sorting" key
+// that points at it, and its "ordnums" term when it has one (marks made by
+// Mark all records and by a marking search have none: they carry the
+// reference 1). False when the record was not marked.
+bool unmark_record(Ref ref);
+
 // With the file open: "selection" and "sorting" made anew, empty.
 void clear_sel();
 // Mark all records: every record of "general" in chain order gets a

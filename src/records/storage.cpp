@@ -121,27 +121,7 @@ void delete_rec(Ref ref) {
   extdb::term_delete(kBib, kGeneral, ref);
   // The record's marks go with it, so that no report or unmarking meets a
   // reference whose record is gone.
-  if (auto selection = record_tree(kSelection)) {
-    std::string key = ref_key(ref);
-    while (auto data = extdb::key_search(kBib, *selection, key)) {
-      if (*data != kNoTerm) {
-        try {
-          extdb::term_delete(kBib, kOrdnums, *data);
-        } catch (const RunError&) {
-          // Not an "ordnums" term: nothing to remove there.
-        }
-      }
-      extdb::key_delete(kBib, *selection, key, *data);
-    }
-  }
-  if (auto sorting = record_tree(kSorting)) {
-    std::vector<std::string> keys;
-    bt_keys(kBib, *sorting, [&](const std::string& key, Ref data) {
-      if (data == ref) keys.push_back(key);
-      return kNext;
-    });
-    for (const std::string& key : keys) extdb::key_delete(kBib, *sorting, key, ref);
-  }
+  unmark_record(ref);
   extdb::flush(kBib);
 }
 

@@ -114,6 +114,41 @@ TEST_F(RecordTest, MarkAllNumbersTheRecordsFromTwoInChainOrder) {
   close_db();
 }
 
+TEST_F(RecordTest, UnmarkingFindsTheSortNumbersByTheRecordAndDeletesOnlyARealOrdnumsTerm) {
+  std::vector<Ref> refs;
+  {
+    records::OpenRecordFile f;
+    for (const char* title : {"A", "B", "C"}) refs.push_back(*add("Book", {{"title", title}}));
+  }
+  records::set_selection();
+  records::OpenRecordFile f;
+  // Marked by Mark all: reference 1 in "selection", no "ordnums" term.
+  ASSERT_TRUE(records::unmark_record(refs[1]));
+  EXPECT_EQ(keys("sorting"), (Keys{{"         2", refs[0]}, {"         4", refs[2]}}));
+  EXPECT_EQ(keys("selection"), (Keys{{ref_text(refs[0]), 1}, {ref_text(refs[2]), 1}}));
+  EXPECT_EQ(chain("general", "rec").size(), 3u);
+  EXPECT_FALSE(records::unmark_record(refs[1]));  // not marked any more
+
+  // Marked one by one: an "ordnums" term with its number, removed again.
+  ASSERT_TRUE(records::mark_record(refs[1]));
+  EXPECT_EQ(chain("ordnums", "integer").size(), 1u);
+  EXPECT_EQ(keys("sorting").back(), (std::pair<std::string, Ref>{"         5", refs[1]}));
+  ASSERT_TRUE(records::unmark_record(refs[1]));
+  EXPECT_TRUE(chain("ordnums", "integer").empty());
+  EXPECT_EQ(keys("sorting").size(), 2u);
+
+  // Marked both ways: every number of the record goes.
+  ASSERT_TRUE(records::mark_record(refs[0]));
+  ASSERT_TRUE(records::unmark_record(refs[0]));
+  EXPECT_EQ(keys("sorting"), (Keys{{"         4", refs[2]}}));
+  EXPECT_EQ(keys("selection"), (Keys{{ref_text(refs[2]), 1}}));
+
+  // Without "sorting" (after the rebuild) a record cannot be marked.
+  records::gen_dics();
+  EXPECT_FALSE(records::mark_record(refs[0]));
+  EXPECT_TRUE(chain("ordnums", "integer").empty());
+}
+
 TEST_F(RecordTest, MarkAllOnAnEmptyFileLeavesBothTreesEmpty) {
   records::set_selection();
   open_db();
