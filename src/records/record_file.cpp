@@ -1,6 +1,7 @@
 #include "records/record_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "records/record_state.h"
@@ -105,6 +106,25 @@ void recreate(std::string_view name, int keylen) {
   if (std::find(trees.begin(), trees.end(), name) != trees.end()) extdb::bt_delete(kBib, name);
   create_registered(name, keylen);
 }
+
+// Progress of a walk over every record, shown every thousand records; the
+// display ends with the walk, however it ends.
+class RecordProgress {
+ public:
+  explicit RecordProgress(const char* title) : title_(title) {}
+  ~RecordProgress() { ui().progress("", 0, 0); }
+  RecordProgress(const RecordProgress&) = delete;
+  RecordProgress& operator=(const RecordProgress&) = delete;
+  void step() {
+    if (++done_ % 1000 != 0) return;
+    ui().progress(title_, done_, 0);
+    ui().process_events();
+  }
+
+ private:
+  const char* title_;
+  std::int64_t done_ = 0;
+};
 
 }  // namespace
 
@@ -237,11 +257,11 @@ void set_selection() {
   OpenRecordFile file;
   clear_sel();
   BtSelector sorting = *record_tree(kSorting);
-  int done = 0;
+  RecordProgress progress("Marking records");
   for (auto ref = extdb::chain_first(kBib, kGeneral); ref; ref = extdb::chain_next(kBib, *ref)) {
     add_str_todic(kSelection, ref_key(*ref), 0, *ref);
     extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), *ref);
-    if (++done % 1000 == 0) ui().process_events();
+    progress.step();
   }
 }
 
@@ -261,10 +281,10 @@ void gen_dics() {
   // so the groups go too: the rebuild makes them again.
   extdb::chain_delete(kBib, kRefnums);
   create_registered(kTypeTree, kValueKeyLen);
-  int done = 0;
+  RecordProgress progress("Generating dictionaries");
   extdb::chain_terms(kBib, kGeneral, rec_type(), [&](const Term& rec, Ref ref) {
     add_dics(rec, ref);
-    if (++done % 1000 == 0) ui().process_events();
+    progress.step();
     return kNext;
   });
   extdb::flush(kBib);

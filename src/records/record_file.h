@@ -115,6 +115,8 @@ void clear_selection();
 void gen_dics();
 
 // The record at the reference of "general"; nullopt when it was deleted.
+// Value keys (and the groups of "refnums") keep the references of deleted
+// records, since dictionaries only grow: whoever follows one asks here first.
 std::optional<Term> live_record(Ref ref);
 
 }  // namespace lumden::records

@@ -1,6 +1,5 @@
 #include "records/storage.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 

@@ -136,6 +136,24 @@ TEST_F(Storage, FormatThreeGivesAKeyMadeUnderAnotherFormatAGroupInsteadOfASecond
             "rf2(" + ref_text(r2) + "," + ref_text(title.front().second) + ")");
 }
 
+TEST_F(Storage, TheRebuildMakesTheGroupsAnewWithoutLeavingTheOldOnesBehind) {
+  settings("db_format(3)\nhas_dic(\"title\")\n");
+  Ref r1 = *add("Book", {{"title", "v"}});
+  Ref r2 = *add("Book", {{"title", "v"}});
+  records::gen_dics();
+  // One group per key of "type" and "title", each listing both records.
+  std::vector<std::string> refnums = chain("refnums", "refnum");
+  ASSERT_EQ(refnums.size(), 4u);
+  for (const char* tree : {"type", "title"}) {
+    Keys k = keys(tree);
+    ASSERT_EQ(k.size(), 1u);
+    Term head = extdb::ref_term(DbSelector::bib, k.front().second, records::refnum_type());
+    EXPECT_EQ(head.arg(0).as_ref(), r1);
+    EXPECT_EQ(term_text(extdb::ref_term(DbSelector::bib, head.arg(1).as_ref(), records::refnum_type())),
+              "rf1(" + ref_text(r2) + ")");
+  }
+}
+
 TEST_F(Storage, UpdateReplacesTheRecordInPlaceAndKeepsTheOldKeys) {
   settings("has_dic(\"title\")\n");
   Ref r1 = *add("Book", {{"title", "Dune"}});
