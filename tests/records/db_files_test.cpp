@@ -110,7 +110,9 @@ struct BadCase {
 };
 
 TEST_F(DbFiles, LoadingStopsAtTheFirstMalformedLineAndNamesIt) {
+  const std::string deep = "link(" + std::string(100000, '[');
   const BadCase cases[] = {
+      {"deeply nested", deep.c_str()},
       {"blank before the parenthesis", "has_dic (\"c\")"},
       {"empty line", ""},
       {"unknown kind", "colour(\"red\")"},

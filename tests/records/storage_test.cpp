@@ -76,6 +76,18 @@ TEST_F(Storage, AFieldWrittenWithCapitalsIndexesIntoTheTreeInSmallLetters) {
   EXPECT_FALSE(records::record_tree("TITLE"));
 }
 
+TEST_F(Storage, ATreeNamedByAFieldIsJustAName) {
+  const std::string field = "title\"'); drop table chains; --";
+  db_settings().add("has_dic", {t::s(field)});
+  add("Book", {{field, "Dune"}});
+  add("Book", {{"plain", "x"}});
+  EXPECT_EQ(keys(field), (Keys{{"Dune", 1}}));
+  EXPECT_EQ(chain("general", "rec").size(), 2u);
+  records::close_db();
+  records::open_db();
+  EXPECT_EQ(keys(field), (Keys{{"Dune", 1}}));
+}
+
 TEST_F(Storage, FormatTwoSharesItsNameListsAndIndexesNothing) {
   settings("db_format(2)\nhas_dic(\"title\")\n");
   Ref r1 = *add("Book", {{"title", "Dune"}, {"year", "1965"}});
