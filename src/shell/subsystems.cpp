@@ -64,6 +64,16 @@ void install_subsystems() {
   set_menu_handler(menu_id::kChangeWorkDir, [] { return dictionary_command(6); });
 
   h.remember_templates = [] { records::remember_templates(); };
+  h.get_obj = []() -> std::string {
+    auto f = rec_form().first("obj");
+    return f ? f->arg(0).as_str() : std::string();
+  };
+  h.set_obj = [](const std::string& binary) {
+    if (binary.empty())
+      rec_form().clear("obj");
+    else
+      rec_form().replace_all(t::f("obj", {t::s(binary)}));
+  };
   h.stored_listsep = []() -> std::optional<std::string> {
     if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
     return std::nullopt;
