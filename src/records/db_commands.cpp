@@ -50,13 +50,13 @@ std::optional<std::string> choose_database(bool fresh, Report report) {
   std::optional<Term> old_name = app_state().first("db_name");
   put_db_name(name);
   try {
-    if (fresh)
+    if (fresh) {
       new_db();
-    else
-      open_db();
-    close_db();
+      close_db();
+    } else {
+      OpenRecordFile file;
+    }
   } catch (...) {
-    close_db();
     app_state().clear("db_name");
     if (old_name) app_state().assertz(*old_name);
     throw;

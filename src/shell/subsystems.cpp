@@ -4,7 +4,6 @@
 #include "dictionary/store.h"
 #include "records/db_commands.h"
 #include "records/db_files.h"
-#include "records/record_file.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
@@ -29,12 +28,11 @@ bool dictionary_command(int n) {
 }
 
 // A record-database command from the menu: a run error ends it with its
-// message, and the record file is closed again whatever happened.
+// message (the command has closed the record file on its way out).
 bool record_command(const std::function<bool()>& command) {
   try {
     return command();
   } catch (const RunError& e) {
-    records::close_db();
     ui().beep();
     ui().error("Error", error_text(e));
     return true;
