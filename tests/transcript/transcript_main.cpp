@@ -351,12 +351,12 @@ std::string show_file(const fs::path& dir, const std::string& name) {
 
 // The Add dialog's OK for a record written "TYPE | name=value | ...": the
 // values go on the form and the record is added with the file open.
-void add_record(const std::string& spec) {
+void add_record(const std::string& written) {
   rec_form().clear_all();
   std::vector<std::string> parts;
   for (std::size_t p = 0;;) {
-    std::size_t e = spec.find(" | ", p);
-    parts.push_back(spec.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    std::size_t e = written.find(" | ", p);
+    parts.push_back(written.substr(p, e == std::string::npos ? std::string::npos : e - p));
     if (e == std::string::npos) break;
     p = e + 3;
   }
