@@ -41,39 +41,6 @@ DbSelector selector_of(const Term& sel) {
   return DbSelector::kb;
 }
 
-// ---- Registry -------------------------------------------------------------------
-
-namespace {
-
-// The dictionary's global state is never destroyed, so that a caller may
-// still close the dictionary from a static destructor.
-std::map<std::pair<int, std::string>, BtSelector, std::less<>>& registry() {
-  static auto* r = [] {
-    on_reset_state([] { registry().clear(); });  // a fresh program has registered no tree
-    return new std::map<std::pair<int, std::string>, BtSelector, std::less<>>;
-  }();
-  return *r;
-}
-
-}  // namespace
-
-void put_bt_sel(DbSelector db, std::string_view name, BtSelector bt) {
-  registry()[{static_cast<int>(db), std::string(name)}] = bt;
-  dic_changed();
-}
-
-std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name) {
-  auto& r = registry();
-  auto it = r.find(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
-  if (it == r.end()) return std::nullopt;
-  return it->second;
-}
-
-void drop_bt_sel(DbSelector db, std::string_view name) {
-  registry().erase(std::pair<int, std::string>(static_cast<int>(db), std::string(name)));
-  dic_changed();
-}
-
 // ---- Parts read from cdba ---------------------------------------------------------
 
 namespace {
@@ -111,7 +78,9 @@ std::uint64_t& version() {
 
 }  // namespace
 
-std::uint64_t dic_version() { return version(); }
+// Registering or dropping a tree of the open dictionary changes what a
+// lookup finds, so the registry's changes count too.
+std::uint64_t dic_version() { return version() + bt_registry_version(); }
 
 void dic_changed() { ++version(); }
 

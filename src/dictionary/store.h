@@ -1,5 +1,5 @@
-// The dictionary store: the two dictionary databases, the letter table, the
-// registry of open B+trees, and the settings facts that say where they are.
+// The dictionary store: the two dictionary databases, the letter table, its
+// entries in the registry of open B+trees, and the settings facts that say where they are.
 //
 // Files (all three found in the program directory; "alphab.dic" first in the
 // current directory):
@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/bt_registry.h"
 #include "runtime/extdb.h"
 #include "runtime/factdb.h"
 #include "terms/shared_state.h"
@@ -53,12 +54,9 @@ DbSelector selector_of(const Term& sel);  // kb for anything unexpected
 
 // ---- Registry of open B+trees -------------------------------------------------
 //
-// One entry per (database, tree name). The dictionary and the record side
-// share it. Closing the dictionary removes its entries, so a stale tree
-// selector is never handed out again.
-void put_bt_sel(DbSelector db, std::string_view name, BtSelector bt);
-std::optional<BtSelector> get_bt_sel(DbSelector db, std::string_view name);
-void drop_bt_sel(DbSelector db, std::string_view name);
+// The dictionary registers its trees in the runtime's registry, which the
+// record side shares (runtime/bt_registry.h). Closing the dictionary removes
+// its entries, so a stale tree selector is never handed out again.
 
 // ---- Opening and closing ------------------------------------------------------
 

@@ -52,6 +52,13 @@ class UiPort {
   // Asks before an existing file is overwritten.
   virtual std::string save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                      const std::string& start_dir) = 0;
+  // The name of a file to create: a name chosen without an extension gets
+  // the chosen filter's extension, and when that file exists the user is
+  // asked whether to replace it (empty when cancelled or not replaced).
+  virtual std::string new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                    const std::string& start_dir) {
+    return save_file_name(title, filters, start_dir);
+  }
 
   // The message window: everything written to the screen device lands here.
   virtual void message(const std::string& text) = 0;

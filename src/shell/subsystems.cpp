@@ -5,11 +5,14 @@
 #include "dictionary/store.h"
 #include "kb/kb_commands.h"
 #include "kb/kb_file.h"
+#include "records/db_commands.h"
+#include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
+#include "shell/desktop.h"
 #include "shell/runerr.h"
 #include "terms/shared_state.h"
 
@@ -27,6 +30,15 @@ bool menu_guarded(Command command) {
     ui().error("Error", error_text(e));
     return true;
   }
+}
+
+void show_problem(const RunError& e) { ui().error("Error", error_text(e)); }
+
+bool choose_database(bool fresh) {
+  auto name = records::choose_database(fresh, [](const RunError& e) { show_problem(e); });
+  if (!name) return false;
+  desktop().set_main_title("WinOvra " + *name);
+  return true;
 }
 
 // The dictionary: its start and stop, and its menu commands.
@@ -65,6 +77,47 @@ void install_kb(KbHooks& h) {
   set_menu_handler(menu_id::kEraseKb, [] { return menu_guarded([] { return kb::erase_kb(); }); });
 }
 
+// The record database: its templates at exit, the record's object, and the
+// record-file commands of the menu.
+void install_records(RecordHooks& h, ImportHooks& imp) {
+  h.remember_templates = [] { records::remember_templates(); };
+  h.get_obj = []() -> std::string {
+    auto f = rec_form().first("obj");
+    return f ? f->arg(0).as_str() : std::string();
+  };
+  h.set_obj = [](const std::string& binary) {
+    if (binary.empty())
+      rec_form().clear("obj");
+    else
+      rec_form().replace_all(t::f("obj", {t::s(binary)}));
+  };
+  imp.stored_listsep = []() -> std::optional<std::string> {
+    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
+    return std::nullopt;
+  };
+  set_menu_handler(menu_id::kNewDatabase, [] { return menu_guarded([] { return choose_database(true); }); });
+  set_menu_handler(menu_id::kOpenDatabase, [] { return menu_guarded([] { return choose_database(false); }); });
+  set_menu_handler(menu_id::kSaveDatabaseAs, [] { return menu_guarded(records::save_database_as); });
+  set_menu_handler(menu_id::kMarkAll, [] {
+    return menu_guarded([] {
+      records::mark_all_records();
+      return true;
+    });
+  });
+  set_menu_handler(menu_id::kUnmarkAll, [] {
+    return menu_guarded([] {
+      records::unmark_all_records();
+      return true;
+    });
+  });
+  set_menu_handler(menu_id::kGenDictionaries, [] {
+    return menu_guarded([] {
+      records::generate_dictionaries();
+      return true;
+    });
+  });
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -74,6 +127,7 @@ void install_subsystems() {
   install_dictionary(h.dictionary);
   install_analyser(h.analyser);
   install_kb(h.kb);
+  install_records(h.records, h.importer);
 }
 
 }  // namespace lumden

@@ -1,5 +1,7 @@
 #include "terms/shared_state.h"
 
+#include "runtime/bt_registry.h"
+
 #include <vector>
 
 #include "runtime/types.h"
@@ -97,6 +99,8 @@ FactDb& app_state() {
       counter(real)
       repflag_b(integer)
       tmp_str(string)
+      db_name(string)
+      tmp_dir(string)
     )");
   }();
   return *db;
@@ -158,9 +162,89 @@ std::vector<void (*)()>& resets() {
 
 }  // namespace
 
-FactDb& rec_form() { static FactDb& db = owned_later("rec_form"); return db; }
-FactDb& templates() { static FactDb& db = owned_later("templates"); return db; }
-FactDb& db_settings() { static FactDb& db = owned_later("db_settings"); return db; }
+FactDb& rec_form() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("rec_form", R"(
+      type(string)
+      prevtype(string)
+      mark(string)
+      value(string, string)
+      tmptxt(string)
+      obj(binary)
+    )");
+  }();
+  return *db;
+}
+
+FactDb& templates() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("templates", R"(
+      r_template(tmpl)
+      template(tmpl)
+    )");
+  }();
+  return *db;
+}
+
+// The kinds in their declaration order, which is also the order in which the
+// settings file is written.
+FactDb& db_settings() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("db_settings", R"(
+      repfield(string)
+      repfld1(string, string)
+      repfld2(string, string, string)
+      impfield(string)
+      skipfield(string)
+      cutfield(string)
+      multifield(integer, string)
+      mf(integer, string, string)
+      prop_type(string, string)
+      comparison(string, string, string)
+      conversion(string, string)
+      conv_date_par(integer, integer, integer, integer, integer, integer, integer, string)
+      has_dic(string)
+      dic_case(string, string)
+      ident(string)
+      inftype_objtype(string, string)
+      imp_chk_double_flag
+      imp_out_log_flag
+      imp_nonstop_flag
+      imp_sepflds_flag
+      imp_vsl_flag
+      imp_emplin_flag
+      imp_sepfilrec_flag
+      imp_addtxtsep_flag
+      imp_addtotxt(string)
+      imp_fldnst_val(string)
+      imp_fldnstn_val(string)
+      rep_fldnamsep_val(string)
+      rep_rechead_val(string, string)
+      rep_recsep_val(string)
+      rep_showined_flag
+      db_format(integer)
+      skiplines(integer)
+      header(string)
+      header_type(string, string)
+      header_action(string, string)
+      header_cut(string, integer)
+      footer(string)
+      listsep(string)
+      addfield(string, string)
+      inp_format(string)
+      reject_color(string)
+      html_skip_empty_lines
+      html_skip_spaces
+      exp_conv(string)
+      mf_action(integer, string, string, string)
+      link(string, string, string, string)
+    )");
+  }();
+  return *db;
+}
 FactDb& imp_cfg() { static FactDb& db = owned_later("imp_cfg"); return db; }
 FactDb& field_syns() { static FactDb& db = owned_later("field_syns"); return db; }
 FactDb& conv_table() { static FactDb& db = owned_later("conv_table"); return db; }
@@ -178,6 +262,7 @@ void reset_all_state() {
                      &templates(), &db_settings(), &imp_cfg(), &field_syns(), &conv_table(), &vm_state(),
                      &graph_state()})
     db->clear_all();
+  clear_bt_registry();  // a fresh program has no tree open
   for (auto r : resets()) r();
 }
 

@@ -1,5 +1,6 @@
 #include "support/scripted_ui.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace lumden::testing {
@@ -123,6 +124,27 @@ std::string ScriptedUi::save_file_name(const std::string& title, const std::vect
   bool ok = next(a);
   events_.push_back({"save", title, "", a});
   return ok ? a : std::string();
+}
+
+std::string ScriptedUi::new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                      const std::string&) {
+  std::string a;
+  bool ok = next(a);
+  if (ok && !a.empty() && !filters.empty()) {
+    const std::string& pattern = filters.front().pattern;
+    std::size_t slash = a.find_last_of('/');
+    std::size_t dot = a.find_last_of('.');
+    bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    if (!has_ext && pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
+      a += pattern.substr(1);
+  }
+  events_.push_back({"new", title, "", a});
+  if (!ok || a.empty()) return {};
+  if (!std::filesystem::exists(a)) return a;
+  std::string reply;
+  bool answered = next(reply);
+  events_.push_back({"replace", title, a + " already exists. Replace it?", reply});
+  return answered && reply == "yes" ? a : std::string();
 }
 
 void ScriptedUi::message(const std::string& text) {

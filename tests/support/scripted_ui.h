@@ -7,6 +7,7 @@
 //   select_from_list the entry's text, or "#N" for the entry at N (from 0)
 //   ask_buttons      the button's text, or "#N"
 //   file names       the path ("" for Cancel); open_file_names splits at ";"
+//   new_file_name    the path, then "yes" or "no" when the file exists
 // The answer "<cancel>" cancels any of them. A question with no answer left
 // is recorded as unanswered and cancelled; after kMaxUnanswered of them the
 // fake throws std::runtime_error, so a question repeated until it is answered
@@ -22,7 +23,7 @@
 namespace lumden::testing {
 
 struct UiEvent {
-  std::string kind;   // "note", "error", "yes_no", "buttons", "ask", "list", "open", "open_many", "save", "message", "beep"
+  std::string kind;   // "note", "error", "yes_no", "buttons", "ask", "list", "open", "open_many", "save", "new", "replace", "message", "beep"
   std::string title;
   std::string text;
   std::string answer;  // what the script answered ("" for boxes and messages)
@@ -60,6 +61,11 @@ class ScriptedUi : public UiPort {
                                            const std::string& start_dir) override;
   std::string save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                              const std::string& start_dir) override;
+  // The answer is the name; without an extension it gets the first filter's.
+  // When that file exists the question "replace" takes the next answer,
+  // "yes" or "no".
+  std::string new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                            const std::string& start_dir) override;
   void message(const std::string& text) override;
   void clear_messages() override;
   void beep() override;

@@ -53,6 +53,11 @@ class StrictUi : public ScriptedUi {
     need(title);
     return ScriptedUi::save_file_name(title, f, d);
   }
+  std::string new_file_name(const std::string& title, const std::vector<FileFilter>& f,
+                            const std::string& d) override {
+    need(title);
+    return ScriptedUi::new_file_name(title, f, d);
+  }
 
  private:
   void need(const std::string& what) {

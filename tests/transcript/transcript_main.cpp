@@ -28,7 +28,12 @@
 #include "support/program_state.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
+#include "records/record_file.h"
+#include "records/storage.h"
+#include "runtime/extdb.h"
+#include "runtime/errors.h"
 #include "shell/command.h"
+#include "shell/runerr.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
@@ -49,7 +54,15 @@ struct Fixture {
   std::vector<std::string> answers;
   std::vector<std::string> trace_actions;
   std::vector<std::pair<std::string, std::string>> facts;  // table, fact text
-  std::vector<int> menu_commands;                           // run before the notebook opens
+  // Run in order before the notebook opens: a menu command, a record added
+  // from the form, a file shown, a hand-written file, a restart.
+  struct Step {
+    std::string kind;  // "menu", "add", "show", "write", "restart"
+    std::string arg;
+    std::string text;  // the file's content for "write"
+    int id = 0;
+  };
+  std::vector<Step> steps;
   int caret = 1;
   bool has_expected = false;
   std::string expected;
@@ -79,6 +92,19 @@ Fixture parse_fixture(const std::string& bytes, const std::string& name) {
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    if (starts_with(line, "@ write ")) {
+      // The lines up to "@ end" are the file, each ended by CR LF.
+      Fixture::Step step{"write", line.substr(8), "", 0};
+      f.head += line + "\n";
+      for (++i; i < lines.size() && lines[i] != "@ end"; ++i) {
+        f.head += lines[i] + "\n";
+        step.text += lines[i] + "\r\n";
+      }
+      if (i == lines.size()) throw std::runtime_error(name + ": @ write without @ end");
+      f.head += lines[i] + "\n";
+      f.steps.push_back(step);
+      continue;
+    }
     if (line == kExpectedMark) {
       f.has_expected = true;
       ++i;
@@ -103,7 +129,13 @@ Fixture parse_fixture(const std::string& bytes, const std::string& name) {
       } else if (word == "menu") {
         int id = 0;
         if (!(words >> id)) throw std::runtime_error(name + ": @ menu needs a command id: " + line);
-        f.menu_commands.push_back(id);
+        f.steps.push_back({"menu", "", "", id});
+      } else if (word == "add" || word == "show") {
+        std::string rest;
+        std::getline(words, rest);
+        f.steps.push_back({word, rest.empty() ? rest : rest.substr(1), "", 0});
+      } else if (word == "restart") {
+        f.steps.push_back({"restart", "", "", 0});
       } else if (word == "fact") {
         std::string table;
         words >> table;
@@ -194,6 +226,16 @@ class TranscriptUi : public testing::ScriptedUi {
     copy_last();
     return r;
   }
+  std::string new_file_name(const std::string& title, const std::vector<FileFilter>& f,
+                            const std::string& d) override {
+    std::size_t before = events().size();
+    auto r = ScriptedUi::new_file_name(title, f, d);
+    for (std::size_t i = before; i < events().size(); ++i) {
+      const testing::UiEvent& e = events()[i];
+      timeline.push_back({e.kind, e.title, e.text, e.answer});
+    }
+    return r;
+  }
   void beep() override {
     ScriptedUi::beep();
     copy_last();
@@ -221,6 +263,16 @@ std::string render(const TranscriptUi& ui) {
       block(out, "answer window", item.text);
     } else if (item.kind == "beep") {
       block(out, "beep", "", false);
+    } else if (item.kind == "restart") {
+      block(out, "restart", "", false);
+    } else if (item.kind == "title") {
+      block(out, "title: " + item.title, "", false);
+    } else if (item.kind == "file") {
+      std::string text = item.text;
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      block(out, "file: " + item.title, text);
+    } else if (item.kind == "run error") {
+      block(out, "run error", item.text);
     } else {
       std::string header = item.kind + ": " + item.title;
       if (!item.answer.empty()) header += " -> " + item.answer;
@@ -233,6 +285,90 @@ std::string render(const TranscriptUi& ui) {
 fs::path data_dir() {
   if (const char* d = std::getenv("LUMDEN_DATA")) return d;
   return fs::path(LUMDEN_SOURCE_DIR) / "data";
+}
+
+// A byte the fixture cannot hold as it is, as \xNN; a carriage return as \r.
+std::string visible(std::string_view bytes) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c < 32 && c != '\n') {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The chains and trees of a record file, in their order, with every term
+// and key.
+std::string dump_record_file(const std::string& path) {
+  if (!fs::exists(path)) return "(no file)\n";
+  std::string out;
+  extdb::open(DbSelector::tmp, path, Place::in_file);
+  for (const std::string& chain : extdb::chain_names(DbSelector::tmp)) {
+    out += "chain " + chain + "\n";
+    const char* type = chain == records::kGeneral         ? "rec"
+                       : chain == records::kTemplatesChain ? "prnams"
+                       : chain == records::kRefnums        ? "refnum"
+                                                          : "integer";
+    extdb::chain_terms(DbSelector::tmp, chain, TypeRef::parse(type), [&](const Term& term, Ref ref) {
+      out += "  " + ref_text(ref) + " " + visible(term_text(term)) + "\n";
+      return false;
+    });
+  }
+  for (const std::string& tree : extdb::bt_names(DbSelector::tmp)) {
+    BtSelector bt = extdb::bt_open(DbSelector::tmp, tree);
+    out += "tree " + tree + " (" + std::to_string(extdb::bt_keylen(DbSelector::tmp, bt)) + ")\n";
+    records::bt_keys(DbSelector::tmp, bt, [&](const std::string& key, Ref ref) {
+      out += "  \"" + visible(key) + "\" " + ref_text(ref) + "\n";
+      return false;
+    });
+    extdb::bt_close(DbSelector::tmp, bt);
+  }
+  extdb::close(DbSelector::tmp);
+  return out;
+}
+
+// What a file of the program directory holds: a record file by its chains
+// and trees, any other file as its text.
+std::string show_file(const fs::path& dir, const std::string& name) {
+  std::string path = (dir / name).string();
+  if (fs::path(name).extension() == ".dba") {
+    try {
+      return dump_record_file(path);
+    } catch (const RunError&) {
+      // Not a database: shown as its text.
+    }
+  }
+  std::string text;
+  if (!read_file(path, text)) return "(no file)\n";
+  return visible(text);
+}
+
+// The Add dialog's OK for a record written "TYPE | name=value | ...": the
+// values go on the form and the record is added with the file open.
+void add_record(const std::string& written) {
+  rec_form().clear_all();
+  std::vector<std::string> parts;
+  for (std::size_t p = 0;;) {
+    std::size_t e = written.find(" | ", p);
+    parts.push_back(written.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    if (e == std::string::npos) break;
+    p = e + 3;
+  }
+  rec_form().assertz(t::f("type", {t::s(parts.front())}));
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    std::size_t eq = parts[k].find('=');
+    rec_form().assertz(t::f("value", {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
+  }
+  records::OpenRecordFile file;
+  records::add_rec();
 }
 
 // Runs the fixture in a fresh program directory and gives its transcript.
@@ -286,12 +422,39 @@ std::string run(const Fixture& f) {
       ConsultResult r = db->consult_text(fact, "@ fact");
       for (const auto& p : r.problems) throw std::runtime_error(p.text());
     }
-    // A fixture of menu commands alone does not open the notebook.
-    const bool notebook = f.menu_commands.empty() || !f.input.empty();
+    // A fixture of steps alone does not open the notebook.
+    const bool notebook = f.steps.empty() || !f.input.empty();
     WinHandle cw = 0;
     std::string failure;  // what stopped the script, shown after what it recorded
+    std::string title = desk.main_title();
     try {
-      for (int id : f.menu_commands) menu_command(id);
+      for (const Fixture::Step& step : f.steps) {
+        if (step.kind == "menu") {
+          menu_command(step.id);
+        } else if (step.kind == "add") {
+          try {
+            add_record(step.arg);
+          } catch (const RunError& e) {
+            ui.timeline.push_back({"run error", "", error_text(e), ""});
+          }
+        } else if (step.kind == "show") {
+          ui.timeline.push_back({"file", step.arg, show_file(dir, step.arg), ""});
+        } else if (step.kind == "write") {
+          std::ofstream(dir / step.arg, std::ios::binary) << step.text;
+        } else if (step.kind == "restart") {
+          shut_down();
+          reset_all_state();
+          reset_shell_hooks();
+          reset_menu_handlers();
+          install_subsystems();
+          start_up();
+          ui.timeline.push_back({"restart", "", "", ""});
+        }
+        if (desk.main_title() != title) {
+          title = desk.main_title();
+          ui.timeline.push_back({"title", title, "", ""});
+        }
+      }
     } catch (const std::exception& e) {
       failure = e.what();
     }

@@ -163,6 +163,21 @@ std::string QtUi::save_file_name(const std::string& title, const std::vector<Fil
   return cs(dlg.selectedFiles().front());  // as typed: no extension added
 }
 
+std::string QtUi::new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                const std::string& start_dir) {
+  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing, with the extension added
+  dlg.setFileMode(QFileDialog::AnyFile);
+  dlg.setNameFilters(name_filters(filters));
+  if (!filters.empty()) dlg.setDefaultSuffix(extension_of_pattern(filters.front().pattern));
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &filters](const QString& selected) {
+    int i = static_cast<int>(name_filters(filters).indexOf(selected));
+    if (i >= 0) dlg.setDefaultSuffix(extension_of_pattern(filters[static_cast<std::size_t>(i)].pattern));
+  });
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
+}
+
 void QtUi::message(const std::string& text) {
   QString t = qs(text);
   t.remove('\r');

@@ -44,6 +44,8 @@ class QtUi final : public QObject, public UiPort {
                                            const std::string& start_dir) override;
   std::string save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                              const std::string& start_dir) override;
+  std::string new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                            const std::string& start_dir) override;
   void message(const std::string& text) override;
   void clear_messages() override;
   void beep() override;

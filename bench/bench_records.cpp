@@ -1,0 +1,97 @@
+// Adding records: ten properties each, in each of the three storage formats,
+// with the doubles check on the title and value dictionaries for five of the
+// properties (two of them lists), into a record file on disk. Reports
+// records per second; the file is closed (committed) inside the timing.
+//
+//   bench_records                    10,000 records per format
+//   bench_records --records=100000   the full run
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/record_file.h"
+#include "records/record_state.h"
+#include "records/storage.h"
+#include "runtime/paths.h"
+#include "terms/shared_state.h"
+
+using namespace lumden;
+
+namespace {
+
+int g_records = 10000;
+
+const char* const kSettings =
+    "has_dic(\"authors\")\nhas_dic(\"title\")\nhas_dic(\"keywords\")\nhas_dic(\"year\")\n"
+    "has_dic(\"organization\")\nprop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n"
+    "dic_case(\"title\",\"lower\")\nident(\"title\")\nimp_chk_double_flag\nimp_nonstop_flag\n";
+
+void put_form(int n) {
+  FactDb& f = rec_form();
+  f.clear_all();
+  auto v = [&](const char* name, const std::string& value) { f.add("value", {t::s(name), t::s(value)}); };
+  const std::string k = std::to_string(n);
+  f.add("type", {t::s(n % 3 ? "Book" : "Article")});
+  v("authors", "Author " + std::to_string(n % 5000) + "; Author " + std::to_string((n * 7) % 5000));
+  v("title", "Title number " + k + " of the benchmark");
+  v("source", "Journal of Tests, vol. " + std::to_string(n % 40));
+  v("year", std::to_string(1950 + n % 70));
+  v("keywords", "kw" + std::to_string(n % 300) + "; kw" + std::to_string(n % 17) + "; kw" + std::to_string(n % 1000));
+  v("organization", "Organization " + std::to_string(n % 800));
+  v("address", "Street " + k + ", City");
+  v("pages", std::to_string(n % 900) + "-" + std::to_string(n % 900 + 12));
+  v("language", n % 2 ? "en" : "ru");
+  v("notes", "A note on record " + k + " that is a little longer than the other fields.");
+}
+
+void BM_AddRecords(benchmark::State& state) {
+  const int format = static_cast<int>(state.range(0));
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("lumden_bench_records_" + std::to_string(::getpid()))).string() + "/";
+  std::filesystem::create_directories(dir);
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_all_state();
+    app_state().add("exe_dir", {t::s(dir)});
+    records::put_db_name(dir + "bench.dba");
+    db_settings().consult_text(kSettings, "bench");
+    db_settings().add("db_format", {t::i(format)});
+    delete_file(dir + "bench.dba");
+    state.ResumeTiming();
+
+    records::open_db();
+    for (int n = 0; n < g_records; ++n) {
+      put_form(n);
+      if (!records::add_rec()) state.SkipWithError("a record was refused as a double");
+    }
+    records::close_db();
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(g_records) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+  std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_AddRecords)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--records=", 10) == 0)
+      g_records = std::atoi(argv[i] + 10);
+    else
+      args.push_back(argv[i]);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

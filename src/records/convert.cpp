@@ -1,0 +1,228 @@
+#include "records/convert.h"
+
+#include "records/record_state.h"
+#include "records/storage.h"
+#include "runtime/format.h"
+#include "runtime/text.h"
+#include "runtime/ui_port.h"
+#include "terms/shared_state.h"
+
+namespace lumden::records {
+
+namespace {
+
+bool in_import() { return app_state().exists(t::f("w_mode", {t::s("import")})); }
+
+}  // namespace
+
+std::string get_listsep() {
+  if (in_import())
+    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
+  return ";";
+}
+
+Term str_val(std::string_view proptype, std::string_view text) {
+  if (proptype != "list") return t::f("s", {t::s(text)});
+  std::string sep = get_listsep();
+  // An empty separator would split nowhere; the default keeps lists usable.
+  if (sep.empty()) sep = ";";
+  Terms items;  // last item first
+  std::string_view rest = text;
+  for (;;) {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\n'))
+      rest.remove_prefix(1);
+    std::size_t at = rest.find(sep);
+    if (at == std::string_view::npos) {
+      std::string last = cutspaces(rest);
+      if (!last.empty()) items.insert(items.begin(), t::s(last));
+      break;
+    }
+    items.insert(items.begin(), t::s(cutspaces(rest.substr(0, at))));
+    rest.remove_prefix(at + 1);
+  }
+  return t::f("sl", {t::l(std::move(items))});
+}
+
+std::optional<std::string> val_str(std::string_view proptype, const Term& value) {
+  if (value.is("s", 1)) return value.arg(0).as_str();
+  if (!value.is("sl", 1) || proptype != "list") return std::nullopt;
+  const Terms& items = value.arg(0).elements();
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string& item = items[i].as_str();
+    if (i == 0)
+      out = item;
+    else if (i == 1 && out.empty())
+      out = item;  // an empty last item adds nothing
+    else
+      out.insert(0, item + "; ");
+  }
+  return out;
+}
+
+// ---- The form as a record ---------------------------------------------------------
+
+Terms form_fields(FieldVariant variant) {
+  Terms fields;
+  for (const Term& v : rec_form().all("value")) {
+    const std::string& name = v.arg(0).as_str();
+    const std::string& value = v.arg(1).as_str();
+    std::string lname = text::to_lower(name);
+    std::string type = get_prop_type(lname);
+    switch (variant) {
+      case FieldVariant::typed:
+        fields.push_back(t::f("pr", {t::s(name), str_val(type, value), t::s(type)}));
+        break;
+      case FieldVariant::normalised:
+        fields.push_back(t::f("pr", {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
+        break;
+      case FieldVariant::empty:
+        fields.push_back(t::f("pr", {t::s(lname), str_val(type, ""), t::s(type)}));
+        break;
+    }
+  }
+  return fields;
+}
+
+Term get_rec() {
+  if (get_db_format(2)) {
+    Terms names, values;
+    for (const Term& f : form_fields(FieldVariant::typed)) {
+      names.push_back(t::f("prn", {f.arg(0), f.arg(2)}));
+      values.push_back(f.arg(1));
+    }
+    Ref names_ref = find_tml(t::l(std::move(names)));
+    return t::f("r2", {t::s(get_type()), t::f("obrf", {Term::ref(names_ref), t::l(std::move(values))}),
+                       t::s(get_obj())});
+  }
+  return t::f("r", {t::s(get_type()), t::l({t::l(form_fields(FieldVariant::typed))}), t::s(get_obj())});
+}
+
+namespace {
+
+void put_prop(const Term& field) {
+  if (field.is("pr", 3)) {
+    if (auto text = val_str(field.arg(2).as_str(), field.arg(1))) {
+      rec_form().assertz(t::f("value", {field.arg(0), t::s(*text)}));
+      return;
+    }
+  }
+  ui().beep();
+}
+
+void clear_values() { rec_form().clear("value"); }
+
+}  // namespace
+
+void put_obj5(const Terms& fields) {
+  for (const Term& f : fields) put_prop(f);
+}
+
+bool put_objs5(const Terms& objects) {
+  if (objects.empty()) return false;
+  clear_values();
+  put_obj5(objects.front().elements());
+  return true;
+}
+
+bool put_obj5a(const Term& content) {
+  if (!content.is("obrf", 2)) return false;
+  clear_values();
+  Term names = find_tml(content.arg(0).as_ref());
+  const Terms& ns = names.elements();
+  const Terms& vs = content.arg(1).elements();
+  for (std::size_t i = 0; i < vs.size(); ++i) {
+    if (i >= ns.size()) return false;
+    put_prop(t::f("pr", {ns[i].arg(0), vs[i], ns[i].arg(1)}));
+  }
+  return true;
+}
+
+// ---- Comparison ------------------------------------------------------------------
+
+bool compare_str(std::string_view pattern, std::string_view value) {
+  if (pattern.empty()) return true;
+  if (value.empty()) return false;
+  std::string v = text::to_lower(value);
+  if (pattern == "*" || pattern == "**") return true;
+  const bool front = pattern.front() == '*';
+  const bool back = pattern.size() > 1 && pattern.back() == '*';
+  std::string_view core = pattern;
+  if (front) core.remove_prefix(1);
+  if (back) core.remove_suffix(1);
+  if (front && back) return v.find(core) != std::string::npos;
+  if (front) return v.size() >= core.size() && v.compare(v.size() - core.size(), core.size(), core) == 0;
+  if (back) return v.compare(0, core.size(), core) == 0;
+  return v == core;
+}
+
+bool member_lo(std::string_view pattern, const std::vector<std::string>& items) {
+  for (const std::string& item : items)
+    if (compare_str(pattern, text::to_lower(item))) return true;
+  return false;
+}
+
+bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& items) {
+  for (const std::string& p : patterns)
+    if (!member_lo(p, items)) return false;
+  return true;
+}
+
+// ---- Templates ----------------------------------------------------------------
+
+Term get_templ() {
+  return t::f("tmpl", {t::s(text::to_lower(get_type())), t::l({t::l(form_fields(FieldVariant::normalised))})});
+}
+
+Term get_templ_empty() {
+  return t::f("tmpl", {t::s(text::to_lower(get_type())), t::l({t::l(form_fields(FieldVariant::empty))})});
+}
+
+namespace {
+
+void restore(const char* kind) {
+  if (auto f = templates().first(kind)) {
+    const Term& tmpl = f->arg(0);
+    put_type(tmpl.arg(0).as_str());
+    if (put_objs5(tmpl.arg(1).elements())) return;
+  }
+  rec_form().clear("type");
+  rec_form().clear("value");
+}
+
+}  // namespace
+
+void restore_templ() { restore("template"); }
+void restore_r_templ() { restore("r_template"); }
+
+void save_r_templ() { templates().replace_all(t::f("r_template", {get_templ_empty()})); }
+
+// ---- The description text ------------------------------------------------------
+
+void parse_descr(std::string_view text) {
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t hash = text.find('#', pos);
+    if (hash == std::string_view::npos) return;
+    std::size_t colon = text.find(':', hash);
+    if (colon == std::string_view::npos) return;
+    std::string_view name = text.substr(hash + 1, colon - hash - 1);
+    // The field ends before the next "#", and before the line feed in front of it.
+    std::size_t next = text.find('#', colon);
+    std::size_t end = next == std::string_view::npos ? text.size() : next;
+    if (next != std::string_view::npos && text[next - 1] == '\n') --end;
+    std::string_view raw = end > colon + 1 ? text.substr(colon + 1, end - colon - 1) : std::string_view();
+    rec_form().assertz(t::f("value", {t::s(name), t::s(cutspaces(skipspaces(raw)))}));
+    pos = end;
+  }
+}
+
+std::string values_txt(std::string text) {
+  for (const Term& v : rec_form().all("value")) {
+    text += format("#%s: %s\n", {v.arg(0).as_str(), v.arg(1).as_str()});
+    rec_form().retract(v);
+  }
+  return text;
+}
+
+}  // namespace lumden::records

@@ -1,0 +1,162 @@
+#include "records/db_files.h"
+
+#include "records/convert.h"
+#include "records/record_state.h"
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
+#include "runtime/paths.h"
+#include "runtime/types.h"
+#include "terms/shared_state.h"
+
+namespace lumden::records {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+// Adds the facts of the file's lines in order, up to the first line that is
+// not a fact of the table (an empty line included).
+std::optional<ConsultProblem> load_until_bad(FactDb& db, const std::string& path) {
+  std::string text;
+  if (!read_file(path, text)) return ConsultProblem{path, 0, "the file cannot be read"};
+  std::size_t p = 0;
+  for (int line_no = 1; p < text.size(); ++line_no) {
+    std::size_t e = text.find('\n', p);
+    std::string_view line(text.data() + p, (e == std::string::npos ? text.size() : e) - p);
+    p = e == std::string::npos ? text.size() : e + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return ConsultProblem{path, line_no, "empty line"};
+    ConsultResult r = db.consult_text(line, path);
+    if (!r.problems.empty()) return ConsultProblem{path, line_no, r.problems.front().what};
+  }
+  return std::nullopt;
+}
+
+int flag(std::string_view kind) { return db_settings().exists(kind) ? 1 : 0; }
+
+bool put_flag(std::string_view kind, int on) {
+  if (on != 0 && on != 1) return false;
+  db_settings().clear(kind);
+  if (on) db_settings().add(kind);
+  return true;
+}
+
+std::string value(std::string_view kind, std::string_view fallback) {
+  if (auto f = db_settings().first(kind)) return f->arg(0).as_str();
+  return std::string(fallback);
+}
+
+void put_value(std::string_view kind, std::string_view v) { db_settings().replace_all(t::f(kind, {t::s(v)})); }
+
+const char* const kFontFile = "ovrabin.cfg";
+const char* const kFontChain = "editfont";
+
+}  // namespace
+
+std::string cfg_file_name() { return get_db_name0() + ".cfg"; }
+std::string tml_file_name() { return get_db_name0() + ".tml"; }
+
+std::optional<ConsultProblem> load_cfg() {
+  db_settings().clear_all();
+  std::string path = cfg_file_name();
+  if (!file_exists(path)) return std::nullopt;
+  return load_until_bad(db_settings(), path);
+}
+
+void save_cfg() { db_settings().save(cfg_file_name(), {}, kEol); }
+
+void remember_templates() {
+  restore_templ();
+  templates().replace_all(t::f("template", {get_templ_empty()}));
+  templates().save(tml_file_name(), {}, kEol);
+}
+
+std::optional<ConsultProblem> recall_templates() {
+  std::string path = tml_file_name();
+  if (!file_exists(path)) return std::nullopt;
+  templates().clear_all();
+  return load_until_bad(templates(), path);
+}
+
+std::string recall_edit_font() {
+  static const TypeRef kString = TypeRef::parse("string");
+  std::string path = add_exe_path(kFontFile);
+  std::string font = kDefaultEditFont;
+  if (file_exists(path)) {
+    extdb::open(DbSelector::bincfg, path, Place::in_file);
+    try {
+      if (auto first = extdb::chain_first(DbSelector::bincfg, kFontChain))
+        font = extdb::ref_term(DbSelector::bincfg, *first, kString).as_str();
+      else
+        extdb::chain_insertz(DbSelector::bincfg, kFontChain, kString, t::s(font));
+    } catch (const RunError&) {
+      extdb::close(DbSelector::bincfg);
+      throw;
+    }
+  } else {
+    extdb::create(DbSelector::bincfg, path, Place::in_file);
+    extdb::chain_insertz(DbSelector::bincfg, kFontChain, kString, t::s(font));
+  }
+  extdb::close(DbSelector::bincfg);
+  return font;
+}
+
+void remember_edit_font(std::string_view font) {
+  static const TypeRef kString = TypeRef::parse("string");
+  std::string path = add_exe_path(kFontFile);
+  if (file_exists(path))
+    extdb::open(DbSelector::bincfg, path, Place::in_file);
+  else
+    extdb::create(DbSelector::bincfg, path, Place::in_file);
+  try {
+    if (auto first = extdb::chain_first(DbSelector::bincfg, kFontChain))
+      extdb::term_replace(DbSelector::bincfg, *first, kString, t::s(font));
+    else
+      extdb::chain_insertz(DbSelector::bincfg, kFontChain, kString, t::s(font));
+  } catch (const RunError&) {
+    extdb::close(DbSelector::bincfg);
+    throw;
+  }
+  extdb::close(DbSelector::bincfg);
+}
+
+// ---- Getters and setters ----------------------------------------------------------
+
+int get_imp_chk_double_flag() { return flag("imp_chk_double_flag"); }
+bool put_imp_chk_double_flag(int on) { return put_flag("imp_chk_double_flag", on); }
+int get_imp_out_log_flag() { return flag("imp_out_log_flag"); }
+bool put_imp_out_log_flag(int on) { return put_flag("imp_out_log_flag", on); }
+int get_imp_nonstop_flag() { return flag("imp_nonstop_flag"); }
+bool put_imp_nonstop_flag(int on) { return put_flag("imp_nonstop_flag", on); }
+int get_imp_sepflds_flag() { return flag("imp_sepflds_flag"); }
+bool put_imp_sepflds_flag(int on) { return put_flag("imp_sepflds_flag", on); }
+int get_imp_vsl_flag() { return flag("imp_vsl_flag"); }
+bool put_imp_vsl_flag(int on) { return put_flag("imp_vsl_flag", on); }
+int get_imp_emplin_flag() { return flag("imp_emplin_flag"); }
+bool put_imp_emplin_flag(int on) { return put_flag("imp_emplin_flag", on); }
+int get_imp_sepfilrec_flag() { return flag("imp_sepfilrec_flag"); }
+bool put_imp_sepfilrec_flag(int on) { return put_flag("imp_sepfilrec_flag", on); }
+int get_imp_addtxtsep_flag() { return flag("imp_addtxtsep_flag"); }
+bool put_imp_addtxtsep_flag(int on) { return put_flag("imp_addtxtsep_flag", on); }
+std::string get_imp_fldnst_val() { return value("imp_fldnst_val", "#"); }
+void put_imp_fldnst_val(std::string_view start) { put_value("imp_fldnst_val", start); }
+std::string get_imp_fldnstn_val() { return value("imp_fldnstn_val", ""); }
+void put_imp_fldnstn_val(std::string_view not_start) { put_value("imp_fldnstn_val", not_start); }
+std::string get_rep_fldnamsep_val() { return value("rep_fldnamsep_val", ": "); }
+void put_rep_fldnamsep_val(std::string_view separator) { put_value("rep_fldnamsep_val", separator); }
+
+RecordHead get_rep_rechead_val() {
+  if (auto f = db_settings().first("rep_rechead_val")) return {f->arg(0).as_str(), f->arg(1).as_str()};
+  return {"*** Record ", " ***"};
+}
+
+void put_rep_rechead_val(std::string_view prefix, std::string_view suffix) {
+  db_settings().replace_all(t::f("rep_rechead_val", {t::s(prefix), t::s(suffix)}));
+}
+
+std::string get_rep_recsep_val() { return value("rep_recsep_val", ""); }
+void put_rep_recsep_val(std::string_view separator) { put_value("rep_recsep_val", separator); }
+int get_rep_showined_flag() { return flag("rep_showined_flag"); }
+bool put_rep_showined_flag(int on) { return put_flag("rep_showined_flag", on); }
+
+}  // namespace lumden::records

@@ -1,0 +1,140 @@
+#include "records/record_state.h"
+
+#include "runtime/errors.h"
+#include "runtime/factdb.h"
+#include "runtime/paths.h"
+#include "runtime/term_codec.h"
+#include "runtime/text.h"
+#include "terms/shared_state.h"
+
+namespace lumden::records {
+
+namespace {
+
+const TypeRef& string_type() {
+  static const TypeRef t = TypeRef::parse("string");
+  return t;
+}
+
+// The old values belong to the record module alone.
+FactDb& oldvals() {
+  static FactDb* db = [] {
+    auto* d = new FactDb("record_oldvals", "oldval(string, string)");
+    on_reset_state([] { oldvals().clear_all(); });
+    return d;
+  }();
+  return *db;
+}
+
+std::optional<std::string> first_str(FactDb& db, const Term& pattern, std::size_t arg) {
+  if (auto f = db.first(pattern)) return f->arg(arg).as_str();
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- The form ----------------------------------------------------------------
+
+std::string get_type() { return first_str(rec_form(), t::f("type", {t::any()}), 0).value_or(""); }
+
+void put_type(std::string_view type) { rec_form().replace_all(t::f("type", {t::s(type)})); }
+
+std::string text_object(std::string_view text) { return encode_term(t::s(text), string_type()); }
+
+std::optional<std::string> object_text(std::string_view binary) {
+  try {
+    return decode_term(binary, string_type()).as_str();
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+std::string empty_object() { return text_object(""); }
+
+std::string get_obj() { return first_str(rec_form(), t::f("obj", {t::any()}), 0).value_or(empty_object()); }
+
+std::string conv_inftype_objtype(std::string_view inftype) {
+  if (auto kind = first_str(db_settings(), t::f("inftype_objtype", {t::s(inftype), t::any()}), 1)) return *kind;
+  return std::string(inftype);
+}
+
+std::string get_objtype() {
+  auto type = first_str(rec_form(), t::f("type", {t::any()}), 0);
+  if (!type) return "text";
+  return text::to_lower(conv_inftype_objtype(*type));
+}
+
+void put_prevtype() { rec_form().replace_all(t::f("prevtype", {t::s(get_type())})); }
+
+std::string get_prevtype() {
+  auto prev = first_str(rec_form(), t::f("prevtype", {t::any()}), 0);
+  return prev ? conv_inftype_objtype(*prev) : std::string();
+}
+
+std::string get_val(std::string_view name) {
+  return first_str(rec_form(), t::f("value", {t::s(name), t::any()}), 1).value_or("");
+}
+
+std::string get_str_value(std::string_view name) { return cutspaces(get_val(name)); }
+
+// ---- Old values ------------------------------------------------------------------
+
+void update_oldvals() {
+  for (const Term& v : rec_form().all("value")) put_oldval(v.arg(0).as_str(), v.arg(1).as_str());
+}
+
+void put_oldval(std::string_view name, std::string_view value) {
+  oldvals().retract_all(t::f("oldval", {t::s(name), t::any()}));
+  oldvals().assertz(t::f("oldval", {t::s(name), t::s(value)}));
+}
+
+std::optional<std::string> get_oldval(std::string_view name) {
+  return first_str(oldvals(), t::f("oldval", {t::s(name), t::any()}), 1);
+}
+
+// ---- Settings -------------------------------------------------------------------
+
+bool get_db_format(int format) {
+  if (db_settings().exists(t::f("db_format", {t::i(format)}))) return true;
+  return format == 1 && !db_settings().exists("db_format");
+}
+
+std::string get_prop_type(std::string_view name) {
+  return first_str(db_settings(), t::f("prop_type", {t::s(name), t::any()}), 1).value_or("string");
+}
+
+bool has_dic(std::string_view tree) { return db_settings().exists(t::f("has_dic", {t::s(tree)})); }
+
+bool setting_flag(std::string_view kind) { return db_settings().exists(kind); }
+
+// ---- Files --------------------------------------------------------------------
+
+std::string get_db_name() { return first_str(app_state(), t::f("db_name", {t::any()}), 0).value_or("ovra.dba"); }
+
+void put_db_name(std::string_view name) { app_state().replace_all(t::f("db_name", {t::s(name)})); }
+
+std::string get_db_name0() { return replace_extension(get_db_name(), ""); }
+
+std::string get_exe_dir() { return first_str(app_state(), t::f("exe_dir", {t::any()}), 0).value_or(""); }
+
+std::string get_tmp_dir() { return first_str(app_state(), t::f("tmp_dir", {t::any()}), 0).value_or(get_exe_dir()); }
+
+std::string add_exe_path(std::string_view name) { return get_exe_dir() + std::string(name); }
+
+std::string add_tmp_path(std::string_view name) { return get_tmp_dir() + std::string(name); }
+
+namespace {
+bool space_tab_lf(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+}  // namespace
+
+std::string cutspaces(std::string_view text) {
+  while (!text.empty() && space_tab_lf(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string skipspaces(std::string_view text) {
+  while (!text.empty() && space_tab_lf(text.front())) text.remove_prefix(1);
+  return std::string(text);
+}
+
+}  // namespace lumden::records

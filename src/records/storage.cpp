@@ -1,0 +1,179 @@
+#include "records/storage.h"
+
+#include <utility>
+#include <vector>
+
+#include "records/convert.h"
+#include "records/doubles.h"
+#include "records/record_file.h"
+#include "records/record_state.h"
+#include "runtime/bt_registry.h"
+#include "runtime/errors.h"
+#include "runtime/output.h"
+#include "runtime/text.h"
+#include "terms/shared_state.h"
+
+namespace lumden::records {
+
+namespace {
+
+constexpr DbSelector kBib = DbSelector::bib;
+
+// The head of a group of the indexed format at the reference, when it is one.
+std::optional<Term> head_at(Ref ref) {
+  try {
+    Term t = extdb::ref_term(kBib, ref, refnum_type());
+    if (t.is("rf2", 2)) return t;
+  } catch (const RunError&) {
+    // Reference 1 (a key made under another format) or no term at all.
+  }
+  return std::nullopt;
+}
+
+BtSelector tree_for(std::string_view name) {
+  if (auto bt = record_tree(name)) return *bt;
+  for (const std::string& stored : extdb::bt_names(kBib))
+    if (stored == name) {
+      BtSelector bt = extdb::bt_open(kBib, name);
+      put_bt_sel(kBib, name, bt);
+      return bt;
+    }
+  BtSelector bt = extdb::bt_create(kBib, name, kValueKeyLen, kNodeOrder);
+  put_bt_sel(kBib, name, bt);
+  return bt;
+}
+
+void add_str2(BtSelector bt, const std::string& key, int mode, Ref ref) {
+  if (mode == 1 && db_settings().exists(t::f("db_format", {t::i(3)}))) {
+    std::optional<Ref> old = extdb::key_search(kBib, bt, key);
+    if (old) {
+      if (auto head = head_at(*old)) {
+        Ref entry = extdb::chain_insertafter(kBib, kRefnums, refnum_type(), head->arg(1).as_ref(),
+                                             t::f("rf1", {Term::ref(ref)}));
+        extdb::term_replace(kBib, *old, refnum_type(), t::f("rf2", {head->arg(0), Term::ref(entry)}));
+        return;
+      }
+      // A key stored under another format has no group: it gets one now,
+      // rather than a second key beside it.
+      extdb::key_delete(kBib, bt, key, *old);
+    }
+    Ref h = extdb::chain_insertz(kBib, kRefnums, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(ref)}));
+    extdb::key_insert(kBib, bt, key, h);
+    extdb::term_replace(kBib, h, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(h)}));
+    return;
+  }
+  if (extdb::key_search(kBib, bt, key)) return;
+  extdb::key_insert(kBib, bt, key, kNoTerm);
+}
+
+void add_prop(const Term& field, Ref ref) {
+  if (!field.is("pr", 3)) return;
+  std::string tree = text::to_lower(field.arg(0).as_str());
+  if (!has_dic(tree)) return;
+  const std::string& type = field.arg(2).as_str();
+  const Term& value = field.arg(1);
+  if (type == "string" && value.is("s", 1)) {
+    add_str_todic(tree, value.arg(0).as_str(), 1, ref);
+  } else if (type == "list" && value.is("sl", 1)) {
+    for (const Term& item : value.arg(0).elements()) add_str_todic(tree, item.as_str(), 1, ref);
+  }
+}
+
+}  // namespace
+
+std::string value_key(std::string_view tree, std::string_view value) {
+  std::string key(value.substr(0, kValueKeyLen));
+  if (db_settings().exists(t::f("dic_case", {t::s(tree), t::s("lower")}))) return text::to_lower(key);
+  if (db_settings().exists(t::f("dic_case", {t::s(tree), t::s("upper")}))) return text::to_upper(key);
+  return key;
+}
+
+void add_str_todic(std::string_view tree, std::string_view value, int mode, Ref ref) {
+  add_str2(tree_for(tree), value_key(tree, value), mode, ref);
+}
+
+bool add_dics(const Term& rec, Ref ref) {
+  if (!rec.is("r", 3)) return false;
+  add_str_todic(kTypeTree, rec.arg(0).as_str(), 1, ref);
+  const Terms& objects = rec.arg(1).elements();
+  if (objects.empty()) return false;
+  for (const Term& field : objects.front().elements()) add_prop(field, ref);
+  return true;
+}
+
+std::optional<Ref> add_rec() {
+  if (!chk_double()) return std::nullopt;
+  Term rec = get_rec();
+  Ref ref = extdb::chain_insertz(kBib, kGeneral, rec_type(), rec);
+  add_dics(rec, ref);
+  return ref;
+}
+
+void update_rec(Ref ref) {
+  Term rec = get_rec();
+  extdb::term_replace(kBib, ref, rec_type(), rec);
+  add_dics(rec, ref);
+  extdb::flush(kBib);
+}
+
+void delete_rec(Ref ref) {
+  extdb::term_delete(kBib, kGeneral, ref);
+  // The record's marks go with it, so that no report or unmarking meets a
+  // reference whose record is gone.
+  unmark_record(ref);
+  extdb::flush(kBib);
+}
+
+bool compare_tml(const Term& a, const Term& b) {
+  const Terms& x = a.elements();
+  const Terms& y = b.elements();
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (x[i].arg(0).as_str() != y[i].arg(0).as_str() || x[i].arg(1).as_str() != y[i].arg(1).as_str()) return false;
+  return true;
+}
+
+Ref find_tml(const Term& names) {
+  Ref found = 0;
+  extdb::chain_terms(kBib, kTemplatesChain, prnams_type(), [&](const Term& stored, Ref ref) {
+    if (!compare_tml(stored, names)) return kNext;
+    found = ref;
+    return kStop;
+  });
+  if (found) return found;
+  return extdb::chain_insertz(kBib, kTemplatesChain, prnams_type(), names);
+}
+
+Term find_tml(Ref ref) { return extdb::ref_term(kBib, ref, prnams_type()); }
+
+bool bt_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield) {
+  if (!extdb::key_first(db, bt)) return false;
+  do {
+    auto cur = extdb::key_current(db, bt);
+    if (!cur) return false;
+    if (yield(cur->first, cur->second)) return true;
+  } while (extdb::key_next(db, bt));
+  return false;
+}
+
+bool shift_keys(bool down, DbSelector db, BtSelector bt, double done, double wanted) {
+  for (; done < wanted; done += 1.0) {
+    if (!(down ? extdb::key_next(db, bt) : extdb::key_prev(db, bt))) return false;
+  }
+  return true;
+}
+
+bool shift_keys1(DbSelector db, BtSelector bt, double from, double to) {
+  if (to >= from) return shift_keys(true, db, bt, 0.0, to - from);
+  return shift_keys(false, db, bt, 0.0, from - to);
+}
+
+bool out_log(std::string_view line) {
+  if (!setting_flag("imp_out_log_flag")) return false;
+  if (!io().is_open(Stream::logfil)) io().open(Stream::logfil, add_exe_path("ovra.log"), OpenMode::append);
+  io().write(Stream::logfil, std::string(line) + "\r\n");
+  io().flush(Stream::logfil);
+  return true;
+}
+
+}  // namespace lumden::records

@@ -1,0 +1,220 @@
+// The record on the form as record terms and back: typed values, lists, the
+// format-2 content, the wildcard comparison, templates and the description
+// text.
+#include "record_fixture.h"
+#include "records/convert.h"
+
+namespace lumden::testing {
+namespace {
+
+using records::str_val;
+using records::val_str;
+
+Term S(const char* s) { return t::f("s", {t::s(s)}); }
+Term SL(std::vector<const char*> items) {
+  Terms ts;
+  for (const char* i : items) ts.push_back(t::s(i));
+  return t::f("sl", {t::l(ts)});
+}
+Term PR(const char* name, Term value, const char* type) { return t::f("pr", {t::s(name), value, t::s(type)}); }
+
+TEST_F(RecordTest, TheFormBecomesAnRecordInFieldOrderAndStaysAsItWas) {
+  settings("prop_type(\"authors\",\"list\")\n");
+  const Fields fields = {{"Authors", "Strugatsky A.; Strugatsky B."}, {"title", "Roadside"}, {"title", "Picnic"}};
+  form("Book", fields);
+  Term rec = records::get_rec();
+  EXPECT_EQ(rec, t::f("r", {t::s("Book"),
+                            t::l({t::l({PR("Authors", SL({"Strugatsky B.", "Strugatsky A."}), "list"),
+                                        PR("title", S("Roadside"), "string"), PR("title", S("Picnic"), "string")})}),
+                            t::s(records::empty_object())}));
+  EXPECT_EQ(form_values(), fields);
+  // Any format but 2 builds r; back on the form the texts are the same.
+  settings("db_format(7)\n");
+  EXPECT_TRUE(records::get_rec().is("r", 3));
+  rec_form().clear("value");
+  ASSERT_TRUE(records::put_objs5(rec.arg(1).elements()));
+  EXPECT_EQ(form_values(), fields);
+  // The normalised variant lower-cases names and values, the empty one empties.
+  EXPECT_EQ(records::form_fields(records::FieldVariant::normalised).front(),
+            PR("authors", SL({"strugatsky b.", "strugatsky a."}), "list"));
+  EXPECT_EQ(records::form_fields(records::FieldVariant::empty),
+            (Terms{PR("authors", SL({}), "list"), PR("title", S(""), "string"), PR("title", S(""), "string")}));
+}
+
+TEST_F(RecordTest, AnEmptyFormIsARecordWithoutFields) {
+  rec_form().clear_all();
+  EXPECT_EQ(records::get_rec(), t::f("r", {t::s(""), t::l({t::l({})}), t::s(std::string(1, '\0'))}));
+}
+
+struct ListCase {
+  const char* text;
+  std::vector<const char*> items;  // last item first
+  const char* back;                // the text written back
+};
+
+TEST(ListValues, SplitLastItemFirstAndJoinWithSemicolonBlank) {
+  reset_all_state();
+  const ListCase cases[] = {
+      {"a; b; c", {"c", "b", "a"}, "a; b; c"},
+      {"a;;b", {"b", "", "a"}, "a; ; b"},
+      {"a; b;", {"b", "a"}, "a; b"},  // no empty last item
+      {"  a  ;b  ", {"b", "a"}, "a; b"},
+      {"   ", {}, ""},
+      {"", {}, ""},
+      {"one", {"one"}, "one"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Term v = str_val("list", c.text);
+    EXPECT_EQ(v, SL(c.items));
+    EXPECT_EQ(val_str("list", v), std::optional<std::string>(c.back));
+  }
+  EXPECT_EQ(str_val("string", "a; b"), S("a; b"));
+  EXPECT_EQ(val_str("string", S("x")), std::optional<std::string>("x"));
+  EXPECT_EQ(val_str("list", S("x")), std::optional<std::string>("x"));
+  EXPECT_FALSE(val_str("string", SL({"x"})));
+  EXPECT_FALSE(val_str("list", t::f("rf", {Term::ref(3)})));
+}
+
+TEST(ListValues, TheImportSplitsAtItsListSeparator) {
+  reset_all_state();
+  db_settings().add("listsep", {t::s("|")});
+  EXPECT_EQ(str_val("list", "a|b"), SL({"a|b"}));
+  app_state().add("w_mode", {t::s("import")});
+  EXPECT_EQ(str_val("list", "a|b"), SL({"b", "a"}));
+  db_settings().replace_all(t::f("listsep", {t::s("")}));
+  EXPECT_EQ(str_val("list", "a;b"), SL({"b", "a"}));  // an empty separator splits at ";"
+  reset_all_state();
+}
+
+TEST_F(RecordTest, FieldsWithoutATextFormBeepAndAreSkipped) {
+  rec_form().clear_all();
+  ASSERT_TRUE(records::put_objs5(
+      {t::l({PR("a", S("1"), "string"), PR("b", SL({"x"}), "string"),
+             t::f("prr", {Term::ref(2), S("2")}), PR("c", t::f("rf", {Term::ref(2)}), "string"), PR("d", S("4"), "x")}),
+       t::l({PR("ignored", S("9"), "string")})}));
+  EXPECT_EQ(form_values(), (Fields{{"a", "1"}, {"d", "4"}}));
+  EXPECT_EQ(ui_.events().size(), 3u);
+  EXPECT_FALSE(records::put_objs5({}));
+  EXPECT_EQ(form_values(), (Fields{{"a", "1"}, {"d", "4"}}));
+}
+
+TEST_F(RecordTest, FormatTwoContentPairsNamesAndValuesByPosition) {
+  records::OpenRecordFile f;
+  Term names = t::l({t::f("prn", {t::s("a"), t::s("string")}), t::f("prn", {t::s("b"), t::s("string")}),
+                     t::f("prn", {t::s("c"), t::s("string")})});
+  Ref ref = records::find_tml(names);
+  EXPECT_EQ(records::find_tml(names), ref);  // found again, not added
+  EXPECT_EQ(chain("templates", "prnams").size(), 1u);
+  rec_form().clear_all();
+  EXPECT_TRUE(records::put_obj5a(t::f("obrf", {Term::ref(ref), t::l({S("1"), S("2")})})));
+  EXPECT_EQ(form_values(), (Fields{{"a", "1"}, {"b", "2"}}));
+  EXPECT_FALSE(records::put_obj5a(t::f("obrf", {Term::ref(ref), t::l({S("1"), S("2"), S("3"), S("4")})})));
+  EXPECT_EQ(form_values(), (Fields{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+  EXPECT_FALSE(records::put_obj5a(t::f("ob", {t::l({})})));
+  EXPECT_EQ(form_values().size(), 3u);
+}
+
+TEST(Comparison, PatternsMatchLowerCasedItemsWithLeadingAndTrailingWildcards) {
+  using records::compare_str;
+  EXPECT_TRUE(compare_str("", ""));
+  EXPECT_FALSE(compare_str("a", ""));
+  EXPECT_TRUE(compare_str("**", "x"));
+  EXPECT_TRUE(compare_str("*un*", "DUNE"));
+  EXPECT_TRUE(compare_str("*ne", "Dune"));
+  EXPECT_FALSE(compare_str("*ne", "Dunes"));
+  EXPECT_TRUE(compare_str("du*", "Dune"));
+  EXPECT_TRUE(compare_str("dune", "DUNE"));
+  EXPECT_FALSE(compare_str("d*e", "dune"));  // an inner "*" is an ordinary character
+  EXPECT_TRUE(compare_str("d*e", "D*E"));
+  EXPECT_TRUE(records::compare_strlist({"stru*"}, {"Asimov", "STRUGATSKY"}));
+  EXPECT_FALSE(records::compare_strlist({"stru*", "lem"}, {"Asimov", "STRUGATSKY"}));
+  EXPECT_TRUE(records::compare_strlist({}, {"x"}));
+}
+
+TEST_F(RecordTest, FormAccessorsGiveDefaults) {
+  form("Book", {{"title", "Dune  \t"}});
+  EXPECT_EQ(records::get_str_value("title"), "Dune");
+  EXPECT_EQ(records::get_str_value("year"), "");
+  EXPECT_EQ(records::get_objtype(), "book");
+  settings("inftype_objtype(\"Book\",\"Graphics\")\n");
+  EXPECT_EQ(records::get_objtype(), "graphics");
+  rec_form().clear_all();
+  EXPECT_EQ(records::get_objtype(), "text");
+  EXPECT_EQ(records::get_obj(), records::empty_object());
+  EXPECT_EQ(records::object_text(records::text_object("some text")), std::optional<std::string>("some text"));
+  form("Book", {{"a", "1"}, {"a", "2"}});
+  records::update_oldvals();
+  EXPECT_EQ(records::get_oldval("a"), std::optional<std::string>("2"));
+}
+
+TEST_F(RecordTest, TemplatesAreLowerCasedAndPutBack) {
+  settings("prop_type(\"authors\",\"list\")\n");
+  form("\xC4\xCD Book", {{"Title", "DUNE \xC0"}, {"authors", "A; B"}});
+  EXPECT_EQ(records::get_templ(),
+            t::f("tmpl", {t::s("\xE4\xED book"),
+                          t::l({t::l({PR("title", S("dune \xE0"), "string"), PR("authors", SL({"b", "a"}), "list")})})}));
+  EXPECT_EQ(records::get_templ_empty(),
+            t::f("tmpl", {t::s("\xE4\xED book"),
+                          t::l({t::l({PR("title", S(""), "string"), PR("authors", SL({}), "list")})})}));
+  rec_form().clear_all();
+  EXPECT_EQ(records::get_templ(), t::f("tmpl", {t::s(""), t::l({t::l({})})}));
+
+  // Without a stored template the form loses type and values, keeps mark and object.
+  form("Book", {{"title", "x"}});
+  rec_form().add("mark", {t::s("1")});
+  rec_form().add("obj", {t::s(records::text_object("text"))});
+  records::restore_templ();
+  EXPECT_FALSE(rec_form().exists("type"));
+  EXPECT_TRUE(form_values().empty());
+  EXPECT_TRUE(rec_form().exists("mark"));
+  EXPECT_TRUE(rec_form().exists("obj"));
+
+  form("Book", {{"Title", "x"}});
+  records::save_r_templ();
+  form("Article", {{"year", "y"}});
+  records::save_r_templ();
+  ASSERT_EQ(templates().count("r_template"), 1u);
+  rec_form().clear_all();
+  records::restore_r_templ();
+  EXPECT_EQ(records::get_type(), "article");
+  EXPECT_EQ(form_values(), (Fields{{"year", ""}}));
+}
+
+struct DescrCase {
+  const char* what;
+  const char* text;
+  Fields values;
+};
+
+TEST_F(RecordTest, TheDescriptionTextReadsBackIntoValues) {
+  const DescrCase cases[] = {
+      {"written text", "#title: Dune\n#year: 1965\n", {{"title", "Dune"}, {"year", "1965"}}},
+      {"empty", "", {}},
+      {"no field", "just text", {}},
+      {"empty value", "#a:\n#b:", {{"a", ""}, {"b", ""}}},
+      {"multi-line value", "#note:  one\ntwo\n\n#x: 1", {{"note", "one\ntwo"}, {"x", "1"}}},
+      {"hash in a value", "#a: 1 #b c: 2", {{"a", "1"}, {"b c", "2"}}},
+      {"blank in a name", "# title: x", {{" title", "x"}}},
+      {"text before the first field", "junk #a: 1", {{"a", "1"}}},
+      {"last hash without colon", "#a: 1\n#rest", {{"a", "1"}}},
+      {"colon in a value", "#time: 10:30", {{"time", "10:30"}}},
+      {"carriage return stays", "#a: x\r\n", {{"a", "x\r"}}},
+  };
+  for (const DescrCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec_form().clear_all();
+    records::parse_descr(c.text);
+    EXPECT_EQ(form_values(), c.values);
+  }
+  // Written and read back.
+  form("Book", {{"title", " Dune "}, {"year", "1965"}});
+  std::string text = records::values_txt("");
+  EXPECT_EQ(text, "#title:  Dune \n#year: 1965\n");
+  EXPECT_TRUE(form_values().empty());
+  records::parse_descr(text);
+  EXPECT_EQ(form_values(), (Fields{{"title", "Dune"}, {"year", "1965"}}));
+}
+
+}  // namespace
+}  // namespace lumden::testing
