@@ -60,7 +60,7 @@ class Encoder {
         return;
       case TypeRef::Kind::List: {
         if (!term.is_list()) not_of_type(type);
-        if (depth >= kMaxTermDepth) throw RunError(err::kTermType, "term nested too deeply");
+        if (depth >= kMaxTermDepth) throw_term_too_deep();
         const Terms& elems = term.elements();
         put_varint(out_, elems.size());
         for (const Term& e : elems) put(e, *type.elem, depth + 1);
@@ -68,7 +68,7 @@ class Encoder {
       }
       case TypeRef::Kind::Named: {
         if (!term.is_compound()) not_of_type(type);
-        if (depth >= kMaxTermDepth) throw RunError(err::kTermType, "term nested too deeply");
+        if (depth >= kMaxTermDepth) throw_term_too_deep();
         const TypeDecl& d = type.decl();
         int n = d.alt_number(term.functor(), term.arity());
         if (n == 0) not_of_type(type);

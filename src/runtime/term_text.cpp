@@ -1,6 +1,8 @@
 #include "runtime/term_text.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <optional>
 
@@ -29,12 +31,26 @@ void append_escaped(std::string& out, std::string_view s, char quote) {
   out += quote;
 }
 
+// The texts of the reals that have no digits. They begin like a number, so
+// that an untyped reader does not take them for names.
+constexpr std::string_view kInfText = "1.0Inf";
+constexpr std::string_view kNanText = "1.5NaN";
+
 void append_real(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += kNanText;
+    return;
+  }
+  if (std::isinf(v)) {
+    if (v < 0) out += '-';
+    out += kInfText;
+    return;
+  }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
   out += s;
-  if (s.find_first_of(".eEn") == std::string_view::npos) out += ".0";
+  if (s.find_first_of(".eE") == std::string_view::npos) out += ".0";
 }
 
 }  // namespace
@@ -62,7 +78,11 @@ std::string quoted(std::string_view s) {
   return out;
 }
 
-void append_term_text(std::string& out, const Term& t) {
+namespace {
+
+void append_items(std::string& out, const Terms& items, int depth);
+
+void append_term(std::string& out, const Term& t, int depth) {
   switch (t.kind()) {
     case Term::Kind::Int: {
       char buf[16];
@@ -79,31 +99,42 @@ void append_term_text(std::string& out, const Term& t) {
     }
     case Term::Kind::Ref: out += ref_text(t.as_ref()); break;
     case Term::Kind::Any: out += '_'; break;
-    case Term::Kind::List: {
+    case Term::Kind::List:
+      if (depth >= kMaxTermDepth) throw_term_too_deep();
       out += '[';
-      bool first = true;
-      for (const Term& e : t.elements()) {
-        if (!first) out += ',';
-        first = false;
-        append_term_text(out, e);
-      }
+      append_items(out, t.elements(), depth);
       out += ']';
       break;
-    }
-    case Term::Kind::Compound: {
+    case Term::Kind::Compound:
+      if (depth >= kMaxTermDepth) throw_term_too_deep();
       out += t.functor();
       if (t.arity()) {
         out += '(';
-        bool first = true;
-        for (const Term& a : t.args()) {
-          if (!first) out += ',';
-          first = false;
-          append_term_text(out, a);
-        }
+        append_items(out, t.args(), depth);
         out += ')';
       }
       break;
-    }
+  }
+}
+
+void append_items(std::string& out, const Terms& items, int depth) {
+  bool first = true;
+  for (const Term& e : items) {
+    if (!first) out += ',';
+    first = false;
+    append_term(out, e, depth + 1);
+  }
+}
+
+}  // namespace
+
+void append_term_text(std::string& out, const Term& t) {
+  std::size_t mark = out.size();
+  try {
+    append_term(out, t, 0);
+  } catch (...) {
+    out.resize(mark);
+    throw;
   }
 }
 
@@ -121,7 +152,8 @@ using text::is_digit;
 
 class Reader {
  public:
-  explicit Reader(std::string_view t) : t_(t) {}
+  // `depth`: the lists and compounds the text stands in.
+  explicit Reader(std::string_view t, int depth = 0) : t_(t), depth_(depth) {}
 
   std::size_t pos() const { return p_; }
 
@@ -201,7 +233,29 @@ class Reader {
     return Term::integer(*v);
   }
 
+  // The texts append_real writes for infinities and NaN, with an optional sign.
+  std::optional<double> special_real() {
+    std::size_t q = p_;
+    bool negative = false;
+    if (q < t_.size() && (t_[q] == '-' || t_[q] == '+')) negative = t_[q++] == '-';
+    std::string_view rest = t_.substr(q);
+    double v;
+    if (rest.starts_with(kInfText)) {
+      v = std::numeric_limits<double>::infinity();
+      q += kInfText.size();
+    } else if (rest.starts_with(kNanText)) {
+      v = std::numeric_limits<double>::quiet_NaN();
+      q += kNanText.size();
+    } else {
+      return std::nullopt;
+    }
+    if (q < t_.size() && is_name_char(t_[q])) return std::nullopt;
+    p_ = q;
+    return negative ? -v : v;
+  }
+
   Term real() {
+    if (std::optional<double> special = special_real()) return Term::real(*special);
     bool realish;
     std::size_t s = p_;
     std::optional<double> v = text::str_to_real(number(realish));
@@ -217,6 +271,22 @@ class Reader {
     if (!parse_ref_text(t_.substr(s, p_ - s), r)) { p_ = s; fail("reference expected"); }
     return Term::ref(r);
   }
+
+  // Counts one level of lists and compounds while it lives; past the
+  // limit the text is refused before the stack could run out.
+  class Level {
+   public:
+    explicit Level(Reader& r) : r_(r) {
+      if (r_.depth_ >= kMaxTermDepth) r_.fail("term nested too deeply");
+      ++r_.depth_;
+    }
+    ~Level() { --r_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Reader& r_;
+  };
 
   Term typed(const TypeRef& type0) {
     skip();
@@ -242,6 +312,7 @@ class Reader {
         return ref();
       case TypeRef::Kind::List: {
         expect('[');
+        Level level(*this);
         Terms items;
         skip();
         if (peek() == ']') { ++p_; return Term::list({}); }
@@ -257,6 +328,7 @@ class Reader {
       case TypeRef::Kind::Named: {
         const TypeDecl& d = type.decl();
         if (!is_name_start(c)) fail("a value of type " + d.name + " expected");
+        Level level(*this);
         std::size_t s = p_;
         std::string f = name();
         Terms args;
@@ -313,6 +385,7 @@ class Reader {
     }
     if (c == '~') return ref();
     if (c == '[') {
+      Level level(*this);
       ++p_;
       Terms items;
       skip();
@@ -327,6 +400,7 @@ class Reader {
       return Term::list(std::move(items));
     }
     if (c == '-' || c == '+' || is_digit(c)) {
+      if (std::optional<double> special = special_real()) return Term::real(*special);
       std::size_t s = p_;
       bool realish;
       std::string_view n = number(realish);
@@ -341,6 +415,7 @@ class Reader {
       return Term::any();
     }
     if (is_name_start(c)) {
+      Level level(*this);
       std::string f = name();
       Terms args;
       if (peek() == '(') {
@@ -361,15 +436,22 @@ class Reader {
  private:
   std::string_view t_;
   std::size_t p_ = 0;
+  int depth_;
 };
 
 }  // namespace
 
-Term read_term(std::string_view text, const TypeRef& type, std::size_t* consumed) {
-  Reader r(text);
+namespace {
+Term read_term_at(std::string_view text, const TypeRef& type, int depth, std::size_t* consumed) {
+  Reader r(text, depth);
   Term t = r.typed(type);
   if (consumed) *consumed = r.pos();
   return t;
+}
+}  // namespace
+
+Term read_term(std::string_view text, const TypeRef& type, std::size_t* consumed) {
+  return read_term_at(text, type, 0, consumed);
 }
 
 Term term_from_text(std::string_view text, const TypeRef& type) {
@@ -407,7 +489,7 @@ Term read_fact_line(std::string_view line, const FactArgLookup& lookup) {
     for (const TypeRef& t : *args) {
       std::size_t used = 0;
       try {
-        values.push_back(read_term(rest, t, &used));
+        values.push_back(read_term_at(rest, t, 1, &used));  // inside the fact
       } catch (const TermSyntaxError& e) {
         throw TermSyntaxError(std::string(e.what()).substr(0, std::string(e.what()).rfind(" at column")), off + e.offset);
       }
