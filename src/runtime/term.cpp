@@ -1,6 +1,9 @@
 #include "runtime/term.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 #include <unordered_map>
@@ -15,23 +18,53 @@ void throw_term_too_deep() {
 
 namespace {
 
-// The interned names. Texts sit in a deque so that references to them stay
-// valid as names are added; the table is never freed, so a name outlives
-// every term, static ones included.
-struct NameTable {
-  std::deque<std::string> texts;
-  std::unordered_map<std::string_view, std::uint32_t> ids;
-
-  NameTable() { intern(""); }
+// The interned names. Texts sit in a deque so that they stay where they are
+// as names are added; the table is never freed, so a name outlives every
+// term, static ones included.
+class NameTable {
+ public:
+  NameTable() { add(""); }
 
   std::uint32_t intern(std::string_view text) {
-    auto it = ids.find(text);
-    if (it != ids.end()) return it->second;
-    auto id = static_cast<std::uint32_t>(texts.size());
-    const std::string& kept = texts.emplace_back(text);
-    ids.emplace(kept, id);
+    if (text.empty()) return 0;
+    // Call sites name functors by literals, so the same text comes back at
+    // the same address: a hit here skips hashing. The bytes are compared
+    // all the same, since a buffer may hold another text later.
+    // Literals lie side by side, so the address is mixed before it picks a slot.
+    auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 0x9E3779B97F4A7C15u;
+    Recent& r = recent_[mixed >> (64 - kRecentBits)];
+    if (r.data == text.data() && r.size == text.size() &&
+        std::memcmp(by_id_[r.id]->data(), text.data(), text.size()) == 0)
+      return r.id;
+    auto it = ids_.find(text);
+    std::uint32_t id = it != ids_.end() ? it->second : add(text);
+    r = {text.data(), text.size(), id};
     return id;
   }
+
+  const std::string& text(std::uint32_t id) const { return *by_id_[id]; }
+
+ private:
+  std::uint32_t add(std::string_view text) {
+    auto id = static_cast<std::uint32_t>(by_id_.size());
+    const std::string& kept = texts_.emplace_back(text);
+    by_id_.push_back(&kept);
+    ids_.emplace(kept, id);
+    return id;
+  }
+
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t id = 0;
+  };
+  static constexpr int kRecentBits = 9;
+  static constexpr std::size_t kRecent = std::size_t{1} << kRecentBits;
+
+  std::deque<std::string> texts_;
+  std::vector<const std::string*> by_id_;
+  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  std::array<Recent, kRecent> recent_{};
 };
 
 NameTable& names() {
@@ -45,7 +78,7 @@ const Terms kNoTerms;
 
 Name::Name(std::string_view text) : id_(names().intern(text)) {}
 
-const std::string& Name::text() const { return names().texts[id_]; }
+const std::string& Name::text() const { return names().text(id_); }
 
 int compare_names(Name a, Name b) {
   if (a == b) return 0;
@@ -164,7 +197,7 @@ namespace {
 const Terms& Term::items() const { return node_ ? static_cast<const Items&>(*node_).items : kNoTerms; }
 
 bool Term::is(std::string_view functor, int arity) const {
-  return kind_ == Kind::Compound && names().texts[name_] == functor &&
+  return kind_ == Kind::Compound && names().text(name_) == functor &&
          (arity < 0 || items().size() == static_cast<std::size_t>(arity));
 }
 

@@ -172,10 +172,10 @@ class Reader {
     ++p_;
   }
 
-  std::string name() {
+  std::string_view name() {
     std::size_t s = p_;
     while (p_ < t_.size() && is_name_char(t_[p_])) ++p_;
-    return std::string(t_.substr(s, p_ - s));
+    return t_.substr(s, p_ - s);
   }
 
   std::string quoted_text(char q) {
@@ -288,6 +288,10 @@ class Reader {
     Reader& r_;
   };
 
+  // The typed reading recurses once a level through typed() and
+  // typed_list() or typed_compound(); their frames are kept small (error
+  // texts are made in helpers of their own) so that the depth limit holds in
+  // the sanitizer build's larger frames too.
   Term typed(const TypeRef& type0) {
     skip();
     const TypeRef& type = type0.resolved();
@@ -302,87 +306,98 @@ class Reader {
         fail("string expected");
       case TypeRef::Kind::Char: {
         if (c != '\'') fail("character expected");
-        std::size_t s = p_;
-        std::string v = quoted_text('\'');
-        if (v.size() != 1) { p_ = s; fail("one character expected"); }
-        return Term::chr(static_cast<unsigned char>(v[0]));
+        return one_char();
       }
       case TypeRef::Kind::Ref:
         if (c != '~') fail("reference expected");
         return ref();
-      case TypeRef::Kind::List: {
-        expect('[');
-        Level level(*this);
-        Terms items;
-        skip();
-        if (peek() == ']') { ++p_; return Term::list({}); }
-        for (;;) {
-          items.push_back(typed(*type.elem));
-          skip();
-          if (peek() == ',') { ++p_; continue; }
-          expect(']');
-          break;
-        }
-        return Term::list(std::move(items));
-      }
-      case TypeRef::Kind::Named: {
-        const TypeDecl& d = type.decl();
-        if (!is_name_start(c)) fail("a value of type " + d.name + " expected");
-        Level level(*this);
-        std::size_t s = p_;
-        std::string f = name();
-        Terms args;
-        std::size_t save = p_;
-        if (peek() == '(') {
-          // which alternative: the first with this functor and some arguments
-          const AltDecl* alt = nullptr;
-          for (const AltDecl& a : d.alts)
-            if (a.functor == f && !a.args.empty()) { alt = &a; break; }
-          if (!alt) { p_ = s; fail("type " + d.name + " has no alternative " + f + "(...)"); }
-          // the arity decides between alternatives of the same name
-          ++p_;
-          for (const AltDecl& a : d.alts) {
-            if (a.functor != f || a.args.empty()) continue;
-            p_ = save + 1;
-            try {
-              args.clear();
-              for (std::size_t k = 0; k < a.args.size(); ++k) {
-                if (k) expect(',');
-                args.push_back(typed(a.args[k]));
-              }
-              expect(')');
-              return Term::compound(f, std::move(args));
-            } catch (const TermSyntaxError&) {
-              if (&a == &d.alts.back() || !more_alts(d, f, &a)) throw;
-            }
-          }
-          fail("bad arguments");
-        }
-        if (!d.alt_number(f, 0)) { p_ = s; fail("type " + d.name + " has no alternative " + f); }
-        return Term::compound(f);
-      }
+      case TypeRef::Kind::List: return typed_list(*type.elem);
+      case TypeRef::Kind::Named: return typed_compound(type.decl());
     }
     fail("bad type");
   }
 
-  static bool more_alts(const TypeDecl& d, const std::string& f, const AltDecl* after) {
-    bool seen = false;
+  Term typed_list(const TypeRef& elem) {
+    expect('[');
+    Level level(*this);
+    Terms items;
+    skip();
+    if (peek() == ']') { ++p_; return Term::list({}); }
+    for (;;) {
+      items.push_back(typed(elem));
+      skip();
+      if (peek() == ',') { ++p_; continue; }
+      expect(']');
+      break;
+    }
+    return Term::list(std::move(items));
+  }
+
+  Term typed_compound(const TypeDecl& d) {
+    if (!is_name_start(peek())) fail_not_of(d);
+    Level level(*this);
+    std::size_t s = p_;
+    std::string_view f = name();
+    if (peek() != '(') {
+      if (!d.alt_number(f, 0)) fail_no_alternative(d, f, s, "");
+      return Term::compound(f);
+    }
+    // which alternative: the first with this functor and some arguments;
+    // the arity decides between alternatives of the same name
+    std::size_t open = p_;
+    const AltDecl* alt = next_alt(d, f, nullptr);
+    if (!alt) fail_no_alternative(d, f, s, "(...)");
+    for (; alt; alt = next_alt(d, f, alt)) {
+      p_ = open + 1;
+      try {
+        Terms args;
+        for (std::size_t k = 0; k < alt->args.size(); ++k) {
+          if (k) expect(',');
+          args.push_back(typed(alt->args[k]));
+        }
+        expect(')');
+        return Term::compound(f, std::move(args));
+      } catch (const TermSyntaxError&) {
+        if (!next_alt(d, f, alt)) throw;
+      }
+    }
+    fail("bad arguments");
+  }
+
+  // The alternative with this functor and some arguments after `after`
+  // (from the first when null); null when there is none.
+  static const AltDecl* next_alt(const TypeDecl& d, std::string_view f, const AltDecl* after) {
+    bool seen = after == nullptr;
     for (const AltDecl& a : d.alts) {
-      if (seen && a.functor == f && !a.args.empty()) return true;
+      if (seen && a.functor == f && !a.args.empty()) return &a;
       if (&a == after) seen = true;
     }
-    return false;
+    return nullptr;
+  }
+
+  [[noreturn, gnu::noinline]] void fail_not_of(const TypeDecl& d) const {
+    fail("a value of type " + d.name + " expected");
+  }
+
+  [[noreturn, gnu::noinline]] void fail_no_alternative(const TypeDecl& d, std::string_view f, std::size_t at,
+                                                       const char* args) {
+    p_ = at;
+    fail("type " + d.name + " has no alternative " + std::string(f) + args);
+  }
+
+  // A character between single quotes, the opening one under the cursor.
+  Term one_char() {
+    std::size_t s = p_;
+    std::string v = quoted_text('\'');
+    if (v.size() != 1) { p_ = s; fail("one character expected"); }
+    return Term::chr(static_cast<unsigned char>(v[0]));
   }
 
   Term untyped() {
     skip();
     char c = peek();
     if (c == '"') return Term::str(quoted_text('"'));
-    if (c == '\'') {
-      std::string v = quoted_text('\'');
-      if (v.size() != 1) fail("one character expected");
-      return Term::chr(static_cast<unsigned char>(v[0]));
-    }
+    if (c == '\'') return one_char();
     if (c == '~') return ref();
     if (c == '[') {
       Level level(*this);
@@ -416,7 +431,7 @@ class Reader {
     }
     if (is_name_start(c)) {
       Level level(*this);
-      std::string f = name();
+      std::string_view f = name();
       Terms args;
       if (peek() == '(') {
         ++p_;
@@ -477,7 +492,7 @@ Term read_fact_line(std::string_view line, const FactArgLookup& lookup) {
   Reader r(line);
   r.skip();
   if (!is_name_start(r.peek())) r.fail("fact name expected");
-  std::string name = r.name();
+  std::string name(r.name());
   const std::vector<TypeRef>* args = lookup(name);
   if (!args) throw TermSyntaxError("unknown fact " + name, 0);
   Terms values;
