@@ -10,11 +10,12 @@
 // numbers are, and a compound keeps only the number, not the text. Strings are
 // data and keep their own bytes.
 //
-// Every walk over a term (equality, order, matching, type checks, term text,
-// the codec) accepts kMaxTermDepth nested lists and compounds and throws
-// RunError(err::kTermDepth) when it meets a deeper one, so that no input can
-// exhaust the stack. Deeper terms can still be built and freed: freeing is
-// not recursive.
+// Every walk over a term (equality, order, matching, type checks, writing
+// term text, encoding) accepts kMaxTermDepth nested lists and compounds and
+// throws RunError(err::kTermDepth) when it meets a deeper one, so that no
+// input can exhaust the stack; reading term text and decoding refuse deeper
+// input as bad text or bytes. Deeper terms can still be built and freed:
+// freeing is not recursive.
 //
 // A term does not know its closed type. The declarations of types.h give the
 // type whenever it matters: reading a term from text, storing it in the

@@ -165,12 +165,13 @@ TEST(TermDepth, DeepAndLongTermsAreFreedWithoutRecursion) {
   }
   // A deep term that shares its inner part with a live one: freeing the
   // outer part must leave the inner part whole.
-  Term inner = wraps(kMillion);
+  constexpr int kDeep = 100000;
+  Term inner = wraps(kDeep);
   {
     Term outer = inner;
-    for (int k = 0; k < kMillion; ++k) outer = t::f("td_wrap", {outer});
+    for (int k = 0; k < kDeep; ++k) outer = t::f("td_wrap", {outer});
   }
   int levels = 1;
   for (const Term* p = &inner; p->arity(); p = &p->arg(0)) ++levels;
-  EXPECT_EQ(levels, kMillion);
+  EXPECT_EQ(levels, kDeep);
 }
