@@ -29,8 +29,8 @@ class NameTable {
     if (text.empty()) return 0;
     // Call sites name functors by literals, so the same text comes back at
     // the same address: a hit here skips hashing. The bytes are compared
-    // all the same, since a buffer may hold another text later.
-    // Literals lie side by side, so the address is mixed before it picks a slot.
+    // all the same, since a buffer may hold another text later. Literals lie
+    // side by side, so the address is mixed before it picks a slot.
     auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 0x9E3779B97F4A7C15u;
     Recent& r = recent_[mixed >> (64 - kRecentBits)];
     if (r.data == text.data() && r.size == text.size() &&
@@ -98,9 +98,10 @@ struct Term::Items : Node {
 
 namespace {
 // Freeing a term frees its items, whose freeing frees theirs: recursion as
-// deep as the term. Up to kInlineFree levels that is fine; below, the items
-// to free are handed to the frame that reached that level, which frees them
-// one after the other, so a term of any depth is freed in bounded stack.
+// deep as the term. Up to kInlineFree levels that is fine; deeper down, the
+// items to free are handed to the frame that reached that level, which frees
+// them one after the other, so a term of any depth or length is freed in
+// bounded stack.
 constexpr int kInlineFree = 64;
 thread_local int free_depth = 0;
 thread_local std::vector<std::shared_ptr<const void>>* free_later = nullptr;
