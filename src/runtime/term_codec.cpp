@@ -70,7 +70,7 @@ class Encoder {
         if (!term.is_compound()) not_of_type(type);
         if (depth >= kMaxTermDepth) throw_term_too_deep();
         const TypeDecl& d = type.decl();
-        int n = d.alt_number(term.functor(), term.arity());
+        int n = d.alt_number(term.name(), term.arity());
         if (n == 0) not_of_type(type);
         put_varint(out_, static_cast<std::uint64_t>(n));
         const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
@@ -156,7 +156,7 @@ class Decoder {
     Terms args;
     args.reserve(alt.args.size());
     for (const TypeRef& a : alt.args) args.push_back(get(a, depth + 1));
-    return Term::compound(alt.functor, std::move(args));
+    return Term::compound(alt.name, std::move(args));
   }
 
   std::uint64_t varint() {

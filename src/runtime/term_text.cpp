@@ -339,8 +339,9 @@ class Reader {
     std::size_t s = p_;
     std::string_view f = name();
     if (peek() != '(') {
-      if (!d.alt_number(f, 0)) fail_no_alternative(d, f, s, "");
-      return Term::compound(f);
+      int n = d.alt_number(f, 0);
+      if (!n) fail_no_alternative(d, f, s, "");
+      return Term::compound(d.alt(n).name);
     }
     // which alternative: the first with this functor and some arguments;
     // the arity decides between alternatives of the same name
@@ -356,7 +357,7 @@ class Reader {
           args.push_back(typed(alt->args[k]));
         }
         expect(')');
-        return Term::compound(f, std::move(args));
+        return Term::compound(alt->name, std::move(args));
       } catch (const TermSyntaxError&) {
         if (!next_alt(d, f, alt)) throw;
       }

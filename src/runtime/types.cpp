@@ -64,6 +64,7 @@ class DeclParser {
   AltDecl alt() {
     AltDecl a;
     a.functor = ident();
+    a.name = Name(a.functor);
     skip();
     if (peek() == '(') {
       ++p_;
@@ -184,6 +185,12 @@ int TypeDecl::alt_number(std::string_view functor, std::size_t arity) const {
   return 0;
 }
 
+int TypeDecl::alt_number(Name functor, std::size_t arity) const {
+  for (std::size_t k = 0; k < alts.size(); ++k)
+    if (alts[k].name == functor && alts[k].args.size() == arity) return static_cast<int>(k + 1);
+  return 0;
+}
+
 const AltDecl& TypeDecl::alt(int number) const {
   if (number < 1 || static_cast<std::size_t>(number) > alts.size())
     throw std::out_of_range("type " + name + " has no alternative " + std::to_string(number));
@@ -242,7 +249,7 @@ bool has_type_at(const Term& term, const TypeRef& type0, int depth) {
       if (!term.is_compound()) return false;
       if (depth >= kMaxTermDepth) throw_term_too_deep();
       const TypeDecl& d = type.decl();
-      int n = d.alt_number(term.functor(), term.arity());
+      int n = d.alt_number(term.name(), term.arity());
       if (!n) return false;
       const AltDecl& a = d.alt(n);
       for (std::size_t k = 0; k < a.args.size(); ++k)
@@ -267,8 +274,8 @@ int compare_at(const Term& a, const Term& b, const TypeRef& type0, int depth) {
   if (type.kind == TypeRef::Kind::Named && a.is_compound() && b.is_compound()) {
     if (depth >= kMaxTermDepth) throw_term_too_deep();
     const TypeDecl& d = type.decl();
-    int na = d.alt_number(a.functor(), a.arity());
-    int nb = d.alt_number(b.functor(), b.arity());
+    int na = d.alt_number(a.name(), a.arity());
+    int nb = d.alt_number(b.name(), b.arity());
     if (na != nb || !na) return na < nb ? -1 : na > nb ? 1 : compare(a, b);
     const AltDecl& alt = d.alt(na);
     for (std::size_t k = 0; k < alt.args.size(); ++k)
