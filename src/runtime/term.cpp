@@ -1,13 +1,135 @@
 #include "runtime/term.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <stdexcept>
+#include <unordered_map>
+
+#include "runtime/errors.h"
 
 namespace lumden {
 
-struct Term::Node {
-  std::string text;  // string contents or functor
-  Terms items;       // list elements or compound arguments
+void throw_term_too_deep() {
+  throw RunError(err::kTermDepth, "more than " + std::to_string(kMaxTermDepth) + " nested lists and compounds");
+}
+
+namespace {
+
+// The interned names. Texts sit in a deque so that they stay where they are
+// as names are added; the table is never freed, so a name outlives every
+// term, static ones included.
+class NameTable {
+ public:
+  NameTable() { add(""); }
+
+  std::uint32_t intern(std::string_view text) {
+    if (text.empty()) return 0;
+    // Call sites name functors by literals, so the same text comes back at
+    // the same address: a hit here skips hashing. The bytes are compared
+    // all the same, since a buffer may hold another text later. Literals lie
+    // side by side, so the address is mixed before it picks a slot.
+    auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 0x9E3779B97F4A7C15u;
+    Recent& r = recent_[mixed >> (64 - kRecentBits)];
+    if (r.data == text.data() && r.size == text.size() &&
+        std::memcmp(by_id_[r.id]->data(), text.data(), text.size()) == 0)
+      return r.id;
+    auto it = ids_.find(text);
+    std::uint32_t id = it != ids_.end() ? it->second : add(text);
+    r = {text.data(), text.size(), id};
+    return id;
+  }
+
+  const std::string& text(std::uint32_t id) const { return *by_id_[id]; }
+
+ private:
+  std::uint32_t add(std::string_view text) {
+    auto id = static_cast<std::uint32_t>(by_id_.size());
+    const std::string& kept = texts_.emplace_back(text);
+    by_id_.push_back(&kept);
+    ids_.emplace(kept, id);
+    return id;
+  }
+
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint32_t id = 0;
+  };
+  static constexpr int kRecentBits = 9;
+  static constexpr std::size_t kRecent = std::size_t{1} << kRecentBits;
+
+  std::deque<std::string> texts_;
+  std::vector<const std::string*> by_id_;
+  std::unordered_map<std::string_view, std::uint32_t> ids_;
+  std::array<Recent, kRecent> recent_{};
 };
+
+NameTable& names() {
+  static NameTable* table = new NameTable;
+  return *table;
+}
+
+const Terms kNoTerms;
+
+}  // namespace
+
+Name::Name(std::string_view text) : id_(names().intern(text)) {}
+
+const std::string& Name::text() const { return names().text(id_); }
+
+int compare_names(Name a, Name b) {
+  if (a == b) return 0;
+  int c = a.text().compare(b.text());
+  return c < 0 ? -1 : 1;
+}
+
+struct Term::Node {};
+struct Term::Text : Node {
+  explicit Text(std::string_view s) : text(s) {}
+  std::string text;
+};
+struct Term::Items : Node {
+  explicit Items(Terms t) : items(std::move(t)) {}
+  Terms items;
+};
+
+namespace {
+// Freeing a term frees its items, whose freeing frees theirs: recursion as
+// deep as the term. Up to kInlineFree levels that is fine; deeper down, the
+// items to free are handed to the frame that reached that level, which frees
+// them one after the other, so a term of any depth or length is freed in
+// bounded stack.
+constexpr int kInlineFree = 64;
+thread_local int free_depth = 0;
+thread_local std::vector<std::shared_ptr<const void>>* free_later = nullptr;
+}  // namespace
+
+void Term::release() noexcept {
+  if (kind_ != Kind::List && kind_ != Kind::Compound) return;  // a text frees no terms
+  if (node_.use_count() != 1) return;                          // not the last owner
+  if (free_depth < kInlineFree) {
+    ++free_depth;
+    node_.reset();
+    --free_depth;
+    return;
+  }
+  if (free_later) {
+    free_later->push_back(std::move(node_));
+    return;
+  }
+  std::vector<std::shared_ptr<const void>> pending;
+  free_later = &pending;
+  node_.reset();
+  while (!pending.empty()) {
+    std::shared_ptr<const void> n = std::move(pending.back());
+    pending.pop_back();
+    n.reset();  // its items land in pending in turn
+  }
+  free_later = nullptr;
+}
 
 Term Term::integer(std::int32_t v) {
   Term t;
@@ -26,7 +148,7 @@ Term Term::real(double v) {
 Term Term::str(std::string_view s) {
   Term t;
   t.kind_ = Kind::Str;
-  t.node_ = std::make_shared<const Node>(Node{std::string(s), {}});
+  t.node_ = std::make_shared<const Text>(s);
   return t;
 }
 
@@ -47,16 +169,19 @@ Term Term::ref(lumden::Ref r) {
 Term Term::list(Terms elements) {
   Term t;
   t.kind_ = Kind::List;
-  t.node_ = std::make_shared<const Node>(Node{{}, std::move(elements)});
+  if (!elements.empty()) t.node_ = std::make_shared<const Items>(std::move(elements));
   return t;
 }
 
-Term Term::compound(std::string_view functor, Terms args) {
+Term Term::compound(Name functor, Terms args) {
   Term t;
   t.kind_ = Kind::Compound;
-  t.node_ = std::make_shared<const Node>(Node{std::string(functor), std::move(args)});
+  t.name_ = functor.id();
+  if (!args.empty()) t.node_ = std::make_shared<const Items>(std::move(args));
   return t;
 }
+
+Term Term::compound(std::string_view functor, Terms args) { return compound(Name(functor), std::move(args)); }
 
 Term Term::any() {
   Term t;
@@ -70,9 +195,16 @@ namespace {
 }
 }  // namespace
 
+const Terms& Term::items() const { return node_ ? static_cast<const Items&>(*node_).items : kNoTerms; }
+
 bool Term::is(std::string_view functor, int arity) const {
-  return kind_ == Kind::Compound && node_->text == functor &&
-         (arity < 0 || node_->items.size() == static_cast<std::size_t>(arity));
+  return kind_ == Kind::Compound && names().text(name_) == functor &&
+         (arity < 0 || items().size() == static_cast<std::size_t>(arity));
+}
+
+bool Term::is(Name functor, int arity) const {
+  return kind_ == Kind::Compound && name_ == functor.id() &&
+         (arity < 0 || items().size() == static_cast<std::size_t>(arity));
 }
 
 std::int32_t Term::as_int() const {
@@ -87,7 +219,7 @@ double Term::as_real() const {
 
 const std::string& Term::as_str() const {
   if (kind_ != Kind::Str) wrong_kind("a string");
-  return node_->text;
+  return static_cast<const Text&>(*node_).text;
 }
 
 unsigned char Term::as_char() const {
@@ -102,101 +234,131 @@ lumden::Ref Term::as_ref() const {
 
 const Terms& Term::elements() const {
   if (kind_ != Kind::List) wrong_kind("a list");
-  return node_->items;
+  return items();
 }
 
-const std::string& Term::functor() const {
+Name Term::name() const {
   if (kind_ != Kind::Compound) wrong_kind("a compound");
-  return node_->text;
+  return Name(Name::FromId{}, name_);
 }
+
+const std::string& Term::functor() const { return name().text(); }
 
 const Terms& Term::args() const {
   if (kind_ != Kind::Compound) wrong_kind("a compound");
-  return node_->items;
+  return items();
 }
 
 const Term& Term::arg(std::size_t i) const {
   const Terms& a = args();
-  if (i >= a.size()) throw std::logic_error("argument index out of range in " + node_->text);
+  if (i >= a.size()) throw std::logic_error("argument index out of range in " + functor());
   return a[i];
 }
 
 namespace {
-int cmp_items(const Terms& a, const Terms& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (int c = compare(a[k], b[k])) return c;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 template <class T>
 int three_way(T a, T b) {
   return a < b ? -1 : b < a ? 1 : 0;
 }
+
+// NaN after every number, all NaNs alike.
+int three_way_real(double a, double b) {
+  bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : na ? 1 : -1;
+  return three_way(a, b);
+}
+
+bool same_real(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 }  // namespace
 
-int compare(const Term& a, const Term& b) {
-  if (a.kind_ != b.kind_) return three_way(static_cast<int>(a.kind_), static_cast<int>(b.kind_));
-  switch (a.kind_) {
-    case Term::Kind::Int: return three_way(a.i_, b.i_);
-    case Term::Kind::Real: return three_way(a.r_, b.r_);
-    case Term::Kind::Char: return three_way(a.c_, b.c_);
-    case Term::Kind::Ref: return three_way(a.ref_, b.ref_);
-    case Term::Kind::Any: return 0;
-    case Term::Kind::Str: {
-      // Unsigned byte order, as the database keys are ordered.
-      int c = a.node_->text.compare(b.node_->text);
-      return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    case Term::Kind::List:
-      if (a.node_ == b.node_) return 0;
-      return cmp_items(a.node_->items, b.node_->items);
-    case Term::Kind::Compound: {
-      if (a.node_ == b.node_) return 0;
-      int c = a.node_->text.compare(b.node_->text);
-      if (c) return c < 0 ? -1 : 1;
-      if (int n = three_way(a.node_->items.size(), b.node_->items.size())) return n;
-      return cmp_items(a.node_->items, b.node_->items);
-    }
+// The walks, with the nesting depth of the lists and compounds around them.
+struct TermWalk {
+  static void enter(int depth) {
+    if (depth >= kMaxTermDepth) throw_term_too_deep();
   }
-  return 0;
-}
 
-bool operator==(const Term& a, const Term& b) {
-  if (a.kind_ != b.kind_) return false;
-  switch (a.kind_) {
-    case Term::Kind::Int: return a.i_ == b.i_;
-    case Term::Kind::Real: return a.r_ == b.r_;
-    case Term::Kind::Char: return a.c_ == b.c_;
-    case Term::Kind::Ref: return a.ref_ == b.ref_;
-    case Term::Kind::Any: return true;
-    case Term::Kind::Str: return a.node_ == b.node_ || a.node_->text == b.node_->text;
-    case Term::Kind::List:
-    case Term::Kind::Compound:
-      return a.node_ == b.node_ || (a.node_->text == b.node_->text && a.node_->items == b.node_->items);
+  static int order(const Term& a, const Term& b, int depth) {
+    if (a.kind_ != b.kind_) return three_way(static_cast<int>(a.kind_), static_cast<int>(b.kind_));
+    switch (a.kind_) {
+      case Term::Kind::Int: return three_way(a.i_, b.i_);
+      case Term::Kind::Real: return three_way_real(a.r_, b.r_);
+      case Term::Kind::Char: return three_way(a.c_, b.c_);
+      case Term::Kind::Ref: return three_way(a.ref_, b.ref_);
+      case Term::Kind::Any: return 0;
+      case Term::Kind::Str: {
+        // Unsigned byte order, as the database keys are ordered.
+        int c = a.as_str().compare(b.as_str());
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+      }
+      case Term::Kind::List:
+        enter(depth);
+        if (a.node_ == b.node_) return 0;
+        return order_items(a.items(), b.items(), depth);
+      case Term::Kind::Compound: {
+        enter(depth);
+        if (a.name_ != b.name_) return compare_names(a.name(), b.name());
+        if (a.node_ == b.node_) return 0;
+        if (int n = three_way(a.items().size(), b.items().size())) return n;
+        return order_items(a.items(), b.items(), depth);
+      }
+    }
+    return 0;
   }
-  return false;
-}
 
-bool matches(const Term& pattern, const Term& term) {
-  if (pattern.is_any()) return true;
-  if (pattern.kind() != term.kind()) return false;
-  if (pattern.is_compound()) {
-    if (pattern.functor() != term.functor() || pattern.arity() != term.arity()) return false;
-    for (std::size_t k = 0; k < pattern.arity(); ++k)
-      if (!matches(pattern.args()[k], term.args()[k])) return false;
+  static int order_items(const Terms& a, const Terms& b, int depth) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t k = 0; k < n; ++k) {
+      if (int c = order(a[k], b[k], depth + 1)) return c;
+    }
+    return three_way(a.size(), b.size());
+  }
+
+  static bool equal(const Term& a, const Term& b, int depth) {
+    if (a.kind_ != b.kind_) return false;
+    switch (a.kind_) {
+      case Term::Kind::Int: return a.i_ == b.i_;
+      case Term::Kind::Real: return same_real(a.r_, b.r_);
+      case Term::Kind::Char: return a.c_ == b.c_;
+      case Term::Kind::Ref: return a.ref_ == b.ref_;
+      case Term::Kind::Any: return true;
+      case Term::Kind::Str: return a.node_ == b.node_ || a.as_str() == b.as_str();
+      case Term::Kind::Compound:
+        enter(depth);
+        if (a.name_ != b.name_) return false;
+        return a.node_ == b.node_ || equal_items(a.items(), b.items(), depth);
+      case Term::Kind::List:
+        enter(depth);
+        return a.node_ == b.node_ || equal_items(a.items(), b.items(), depth);
+    }
+    return false;
+  }
+
+  static bool equal_items(const Terms& a, const Terms& b, int depth) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (!equal(a[k], b[k], depth + 1)) return false;
     return true;
   }
-  if (pattern.is_list()) {
-    const Terms& p = pattern.elements();
-    const Terms& e = term.elements();
+
+  static bool match(const Term& pattern, const Term& term, int depth) {
+    if (pattern.kind_ == Term::Kind::Any) return true;
+    if (pattern.kind_ != term.kind_) return false;
+    if (pattern.kind_ != Term::Kind::Compound && pattern.kind_ != Term::Kind::List) return equal(pattern, term, depth);
+    enter(depth);
+    if (pattern.kind_ == Term::Kind::Compound && pattern.name_ != term.name_) return false;
+    const Terms& p = pattern.items();
+    const Terms& e = term.items();
     if (p.size() != e.size()) return false;
     for (std::size_t k = 0; k < p.size(); ++k)
-      if (!matches(p[k], e[k])) return false;
+      if (!match(p[k], e[k], depth + 1)) return false;
     return true;
   }
-  return pattern == term;
-}
+};
+
+int compare(const Term& a, const Term& b) { return TermWalk::order(a, b, 0); }
+
+bool operator==(const Term& a, const Term& b) { return TermWalk::equal(a, b, 0); }
+
+bool matches(const Term& pattern, const Term& term) { return TermWalk::match(pattern, term, 0); }
 
 }  // namespace lumden

@@ -6,6 +6,17 @@
 // with its arguments in a fixed order. Terms are immutable values; copying one
 // is cheap (strings, lists and compounds share their contents).
 //
+// Functors are interned names (Name): two functors are equal when their
+// numbers are, and a compound keeps only the number, not the text. Strings are
+// data and keep their own bytes.
+//
+// Every walk over a term (equality, order, matching, type checks, writing
+// term text, encoding) accepts kMaxTermDepth nested lists and compounds and
+// throws RunError(err::kTermDepth) when it meets a deeper one, so that no
+// input can exhaust the stack; reading term text and decoding refuse deeper
+// input as bad text or bytes. Deeper terms can still be built and freed:
+// freeing is not recursive.
+//
 // A term does not know its closed type. The declarations of types.h give the
 // type whenever it matters: reading a term from text, storing it in the
 // external database (where alternatives are kept by number), and ordering
@@ -27,11 +38,49 @@ using Ref = std::uint32_t;
 class Term;
 using Terms = std::vector<Term>;
 
+// The nesting of lists and compounds every walk over terms accepts: a term
+// of kMaxTermDepth compounds one inside the other is fine, one more is an
+// error. Modest, so that it holds in the sanitizer build's larger frames too.
+inline constexpr int kMaxTermDepth = 4000;
+// Throws RunError(err::kTermDepth); for walks that find a term too deep.
+[[noreturn]] void throw_term_too_deep();
+
+// An interned name: the functor of a compound. Equal names have equal
+// numbers; the order of names is the order of their texts (compare_names),
+// never that of their numbers, which depend on which name came first.
+// Names live as long as the program; interning is not thread-safe (terms
+// are built on the program's one thread).
+class Name {
+ public:
+  Name() = default;  // the empty name
+  explicit Name(std::string_view text);
+  const std::string& text() const;
+  std::uint32_t id() const { return id_; }
+  friend bool operator==(Name a, Name b) { return a.id_ == b.id_; }
+  friend bool operator!=(Name a, Name b) { return a.id_ != b.id_; }
+
+ private:
+  friend class Term;
+  struct FromId {};
+  Name(FromId, std::uint32_t id) : id_(id) {}
+  std::uint32_t id_ = 0;
+};
+
+// Order of two names by their texts, unsigned bytes: -1, 0 or 1.
+int compare_names(Name a, Name b);
+
 class Term {
  public:
   enum class Kind : std::uint8_t { Int, Real, Str, Char, Ref, List, Compound, Any };
 
   Term() : i_(0) {}  // the integer 0
+  Term(const Term&) = default;
+  Term(Term&&) noexcept = default;
+  Term& operator=(const Term&) = default;
+  Term& operator=(Term&&) noexcept = default;
+  ~Term() {
+    if (node_) release();
+  }
 
   static Term integer(std::int32_t v);
   static Term real(double v);
@@ -40,6 +89,7 @@ class Term {
   static Term ref(lumden::Ref r);
   static Term list(Terms elements);
   static Term compound(std::string_view functor, Terms args = {});
+  static Term compound(Name functor, Terms args = {});
   // A wildcard, for patterns only (FactDb::retract, matches()); never stored.
   static Term any();
 
@@ -54,6 +104,7 @@ class Term {
   bool is_any() const { return kind_ == Kind::Any; }
   // A compound with this functor and, when arity >= 0, this many arguments.
   bool is(std::string_view functor, int arity = -1) const;
+  bool is(Name functor, int arity = -1) const;
 
   // Accessors; each throws std::logic_error on the wrong kind.
   std::int32_t as_int() const;
@@ -62,28 +113,40 @@ class Term {
   unsigned char as_char() const;
   lumden::Ref as_ref() const;
   const Terms& elements() const;  // of a list
-  const std::string& functor() const;
+  const std::string& functor() const;  // the text of name()
+  Name name() const;                    // of a compound
   const Terms& args() const;
   const Term& arg(std::size_t i) const;
   std::size_t arity() const { return args().size(); }
 
+  // Reals are equal when their values are, and all NaNs are one value, so
+  // that equality is an equivalence and the order below a total one.
   friend bool operator==(const Term& a, const Term& b);
   friend bool operator!=(const Term& a, const Term& b) { return !(a == b); }
-  // Structural order: kind, then value; compounds by functor, arity, args;
-  // lists element by element. Use types.h's compare() for declaration order.
+  // Structural order: kind, then value; compounds by functor (as text),
+  // arity, args; lists element by element; NaN after every other real.
+  // Use types.h's compare() for declaration order.
   friend int compare(const Term& a, const Term& b);
   friend bool operator<(const Term& a, const Term& b) { return compare(a, b) < 0; }
 
  private:
   struct Node;
+  struct Text;
+  struct Items;
+  friend struct TermWalk;
+  void release() noexcept;
+  const Terms& items() const;
+
   Kind kind_ = Kind::Int;
   union {
     std::int32_t i_;
     double r_;
     unsigned char c_;
     lumden::Ref ref_;
+    std::uint32_t name_;  // a compound's functor
   };
-  std::shared_ptr<const Node> node_;  // string, list or compound contents
+  // A string's text, or a list's or compound's items (none when empty).
+  std::shared_ptr<const Node> node_;
 };
 
 // Pattern matching: equality where any wildcard in the pattern matches any term.
@@ -95,6 +158,7 @@ inline Term i(std::int32_t v) { return Term::integer(v); }
 inline Term r(double v) { return Term::real(v); }
 inline Term s(std::string_view v) { return Term::str(v); }
 inline Term f(std::string_view functor, Terms args = {}) { return Term::compound(functor, std::move(args)); }
+inline Term f(Name functor, Terms args = {}) { return Term::compound(functor, std::move(args)); }
 inline Term l(Terms elements) { return Term::list(std::move(elements)); }
 inline Term any() { return Term::any(); }
 }  // namespace t

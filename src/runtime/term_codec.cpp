@@ -60,7 +60,7 @@ class Encoder {
         return;
       case TypeRef::Kind::List: {
         if (!term.is_list()) not_of_type(type);
-        if (depth >= kMaxTermDepth) throw RunError(err::kTermType, "term nested too deeply");
+        if (depth >= kMaxTermDepth) throw_term_too_deep();
         const Terms& elems = term.elements();
         put_varint(out_, elems.size());
         for (const Term& e : elems) put(e, *type.elem, depth + 1);
@@ -68,9 +68,9 @@ class Encoder {
       }
       case TypeRef::Kind::Named: {
         if (!term.is_compound()) not_of_type(type);
-        if (depth >= kMaxTermDepth) throw RunError(err::kTermType, "term nested too deeply");
+        if (depth >= kMaxTermDepth) throw_term_too_deep();
         const TypeDecl& d = type.decl();
-        int n = d.alt_number(term.functor(), term.arity());
+        int n = d.alt_number(term.name(), term.arity());
         if (n == 0) not_of_type(type);
         put_varint(out_, static_cast<std::uint64_t>(n));
         const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
@@ -124,27 +124,8 @@ class Decoder {
         if (r > 0xFFFFFFFFu) corrupt("reference out of range");
         return Term::ref(static_cast<Ref>(r));
       }
-      case TypeRef::Kind::List: {
-        if (depth >= kMaxTermDepth) corrupt("nested too deeply");
-        std::uint64_t n = varint();
-        // Every stored value takes at least one byte.
-        if (n > b_.size() - p_) corrupt("list runs past the end");
-        Terms elems;
-        elems.reserve(static_cast<std::size_t>(n));
-        for (std::uint64_t k = 0; k < n; ++k) elems.push_back(get(*type.elem, depth + 1));
-        return Term::list(std::move(elems));
-      }
-      case TypeRef::Kind::Named: {
-        if (depth >= kMaxTermDepth) corrupt("nested too deeply");
-        const TypeDecl& d = type.decl();
-        std::uint64_t n = varint();
-        if (n < 1 || n > d.alts.size()) corrupt("no alternative " + std::to_string(n) + " in type " + d.name);
-        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
-        Terms args;
-        args.reserve(alt.args.size());
-        for (const TypeRef& a : alt.args) args.push_back(get(a, depth + 1));
-        return Term::compound(alt.functor, std::move(args));
-      }
+      case TypeRef::Kind::List: return get_list(*type.elem, depth);
+      case TypeRef::Kind::Named: return get_compound(type.decl(), depth);
     }
     corrupt("unknown type");
   }
@@ -154,6 +135,30 @@ class Decoder {
   }
 
  private:
+  // get() recurses once a level through these; their frames are kept small
+  // so that the depth limit holds in the sanitizer build too.
+  Term get_list(const TypeRef& elem, int depth) {
+    if (depth >= kMaxTermDepth) corrupt("nested too deeply");
+    std::uint64_t n = varint();
+    // Every stored value takes at least one byte.
+    if (n > b_.size() - p_) corrupt("list runs past the end");
+    Terms elems;
+    elems.reserve(static_cast<std::size_t>(n));
+    for (std::uint64_t k = 0; k < n; ++k) elems.push_back(get(elem, depth + 1));
+    return Term::list(std::move(elems));
+  }
+
+  Term get_compound(const TypeDecl& d, int depth) {
+    if (depth >= kMaxTermDepth) corrupt("nested too deeply");
+    std::uint64_t n = varint();
+    if (n < 1 || n > d.alts.size()) no_alternative(n, d);
+    const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
+    Terms args;
+    args.reserve(alt.args.size());
+    for (const TypeRef& a : alt.args) args.push_back(get(a, depth + 1));
+    return Term::compound(alt.name, std::move(args));
+  }
+
   std::uint64_t varint() {
     std::uint64_t v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -170,9 +175,16 @@ class Decoder {
     if (b_.size() - p_ < n) corrupt("term cut short");
   }
 
-  [[noreturn]] void corrupt(const std::string& what) {
+  // Apart, so that its texts take no room in the frames of get(), which
+  // recurses once a level.
+  [[noreturn, gnu::noinline]] void no_alternative(std::uint64_t n, const TypeDecl& d) {
+    corrupt("no alternative " + std::to_string(n) + " in type " + d.name);
+  }
+
+  [[noreturn, gnu::noinline]] void corrupt(const std::string& what) {
     throw RunError(err::kDbCorrupt, "stored term: " + what + " at byte " + std::to_string(p_));
   }
+  [[noreturn, gnu::noinline]] void corrupt(const char* what) { corrupt(std::string(what)); }
 
   std::string_view b_;
   std::size_t p_ = 0;

@@ -29,16 +29,17 @@
 
 namespace lumden {
 
-// Nesting depth (lists and compounds) that encoding and decoding accept.
-inline constexpr int kMaxTermDepth = 5000;
+// Encoding and decoding accept kMaxTermDepth (term.h) nested lists and
+// compounds, as every walk over terms does.
 
-// Throws RunError(err::kTermType) when the term is not a value of the type
-// (or nests deeper than kMaxTermDepth).
+// Throws RunError(err::kTermType) when the term is not a value of the type,
+// RunError(err::kTermDepth) when it nests deeper than kMaxTermDepth.
 std::string encode_term(const Term& term, const TypeRef& type);
 void append_encoded_term(std::string& out, const Term& term, const TypeRef& type);
 
 // Throws RunError(err::kDbCorrupt) when the bytes are not exactly one value
-// of the type.
+// of the type (bytes nested deeper than kMaxTermDepth included: no term that
+// deep is ever stored).
 Term decode_term(std::string_view bytes, const TypeRef& type);
 
 }  // namespace lumden

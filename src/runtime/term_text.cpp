@@ -1,7 +1,9 @@
 #include "runtime/term_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "runtime/text.h"
@@ -29,12 +31,26 @@ void append_escaped(std::string& out, std::string_view s, char quote) {
   out += quote;
 }
 
+// The texts of the reals that have no digits. They begin like a number, so
+// that an untyped reader does not take them for names.
+constexpr std::string_view kInfText = "1.0Inf";
+constexpr std::string_view kNanText = "1.5NaN";
+
 void append_real(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += kNanText;
+    return;
+  }
+  if (std::isinf(v)) {
+    if (v < 0) out += '-';
+    out += kInfText;
+    return;
+  }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
   out += s;
-  if (s.find_first_of(".eEn") == std::string_view::npos) out += ".0";
+  if (s.find_first_of(".eE") == std::string_view::npos) out += ".0";
 }
 
 }  // namespace
@@ -62,7 +78,11 @@ std::string quoted(std::string_view s) {
   return out;
 }
 
-void append_term_text(std::string& out, const Term& t) {
+namespace {
+
+void append_items(std::string& out, const Terms& items, int depth);
+
+void append_term(std::string& out, const Term& t, int depth) {
   switch (t.kind()) {
     case Term::Kind::Int: {
       char buf[16];
@@ -79,31 +99,42 @@ void append_term_text(std::string& out, const Term& t) {
     }
     case Term::Kind::Ref: out += ref_text(t.as_ref()); break;
     case Term::Kind::Any: out += '_'; break;
-    case Term::Kind::List: {
+    case Term::Kind::List:
+      if (depth >= kMaxTermDepth) throw_term_too_deep();
       out += '[';
-      bool first = true;
-      for (const Term& e : t.elements()) {
-        if (!first) out += ',';
-        first = false;
-        append_term_text(out, e);
-      }
+      append_items(out, t.elements(), depth);
       out += ']';
       break;
-    }
-    case Term::Kind::Compound: {
+    case Term::Kind::Compound:
+      if (depth >= kMaxTermDepth) throw_term_too_deep();
       out += t.functor();
       if (t.arity()) {
         out += '(';
-        bool first = true;
-        for (const Term& a : t.args()) {
-          if (!first) out += ',';
-          first = false;
-          append_term_text(out, a);
-        }
+        append_items(out, t.args(), depth);
         out += ')';
       }
       break;
-    }
+  }
+}
+
+void append_items(std::string& out, const Terms& items, int depth) {
+  bool first = true;
+  for (const Term& e : items) {
+    if (!first) out += ',';
+    first = false;
+    append_term(out, e, depth + 1);
+  }
+}
+
+}  // namespace
+
+void append_term_text(std::string& out, const Term& t) {
+  std::size_t mark = out.size();
+  try {
+    append_term(out, t, 0);
+  } catch (...) {
+    out.resize(mark);
+    throw;
   }
 }
 
@@ -121,7 +152,8 @@ using text::is_digit;
 
 class Reader {
  public:
-  explicit Reader(std::string_view t) : t_(t) {}
+  // `depth`: the lists and compounds the text stands in.
+  explicit Reader(std::string_view t, int depth = 0) : t_(t), depth_(depth) {}
 
   std::size_t pos() const { return p_; }
 
@@ -140,10 +172,10 @@ class Reader {
     ++p_;
   }
 
-  std::string name() {
+  std::string_view name() {
     std::size_t s = p_;
     while (p_ < t_.size() && is_name_char(t_[p_])) ++p_;
-    return std::string(t_.substr(s, p_ - s));
+    return t_.substr(s, p_ - s);
   }
 
   std::string quoted_text(char q) {
@@ -201,7 +233,29 @@ class Reader {
     return Term::integer(*v);
   }
 
+  // The texts append_real writes for infinities and NaN, with an optional sign.
+  std::optional<double> special_real() {
+    std::size_t q = p_;
+    bool negative = false;
+    if (q < t_.size() && (t_[q] == '-' || t_[q] == '+')) negative = t_[q++] == '-';
+    std::string_view rest = t_.substr(q);
+    double v;
+    if (rest.starts_with(kInfText)) {
+      v = std::numeric_limits<double>::infinity();
+      q += kInfText.size();
+    } else if (rest.starts_with(kNanText)) {
+      v = std::numeric_limits<double>::quiet_NaN();
+      q += kNanText.size();
+    } else {
+      return std::nullopt;
+    }
+    if (q < t_.size() && is_name_char(t_[q])) return std::nullopt;
+    p_ = q;
+    return negative ? -v : v;
+  }
+
   Term real() {
+    if (std::optional<double> special = special_real()) return Term::real(*special);
     bool realish;
     std::size_t s = p_;
     std::optional<double> v = text::str_to_real(number(realish));
@@ -218,6 +272,26 @@ class Reader {
     return Term::ref(r);
   }
 
+  // Counts one level of lists and compounds while it lives; past the
+  // limit the text is refused before the stack could run out.
+  class Level {
+   public:
+    explicit Level(Reader& r) : r_(r) {
+      if (r_.depth_ >= kMaxTermDepth) r_.fail("term nested too deeply");
+      ++r_.depth_;
+    }
+    ~Level() { --r_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Reader& r_;
+  };
+
+  // The typed reading recurses once a level through typed() and
+  // typed_list() or typed_compound(); their frames are kept small (error
+  // texts are made in helpers of their own) so that the depth limit holds in
+  // the sanitizer build's larger frames too.
   Term typed(const TypeRef& type0) {
     skip();
     const TypeRef& type = type0.resolved();
@@ -232,87 +306,102 @@ class Reader {
         fail("string expected");
       case TypeRef::Kind::Char: {
         if (c != '\'') fail("character expected");
-        std::size_t s = p_;
-        std::string v = quoted_text('\'');
-        if (v.size() != 1) { p_ = s; fail("one character expected"); }
-        return Term::chr(static_cast<unsigned char>(v[0]));
+        return one_char();
       }
       case TypeRef::Kind::Ref:
         if (c != '~') fail("reference expected");
         return ref();
-      case TypeRef::Kind::List: {
-        expect('[');
-        Terms items;
-        skip();
-        if (peek() == ']') { ++p_; return Term::list({}); }
-        for (;;) {
-          items.push_back(typed(*type.elem));
-          skip();
-          if (peek() == ',') { ++p_; continue; }
-          expect(']');
-          break;
-        }
-        return Term::list(std::move(items));
-      }
-      case TypeRef::Kind::Named: {
-        const TypeDecl& d = type.decl();
-        if (!is_name_start(c)) fail("a value of type " + d.name + " expected");
-        std::size_t s = p_;
-        std::string f = name();
-        Terms args;
-        std::size_t save = p_;
-        if (peek() == '(') {
-          // which alternative: the first with this functor and some arguments
-          const AltDecl* alt = nullptr;
-          for (const AltDecl& a : d.alts)
-            if (a.functor == f && !a.args.empty()) { alt = &a; break; }
-          if (!alt) { p_ = s; fail("type " + d.name + " has no alternative " + f + "(...)"); }
-          // the arity decides between alternatives of the same name
-          ++p_;
-          for (const AltDecl& a : d.alts) {
-            if (a.functor != f || a.args.empty()) continue;
-            p_ = save + 1;
-            try {
-              args.clear();
-              for (std::size_t k = 0; k < a.args.size(); ++k) {
-                if (k) expect(',');
-                args.push_back(typed(a.args[k]));
-              }
-              expect(')');
-              return Term::compound(f, std::move(args));
-            } catch (const TermSyntaxError&) {
-              if (&a == &d.alts.back() || !more_alts(d, f, &a)) throw;
-            }
-          }
-          fail("bad arguments");
-        }
-        if (!d.alt_number(f, 0)) { p_ = s; fail("type " + d.name + " has no alternative " + f); }
-        return Term::compound(f);
-      }
+      case TypeRef::Kind::List: return typed_list(*type.elem);
+      case TypeRef::Kind::Named: return typed_compound(type.decl());
     }
     fail("bad type");
   }
 
-  static bool more_alts(const TypeDecl& d, const std::string& f, const AltDecl* after) {
-    bool seen = false;
+  Term typed_list(const TypeRef& elem) {
+    expect('[');
+    Level level(*this);
+    Terms items;
+    skip();
+    if (peek() == ']') { ++p_; return Term::list({}); }
+    for (;;) {
+      items.push_back(typed(elem));
+      skip();
+      if (peek() == ',') { ++p_; continue; }
+      expect(']');
+      break;
+    }
+    return Term::list(std::move(items));
+  }
+
+  Term typed_compound(const TypeDecl& d) {
+    if (!is_name_start(peek())) fail_not_of(d);
+    Level level(*this);
+    std::size_t s = p_;
+    std::string_view f = name();
+    if (peek() != '(') {
+      int n = d.alt_number(f, 0);
+      if (!n) fail_no_alternative(d, f, s, "");
+      return Term::compound(d.alt(n).name);
+    }
+    // which alternative: the first with this functor and some arguments;
+    // the arity decides between alternatives of the same name
+    std::size_t open = p_;
+    const AltDecl* alt = next_alt(d, f, nullptr);
+    if (!alt) fail_no_alternative(d, f, s, "(...)");
+    for (; alt; alt = next_alt(d, f, alt)) {
+      p_ = open + 1;
+      try {
+        Terms args;
+        for (std::size_t k = 0; k < alt->args.size(); ++k) {
+          if (k) expect(',');
+          args.push_back(typed(alt->args[k]));
+        }
+        expect(')');
+        return Term::compound(alt->name, std::move(args));
+      } catch (const TermSyntaxError&) {
+        if (!next_alt(d, f, alt)) throw;
+      }
+    }
+    fail("bad arguments");
+  }
+
+  // The alternative with this functor and some arguments after `after`
+  // (from the first when null); null when there is none.
+  static const AltDecl* next_alt(const TypeDecl& d, std::string_view f, const AltDecl* after) {
+    bool seen = after == nullptr;
     for (const AltDecl& a : d.alts) {
-      if (seen && a.functor == f && !a.args.empty()) return true;
+      if (seen && a.functor == f && !a.args.empty()) return &a;
       if (&a == after) seen = true;
     }
-    return false;
+    return nullptr;
+  }
+
+  [[noreturn, gnu::noinline]] void fail_not_of(const TypeDecl& d) const {
+    fail("a value of type " + d.name + " expected");
+  }
+
+  [[noreturn, gnu::noinline]] void fail_no_alternative(const TypeDecl& d, std::string_view f, std::size_t at,
+                                                       const char* args) {
+    p_ = at;
+    fail("type " + d.name + " has no alternative " + std::string(f) + args);
+  }
+
+  // A character between single quotes, the opening one under the cursor.
+  Term one_char() {
+    std::size_t s = p_;
+    std::string v = quoted_text('\'');
+    if (v.size() != 1) { p_ = s; fail("one character expected"); }
+    return Term::chr(static_cast<unsigned char>(v[0]));
   }
 
   Term untyped() {
     skip();
     char c = peek();
     if (c == '"') return Term::str(quoted_text('"'));
-    if (c == '\'') {
-      std::string v = quoted_text('\'');
-      if (v.size() != 1) fail("one character expected");
-      return Term::chr(static_cast<unsigned char>(v[0]));
-    }
+    if (c == '\'') return one_char();
     if (c == '~') return ref();
     if (c == '[') {
+      Level level(*this);
       ++p_;
       Terms items;
       skip();
@@ -327,6 +416,7 @@ class Reader {
       return Term::list(std::move(items));
     }
     if (c == '-' || c == '+' || is_digit(c)) {
+      if (std::optional<double> special = special_real()) return Term::real(*special);
       std::size_t s = p_;
       bool realish;
       std::string_view n = number(realish);
@@ -341,7 +431,8 @@ class Reader {
       return Term::any();
     }
     if (is_name_start(c)) {
-      std::string f = name();
+      Level level(*this);
+      std::string_view f = name();
       Terms args;
       if (peek() == '(') {
         ++p_;
@@ -361,15 +452,22 @@ class Reader {
  private:
   std::string_view t_;
   std::size_t p_ = 0;
+  int depth_;
 };
 
 }  // namespace
 
-Term read_term(std::string_view text, const TypeRef& type, std::size_t* consumed) {
-  Reader r(text);
+namespace {
+Term read_term_at(std::string_view text, const TypeRef& type, int depth, std::size_t* consumed) {
+  Reader r(text, depth);
   Term t = r.typed(type);
   if (consumed) *consumed = r.pos();
   return t;
+}
+}  // namespace
+
+Term read_term(std::string_view text, const TypeRef& type, std::size_t* consumed) {
+  return read_term_at(text, type, 0, consumed);
 }
 
 Term term_from_text(std::string_view text, const TypeRef& type) {
@@ -395,7 +493,7 @@ Term read_fact_line(std::string_view line, const FactArgLookup& lookup) {
   Reader r(line);
   r.skip();
   if (!is_name_start(r.peek())) r.fail("fact name expected");
-  std::string name = r.name();
+  std::string name(r.name());
   const std::vector<TypeRef>* args = lookup(name);
   if (!args) throw TermSyntaxError("unknown fact " + name, 0);
   Terms values;
@@ -407,7 +505,7 @@ Term read_fact_line(std::string_view line, const FactArgLookup& lookup) {
     for (const TypeRef& t : *args) {
       std::size_t used = 0;
       try {
-        values.push_back(read_term(rest, t, &used));
+        values.push_back(read_term_at(rest, t, 1, &used));  // inside the fact
       } catch (const TermSyntaxError& e) {
         throw TermSyntaxError(std::string(e.what()).substr(0, std::string(e.what()).rfind(" at column")), off + e.offset);
       }

@@ -2,6 +2,7 @@
 //
 //   integer   decimal, "-" when negative:          -12
 //   real      shortest text that reads back exactly, always with "." or "e": 2.5  1.0  1e+20
+//             infinities and NaN (any NaN; the sign is not kept): 1.0Inf  -1.0Inf  1.5NaN
 //   string    between double quotes; \\ \" \n \r escaped, other bytes as they are: "a\"b"
 //   symbol    written as a string
 //   char      between single quotes, escaped alike:  'a'  '\''
@@ -12,6 +13,12 @@
 // Reading accepts what writing writes, plus blanks around arguments, a
 // backslash before any other character standing for that character, and a
 // bare name where a symbol or string is expected.
+//
+// Both ways accept kMaxTermDepth nested lists and compounds (a fact line's
+// arguments stand inside the fact). Writing a deeper term throws
+// RunError(err::kTermDepth); reading a deeper text is a TermSyntaxError
+// "term nested too deeply", like any other text that is no term, so that a
+// fact file reports the line and loads the rest.
 #pragma once
 
 #include <cstddef>

@@ -64,6 +64,7 @@ class DeclParser {
   AltDecl alt() {
     AltDecl a;
     a.functor = ident();
+    a.name = Name(a.functor);
     skip();
     if (peek() == '(') {
       ++p_;
@@ -184,6 +185,12 @@ int TypeDecl::alt_number(std::string_view functor, std::size_t arity) const {
   return 0;
 }
 
+int TypeDecl::alt_number(Name functor, std::size_t arity) const {
+  for (std::size_t k = 0; k < alts.size(); ++k)
+    if (alts[k].name == functor && alts[k].args.size() == arity) return static_cast<int>(k + 1);
+  return 0;
+}
+
 const AltDecl& TypeDecl::alt(int number) const {
   if (number < 1 || static_cast<std::size_t>(number) > alts.size())
     throw std::out_of_range("type " + name + " has no alternative " + std::to_string(number));
@@ -220,7 +227,10 @@ std::vector<std::string> declared_type_names() {
   return registry().order;
 }
 
-bool has_type(const Term& term, const TypeRef& type0) {
+namespace {
+
+// The type walks, with the nesting depth of the lists and compounds around them.
+bool has_type_at(const Term& term, const TypeRef& type0, int depth) {
   const TypeRef& type = type0.resolved();
   switch (type.kind) {
     case TypeRef::Kind::Integer: return term.is_int();
@@ -231,44 +241,54 @@ bool has_type(const Term& term, const TypeRef& type0) {
     case TypeRef::Kind::Ref: return term.is_ref();
     case TypeRef::Kind::List:
       if (!term.is_list()) return false;
+      if (depth >= kMaxTermDepth) throw_term_too_deep();
       for (const Term& e : term.elements())
-        if (!has_type(e, *type.elem)) return false;
+        if (!has_type_at(e, *type.elem, depth + 1)) return false;
       return true;
     case TypeRef::Kind::Named: {
       if (!term.is_compound()) return false;
+      if (depth >= kMaxTermDepth) throw_term_too_deep();
       const TypeDecl& d = type.decl();
-      int n = d.alt_number(term.functor(), term.arity());
+      int n = d.alt_number(term.name(), term.arity());
       if (!n) return false;
       const AltDecl& a = d.alt(n);
       for (std::size_t k = 0; k < a.args.size(); ++k)
-        if (!has_type(term.args()[k], a.args[k])) return false;
+        if (!has_type_at(term.args()[k], a.args[k], depth + 1)) return false;
       return true;
     }
   }
   return false;
 }
 
-int compare(const Term& a, const Term& b, const TypeRef& type0) {
+int compare_at(const Term& a, const Term& b, const TypeRef& type0, int depth) {
   const TypeRef& type = type0.resolved();
   if (type.kind == TypeRef::Kind::List && a.is_list() && b.is_list()) {
+    if (depth >= kMaxTermDepth) throw_term_too_deep();
     const Terms& x = a.elements();
     const Terms& y = b.elements();
     std::size_t n = std::min(x.size(), y.size());
     for (std::size_t k = 0; k < n; ++k)
-      if (int c = compare(x[k], y[k], *type.elem)) return c;
+      if (int c = compare_at(x[k], y[k], *type.elem, depth + 1)) return c;
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
   }
   if (type.kind == TypeRef::Kind::Named && a.is_compound() && b.is_compound()) {
+    if (depth >= kMaxTermDepth) throw_term_too_deep();
     const TypeDecl& d = type.decl();
-    int na = d.alt_number(a.functor(), a.arity());
-    int nb = d.alt_number(b.functor(), b.arity());
+    int na = d.alt_number(a.name(), a.arity());
+    int nb = d.alt_number(b.name(), b.arity());
     if (na != nb || !na) return na < nb ? -1 : na > nb ? 1 : compare(a, b);
     const AltDecl& alt = d.alt(na);
     for (std::size_t k = 0; k < alt.args.size(); ++k)
-      if (int c = compare(a.args()[k], b.args()[k], alt.args[k])) return c;
+      if (int c = compare_at(a.args()[k], b.args()[k], alt.args[k], depth + 1)) return c;
     return 0;
   }
   return compare(a, b);
 }
+
+}  // namespace
+
+bool has_type(const Term& term, const TypeRef& type) { return has_type_at(term, type, 0); }
+
+int compare(const Term& a, const Term& b, const TypeRef& type) { return compare_at(a, b, type, 0); }
 
 }  // namespace lumden

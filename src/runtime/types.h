@@ -50,6 +50,7 @@ struct TypeRef {
 
 struct AltDecl {
   std::string functor;
+  Name name;  // the functor, interned
   std::vector<TypeRef> args;
 };
 
@@ -60,6 +61,7 @@ struct TypeDecl {
 
   // The 1-based number of the alternative with this functor and arity; 0 if none.
   int alt_number(std::string_view functor, std::size_t arity) const;
+  int alt_number(Name functor, std::size_t arity) const;
   const AltDecl& alt(int number) const;  // 1-based
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+
+#include <unistd.h>
 
 #include "runtime/errors.h"
 #include "runtime/factdb.h"
@@ -138,4 +142,28 @@ TEST(FactDb, ABadLineIsReportedAndTheRestLoads) {
 
   ConsultResult missing = db.consult("/nonexistent/dir/x.cfg");
   EXPECT_FALSE(missing.file_found);
+}
+
+TEST(FactDb, RealsWithoutDigitsSurviveSaveAndConsult) {
+  const double inf = std::numeric_limits<double>::infinity();
+  FactDb db("tf_reals", "val(string, real); vals(real*)");
+  db.add("val", {t::s("up"), t::r(inf)});
+  db.add("val", {t::s("down"), t::r(-inf)});
+  db.add("val", {t::s("none"), t::r(std::numeric_limits<double>::quiet_NaN())});
+  db.add("vals", {t::l({t::r(1.5), t::r(-inf), t::r(std::nan(""))})});
+
+  auto dir = std::filesystem::temp_directory_path() / ("lumden_factdb_reals_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "reals.cfg").string();
+  db.save(path);
+  FactDb back("tf_reals", "val(string, real); vals(real*)");
+  ConsultResult r = back.consult(path);
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems[0].text());
+  EXPECT_EQ(r.loaded, 4);
+  EXPECT_EQ(back.all("val"), db.all("val"));
+  EXPECT_EQ(back.all("vals"), db.all("vals"));
+  // A NaN fact is found and removed by a pattern like any other.
+  EXPECT_TRUE(back.retract(t::f("val", {t::any(), t::r(std::nan(""))})));
+  EXPECT_EQ(back.count("val"), 2u);
 }

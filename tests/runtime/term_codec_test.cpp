@@ -209,5 +209,5 @@ TEST(TermCodec, NestingIsBoundedBothWays) {
   };
   Term ok = nest(1000);
   EXPECT_EQ(decode_term(encode_term(ok, shape), shape), ok);
-  EXPECT_EQ(run_error_code([&] { encode_term(nest(kMaxTermDepth), shape); }), err::kTermType);
+  EXPECT_EQ(run_error_code([&] { encode_term(nest(kMaxTermDepth), shape); }), err::kTermDepth);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "runtime/term_text.h"
 #include "runtime/types.h"
 
@@ -157,4 +160,62 @@ TEST(Term, CompoundsOrderByFunctorThenArityThenArguments) {
   EXPECT_LT(t::f("w", {t::i(2)}), t::f("w", {t::i(1), t::i(2)}));  // fewer arguments first
   EXPECT_LT(t::f("w", {t::i(1), t::i(2)}), t::f("w", {t::i(1), t::i(3)}));
   EXPECT_LT(t::l({t::i(1), t::i(2)}), t::l({t::i(2)}));  // lists element by element
+}
+
+TEST(TermText, InfinitiesAndNaNReadBack) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{inf, "1.0Inf"}, {-inf, "-1.0Inf"}, {nan, "1.5NaN"}, {-nan, "1.5NaN"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(term_text(t::r(c.value)), c.text);
+    EXPECT_EQ(term_from_text(c.text, "real"), t::r(c.value));
+    EXPECT_EQ(read_term_untyped(c.text), t::r(c.value));  // a number, not the name of a compound
+  }
+  Term mixed = t::f("tt_circle", {t::r(-inf)});
+  EXPECT_EQ(term_from_text(term_text(mixed), shape()), mixed);
+  EXPECT_EQ(read_term_untyped("[1.0Inf, +1.0Inf]"), t::l({t::r(inf), t::r(inf)}));
+  EXPECT_EQ(read_term_untyped("inf"), t::f("inf"));  // names stay names
+  EXPECT_THROW(term_from_text("1.0Infinity", "real"), TermSyntaxError);
+  EXPECT_THROW(term_from_text("1.0Inf", "integer"), TermSyntaxError);
+}
+
+TEST(Term, NaNIsOneValueAndOrdersAfterEveryReal) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(t::r(nan), t::r(nan));
+  EXPECT_EQ(t::r(nan), t::r(-nan));
+  EXPECT_NE(t::r(nan), t::r(inf));
+  EXPECT_EQ(compare(t::r(nan), t::r(-nan)), 0);
+  EXPECT_GT(compare(t::r(nan), t::r(inf)), 0);
+  EXPECT_LT(compare(t::r(-inf), t::r(nan)), 0);
+  Terms reals = {t::r(nan), t::r(1), t::r(inf), t::r(-nan), t::r(-inf), t::r(0)};
+  std::sort(reals.begin(), reals.end());
+  EXPECT_EQ(t::l(reals), t::l({t::r(-inf), t::r(0), t::r(1), t::r(inf), t::r(nan), t::r(nan)}));
+}
+
+TEST(Term, NamesAreInternedAndOrderedByTheirText) {
+  Name late("tn_zeta");  // interned before the name it orders after
+  Name early("tn_alpha");
+  EXPECT_EQ(Name(std::string("tn_") + "zeta"), late);
+  EXPECT_NE(late, early);
+  EXPECT_EQ(late.text(), "tn_zeta");
+  EXPECT_GT(compare_names(late, early), 0);
+  EXPECT_GT(compare_names(Name("\xC0"), Name("z")), 0);  // unsigned bytes
+  EXPECT_GT(compare(t::f(late), t::f(early)), 0);
+  EXPECT_GT(compare(t::f("tn_zeta", {t::i(1)}), t::f("tn_alpha", {t::i(1), t::i(2)})), 0);
+
+  Term x = t::f("tn_zeta", {t::i(1)});
+  EXPECT_EQ(x.name(), late);
+  EXPECT_EQ(x.functor(), "tn_zeta");
+  EXPECT_TRUE(x.is(late, 1));
+  EXPECT_TRUE(x.is("tn_zeta"));
+  EXPECT_FALSE(x.is(early));
+  EXPECT_EQ(x, t::f(late, {t::i(1)}));
+  EXPECT_TRUE(t::f("tn_alpha").args().empty());
+  EXPECT_TRUE(t::l({}).elements().empty());
+  EXPECT_THROW((void)t::i(1).name(), std::logic_error);
 }
