@@ -328,11 +328,26 @@ TEST_F(ExtDb, EnumerationGoesOnWhenTheCallbackChangesTheChain) {
          }
        },
        {"a", "d"}, {"d"}},
+      // Terms added during the walk are not this walk's, wherever they go.
       {"insert behind the current one",
        [&s](std::string_view t, Ref r, auto&) {
          if (t == "b") extdb::chain_insertafter(kKb, "c", s, r, t::s("b2"));
        },
-       {"a", "b", "b2", "c", "d"}, {"a", "b", "b2", "c", "d"}},
+       {"a", "b", "c", "d"}, {"a", "b", "b2", "c", "d"}},
+      {"append at every step",
+       [&s](std::string_view t, Ref, auto&) { extdb::chain_insertz(kKb, "c", s, t::s(std::string(t) + "2")); },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d", "a2", "b2", "c2", "d2"}},
+      {"put in front and delete the next one",
+       [&s](std::string_view t, Ref, auto& refs) {
+         extdb::chain_inserta(kKb, "c", s, t::s(std::string(t) + "0"));
+         if (t == "a") extdb::term_delete(kKb, "c", refs["b"]);
+       },
+       {"a", "c", "d"}, {"d0", "c0", "a0", "a", "c", "d"}},
+      {"insert behind the current one and delete it again",
+       [&s](std::string_view t, Ref r, auto&) {
+         if (t == "b") extdb::term_delete(kKb, "c", extdb::chain_insertafter(kKb, "c", s, r, t::s("b2")));
+       },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
       {"flush and delete the whole chain",
        [](std::string_view t, Ref, auto&) {
          if (t == "b") {
