@@ -563,12 +563,21 @@ class Store {
   // The neighbour of a term, checked to link back to it: a chain whose links
   // do not agree (a loop among them, a link into another chain or to no
   // term) is a damaged file, and every walk along it ends with that error.
+  // A link back to the chain's first term (walking forward) is a loop too,
+  // and a walk from term to term that takes more steps than there ever were
+  // terms goes round in a loop of links that agree.
   std::optional<Ref> neighbour(Ref ref, bool forward) {
     TermRow r = row_or_throw(ref);
+    if (ref == probe_.at && forward == probe_.forward) ++probe_.steps;
+    else probe_ = Probe{0, forward, 0};
     Ref n = forward ? r.next : r.prev;
     if (!n) return std::nullopt;
     auto o = row(n);
-    if (!o || o->chain != r.chain || (forward ? o->prev : o->next) != ref) damaged_chain(chain_name(r.chain), n);
+    auto c = chains_by_id_.find(r.chain);
+    if (!o || o->chain != r.chain || (forward ? o->prev : o->next) != ref || c == chains_by_id_.end() ||
+        n == (forward ? c->second->first : c->second->last) || probe_.steps > next_ref_)
+      damaged_chain(chain_name(r.chain), n);
+    probe_.at = n;
     return n;
   }
 
@@ -946,6 +955,13 @@ class Store {
   };
   Undo undo_;
   int change_depth_ = 0;
+  // The last step of a walk by chain_next or chain_prev.
+  struct Probe {
+    Ref at = 0;
+    bool forward = true;
+    std::uint64_t steps = 0;
+  };
+  Probe probe_;
   bool meta_dirty_ = false;
   std::uint64_t next_ref_ = kFirstRef;
   std::int64_t next_seq_ = 1;
@@ -1367,6 +1383,7 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
   while (cur) {
     if (++steps > until) st.damaged_chain(name, cur);
     if (cur >= until) {
+      if (!st.row(cur) && !st.tombstones.count(cur)) st.damaged_chain(name, cur);  // a link to no term
       cur = st.successor(cur);
       linked = false;
       continue;
