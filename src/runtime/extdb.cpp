@@ -340,19 +340,23 @@ class Store {
   // rolled back, and the in-memory state it changed (chain ends, counters,
   // new chains and types, trees) is put back as it was before the call.
 
-  void begin_change() {
+  // `one_statement`: the call writes with a single statement, which SQLite
+  // undoes by itself when it fails, so no savepoint is needed (a savepoint
+  // costs a copy of every page the call touches).
+  void begin_change(bool one_statement) {
     if (change_depth_++ > 0) return;
     try {
-      Use(*this, st_savepoint_).run();
+      if (!one_statement) Use(*this, st_savepoint_).run();
     } catch (...) {
       --change_depth_;
       throw;
     }
-    undo_ = Undo{next_ref_, next_seq_, meta_dirty_, {}, {}, {}, false};
+    undo_ = Undo{next_ref_, next_seq_, meta_dirty_, {}, {}, {}, false, !one_statement};
   }
 
   void end_change() {
     if (--change_depth_ > 0) return;
+    if (!undo_.savepoint) return;
     ++change_depth_;  // a failed release is undone like any failed step
     Use(*this, st_release_).run();
     --change_depth_;
@@ -373,7 +377,7 @@ class Store {
       sqlite3_reset(st);
       return rc == SQLITE_DONE;
     };
-    if (!run(st_rollback_to_.get()) || !run(st_release_.get())) {
+    if (undo_.savepoint && (!run(st_rollback_to_.get()) || !run(st_release_.get()))) {
       broken_ = true;
       return;
     }
@@ -567,9 +571,11 @@ class Store {
   // and a walk from term to term that takes more steps than there ever were
   // terms goes round in a loop of links that agree.
   std::optional<Ref> neighbour(Ref ref, bool forward) {
-    TermRow r = row_or_throw(ref);
-    if (ref == probe_.at && forward == probe_.forward) ++probe_.steps;
-    else probe_ = Probe{0, forward, 0};
+    // The row read at the last step is the one wanted now, while no links changed.
+    bool walking = ref == probe_.at && forward == probe_.forward && probe_.changes == chain_changes;
+    TermRow r = walking ? probe_.row : row_or_throw(ref);
+    if (walking) ++probe_.steps;
+    else probe_ = Probe{0, forward, 0, {}, chain_changes};
     Ref n = forward ? r.next : r.prev;
     if (!n) return std::nullopt;
     auto o = row(n);
@@ -578,6 +584,7 @@ class Store {
         n == (forward ? c->second->first : c->second->last) || probe_.steps > next_ref_)
       damaged_chain(chain_name(r.chain), n);
     probe_.at = n;
+    probe_.row = *o;
     return n;
   }
 
@@ -952,6 +959,7 @@ class Store {
     std::vector<std::int64_t> chains_created;
     std::vector<std::int64_t> types_created;
     bool trees_changed = false;
+    bool savepoint = false;  // taken in SQLite
   };
   Undo undo_;
   int change_depth_ = 0;
@@ -960,6 +968,8 @@ class Store {
     Ref at = 0;
     bool forward = true;
     std::uint64_t steps = 0;
+    TermRow row;                // of `at`
+    std::uint64_t changes = 0;  // chain_changes when it was read
   };
   Probe probe_;
   bool meta_dirty_ = false;
@@ -1035,16 +1045,18 @@ Store& active(DbSelector sel) {
 
 // Runs one mutating call on the store as its own savepoint: when it throws,
 // what it did is undone and the rest of the transaction stays.
+enum class Writes { several, one_statement };
+
 template <class F>
-auto as_change(Store& st, F&& f) {
+auto as_change(Store& st, F&& f, Writes writes = Writes::several) {
   struct Guard {
     Store& st;
     bool done = false;
-    explicit Guard(Store& s) : st(s) { st.begin_change(); }
+    Guard(Store& s, Writes w) : st(s) { st.begin_change(w == Writes::one_statement); }
     ~Guard() {
       if (!done) st.undo_change();
     }
-  } guard(st);
+  } guard(st, writes);
   if constexpr (std::is_void_v<decltype(f())>) {
     f();
     st.end_change();
@@ -1486,7 +1498,7 @@ int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, f
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref); });
+  as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
 }
 
 void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
@@ -1497,7 +1509,7 @@ void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   if (!seq)
     throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
                                           std::to_string(ref));
-  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq); });
+  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq); }, Writes::one_statement);
 }
 
 std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view key) {
