@@ -1386,20 +1386,24 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
   const std::string name = c->name;
   // References only grow: a term with one from `until` on came during the
   // walk and is not this walk's. No chain holds more terms than references
-  // were handed out, so more steps than that are links that loop.
+  // were handed out, so more steps than that (over the old terms, or over
+  // new ones in a row) are links that loop.
   const std::uint64_t until = st.next_ref();
   std::uint64_t steps = 0;
+  std::uint64_t skipped = 0;
   Ref cur = c->first;
   Ref from = 0;         // the term delivered just before
   bool linked = true;   // and nothing changed the links since: cur must link back to it
   while (cur) {
-    if (++steps > until) st.damaged_chain(name, cur);
     if (cur >= until) {
-      if (!st.row(cur) && !st.tombstones.count(cur)) st.damaged_chain(name, cur);  // a link to no term
+      if (++skipped > st.next_ref() - until || (!st.row(cur) && !st.tombstones.count(cur)))
+        st.damaged_chain(name, cur);
       cur = st.successor(cur);
       linked = false;
       continue;
     }
+    if (++steps > until) st.damaged_chain(name, cur);
+    skipped = 0;
     TermRow links;
     Term t;
     try {

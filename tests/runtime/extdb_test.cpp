@@ -304,6 +304,14 @@ TEST_F(ExtDb, EnumerationGoesOnWhenTheCallbackChangesTheChain) {
   };
   TypeRef s = str_type();
   const Case cases[] = {
+      // First, while the database has handed out few references.
+      {"insert many behind the current one",
+       [&s](std::string_view t, Ref r, auto&) {
+         if (t == "a")
+           for (int k = 0; k < 20; ++k) extdb::chain_insertafter(kKb, "c", s, r, t::s("new"));
+       },
+       {"a", "b", "c", "d"}, {"a", "new", "new", "new", "new", "new", "new", "new", "new", "new", "new", "new", "new",
+                              "new", "new", "new", "new", "new", "new", "new", "new", "b", "c", "d"}},
       {"delete each one delivered", [](std::string_view, Ref r, auto&) { extdb::term_delete(kKb, "c", r); },
        {"a", "b", "c", "d"}, {}},
       {"delete every other one",
