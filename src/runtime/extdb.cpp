@@ -351,7 +351,14 @@ class Store {
       --change_depth_;
       throw;
     }
-    undo_ = Undo{next_ref_, next_seq_, meta_dirty_, {}, {}, {}, false, !one_statement};
+    undo_.next_ref = next_ref_;
+    undo_.next_seq = next_seq_;
+    undo_.meta_dirty = meta_dirty_;
+    undo_.chains_before.clear();  // cleared, not replaced: a change allocates nothing
+    undo_.chains_created.clear();
+    undo_.types_created.clear();
+    undo_.trees_changed = false;
+    undo_.savepoint = !one_statement;
   }
 
   void end_change() {
