@@ -70,8 +70,9 @@ void add_part(const std::string& word, const Term& typed) {
   auto andic2 = get_bt_sel(DbSelector::tdba, kAndic2);
   if (!ndic || !andic1 || !andic2) return;
   add_word(word, *part, *ndic, *andic1, *andic2);
-  extdb::flush(DbSelector::tdba);
+  // The parts first: a word's key must never be kept without the part it points at.
   extdb::flush(DbSelector::cdba);
+  extdb::flush(DbSelector::tdba);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -113,10 +114,19 @@ struct DbCloser {
 };
 using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
 
+// The run error for an SQLite result: a file that is no database at all is
+// not ours, a damaged one is damaged, a read-only one says so.
+int error_code(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_NOTADB: return err::kDbCorrupt;
+    case SQLITE_CORRUPT: return err::kDbDamaged;
+    case SQLITE_READONLY: return err::kDbReadOnly;
+    default: return err::kDbIo;
+  }
+}
+
 [[noreturn]] void throw_sqlite(sqlite3* db, int rc, const std::string& what) {
-  int primary = rc & 0xFF;
-  int code = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? err::kDbCorrupt : err::kDbIo;
-  throw RunError(code, what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  throw RunError(error_code(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 void exec(sqlite3* db, const char* sql, const std::string& what) {
@@ -195,9 +205,14 @@ class Stmt {
   Stmt& operator=(const Stmt&) = delete;
   ~Stmt() { sqlite3_finalize(s_); }
 
-  void prepare(sqlite3* db, const char* sql) {
+  // Our statements are fixed texts: one that does not compile meets tables
+  // or columns that are not as this program made them, a damaged file.
+  void prepare(const std::string& label, sqlite3* db, const char* sql) {
     int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
-    if (rc != SQLITE_OK) throw_sqlite(db, rc, std::string("cannot prepare \"") + sql + "\"");
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xFF) == SQLITE_ERROR)
+      throw RunError(err::kDbDamaged, label + " is damaged: " + sqlite3_errmsg(db));
+    throw_sqlite(db, rc, label + ": cannot read the database");
   }
 
   sqlite3_stmt* get() const { return s_; }
@@ -309,8 +324,106 @@ class Store {
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if ((rc & 0xFF) == SQLITE_BUSY && !sqlite3_get_autocommit(db_))  // another program reads the file
       throw RunError(err::kDbIo, label_ + ": cannot commit, the file is in use; the changes are kept");
-    if (rc != SQLITE_OK) fail(rc, "cannot commit");
+    if (rc != SQLITE_OK) {
+      // The transaction cannot be kept: the file keeps its last committed state.
+      std::string msg = label_ + ": cannot commit: " + sqlite3_errmsg(db_);
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      lose_transaction();
+      throw RunError(error_code(rc), msg + " (changes since the last flush are lost)");
+    }
     in_txn_ = false;
+  }
+
+  // ---- one mutating call: a savepoint of its own
+  //
+  // A call that fails undoes what it did and nothing else: the savepoint is
+  // rolled back, and the in-memory state it changed (chain ends, counters,
+  // new chains and types, trees) is put back as it was before the call.
+
+  // `one_statement`: the call writes with a single statement, which SQLite
+  // undoes by itself when it fails, so no savepoint is needed (a savepoint
+  // costs a copy of every page the call touches).
+  void begin_change(bool one_statement) {
+    if (change_depth_++ > 0) return;
+    try {
+      if (!one_statement) Use(*this, st_savepoint_).run();
+    } catch (...) {
+      --change_depth_;
+      throw;
+    }
+    undo_.next_ref = next_ref_;
+    undo_.next_seq = next_seq_;
+    undo_.meta_dirty = meta_dirty_;
+    undo_.chains_before.clear();  // cleared, not replaced: a change allocates nothing
+    undo_.chains_created.clear();
+    undo_.types_created.clear();
+    undo_.trees_changed = false;
+    undo_.savepoint = !one_statement;
+  }
+
+  void end_change() {
+    if (--change_depth_ > 0) return;
+    if (!undo_.savepoint) return;
+    ++change_depth_;  // a failed release is undone like any failed step
+    Use(*this, st_release_).run();
+    --change_depth_;
+  }
+
+  void undo_change() noexcept {
+    if (change_depth_ == 0) return;  // the transaction went and took the savepoint with it
+    if (--change_depth_ > 0) return;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+    stop_all_walks();
+    if (!in_txn_) return;  // the whole transaction went already (see fail)
+    if (sqlite3_get_autocommit(db_)) {
+      lose_transaction();
+      return;
+    }
+    auto run = [](sqlite3_stmt* st) {
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      return rc == SQLITE_DONE;
+    };
+    if (undo_.savepoint && (!run(st_rollback_to_.get()) || !run(st_release_.get()))) {
+      broken_ = true;
+      return;
+    }
+    try {
+      for (std::int64_t id : undo_.chains_created) {
+        auto it = chains_by_id_.find(id);
+        if (it == chains_by_id_.end()) continue;
+        std::string name = it->second->name;
+        chains_by_id_.erase(it);
+        chains_by_name_.erase(name);
+      }
+      for (const ChainInfo& c : undo_.chains_before) {
+        if (ChainInfo* now = find_chain(c.name)) *now = c;
+        else add_chain(c.id, c.name, c.first, c.last).dirty = c.dirty;
+      }
+      for (std::int64_t id : undo_.types_created) {
+        auto it = sigs_by_id_.find(id);
+        if (it == sigs_by_id_.end()) continue;
+        ids_by_sig_.erase(it->second);
+        sigs_by_id_.erase(it);
+      }
+      next_ref_ = undo_.next_ref;
+      next_seq_ = undo_.next_seq;
+      meta_dirty_ = undo_.meta_dirty;
+      ++chain_changes;
+      if (undo_.trees_changed) load_trees();
+    } catch (...) {
+      broken_ = true;
+    }
+  }
+
+  // A chain about to change: keeps how it was for undo_change.
+  void touch(const ChainInfo& c) {
+    if (change_depth_ == 0) return;
+    for (std::int64_t id : undo_.chains_created)
+      if (id == c.id) return;
+    for (const ChainInfo& b : undo_.chains_before)
+      if (b.id == c.id) return;
+    undo_.chains_before.push_back(c);
   }
 
   // ---- chains
@@ -324,7 +437,9 @@ class Store {
     if (ChainInfo* c = find_chain(name)) return *c;
     Use u(*this, st_chain_new_);
     u.b(1, name).run();
-    return add_chain(sqlite3_last_insert_rowid(db_), std::string(name), 0, 0);
+    std::int64_t id = sqlite3_last_insert_rowid(db_);
+    if (change_depth_ > 0) undo_.chains_created.push_back(id);
+    return add_chain(id, std::string(name), 0, 0);
   }
 
   std::vector<std::string> chain_names() const {
@@ -383,6 +498,7 @@ class Store {
     Use u(*this, st_type_new_);
     u.b(1, sig_buf_).run();
     std::int64_t id = sqlite3_last_insert_rowid(db_);
+    if (change_depth_ > 0) undo_.types_created.push_back(id);
     ids_by_sig_.emplace(sig_buf_, id);
     sigs_by_id_.emplace(id, sig_buf_);
     return id;
@@ -394,6 +510,7 @@ class Store {
     append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
     std::int64_t tid = type_id(type);
     Ref ref = new_ref();
+    touch(c);
     {
       Use u(*this, st_term_new_);
       u.i(1, ref).i(2, c.id).i(3, prev).i(4, next).i(5, tid).b(6, data_buf_).run();
@@ -417,6 +534,7 @@ class Store {
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
+    touch(c);
     if (r.prev) set_next(r.prev, r.next);
     else c.first = r.next;
     if (r.next) set_prev(r.next, r.prev);
@@ -431,13 +549,17 @@ class Store {
   }
 
   void delete_chain(ChainInfo& c) {
+    touch(c);
+    Ref prev = 0;
     Ref ref = c.first;
     while (ref) {
-      TermRow r = row_or_throw(ref);
+      auto r = row(ref);
+      if (!r || r->chain != c.id || r->prev != prev) damaged_chain(c.name, ref);
       Use u(*this, st_term_del_);
       u.i(1, ref).run();
-      if (enumerations > 0) tombstones[ref] = r.next;
-      ref = r.next;
+      if (enumerations > 0) tombstones[ref] = r->next;
+      prev = ref;
+      ref = r->next;
     }
     {
       Use u(*this, st_chain_del_);
@@ -449,17 +571,55 @@ class Store {
     chains_by_name_.erase(name);
   }
 
+  // The neighbour of a term, checked to link back to it: a chain whose links
+  // do not agree (a loop among them, a link into another chain or to no
+  // term) is a damaged file, and every walk along it ends with that error.
+  // A link back to the chain's first term (walking forward) is a loop too,
+  // and a walk from term to term that takes more steps than there ever were
+  // terms goes round in a loop of links that agree.
+  std::optional<Ref> neighbour(Ref ref, bool forward) {
+    // The row read at the last step is the one wanted now, while no links changed.
+    bool walking = ref == probe_.at && forward == probe_.forward && probe_.changes == chain_changes;
+    TermRow r = walking ? probe_.row : row_or_throw(ref);
+    if (walking) ++probe_.steps;
+    else probe_ = Probe{0, forward, 0, {}, chain_changes};
+    Ref n = forward ? r.next : r.prev;
+    if (!n) return std::nullopt;
+    auto o = row(n);
+    auto c = chains_by_id_.find(r.chain);
+    if (!o || o->chain != r.chain || (forward ? o->prev : o->next) != ref || c == chains_by_id_.end() ||
+        n == (forward ? c->second->first : c->second->last) || probe_.steps > next_ref_)
+      damaged_chain(chain_name(r.chain), n);
+    probe_.at = n;
+    probe_.row = *o;
+    return n;
+  }
+
+  [[noreturn]] void damaged_chain(const std::string& chain, Ref at) const {
+    throw RunError(err::kDbDamaged,
+                   label_ + " is damaged: the links of chain \"" + chain + "\" break at " + std::to_string(at));
+  }
+
+  std::string chain_name(std::int64_t id) const {
+    auto it = chains_by_id_.find(id);
+    return it == chains_by_id_.end() ? "?" : it->second->name;
+  }
+
+  // The next reference to be handed out: every term stored so far has a smaller one.
+  std::uint64_t next_ref() const { return next_ref_; }
+
   // Where an enumeration goes on after `ref`, which it has just delivered.
   Ref successor(Ref ref) {
     if (auto r = row(ref)) return r->next;
     Ref next = 0;
-    for (;;) {
+    for (std::size_t steps = 0; steps <= tombstones.size(); ++steps) {
       auto t = tombstones.find(ref);
       if (t == tombstones.end()) return 0;
       next = t->second;
       if (!next || !tombstones.count(next)) return next;
       ref = next;
     }
+    return 0;  // deleted links that loop: nothing further to walk
   }
 
   std::uint64_t chain_changes = 0;  // any change to chain links
@@ -477,6 +637,7 @@ class Store {
     Use u(*this, st_tree_new_);
     u.b(1, name).i(2, keylen).i(3, order).run();
     TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
+    if (change_depth_ > 0) undo_.trees_changed = true;
     return trees_.emplace(std::string(name), t).first->second;
   }
 
@@ -484,7 +645,6 @@ class Store {
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
     ++key_gen_;
-    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
     {
       Use u(*this, st_keys_del_tree_);
       u.i(1, id).run();
@@ -493,6 +653,9 @@ class Store {
       Use u(*this, st_tree_del_);
       u.i(1, id).run();
     }
+    // Only once the rows are gone: a failed delete leaves the selectors open.
+    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
+    if (change_depth_ > 0) undo_.trees_changed = true;
     trees_.erase(it);
   }
 
@@ -572,7 +735,7 @@ class Store {
     if (!w.live || w.gen != key_gen_) {
       if (!w.st) {
         w.st = std::make_unique<Stmt>();
-        w.st->prepare(db_, forward ? "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND (key, seq) > (?2, ?3) "
+        w.st->prepare(label_, db_, forward ? "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND (key, seq) > (?2, ?3) "
                                      "ORDER BY key, seq"
                                    : "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND (key, seq) < (?2, ?3) "
                                      "ORDER BY key DESC, seq DESC");
@@ -600,17 +763,24 @@ class Store {
 
   // ---- errors
 
-  // An SQLite error in the middle of a change: the open transaction is
-  // rolled back (so the file keeps its last committed state) and the
-  // in-memory state is read again.
+  // An SQLite error. A failed read changes nothing; a failed change is
+  // undone by its savepoint (begin_change). Only when SQLite has given up the
+  // whole transaction itself (a full disk, an I/O error) are the changes
+  // since the last flush gone, and the text says so.
   [[noreturn]] void fail(int rc, const std::string& what) {
     std::string msg = label_ + ": " + what + ": " + sqlite3_errmsg(db_);
-    int primary = rc & 0xFF;
-    int code = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) ? err::kDbCorrupt : err::kDbIo;
-    if (recovering_) throw RunError(code, msg);  // reading the state back failed too
-    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (in_txn_ && sqlite3_get_autocommit(db_)) {
+      lose_transaction();
+      msg += " (changes since the last flush are lost)";
+    }
+    throw RunError(error_code(rc), msg);
+  }
+
+  // The transaction is gone: the in-memory state is read back from the file.
+  void lose_transaction() noexcept {
     in_txn_ = false;
+    change_depth_ = 0;
+    if (recovering_) return;
     recovering_ = true;
     try {
       load();
@@ -618,7 +788,6 @@ class Store {
       broken_ = true;
     }
     recovering_ = false;
-    throw RunError(code, msg + " (changes since the last flush are lost)");
   }
 
  private:
@@ -695,51 +864,55 @@ class Store {
   }
 
   void prepare_all() {
-    st_meta_set_.prepare(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)");
-    st_chain_new_.prepare(db_, "INSERT INTO chains(name, first, last) VALUES(?1, 0, 0)");
-    st_chain_set_.prepare(db_, "UPDATE chains SET first = ?2, last = ?3 WHERE id = ?1");
-    st_chain_del_.prepare(db_, "DELETE FROM chains WHERE id = ?1");
-    st_type_new_.prepare(db_, "INSERT INTO types(sig) VALUES(?1)");
-    st_term_new_.prepare(db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    st_term_get_.prepare(db_, "SELECT chain, prev, next, type, data FROM terms WHERE ref = ?1");
-    st_term_links_.prepare(db_, "SELECT chain, prev, next FROM terms WHERE ref = ?1");
-    st_term_set_.prepare(db_, "UPDATE terms SET type = ?2, data = ?3 WHERE ref = ?1");
-    st_term_del_.prepare(db_, "DELETE FROM terms WHERE ref = ?1");
-    st_set_next_.prepare(db_, "UPDATE terms SET next = ?2 WHERE ref = ?1");
-    st_set_prev_.prepare(db_, "UPDATE terms SET prev = ?2 WHERE ref = ?1");
-    st_tree_new_.prepare(db_, "INSERT INTO trees(name, keylen, ord) VALUES(?1, ?2, ?3)");
-    st_tree_del_.prepare(db_, "DELETE FROM trees WHERE id = ?1");
-    st_keys_del_tree_.prepare(db_, "DELETE FROM keys WHERE tree = ?1");
-    st_key_new_.prepare(db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
-    st_key_find_ref_.prepare(db_,
+    st_savepoint_.prepare(label_, db_, "SAVEPOINT call");
+    st_release_.prepare(label_, db_, "RELEASE call");
+    st_rollback_to_.prepare(label_, db_, "ROLLBACK TO call");
+    st_meta_set_.prepare(label_, db_, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)");
+    st_chain_new_.prepare(label_, db_, "INSERT INTO chains(name, first, last) VALUES(?1, 0, 0)");
+    st_chain_set_.prepare(label_, db_, "UPDATE chains SET first = ?2, last = ?3 WHERE id = ?1");
+    st_chain_del_.prepare(label_, db_, "DELETE FROM chains WHERE id = ?1");
+    st_type_new_.prepare(label_, db_, "INSERT INTO types(sig) VALUES(?1)");
+    st_term_new_.prepare(label_, db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    st_term_get_.prepare(label_, db_, "SELECT chain, prev, next, type, data FROM terms WHERE ref = ?1");
+    st_term_links_.prepare(label_, db_, "SELECT chain, prev, next FROM terms WHERE ref = ?1");
+    st_term_set_.prepare(label_, db_, "UPDATE terms SET type = ?2, data = ?3 WHERE ref = ?1");
+    st_term_del_.prepare(label_, db_, "DELETE FROM terms WHERE ref = ?1");
+    st_set_next_.prepare(label_, db_, "UPDATE terms SET next = ?2 WHERE ref = ?1");
+    st_set_prev_.prepare(label_, db_, "UPDATE terms SET prev = ?2 WHERE ref = ?1");
+    st_tree_new_.prepare(label_, db_, "INSERT INTO trees(name, keylen, ord) VALUES(?1, ?2, ?3)");
+    st_tree_del_.prepare(label_, db_, "DELETE FROM trees WHERE id = ?1");
+    st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
+    st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
+    st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
-    st_key_del_.prepare(db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
-    st_key_first_.prepare(db_, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
-    st_key_last_.prepare(db_,
+    st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
+    st_key_first_.prepare(label_, db_, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
+    st_key_last_.prepare(label_, db_,
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
-    st_key_ge_.prepare(db_,
+    st_key_ge_.prepare(label_, db_,
                        "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
   }
 
-  // Reads the committed state: counters, chains, trees, types. Cursors of
+  template <class F>
+  void query(const char* sql, F&& each) {
+    Stmt s;
+    s.prepare(label_, db_, sql);
+    Use u(*this, s);
+    while (u.step()) each(u);
+  }
+
+  // Reads the state of the database: counters, chains, trees, types. Cursors of
   // open trees lose their place; trees that are gone lose their selectors.
   void load() {
     chains_by_name_.clear();
     chains_by_id_.clear();
-    trees_.clear();
     ids_by_sig_.clear();
     sigs_by_id_.clear();
-    tombstones.clear();
+    if (enumerations == 0) tombstones.clear();
     ++chain_changes;
     next_ref_ = kFirstRef;
     next_seq_ = 1;
     meta_dirty_ = false;
-    auto query = [&](const char* sql, auto&& each) {
-      Stmt s;
-      s.prepare(db_, sql);
-      Use u(*this, s);
-      while (u.step()) each(u);
-    };
     query("SELECT key, value FROM meta", [&](Use& u) {
       std::string_view k = u.col_blob(0);
       if (k == "next_ref") next_ref_ = static_cast<std::uint64_t>(u.col_i(1));
@@ -749,14 +922,21 @@ class Store {
     query("SELECT id, name, first, last FROM chains", [&](Use& u) {
       add_chain(u.col_i(0), std::string(u.col_blob(1)), u.col_ref(2), u.col_ref(3));
     });
-    query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
-      trees_.emplace(std::string(u.col_blob(1)),
-                     TreeInfo{u.col_i(0), static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3))});
-    });
     query("SELECT id, sig FROM types", [&](Use& u) {
       std::string sig(u.col_blob(1));
       ids_by_sig_.emplace(sig, u.col_i(0));
       sigs_by_id_.emplace(u.col_i(0), sig);
+    });
+    load_trees();
+  }
+
+  // Reads the trees; trees that are gone lose their selectors, the cursors
+  // of the others their place.
+  void load_trees() {
+    trees_.clear();
+    query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
+      trees_.emplace(std::string(u.col_blob(1)),
+                     TreeInfo{u.col_i(0), static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3))});
     });
     std::erase_if(open_trees, [&](const auto& e) {
       for (const auto& [name, t] : trees_)
@@ -777,6 +957,28 @@ class Store {
   bool in_txn_ = false;
   bool broken_ = false;
   bool recovering_ = false;
+  // What a mutating call changed in memory, to put back when it fails.
+  struct Undo {
+    std::uint64_t next_ref = 0;
+    std::int64_t next_seq = 0;
+    bool meta_dirty = false;
+    std::vector<ChainInfo> chains_before;
+    std::vector<std::int64_t> chains_created;
+    std::vector<std::int64_t> types_created;
+    bool trees_changed = false;
+    bool savepoint = false;  // taken in SQLite
+  };
+  Undo undo_;
+  int change_depth_ = 0;
+  // The last step of a walk by chain_next or chain_prev.
+  struct Probe {
+    Ref at = 0;
+    bool forward = true;
+    std::uint64_t steps = 0;
+    TermRow row;                // of `at`
+    std::uint64_t changes = 0;  // chain_changes when it was read
+  };
+  Probe probe_;
   bool meta_dirty_ = false;
   std::uint64_t next_ref_ = kFirstRef;
   std::int64_t next_seq_ = 1;
@@ -789,6 +991,7 @@ class Store {
   std::string sig_buf_;
   std::string data_buf_;
 
+  Stmt st_savepoint_, st_release_, st_rollback_to_;
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
@@ -847,6 +1050,32 @@ Store& active(DbSelector sel) {
   return st;
 }
 
+// Runs one mutating call on the store as its own savepoint: when it throws,
+// what it did is undone and the rest of the transaction stays.
+enum class Writes { several, one_statement };
+
+template <class F>
+auto as_change(Store& st, F&& f, Writes writes = Writes::several) {
+  struct Guard {
+    Store& st;
+    bool done = false;
+    Guard(Store& s, Writes w) : st(s) { st.begin_change(w == Writes::one_statement); }
+    ~Guard() {
+      if (!done) st.undo_change();
+    }
+  } guard(st, writes);
+  if constexpr (std::is_void_v<decltype(f())>) {
+    f();
+    st.end_change();
+    guard.done = true;
+  } else {
+    auto result = f();
+    st.end_change();
+    guard.done = true;
+    return result;
+  }
+}
+
 std::string file_label(std::string_view name) { return "file \"" + std::string(name) + "\""; }
 std::string memory_label(std::string_view name) { return "memory database \"" + std::string(name) + "\""; }
 
@@ -876,6 +1105,34 @@ void backup_into(sqlite3* dst, Store& src, const std::string& what) {
   if (rc != SQLITE_DONE) throw_sqlite(dst, rc, what);
 }
 
+std::string directory_of(std::string_view file) {
+  std::string dir = std::filesystem::path(std::string(file)).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+
+// SQLite writes its journal beside the file.
+bool directory_writable(std::string_view file) { return ::access(directory_of(file).c_str(), W_OK | X_OK) == 0; }
+
+// What is at the name, said plainly, when it is not a file to open.
+void check_file_to_open(std::string_view name, const std::string& label) {
+  if (name.empty()) throw RunError(err::kDbOpen, "cannot open a database without a file name");
+  std::error_code ec;
+  auto st = std::filesystem::status(std::filesystem::path(std::string(name)), ec);
+  if (!std::filesystem::exists(st)) throw RunError(err::kDbOpen, "cannot open " + label + ": no such file");
+  if (std::filesystem::is_directory(st)) throw RunError(err::kDbOpen, "cannot open " + label + ": it is a directory");
+  if (!std::filesystem::is_regular_file(st))
+    throw RunError(err::kDbOpen, "cannot open " + label + ": it is not a regular file");
+}
+
+// Changes go to the file and the journal beside it: a database that could
+// be read but never written is refused when it is opened, not at the first
+// change.
+void check_writable(sqlite3* db, std::string_view name, const std::string& label) {
+  if (sqlite3_db_readonly(db, "main") == 1) throw RunError(err::kDbReadOnly, label + " is read-only");
+  if (!directory_writable(name))
+    throw RunError(err::kDbReadOnly, label + " is in a read-only directory (" + directory_of(name) + ")");
+}
+
 std::shared_ptr<Store> new_memory_store(std::string_view name) {
   std::string label = memory_label(name);
   DbHandle db = connect(":memory:", true, label);
@@ -903,6 +1160,10 @@ void create(DbSelector sel, std::string_view name, Place place) {
   if (name.empty()) throw RunError(err::kDbOpen, "cannot create a database without a file name");
   std::string path = canonical_path(name);
   if (r.open_file_store(path)) throw RunError(err::kDbOpen, "cannot create " + label + ": it is open");
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(std::string(name)), ec))
+    throw RunError(err::kDbOpen, "cannot create " + label + ": it is a directory");
+  if (!directory_writable(name)) throw RunError(err::kDbReadOnly, "cannot create " + label + ": its directory is read-only");
   std::string sp = sqlite_path(name);
   remove_file(sp);
   remove_file(sp + "-journal");  // a stale journal must not be played into the new file
@@ -929,11 +1190,10 @@ void open(DbSelector sel, std::string_view name, Place place) {
     attach(sel, st, name, place, path);
     return;
   }
-  std::error_code ec;
-  if (name.empty() || !std::filesystem::is_regular_file(std::filesystem::path(std::string(name)), ec))
-    throw RunError(err::kDbOpen, "cannot open " + label + ": no such file");
+  check_file_to_open(name, label);
   DbHandle db = connect(sqlite_path(name), false, label);
   check_ours(db.get(), label);
+  check_writable(db.get(), name, label);
   configure(db.get(), true, label);
   auto st = std::make_shared<Store>(std::move(db), label);
   r.files[path] = st;
@@ -1049,24 +1309,29 @@ std::vector<std::string> memory_names() {
 
 // ---- Chains -----------------------------------------------------------------
 
-Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
+namespace {
+
+// At the front or at the back of the chain, which its first term creates.
+Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, bool front) {
   Store& st = active(sel);
-  ChainInfo* c = st.find_chain(chain);
-  if (!c) {
-    encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
-    c = &st.chain_for_insert(chain);
-  }
-  return st.insert_term(*c, c->last, 0, type, term);
+  return as_change(st, [&] {
+    ChainInfo* c = st.find_chain(chain);
+    if (!c) {
+      encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
+      c = &st.chain_for_insert(chain);
+    }
+    return front ? st.insert_term(*c, 0, c->first, type, term) : st.insert_term(*c, c->last, 0, type, term);
+  });
+}
+
+}  // namespace
+
+Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
+  return insert_at_end(sel, chain, type, term, false);
 }
 
 Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
-  Store& st = active(sel);
-  ChainInfo* c = st.find_chain(chain);
-  if (!c) {
-    encode_term(term, type);
-    c = &st.chain_for_insert(chain);
-  }
-  return st.insert_term(*c, 0, c->first, type, term);
+  return insert_at_end(sel, chain, type, term, true);
 }
 
 Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term) {
@@ -1076,13 +1341,14 @@ Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& typ
   if (!c || !r || r->chain != c->id)
     throw RunError(err::kBadRef, st.label() + ": no term " + std::to_string(after) + " in chain \"" +
                                      std::string(chain) + "\"");
-  return st.insert_term(*c, after, r->next, type, term);
+  return as_change(st, [&] { return st.insert_term(*c, after, r->next, type, term); });
 }
 
 Term ref_term(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_term(ref, type); }
 
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term) {
-  active(sel).replace_term(ref, type, term);
+  Store& st = active(sel);
+  as_change(st, [&] { st.replace_term(ref, type, term); });
 }
 
 void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
@@ -1092,7 +1358,7 @@ void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
   if (!c || !r || r->chain != c->id)
     throw RunError(err::kBadRef, st.label() + ": no term " + std::to_string(ref) + " in chain \"" +
                                      std::string(chain) + "\"");
-  st.delete_term(*c, ref, *r);
+  as_change(st, [&] { st.delete_term(*c, ref, *r); });
 }
 
 std::optional<Ref> chain_first(DbSelector sel, std::string_view chain) {
@@ -1107,17 +1373,9 @@ std::optional<Ref> chain_last(DbSelector sel, std::string_view chain) {
   return c->last;
 }
 
-std::optional<Ref> chain_next(DbSelector sel, Ref ref) {
-  TermRow r = active(sel).row_or_throw(ref);
-  if (!r.next) return std::nullopt;
-  return r.next;
-}
+std::optional<Ref> chain_next(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, true); }
 
-std::optional<Ref> chain_prev(DbSelector sel, Ref ref) {
-  TermRow r = active(sel).row_or_throw(ref);
-  if (!r.prev) return std::nullopt;
-  return r.prev;
-}
+std::optional<Ref> chain_prev(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, false); }
 
 bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield) {
   Store& st = active(sel);
@@ -1131,24 +1389,53 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
       if (--st.enumerations == 0) st.tombstones.clear();
     }
   } guard(st);
+  const std::int64_t chain_id = c->id;
+  const std::string name = c->name;
+  // References only grow: a term with one from `until` on came during the
+  // walk and is not this walk's. No chain holds more terms than references
+  // were handed out, so more steps than that (over the old terms, or over
+  // new ones in a row) are links that loop.
+  const std::uint64_t until = st.next_ref();
+  std::uint64_t steps = 0;
+  std::uint64_t skipped = 0;
   Ref cur = c->first;
+  Ref from = 0;         // the term delivered just before
+  bool linked = true;   // and nothing changed the links since: cur must link back to it
   while (cur) {
+    if (cur >= until) {
+      if (++skipped > st.next_ref() - until || (!st.row(cur) && !st.tombstones.count(cur)))
+        st.damaged_chain(name, cur);
+      cur = st.successor(cur);
+      linked = false;
+      continue;
+    }
+    if (++steps > until) st.damaged_chain(name, cur);
+    skipped = 0;
     TermRow links;
-    Term t = st.read_term(cur, type, &links);
+    Term t;
+    try {
+      t = st.read_term(cur, type, &links);
+    } catch (const RunError& e) {
+      if (e.code() == err::kBadRef) st.damaged_chain(name, cur);
+      throw;
+    }
+    if (links.chain != chain_id || (linked && links.prev != from)) st.damaged_chain(name, cur);
     std::uint64_t changes = st.chain_changes;
     if (yield(t, cur)) return true;
     auto& s = slot(sel);
     if (!s || s->store != keep)
       throw RunError(err::kDbNotOpen, std::string("database ") + selector_name(sel) + " was closed");
     st.begin();
-    cur = st.chain_changes == changes ? links.next : st.successor(cur);
+    linked = st.chain_changes == changes;
+    from = cur;
+    cur = linked ? links.next : st.successor(cur);
   }
   return false;
 }
 
 void chain_delete(DbSelector sel, std::string_view chain) {
   Store& st = active(sel);
-  if (ChainInfo* c = st.find_chain(chain)) st.delete_chain(*c);
+  if (ChainInfo* c = st.find_chain(chain)) as_change(st, [&] { st.delete_chain(*c); });
 }
 
 std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
@@ -1190,7 +1477,8 @@ BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int orde
   if (keylen < 1 || order < 1)
     throw RunError(err::kBadTree, "B+tree \"" + std::string(name) + "\": key length and order must be positive");
   if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
-  const TreeInfo& t = st.create_tree(name, keylen, order);
+  if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
+  const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order); });
   return register_tree(st, sel, t.id, t.keylen, t.order);
 }
 
@@ -1210,7 +1498,7 @@ void bt_close(DbSelector sel, BtSelector bt) {
 void bt_delete(DbSelector sel, std::string_view name) {
   Store& st = active(sel);
   if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
-  st.delete_tree(name);
+  as_change(st, [&] { st.delete_tree(name); });
 }
 
 std::vector<std::string> bt_names(DbSelector sel) { return store_of(sel).tree_names(); }
@@ -1221,7 +1509,7 @@ int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, f
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  st.insert_key(t.tree_id, cut(key, t), ref);
+  as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
 }
 
 void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
@@ -1232,7 +1520,7 @@ void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   if (!seq)
     throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
                                           std::to_string(ref));
-  st.delete_key(t.tree_id, k, *seq);
+  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq); }, Writes::one_statement);
 }
 
 std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view key) {
@@ -1264,25 +1552,23 @@ bool key_search_ref(DbSelector sel, BtSelector bt, std::string_view key, Ref ref
   return true;
 }
 
-std::optional<Ref> key_first(DbSelector sel, BtSelector bt) {
+namespace {
+
+std::optional<Ref> key_end(DbSelector sel, BtSelector bt, Store::Seek end) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  if (!st.seek(t, Store::Seek::first)) {
+  if (!st.seek(t, end)) {
     t.cur.state = Cursor::State::none;
     return std::nullopt;
   }
   return t.cur.ref;
 }
 
-std::optional<Ref> key_last(DbSelector sel, BtSelector bt) {
-  Store& st = tree_store(sel);
-  OpenTree& t = open_tree(st, sel, bt);
-  if (!st.seek(t, Store::Seek::last)) {
-    t.cur.state = Cursor::State::none;
-    return std::nullopt;
-  }
-  return t.cur.ref;
-}
+}  // namespace
+
+std::optional<Ref> key_first(DbSelector sel, BtSelector bt) { return key_end(sel, bt, Store::Seek::first); }
+
+std::optional<Ref> key_last(DbSelector sel, BtSelector bt) { return key_end(sel, bt, Store::Seek::last); }
 
 std::optional<Ref> key_next(DbSelector sel, BtSelector bt) {
   Store& st = tree_store(sel);

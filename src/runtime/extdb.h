@@ -13,7 +13,11 @@
 //
 // Writes go into one open transaction per database that flush() and close()
 // commit: a flushed change survives a killed process, an unflushed one is
-// rolled back the next time the file is opened. Files use a rollback journal,
+// rolled back the next time the file is opened. Each call that changes the
+// database is one step of its own inside that transaction: when it fails it
+// undoes itself, and the changes before it (flushed or not) stay. Only when
+// the engine gives up the whole transaction (a full disk, an I/O error) are
+// the unflushed changes lost, and the error text says so. Files use a rollback journal,
 // so a closed database is one self-contained file. Terms are stored in the
 // compact form of term_codec.h with the resolved name of their type; reading
 // a term by another type is RunError(err::kTermType).
@@ -24,6 +28,12 @@
 // RunError(err::kDbExists); copy() onto an existing memory name replaces it.
 // Creating a file that exists replaces it. One database (a memory name, or a
 // file by its canonical path) opened under two selectors is shared by them.
+//
+// A chain whose links do not agree (a loop, a link to no term or into
+// another chain: a damaged file) ends every walk along it with
+// RunError(kDbDamaged), as does a file whose tables are not as this program
+// made them. A read-only file, or one in a read-only directory, is refused
+// when opened (RunError(kDbReadOnly)).
 //
 // Errors are RunError with the err:: codes of errors.h; ordinary failure
 // (no such entry, end of a chain, cursor at an end) is an empty optional or
@@ -117,14 +127,16 @@ void term_delete(DbSelector sel, std::string_view chain, Ref ref);
 std::optional<Ref> chain_first(DbSelector sel, std::string_view chain);
 std::optional<Ref> chain_last(DbSelector sel, std::string_view chain);
 // The neighbour in the chain of the term at the reference (RunError(kBadRef)
-// when there is no term there).
+// when there is no term there, RunError(kDbDamaged) when the neighbour does
+// not link back or a walk from term to term goes round in a loop).
 std::optional<Ref> chain_next(DbSelector sel, Ref ref);
 std::optional<Ref> chain_prev(DbSelector sel, Ref ref);
 // Delivers the chain's terms in order, reading one at a time. The callback
-// may change the chain: deleting the term just delivered (or any other) is
-// fine, and terms inserted behind it are delivered too. Returns true when
-// the callback stopped, false at the end; a chain that does not exist gives
-// false at once.
+// may change the chain, by the walk rule of docs/architecture.md: a term
+// added during the walk (anywhere) is not delivered, a term deleted before
+// the walk reaches it is skipped, the term just delivered may be deleted.
+// Returns true when the callback stopped, false at the end; a chain that
+// does not exist gives false at once.
 bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield);
 // Removes the chain with all its terms (nothing when there is no such chain).
 void chain_delete(DbSelector sel, std::string_view chain);

@@ -6,13 +6,22 @@
 // back, removed by pattern (Term::any() matches anything), replaced,
 // enumerated in order. A table can be saved to a text file, one fact per line
 // in the term text syntax, and loaded back ("consult").
+//
+// Facts with arguments are indexed on their first argument: a pattern whose
+// first argument holds no wildcard finds its facts without looking at the
+// others. Walks are lazy and follow the rule of docs/architecture.md
+// ("Changes during a walk"): a walk delivers the facts that were there when
+// it started and are still there when it reaches them. A table is one
+// value: it can be moved, not copied.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/function_ref.h"
@@ -46,6 +55,11 @@ class FactDb {
   // `decls` in the text form "name(type, type)" or "name", ';' or newline
   // separated: FactDb("screen_cfg", "rect(string, integer, rct); remember_win_flag").
   FactDb(std::string name, std::string_view decls);
+  ~FactDb();
+  FactDb(FactDb&&) noexcept;
+  FactDb& operator=(FactDb&&) noexcept;
+  FactDb(const FactDb&) = delete;
+  FactDb& operator=(const FactDb&) = delete;
 
   const std::string& name() const { return name_; }
   bool declared(std::string_view kind) const;
@@ -74,11 +88,14 @@ class FactDb {
   std::optional<Term> first(std::string_view kind) const;
   bool exists(const Term& pattern) const;
   bool exists(std::string_view kind) const;
-  // The facts of the kind (that match the pattern), in order, as a snapshot:
+  // The facts of the kind (that match the pattern), in order, as a copy:
   // changing the table while walking the result is safe.
   std::vector<Term> all(std::string_view kind) const;
   std::vector<Term> all(const Term& pattern) const;
-  // Enumerates the matching facts in order (over a snapshot).
+  // Delivers the matching facts in order, one at a time, without copying
+  // them first. The callback may change the table: a fact added during the
+  // walk is not delivered, a fact removed before the walk reaches it is
+  // skipped, the fact just delivered may be removed.
   bool each(const Term& pattern, Yield<const Term&> yield) const;
   std::size_t count(std::string_view kind) const;
 
@@ -89,22 +106,57 @@ class FactDb {
   void save(const std::string& path, const std::vector<std::string>& kinds = {},
             std::string_view eol = "\n") const;
   std::string save_text(const std::vector<std::string>& kinds = {}, std::string_view eol = "\n") const;
-  // Adds the facts of a text file at the back, in file order. A malformed line
-  // (or a fact of a kind the table does not declare) is reported with its
-  // file and line number and the rest of the file still loads. A missing file
-  // loads nothing (file_found false).
+  // Adds the facts of a text file at the back, in file order. A line ends at
+  // LF, CR LF or a lone CR and holds exactly one fact. A malformed line (a
+  // fact of a kind the table does not declare, more than one fact, or text
+  // behind the fact) is reported with its file and line number and loads
+  // nothing; the rest of the file still loads. A missing file loads nothing
+  // (file_found false).
   ConsultResult consult(const std::string& path);
   ConsultResult consult_text(std::string_view text, const std::string& file_label);
 
  private:
-  // The facts of a declared kind; std::out_of_range for another name.
-  const std::vector<Term>& kind_facts(std::string_view kind) const;
-  std::vector<Term>& kind_facts(std::string_view kind);
-  void check(const Term& fact) const;
+  struct Node;
+  // The facts of one first argument, in table order.
+  struct Bucket {
+    Node* head = nullptr;
+    Node* tail = nullptr;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Term& t) const;
+  };
+  struct Kind {
+    const FactDecl* decl = nullptr;
+    Node* head = nullptr;
+    Node* tail = nullptr;
+    std::size_t live = 0;  // facts not removed
+    std::unordered_map<Term, Bucket, KeyHash> index;  // facts with arguments only
+    std::size_t empty_buckets = 0;
+  };
+  class WalkGuard;
+
+  Kind& kind_of(std::string_view kind);
+  const Kind& kind_of(std::string_view kind) const;
+  Kind& checked_kind(const Term& fact);
+  void link(Kind& k, const Term& fact, bool front);
+  // Takes a fact out: at once, or (while a walk is on) by marking it removed
+  // until the last walk ends.
+  void remove(Kind& k, Node* n);
+  void unlink(Kind& k, Node* n);
+  void sweep() const;
+  void drop_empty_buckets(Kind& k);
+  // Calls f on each fact of the kind that matches, in order, until f answers true.
+  template <class F>
+  bool walk(const Kind& k, const Term& pattern, F&& f) const;
+  Node* find(const Kind& k, const Term& pattern) const;
+  void free_all();
 
   std::string name_;
   std::vector<FactDecl> decls_;
-  std::map<std::string, std::vector<Term>, std::less<>> facts_;
+  std::map<std::string, Kind, std::less<>> facts_;
+  std::uint64_t stamp_ = 0;      // stamped on every fact added, in order
+  mutable int walks_ = 0;        // walks in progress
+  mutable bool removed_ = false;  // facts marked removed wait for the end of the walks
 };
 
 }  // namespace lumden

@@ -11,7 +11,13 @@ const char* stream_name(Stream s) {
   return names[static_cast<int>(s)];
 }
 
-Streams::~Streams() { close_all(); }
+Streams::~Streams() {
+  try {
+    close_all();
+  } catch (const RunError&) {
+    // At exit there is nobody left to tell; every stream is closed regardless.
+  }
+}
 
 void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
   if (s == Stream::screen) return;
@@ -29,15 +35,25 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
 
 void Streams::close(Stream s) {
   int i = static_cast<int>(s);
-  if (files_[i]) std::fclose(files_[i]);
+  bool failed = files_[i] && std::fclose(files_[i]) != 0;
+  std::string closed = std::move(paths_[i]);
   files_[i] = nullptr;
   paths_[i].clear();
   if (write_ == s) write_ = Stream::screen;
   if (read_ == s) read_ = Stream::screen;
+  if (failed) throw RunError(err::kFileWrite, closed);
 }
 
 void Streams::close_all() {
-  for (int i = 1; i < kStreamCount; ++i) close(static_cast<Stream>(i));
+  std::optional<RunError> first;
+  for (int i = 1; i < kStreamCount; ++i) {
+    try {
+      close(static_cast<Stream>(i));
+    } catch (const RunError& e) {
+      if (!first) first = e;
+    }
+  }
+  if (first) throw *first;
 }
 
 bool Streams::is_open(Stream s) const { return s == Stream::screen || file(s) != nullptr; }
@@ -48,6 +64,8 @@ void Streams::set_write_device(Stream s) {
   if (!is_open(s)) throw RunError(err::kFileOpen, std::string(stream_name(s)) + " is not open");
   write_ = s;
 }
+
+void Streams::restore_write_device(Stream s) noexcept { write_ = is_open(s) ? s : Stream::screen; }
 
 void Streams::set_read_device(Stream s) {
   if (!is_open(s)) throw RunError(err::kFileOpen, std::string(stream_name(s)) + " is not open");
@@ -67,7 +85,8 @@ void Streams::write(Stream s, std::string_view text) {
 }
 
 void Streams::flush(Stream s) {
-  if (std::FILE* f = file(s)) std::fflush(f);
+  std::FILE* f = file(s);
+  if (f && std::fflush(f) != 0) throw RunError(err::kFileWrite, path(s));
 }
 
 std::optional<std::string> Streams::read_line() {

@@ -34,18 +34,24 @@ class Streams {
   // when it cannot be opened.
   void open(Stream s, const std::string& path, OpenMode mode);
   // Closes the stream; a device that was the stream falls back to the screen.
+  // The stream is closed either way; RunError(err::kFileWrite) when the last
+  // bytes could not be written.
   void close(Stream s);
   bool is_open(Stream s) const;
   const std::string& path(Stream s) const;
 
   Stream write_device() const { return write_; }
   void set_write_device(Stream s);
+  // Makes the stream the write device again if it is still open, else the
+  // screen; never throws (for guards that end a redirection).
+  void restore_write_device(Stream s) noexcept;
   Stream read_device() const { return read_; }
   void set_read_device(Stream s);
 
   // Writes to the current write device, or to the named stream.
   void write(std::string_view text);
   void write(Stream s, std::string_view text);
+  // RunError(err::kFileWrite) when the buffered bytes cannot be written.
   void flush(Stream s);
 
   // Reading from the current read device (a file stream). A line is read up
@@ -55,6 +61,7 @@ class Streams {
   std::optional<char> read_char();
   bool eof();
 
+  // Closes every file stream; the first failure is thrown after all are closed.
   void close_all();
 
  private:
@@ -74,7 +81,8 @@ inline void out(std::string_view text) { io().write(text); }
 class WriteTo {
  public:
   explicit WriteTo(Stream s) : prev_(io().write_device()) { io().set_write_device(s); }
-  ~WriteTo() { io().set_write_device(prev_); }
+  // The previous device may have been closed inside the scope: then the screen.
+  ~WriteTo() { io().restore_write_device(prev_); }
   WriteTo(const WriteTo&) = delete;
   WriteTo& operator=(const WriteTo&) = delete;
 

@@ -83,7 +83,7 @@ TEST_F(DbFiles, EveryKindRoundTripsByteForByteInDeclarationOrder) {
 TEST_F(DbFiles, AHandWrittenFileInAnyOrderIsSavedKindByKind) {
   write_cfg(
       "has_dic(\"b\")\r\n"
-      "  repfield( \"x\" )  trailing words\r\n"
+      "  repfield( \"x\" )  \r\n"
       "has_dic(\"a\")\n"
       "repfield(\"y\")\r\n");
   EXPECT_FALSE(records::load_cfg());

@@ -299,6 +299,14 @@ TEST_F(ExtDb, EnumerationGoesOnWhenTheCallbackChangesTheChain) {
   };
   TypeRef s = str_type();
   const Case cases[] = {
+      // First, while the database has handed out few references.
+      {"insert many behind the current one",
+       [&s](std::string_view t, Ref r, auto&) {
+         if (t == "a")
+           for (int k = 0; k < 20; ++k) extdb::chain_insertafter(kKb, "c", s, r, t::s("new"));
+       },
+       {"a", "b", "c", "d"}, {"a", "new", "new", "new", "new", "new", "new", "new", "new", "new", "new", "new", "new",
+                              "new", "new", "new", "new", "new", "new", "new", "new", "b", "c", "d"}},
       {"delete each one delivered", [](std::string_view, Ref r, auto&) { extdb::term_delete(kKb, "c", r); },
        {"a", "b", "c", "d"}, {}},
       {"delete every other one",
@@ -323,11 +331,26 @@ TEST_F(ExtDb, EnumerationGoesOnWhenTheCallbackChangesTheChain) {
          }
        },
        {"a", "d"}, {"d"}},
+      // Terms added during the walk are not this walk's, wherever they go.
       {"insert behind the current one",
        [&s](std::string_view t, Ref r, auto&) {
          if (t == "b") extdb::chain_insertafter(kKb, "c", s, r, t::s("b2"));
        },
-       {"a", "b", "b2", "c", "d"}, {"a", "b", "b2", "c", "d"}},
+       {"a", "b", "c", "d"}, {"a", "b", "b2", "c", "d"}},
+      {"append at every step",
+       [&s](std::string_view t, Ref, auto&) { extdb::chain_insertz(kKb, "c", s, t::s(std::string(t) + "2")); },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d", "a2", "b2", "c2", "d2"}},
+      {"put in front and delete the next one",
+       [&s](std::string_view t, Ref, auto& refs) {
+         extdb::chain_inserta(kKb, "c", s, t::s(std::string(t) + "0"));
+         if (t == "a") extdb::term_delete(kKb, "c", refs["b"]);
+       },
+       {"a", "c", "d"}, {"d0", "c0", "a0", "a", "c", "d"}},
+      {"insert behind the current one and delete it again",
+       [&s](std::string_view t, Ref r, auto&) {
+         if (t == "b") extdb::term_delete(kKb, "c", extdb::chain_insertafter(kKb, "c", s, r, t::s("b2")));
+       },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
       {"flush and delete the whole chain",
        [](std::string_view t, Ref, auto&) {
          if (t == "b") {
@@ -857,4 +880,311 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
     extdb::close(kKb);
     EXPECT_FALSE(fs::exists(f + "-journal"));
   }
+}
+
+// ---- Damaged files, failed changes, plain error texts -------------------------------
+
+namespace {
+
+// Runs SQL on a closed database file, as another program (or a bad disk) would.
+void raw_sql(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+  EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "") << " in " << sql;
+  sqlite3_free(msg);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST_F(ExtDb, ChainLinksThatLoopEndEveryWalkWithAnError) {
+  struct Damage {
+    const char* what;
+    const char* sql;  // $a..$d: the terms of chain c in order; $o: a term of chain o
+  };
+  const Damage damages[] = {
+      {"the last links to the first", "UPDATE terms SET next = $a WHERE ref = $d"},
+      {"a ring whose links agree", "UPDATE terms SET next = $a WHERE ref = $d; UPDATE terms SET prev = $d WHERE ref = $a"},
+      {"a term links back to the one before", "UPDATE terms SET next = $b WHERE ref = $c"},
+      {"two terms in a ring of their own",
+       "UPDATE terms SET next = $c WHERE ref = $d; UPDATE terms SET prev = $d WHERE ref = $c"},
+      {"a link to no term", "UPDATE terms SET next = 999 WHERE ref = $c"},
+      {"a link into another chain", "UPDATE terms SET next = $o WHERE ref = $b"},
+  };
+  using Walk = std::function<void()>;
+  TypeRef s = str_type();
+  const std::pair<const char*, Walk> walks[] = {
+      {"chain_terms", [&] { texts(kKb, "c"); }},
+      {"chain_terms deleting each term",
+       [&] { extdb::chain_terms(kKb, "c", s, [](const Term&, Ref r) { return extdb::term_delete(kKb, "c", r), kNext; }); }},
+      {"chain_terms adding at each term",
+       [&] {
+         extdb::chain_terms(kKb, "c", s, [&](const Term&, Ref) { return extdb::chain_insertz(kKb, "c", s, t::s("n")), kNext; });
+       }},
+      {"chain_next",
+       [] {
+         for (auto r = extdb::chain_first(kKb, "c"); r; r = extdb::chain_next(kKb, *r)) {
+         }
+       }},
+      {"chain_prev",
+       [] {
+         for (auto r = extdb::chain_last(kKb, "c"); r; r = extdb::chain_prev(kKb, *r)) {
+         }
+       }},
+      {"chain_delete", [] { extdb::chain_delete(kKb, "c"); }},
+  };
+  std::string f = path("damaged.dba");
+  // Writes the chains, damages the file, opens it again; gives the references.
+  auto damaged = [&](const Damage& d) {
+    extdb::create(kKb, f, Place::in_file);
+    std::map<std::string, Ref> refs;
+    for (const char* x : {"a", "b", "c", "d"}) refs[x] = extdb::chain_insertz(kKb, "c", s, t::s(x));
+    refs["o"] = extdb::chain_insertz(kKb, "o", s, t::s("o"));
+    extdb::close(kKb);
+    std::string sql = d.sql;
+    for (const auto& [name, ref] : refs) {
+      for (std::size_t at; (at = sql.find("$" + name)) != std::string::npos;)
+        sql.replace(at, name.size() + 1, std::to_string(ref));
+    }
+    raw_sql(f, sql);
+    extdb::open(kKb, f, Place::in_file);
+    return refs;
+  };
+  for (const Damage& d : damages) {
+    for (const auto& [walk_name, walk] : walks) {
+      SCOPED_TRACE(std::string(d.what) + ", " + walk_name);
+      std::map<std::string, Ref> refs = damaged(d);
+      // A walk along a chain that only loops one way may end: the other way it must not go on for ever.
+      try {
+        walk();
+      } catch (const RunError& e) {
+        EXPECT_EQ(e.code(), err::kDbDamaged) << e.what();
+        EXPECT_NE(e.detail().find("chain \"c\""), std::string::npos) << e.detail();
+        EXPECT_EQ(e.detail().find("lost"), std::string::npos) << e.detail();
+      }
+      // A failed chain_delete undid itself: every term it reached is still there.
+      if (std::string_view(walk_name) == "chain_delete") {
+        EXPECT_EQ(extdb::ref_term(kKb, refs["a"], s), t::s("a"));
+      }
+      extdb::close(kKb);
+    }
+  }
+  // Forward walks from the start meet every loop above.
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    damaged(d);
+    EXPECT_EQ(run_error_code([&] { texts(kKb, "c"); }), err::kDbDamaged);
+    EXPECT_EQ(run_error_code([] {
+                for (auto r = extdb::chain_first(kKb, "c"); r; r = extdb::chain_next(kKb, *r)) {
+                }
+              }),
+              err::kDbDamaged);
+    EXPECT_EQ(run_error_code([] { extdb::chain_delete(kKb, "c"); }), err::kDbDamaged);
+    extdb::close(kKb);
+  }
+}
+
+TEST_F(ExtDb, AFailedChangeUndoesItselfAndNothingElse) {
+  std::string f = path("refusing.dba");
+  extdb::create(kKb, f, Place::in_file);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  extdb::close(kKb);
+  // The file refuses terms of one chain and one key, as a full disk would refuse a write.
+  raw_sql(f,
+          "CREATE TRIGGER refuse_terms BEFORE INSERT ON terms WHEN NEW.chain IN "
+          "(SELECT id FROM chains WHERE CAST(name AS TEXT) = 'refused') BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+          "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = 'refused' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  extdb::open(kKb, f, Place::in_file);
+  bt = extdb::bt_open(kKb, "t");
+  TypeRef s = str_type();
+  Ref a = extdb::chain_insertz(kKb, "c", s, t::s("a"));
+  extdb::flush(kKb);
+  // Not flushed yet, and kept through the failures below.
+  Ref b = extdb::chain_insertz(kKb, "c", s, t::s("b"));
+  extdb::key_insert(kKb, bt, "kept", b);
+  extdb::term_delete(kKb, "c", a);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a new chain whose first term is refused", [&] { extdb::chain_insertz(kKb, "refused", entry_type(), e("x", 1)); }},
+      {"at the front of a new chain", [&] { extdb::chain_inserta(kKb, "refused", s, t::s("x")); }},
+      {"a refused key", [&] { extdb::key_insert(kKb, bt, "refused", b); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.change();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& err) {
+      EXPECT_EQ(err.code(), err::kDbIo);
+      EXPECT_NE(err.detail().find("refused"), std::string::npos) << err.detail();
+      EXPECT_EQ(err.detail().find("lost"), std::string::npos) << err.detail();
+    }
+    EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+    EXPECT_EQ(texts(kKb, "c"), Texts{"b"});
+    EXPECT_EQ(entries(kKb, bt), (Entries{{"kept", b}}));
+  }
+  // Work goes on where it was: the refused term's reference is handed out again, no other.
+  Ref next = extdb::chain_insertz(kKb, "c", s, t::s("c"));
+  EXPECT_EQ(next, b + 1);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"b", "c"}));
+  EXPECT_EQ(extdb::chain_last(kKb, "c"), next);
+  EXPECT_EQ(entries(kKb, extdb::bt_open(kKb, "t")), (Entries{{"kept", b}}));
+}
+
+TEST_F(ExtDb, AFailedReadKeepsTheUnflushedChanges) {
+  std::string f = path("read.dba");
+  extdb::create(kKb, f, Place::in_file);
+  TypeRef s = str_type();
+  Ref a = extdb::chain_insertz(kKb, "broken", s, t::s("a"));
+  extdb::chain_insertz(kKb, "broken", s, t::s("b"));
+  extdb::close(kKb);
+  raw_sql(f, "UPDATE terms SET next = " + std::to_string(a) + " WHERE ref = " + std::to_string(a + 1));
+  extdb::open(kKb, f, Place::in_file);
+  extdb::chain_insertz(kKb, "c", s, t::s("unflushed"));
+  std::string detail = run_error_detail([&] { texts(kKb, "broken"); });
+  EXPECT_NE(detail.find("damaged"), std::string::npos) << detail;
+  EXPECT_EQ(detail.find("lost"), std::string::npos) << detail;
+  EXPECT_EQ(run_error_detail([&] { extdb::ref_term(kKb, a, entry_type()); }).find("lost"), std::string::npos);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(texts(kKb, "c"), Texts{"unflushed"});
+}
+
+TEST_F(ExtDb, ErrorTextsSayWhatHappened) {
+  // A directory is no missing file.
+  fs::create_directories(dir_ / "dir.dba");
+  std::string detail = run_error_detail([&] { extdb::open(kKb, path("dir.dba"), Place::in_file); });
+  EXPECT_NE(detail.find("is a directory"), std::string::npos) << detail;
+  EXPECT_EQ(run_error_code([&] { extdb::create(kKb, path("dir.dba"), Place::in_file); }), err::kDbOpen);
+  EXPECT_TRUE(fs::is_directory(dir_ / "dir.dba"));
+  detail = run_error_detail([&] { extdb::open(kKb, path("none.dba"), Place::in_file); });
+  EXPECT_NE(detail.find("no such file"), std::string::npos) << detail;
+
+  // A file of this program whose tables are not as it made them is damaged,
+  // not a failed statement.
+  struct Damage {
+    const char* what;
+    const char* sql;
+  };
+  const Damage damages[] = {
+      {"a table gone", "DROP TABLE terms"},
+      {"a column gone", "ALTER TABLE chains RENAME COLUMN first TO head"},
+      {"the keys table gone", "DROP TABLE keys"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string f = path("schema.dba");
+    extdb::create(kKb, f, Place::in_file);
+    extdb::close(kKb);
+    raw_sql(f, d.sql);
+    try {
+      extdb::open(kKb, f, Place::in_file);
+      ADD_FAILURE() << "opened";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), err::kDbDamaged);
+      EXPECT_NE(e.detail().find(f), std::string::npos) << e.detail();
+      EXPECT_NE(e.detail().find("damaged"), std::string::npos) << e.detail();
+    }
+    EXPECT_FALSE(extdb::is_open(kKb));
+  }
+}
+
+TEST_F(ExtDb, AReadOnlyDatabaseSaysSoWhenOpened) {
+  std::string dir = path("ro");
+  fs::create_directories(dir);
+  std::string f = dir + "/kb.dba";
+  extdb::create(kKb, f, Place::in_file);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+  extdb::close(kKb);
+  // Run as a user who may not write there (the tests may run as root, who may).
+  fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);
+  auto as_other_user = [&](const std::function<int()>& check) {
+    int status = in_child([&] {
+      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(5);
+      ::_exit(check());
+    });
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  int code = as_other_user([&] { return run_error_code([&] { extdb::open(kKb, f, Place::in_file); }) == err::kDbReadOnly ? 0 : 1; });
+  EXPECT_EQ(code, 0);
+  // A writable file in a directory that is not: the journal could not be written.
+  fs::permissions(f, fs::perms::all);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  code = as_other_user([&] {
+    std::string d = run_error_detail([&] { extdb::open(kKb, f, Place::in_file); });
+    return d.find("read-only directory") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  fs::permissions(dir, fs::perms::all);
+}
+
+// What a caller reported stored after a flush is there after a kill, however
+// much came after it unflushed, and a failed change in between takes nothing
+// with it.
+TEST_F(ExtDb, AWriterKilledAfterReportingSuccessKeepsWhatItReported) {
+  std::string f = path("reported.dba");
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    try {
+      extdb::create(kKb, f, Place::in_file);
+      extdb::bt_create(kKb, "t", 10, 4);
+      extdb::close(kKb);
+      raw_sql(f,
+              "CREATE TRIGGER refuse BEFORE INSERT ON terms WHEN NEW.chain IN "
+              "(SELECT id FROM chains WHERE CAST(name AS TEXT) = 'refused') BEGIN SELECT RAISE(ABORT, 'no'); END;");
+      extdb::open(kKb, f, Place::in_file);
+      BtSelector bt = extdb::bt_open(kKb, "t");
+      for (int k = 0;; ++k) {
+        Ref r = extdb::chain_insertz(kKb, "c", entry_type(), e("stored", k));
+        extdb::key_insert(kKb, bt, "k" + std::to_string(k), r);
+        try {
+          extdb::chain_insertz(kKb, "refused", entry_type(), e("refused", k));
+        } catch (const RunError&) {
+        }
+        extdb::flush(kKb);
+        char told = 'y';  // "Accepted."
+        if (::write(pipe_fds[1], &told, 1) != 1) ::_exit(6);
+        extdb::chain_insertz(kKb, "c", entry_type(), e("never reported", k));
+      }
+    } catch (...) {
+      ::_exit(3);
+    }
+  }
+  ::close(pipe_fds[1]);
+  int reported = 0;
+  char c;
+  while (reported < 25 && ::read(pipe_fds[0], &c, 1) == 1) ++reported;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(pipe_fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  ASSERT_EQ(reported, 25);
+
+  extdb::open(kKb, f, Place::in_file);
+  int stored = 0;
+  extdb::chain_terms(kKb, "c", entry_type(), [&](const Term& t, Ref) {
+    if (t.arg(0).as_str() == "stored") {
+      EXPECT_EQ(t, e("stored", stored));
+      ++stored;
+    }
+    return kNext;
+  });
+  EXPECT_GE(stored, reported);
+  BtSelector bt = extdb::bt_open(kKb, "t");
+  for (int k = 0; k < reported; ++k) EXPECT_TRUE(extdb::key_search(kKb, bt, "k" + std::to_string(k))) << k;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include "runtime/errors.h"
 #include "runtime/factdb.h"
 #include "runtime/paths.h"
+#include "runtime/term_text.h"
 #include "support/temp_dir.h"
 
 using namespace lumden;
@@ -125,7 +128,7 @@ TEST(FactDb, ABadLineIsReportedAndTheRestLoads) {
       "rect(\"b\",x,rct(1,2,3,4))\n"   // not an integer
       "\n"                            // an empty line inside the file
       "unknown(1)\n"                  // a fact the table does not have
-      "  rect( \"c\" , 3 , rct(1,2,3,4) ) trailing text is ignored\n"
+      "  rect( \"c\" , 3 , rct(1,2,3,4) )  \n"
       "rect (\"d\",4,rct(1,2,3,4))\n"  // a blank between name and "("
       "remember_win_flag\n",
       "screen.cfg");
@@ -166,4 +169,218 @@ TEST(FactDb, RealsWithoutDigitsSurviveSaveAndConsult) {
   // A NaN fact is found and removed by a pattern like any other.
   EXPECT_TRUE(back.retract(t::f("val", {t::any(), t::r(std::nan(""))})));
   EXPECT_EQ(back.count("val"), 2u);
+}
+
+// A line holds one fact and nothing else; whatever else is there is reported
+// at its line and column, and the line loads nothing.
+TEST(FactDb, TextBesideAFactIsReportedNotDropped) {
+  struct Case {
+    const char* line;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"rect(\"a\",1,rct(1,2,3,4)) rect(\"b\",2,rct(1,2,3,4))", "a second fact on the line at column 26"},
+      {"remember_win_flag remember_win_flag", "a second fact on the line at column 19"},
+      {"rect(\"a\",1,rct(1,2,3,4)) trailing text", "unexpected text after the fact at column 26"},
+      {"rect(\"a\",1,rct(1,2,3,4)))", "unexpected text after the fact at column 25"},
+      {"remember_win_flag(1)", "unexpected text after the fact at column 18"},
+      {"  name(abc)\t;", "unexpected text after the fact at column 13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FactDb db = screen_table();
+    ConsultResult r = db.consult_text(std::string("name(first)\n") + c.line + "\nname(last)\n", "x.cfg");
+    EXPECT_EQ(r.loaded, 2);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].text(), "x.cfg(2): " + c.problem);
+    EXPECT_EQ(db.all("name"), (std::vector<Term>{t::f("name", {t::s("first")}), t::f("name", {t::s("last")})}));
+  }
+}
+
+TEST(FactDb, EveryLineEndLoadsEveryLine) {
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(eol)));
+    FactDb db = screen_table();
+    std::string text;
+    for (const char* line : {"name(a)", "name(b)", "name(", "remember_win_flag", "name(\"c\\rd\")"})
+      text += std::string(line) + eol;
+    ConsultResult r = db.consult_text(text, "x.cfg");
+    EXPECT_EQ(r.loaded, 4);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].line, 3);
+    EXPECT_EQ(db.all("name").back(), t::f("name", {t::s("c\rd")}));
+  }
+}
+
+// The walk rule: a walk delivers the facts there when it started that are
+// still there when it reaches them.
+TEST(FactDb, ChangesDuringAWalk) {
+  using Act = std::function<void(FactDb&, const std::string&)>;
+  struct Case {
+    const char* what;
+    Term pattern;
+    Act act;
+    std::vector<std::string> delivered, left;
+  };
+  auto nm = [](const std::string& s) { return t::f("name", {t::s(s)}); };
+  const Term any_name = t::f("name", {t::any()});
+  const Case cases[] = {
+      {"add at the back of the table being walked", any_name,
+       [&](FactDb& db, const std::string& x) { db.assertz(nm(x + "2")); },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d", "a2", "b2", "c2", "d2"}},
+      {"add at the back, walking one first argument", nm("b"),
+       [&](FactDb& db, const std::string&) { db.assertz(nm("b")); },
+       {"b"}, {"a", "b", "c", "d", "b"}},
+      {"add at the front", any_name, [&](FactDb& db, const std::string& x) { db.asserta(nm(x + "0")); },
+       {"a", "b", "c", "d"}, {"d0", "c0", "b0", "a0", "a", "b", "c", "d"}},
+      {"remove the current and the next fact", any_name,
+       [&](FactDb& db, const std::string& x) {
+         if (x == "b") {
+           db.retract(nm("b"));
+           db.retract(nm("c"));
+         }
+       },
+       {"a", "b", "d"}, {"a", "d"}},
+      {"remove every fact", any_name, [&](FactDb& db, const std::string&) { db.clear("name"); }, {"a"}, {}},
+      {"replace all", any_name, [&](FactDb& db, const std::string&) { db.replace_all(nm("z")); }, {"a"}, {"z"}},
+      {"remove one and add it again", any_name,
+       [&](FactDb& db, const std::string& x) {
+         if (x == "a") {
+           db.retract(nm("c"));
+           db.assertz(nm("c"));
+         }
+       },
+       {"a", "b", "d"}, {"a", "b", "d", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FactDb db = screen_table();
+    for (const char* x : {"a", "b", "c", "d"}) db.assertz(nm(x));
+    std::vector<std::string> delivered;
+    EXPECT_FALSE(db.each(c.pattern, [&](const Term& f) {
+      std::string x = f.arg(0).as_str();  // the fact may go with the next call
+      delivered.push_back(x);
+      c.act(db, x);
+      return kNext;
+    }));
+    EXPECT_EQ(delivered, c.delivered);
+    std::vector<std::string> left;
+    for (const Term& f : db.all("name")) left.push_back(f.arg(0).as_str());
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(db.count("name"), c.left.size());
+    EXPECT_EQ(db.exists(nm("c")), std::find(left.begin(), left.end(), "c") != left.end());
+  }
+}
+
+TEST(FactDb, NestedWalksKeepRemovedFactsUntilTheLastEnds) {
+  FactDb db = screen_table();
+  for (const char* x : {"a", "b", "c"}) db.add("name", {t::s(x)});
+  std::string seen;
+  db.each(t::f("name", {t::any()}), [&](const Term& outer) {
+    db.each(t::f("name", {t::any()}), [&](const Term& inner) {
+      seen += outer.arg(0).as_str() + inner.arg(0).as_str() + " ";
+      db.retract(inner);  // the outer walk's fact too: still readable, gone for every walk
+      return kNext;
+    });
+    return kNext;
+  });
+  EXPECT_EQ(seen, "aa ab ac ");
+  EXPECT_EQ(db.count("name"), 0u);
+  EXPECT_FALSE(db.first("name"));
+  EXPECT_EQ(db.save_text(), "");
+}
+
+// The first-argument index against a plain list of the same facts, over a
+// long run of mixed changes and lookups.
+TEST(FactDb, LookupsByFirstArgumentAgreeWithAScan) {
+  declare_rct();
+  FactDb db("tf_index", "k(integer, string); r(real); c(tf_rct, integer); none");
+  std::vector<Term> model;
+  std::uint32_t x = 99;
+  auto next = [&](std::uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  auto random_fact = [&]() -> Term {
+    switch (next(3)) {
+      case 0: return t::f("k", {t::i(static_cast<int>(next(40))), t::s(std::string(1, 'a' + next(3)))});
+      case 1: {
+        double v[] = {0.0, -0.0, 1.5, -2.0};
+        return t::f("r", {t::r(v[next(4)])});
+      }
+      default:
+        return t::f("c", {t::f("rct", {t::i(static_cast<int>(next(3))), t::i(0), t::i(0), t::i(0)}),
+                          t::i(static_cast<int>(next(5)))});
+    }
+  };
+  auto pattern_of = [&](const Term& f) -> Term {
+    Terms args = f.args();
+    switch (next(3)) {
+      case 0: args[0] = t::any(); break;
+      case 1:
+        if (args.size() > 1) args[1] = t::any();
+        break;
+      default:
+        if (args[0].is_compound()) {
+          Terms inner = args[0].args();
+          inner[0] = t::any();  // a wildcard inside the first argument: no index lookup
+          args[0] = t::f("rct", inner);
+        }
+    }
+    return Term::compound(f.functor(), args);
+  };
+  auto model_matches = [&](const Term& p) {
+    std::vector<Term> out;
+    for (const Term& f : model)
+      if (matches(p, f)) out.push_back(f);
+    return out;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    Term f = random_fact();
+    Term p = pattern_of(f);
+    switch (next(6)) {
+      case 0:
+        db.asserta(f);
+        model.insert(model.begin(), f);
+        break;
+      case 1:
+        db.assertz(f);
+        model.push_back(f);
+        break;
+      case 2: {
+        bool gone = db.retract(p);
+        auto it = std::find_if(model.begin(), model.end(), [&](const Term& m) { return matches(p, m); });
+        ASSERT_EQ(gone, it != model.end()) << term_text(p);
+        if (it != model.end()) model.erase(it);
+        break;
+      }
+      case 3: {
+        std::size_t n = std::erase_if(model, [&](const Term& m) { return matches(p, m); });
+        ASSERT_EQ(db.retract_all(p), n) << term_text(p);
+        break;
+      }
+      default: {
+        std::vector<Term> want = model_matches(p);
+        ASSERT_EQ(db.all(p), want) << term_text(p);
+        ASSERT_EQ(db.first(p), want.empty() ? std::nullopt : std::optional<Term>(want.front())) << term_text(p);
+        ASSERT_EQ(db.exists(p), !want.empty());
+      }
+    }
+  }
+  std::size_t n = 0;
+  for (const char* kind : {"k", "r", "c"}) n += db.count(kind);
+  EXPECT_EQ(n, model.size());
+  // 0.0 and -0.0 are one value, as matching has it.
+  EXPECT_EQ(db.all(t::f("r", {t::r(-0.0)})).size(), db.all(t::f("r", {t::r(0.0)})).size());
+}
+
+TEST(FactDb, ATableMovesWithItsFacts) {
+  FactDb db = screen_table();
+  db.add("name", {t::s("kept")});
+  FactDb moved = std::move(db);
+  EXPECT_EQ(moved.first(t::f("name", {t::s("kept")})), t::f("name", {t::s("kept")}));
+  FactDb other = screen_table();
+  other.add("name", {t::s("replaced")});
+  other = std::move(moved);
+  EXPECT_EQ(other.all("name"), std::vector<Term>{t::f("name", {t::s("kept")})});
 }
