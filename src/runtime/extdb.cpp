@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "runtime/errors.h"
+#include "runtime/paths.h"
 #include "runtime/term_codec.h"
 
 namespace lumden::extdb {
@@ -83,15 +84,17 @@ void append_type_sig(std::string& out, const TypeRef& type0) {
 
 // SQLite reads the name as a URI when it starts with "file:", and ":memory:"
 // is no file at all: a relative name gets "./" in front.
+// Both take the program's cp1251 name and give the file system's.
 std::string sqlite_path(std::string_view path) {
-  if (!path.empty() && path.front() == '/') return std::string(path);
-  return "./" + std::string(path);
+  std::string p = os_path(path);
+  if (!p.empty() && p.front() == '/') return p;
+  return "./" + p;
 }
 
 std::string canonical_path(std::string_view path) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
-  if (ec) return std::string(path);
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(os_path(path)), ec);
+  if (ec) return os_path(path);
   std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
   return ec ? p.lexically_normal().string() : c.string();
 }
@@ -929,8 +932,7 @@ void open(DbSelector sel, std::string_view name, Place place) {
     attach(sel, st, name, place, path);
     return;
   }
-  std::error_code ec;
-  if (name.empty() || !std::filesystem::is_regular_file(std::filesystem::path(std::string(name)), ec))
+  if (name.empty() || !file_exists(name))
     throw RunError(err::kDbOpen, "cannot open " + label + ": no such file");
   DbHandle db = connect(sqlite_path(name), false, label);
   check_ours(db.get(), label);

@@ -32,12 +32,7 @@ class DictionaryMenu : public ShellTest {
 
   // Starts the program (again) in the same directory.
   void restart(bool stop_first = true) {
-    if (stop_first) {
-      ASSERT_TRUE(shut_down());
-    }
-    fresh_program();
-    install_subsystems();
-    ASSERT_TRUE(start_up());
+    ASSERT_TRUE(restart_program(stop_first));
     user_.forget();
     user_.clear_messages();
   }

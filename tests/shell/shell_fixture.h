@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "runtime/output.h"
@@ -18,6 +19,7 @@
 #include "shell/menu.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "shell/subsystems.h"
 #include "shell/windows.h"
 #include "support/fake_desktop.h"
 #include "support/scripted_ui.h"
@@ -56,6 +58,17 @@ class ShellTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
   }
 
+  // A new run with every subsystem installed, after the stop of the present
+  // one when `stop_first`; gives what the start-up gave.
+  bool restart_program(bool stop_first) {
+    if (stop_first) {
+      EXPECT_TRUE(shut_down());
+    }
+    fresh_program();
+    install_subsystems();
+    return start_up();
+  }
+
   // Start-up and the Command dialog, ready for GO.
   void start_dialogue() {
     ASSERT_TRUE(start_up());
@@ -75,10 +88,11 @@ class ShellTest : public ::testing::Test {
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
+  // `name` as the file system spells it (UTF-8), not as the program does.
   std::string read(const std::string& name) {
-    std::string bytes;
-    if (!read_file((dir_ / name).string(), bytes)) return "<missing>";
-    return bytes;
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
