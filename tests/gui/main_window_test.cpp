@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -372,7 +374,7 @@ TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
   auto viewer_text = [&]() -> std::optional<std::string> {
     for (QDialog* d : main().findChildren<QDialog*>())
       if (d->isVisible() && d->windowTitle() == QString::fromStdString(help_file))
-        if (auto* view = d->findChild<QPlainTextEdit*>()) return view->toPlainText().toStdString();
+        if (auto* view = d->findChild<QTextBrowser*>()) return view->toPlainText().toStdString();
     return std::nullopt;
   };
 
@@ -400,6 +402,33 @@ TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
   settle();
   EXPECT_EQ(viewer_text(), "Press GO to run the notebook.\n");
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(DesktopTest, TheShippedHelpFileShowsItsSections) {
+  const std::string help_file = current_dir() + "lumden.hlp";
+  ASSERT_TRUE(copy_file(std::string(LUMDEN_DATA_DIR) + "/lumden.hlp", help_file));
+  QToolBar* bar = main().toolbar();
+  QAction* help = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->toolTip() == "Help") help = a;
+  ASSERT_NE(help, nullptr);
+  help->trigger();
+  settle();
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  QTextBrowser* view = nullptr;
+  for (QDialog* d : main().findChildren<QDialog*>())
+    if (d->isVisible() && d->windowTitle() == QString::fromStdString(help_file)) view = d->findChild<QTextBrowser*>();
+  ASSERT_NE(view, nullptr);
+  // Shown as a document with headings, not as its markup.
+  const QString text = view->toPlainText();
+  EXPECT_FALSE(text.contains("<h2"));
+  for (const char* section : {"Contents", "The dialogue: writing sentences", "The Command dialog", "The dictionary",
+                              "Directories and file names", "The editor windows"})
+    EXPECT_TRUE(text.contains(QString("\n") + section + "\n")) << section;
+  // The contents link to the sections.
+  view->scrollToAnchor("dictionary");
+  EXPECT_TRUE(view->document()->toHtml().contains("name=\"dictionary\"") ||
+              view->document()->toHtml().contains("id=\"dictionary\""));
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {

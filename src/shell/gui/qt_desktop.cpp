@@ -7,6 +7,8 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "shell/command.h"
@@ -260,9 +262,15 @@ void QtDesktop::show_help(const std::string& path) {
   viewer->setAttribute(Qt::WA_DeleteOnClose);
   viewer->setWindowTitle(qs(path));
   auto* layout = new QVBoxLayout(viewer);
-  auto* view = new QPlainTextEdit(viewer);
-  view->setReadOnly(true);
-  view->setPlainText(qs(file.readAll().toStdString()));
+  // The shipped file is simple HTML with a contents list that links to its
+  // sections; a plain text file is shown as it is.
+  auto* view = new QTextBrowser(viewer);
+  view->setOpenLinks(true);
+  const QString text = qs(file.readAll().toStdString());
+  if (Qt::mightBeRichText(text))
+    view->setHtml(text);
+  else
+    view->setPlainText(text);
   layout->addWidget(view);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, viewer);
   connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::close);
