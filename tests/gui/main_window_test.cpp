@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -102,7 +103,10 @@ class DesktopTest : public ::testing::Test {
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         auto* box = qobject_cast<QMessageBox*>(d);
         boxes_.push_back((d->windowTitle() + ": " + (box ? box->text() : QString())).toStdString());
-        d->done(QDialog::Rejected);
+        if (box && answer_yes_ && box->button(QMessageBox::Yes))
+          box->button(QMessageBox::Yes)->click();
+        else
+          d->done(QDialog::Rejected);
       }
     });
     watchdog_->start(20);
@@ -142,6 +146,7 @@ class DesktopTest : public ::testing::Test {
   std::string old_dir_;
   std::unique_ptr<QTimer> watchdog_;
   std::vector<std::string> boxes_;
+  bool answer_yes_ = false;  // a yes/no box gets Yes, else every box is closed as cancelled
   std::unique_ptr<Program> program_;
   bool started_ = false;
 };
@@ -205,6 +210,35 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
   EXPECT_EQ(toolbar->rect, *program_->desktop().outer_rect(program_->desktop().tool_bar()));
   EXPECT_EQ(toolbar->rect.top, 0);
   EXPECT_EQ(toolbar->rect.bottom, bar->height());
+}
+
+TEST_F(DesktopTest, ToolBarButtonsAreEnabledExactlyWithTheirCommands) {
+  auto enabled = [&] {
+    std::map<std::string, bool> out;
+    for (QAction* a : main().toolbar()->actions())
+      if (!a->isSeparator()) out[a->toolTip().toStdString()] = a->isEnabled();
+    return out;
+  };
+  using State = std::map<std::string, bool>;
+  // A main-menu button follows its item: New and Open have no command yet.
+  const bool new_db = main().action(menu_id::kNewDatabase)->isEnabled();
+  const bool open_db = main().action(menu_id::kOpenDatabase)->isEnabled();
+  EXPECT_EQ(enabled(), (State{{"New", new_db}, {"Open", open_db}, {"Save", false}, {"Undo", false},
+                              {"Redo", false}, {"Cut", false}, {"Copy", false}, {"Paste", false}, {"Help", true}}));
+
+  // With a command for New, the dialogue's greyed File menu greys it again;
+  // the edit buttons serve the notebook while it is active.
+  set_menu_handler(menu_id::kNewDatabase, [] { return true; });
+  program_->refresh_menu();
+  EXPECT_TRUE(enabled()["New"]);
+  ASSERT_NE(open_notebook(), nullptr);
+  EXPECT_EQ(enabled(), (State{{"New", false}, {"Open", false}, {"Save", false}, {"Undo", true}, {"Redo", true},
+                              {"Cut", true}, {"Copy", true}, {"Paste", true}, {"Help", true}}));
+  program_->desktop().close_command_dialog();
+  settle();
+  EXPECT_EQ(enabled(), (State{{"New", true}, {"Open", open_db}, {"Save", false}, {"Undo", false},
+                              {"Redo", false}, {"Cut", false}, {"Copy", false}, {"Paste", false}, {"Help", true}}));
+  reset_menu_handlers();
 }
 
 TEST_F(DesktopTest, MessageWindowKeepsTheLastHundredLines) {
@@ -340,6 +374,46 @@ TEST_F(DesktopTest, OnlyTheStandAloneEditorHasACloseBox) {
   settle();
   EXPECT_FALSE(stand_alone);
   EXPECT_TRUE(program_->desktop().open_editors().empty());
+}
+
+TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
+  QAction* editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  ASSERT_NE(editor, nullptr);
+  auto open_editor = [&] {
+    editor->trigger();
+    settle();
+    return QPointer<EditorWindow>(editor_titled("Editor"));
+  };
+  // Nothing typed: it closes without a question.
+  QPointer<EditorWindow> w = open_editor();
+  ASSERT_TRUE(w);
+  w->close();
+  settle();
+  EXPECT_FALSE(w);
+  EXPECT_TRUE(boxes_.empty());
+
+  // Typed text: No keeps the window and its text, for its close box and for
+  // the main window's.
+  w = open_editor();
+  ASSERT_TRUE(w);
+  w->editor()->insertPlainText("notes worth keeping");
+  w->close();
+  settle();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Editor: Discard the text you typed?"}));
+  EXPECT_EQ(w->text(), "notes worth keeping");
+  main().close();
+  settle();
+  EXPECT_TRUE(main().isVisible());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(boxes_.size(), 2u);
+
+  // Yes lets it go.
+  answer_yes_ = true;
+  w->close();
+  settle();
+  EXPECT_FALSE(w);
+  EXPECT_EQ(boxes_.size(), 3u);
 }
 
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {

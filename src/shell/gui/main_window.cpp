@@ -27,6 +27,21 @@ QString plain_label(const QString& label) {
   return s.trimmed();
 }
 
+// The commands the desktop runs in the active editor window itself.
+bool is_edit_command(int id) {
+  switch (id) {
+    case cmd::kUndo:
+    case cmd::kRedo:
+    case cmd::kCut:
+    case cmd::kCopy:
+    case cmd::kPaste:
+    case cmd::kDelete:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
@@ -49,6 +64,7 @@ MainWindow::MainWindow()
   area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(area_);
   area_->viewport()->installEventFilter(this);
+  connect(area_, &QMdiArea::subWindowActivated, this, [this] { refresh_tool_bar(); });
   build_menu();
   build_toolbar();
   build_help_line();
@@ -89,6 +105,8 @@ void MainWindow::build_menu() {
     QMenu* m = menuBar()->addMenu(QString::fromLatin1(top.label));
     top_menus_[plain_label(m->title())] = m;
     fill(m, top.entries);
+    for (QAction* a : m->findChildren<QAction*>())
+      if (a->data().isValid()) top_of_item_[a->data().toInt()] = m;
   }
   for (const Accelerator& acc : main_accelerators()) {
     auto it = actions_.find(acc.id);
@@ -157,6 +175,7 @@ void MainWindow::build_toolbar() {
     connect(a, &QAction::triggered, this, [this, id] {
       if (!editor_command(id)) command(id);
     });
+    tool_actions_[id] = a;
   }
   addToolBar(Qt::TopToolBarArea, toolbar_);
   toolbar_->hide();  // until the start-up creates the bars
@@ -234,6 +253,28 @@ void MainWindow::command(int id) {
 void MainWindow::refresh_enabled() {
   for (auto& [id, a] : actions_) a->setEnabled(handles && handles(id));
   for (QAction* a : keys_) a->setEnabled(handles && handles(a->data().toInt()));
+  refresh_tool_bar();
+}
+
+QAction* MainWindow::tool_action(int id) const {
+  auto it = tool_actions_.find(id);
+  return it == tool_actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::refresh_tool_bar() {
+  for (auto& [id, button] : tool_actions_) {
+    bool on = false;
+    if (QAction* item = action(id)) {
+      // Enabled in its menu, and the menu itself enabled (the dialogue greys File).
+      auto top = top_of_item_.find(id);
+      on = item->isEnabled() && (top == top_of_item_.end() || top->second->menuAction()->isEnabled());
+    } else if (is_edit_command(id)) {
+      on = active_editor() != nullptr;
+    } else {
+      on = handles && handles(id);
+    }
+    button->setEnabled(on);
+  }
 }
 
 void MainWindow::set_checked(int id, bool on) {
@@ -247,6 +288,7 @@ bool MainWindow::checked(int id) const {
 
 void MainWindow::enable_top_menu(const QString& title, bool on) {
   if (QMenu* m = top_menu(title)) m->menuAction()->setEnabled(on);
+  refresh_tool_bar();
 }
 
 bool MainWindow::top_menu_enabled(const QString& title) const {
@@ -329,7 +371,7 @@ EditorWindow* MainWindow::active_editor() const { return qobject_cast<EditorWind
 
 bool MainWindow::editor_command(int id) {
   EditorWindow* w = active_editor();
-  if (!w) return false;
+  if (!w || !is_edit_command(id)) return false;
   QPlainTextEdit* e = w->editor();
   switch (id) {
     case cmd::kUndo: e->undo(); return true;
@@ -352,6 +394,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (!closed_)
+    for (auto& [handle, doc] : docs_)
+      if (doc && doc->closable() && !doc->user_may_close()) {
+        e->ignore();
+        return;
+      }
   if (!closed_) {
     closed_ = true;
     if (on_close) on_close();

@@ -50,8 +50,15 @@ class MainWindow : public QMainWindow {
 
   // Runs a command as the menu would (tool bar, keys, child windows).
   void command(int id);
-  // Greys the items whose ids the core does not handle.
+  // Greys the items whose ids the core does not handle, and the tool-bar
+  // buttons whose command is not available now.
   void refresh_enabled();
+  // A tool-bar button is enabled exactly when its command is: a main-menu
+  // command when its item and the item's top-level menu are enabled, an
+  // edit command while an editor window is active, the editor's Save when
+  // the core has a command for it.
+  void refresh_tool_bar();
+  QAction* tool_action(int id) const;
 
   QMdiArea* area() const { return area_; }
   QToolBar* toolbar() const { return toolbar_; }
@@ -120,8 +127,10 @@ class MainWindow : public QMainWindow {
   DocWindow* messages_ = nullptr;
   QPlainTextEdit* messages_view_ = nullptr;
   std::map<int, QAction*> actions_;
+  std::map<int, QAction*> tool_actions_;
   std::vector<QAction*> keys_;  // keys without an item of their own
   std::map<QString, QMenu*> top_menus_;
+  std::map<int, QMenu*> top_of_item_;  // the top-level menu an item id is in
   std::map<int, QPointer<DocWindow>> docs_;
   int next_handle_;
   bool closed_ = false;
