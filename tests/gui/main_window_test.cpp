@@ -303,6 +303,57 @@ TEST_F(DesktopTest, GoRunsTheCommandWindowThroughTheDialogue) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  std::vector<std::string> analysed;
+  shell_hooks().tokl = [&](int, const std::string& text) -> std::optional<Term> {
+    analysed.push_back(text);
+    return t::l({});
+  };
+  shell_hooks().parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+  // The sentence with "stop" is not handled: the run stops in front of it.
+  shell_hooks().reaction = [](int, const std::string& text, const Term&) {
+    return text.find("stop") == std::string::npos;
+  };
+  // An emoji is two UTF-16 units and one program byte; the Chinese letters
+  // and the Cyrillic ones are one unit and one byte each.
+  const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString text = grin + " one. " + QString::fromUtf8("中文 two. ") + grin + grin +
+                       QString::fromUtf8(" Да three. ") + grin + " stop here. Last.";
+  struct Case {
+    const char* name;
+    QString in_front;                   // the caret is put behind this text
+    std::vector<std::string> analysed;  // in cp1251
+    QString after_caret;                // what follows the caret after the run
+  };
+  const std::vector<Case> cases = {
+      {"from the second sentence to the stop", grin + " one.",
+       {"\x98\x98 two.", "\x98\x98 \xC4\xE0 three.", "\x98 stop here."}, grin + " stop here. Last."},
+      {"from the one in front of the stop", grin + " one. " + QString::fromUtf8("中文 two."),
+       {"\x98\x98 \xC4\xE0 three.", "\x98 stop here."}, grin + " stop here. Last."},
+      {"behind the stop to the end", grin + " one. " + QString::fromUtf8("中文 two. ") + grin + grin +
+                                         QString::fromUtf8(" Да three. ") + grin + " stop here.",
+       {"Last."}, "Last."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    analysed.clear();
+    command->editor()->setPlainText(text);
+    ASSERT_TRUE(text.startsWith(c.in_front));
+    command->set_caret(static_cast<int>(c.in_front.size()) + 1);
+    dlg->go_button()->click();
+    settle();
+    EXPECT_EQ(analysed, c.analysed);
+    EXPECT_EQ(command->text().mid(command->caret() - 1), c.after_caret);
+    // The notebook has the keyboard focus again for the next sentence.
+    EXPECT_EQ(QApplication::focusWidget(), command->editor());
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   CommandDialog* dlg = open_notebook();
   ASSERT_NE(dlg, nullptr);

@@ -84,13 +84,15 @@ void QtDesktop::append_editor_text(WinHandle w, const std::string& text) {
   if (EditorWindow* e = main_.editor(w)) e->append(qs(text));
 }
 
+// The core counts bytes of its cp1251 text, the editor UTF-16 units: the
+// two differ from the first character beyond the Basic Multilingual Plane.
 int QtDesktop::caret(WinHandle w) {
   EditorWindow* e = main_.editor(w);
-  return e ? e->caret() : 0;
+  return e ? core_offset(e->text(), e->caret() - 1) + 1 : 0;
 }
 
 void QtDesktop::set_caret(WinHandle w, int position) {
-  if (EditorWindow* e = main_.editor(w)) e->set_caret(position);
+  if (EditorWindow* e = main_.editor(w)) e->set_caret(editor_offset(e->text(), position - 1) + 1);
 }
 
 void QtDesktop::focus(WinHandle w) {
