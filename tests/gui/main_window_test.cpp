@@ -354,6 +354,55 @@ TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+TEST_F(DesktopTest, TheCommandDialogLandsAtTheSamePlaceEveryTime) {
+  // Where the main window as it is puts it: 1 % in from the left, 1 % above
+  // the message window, down by the tool bar's height.
+  auto formula_place = [&](const QDialog& dlg) {
+    const QRect frame = dlg.frameGeometry();
+    Rect r = dialog_rect(main().client_rect(), main().messages_rect(), main().toolbar_rect(),
+                         Rect{0, 0, frame.width(), frame.height()});
+    return main().mapToGlobal(QPoint(r.left, r.top + main().menu_height()));
+  };
+  std::vector<QRect> places;
+  for (int i = 0; i < 10; ++i) {
+    CommandDialog* dlg = open_notebook();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(main().maximised());
+    places.push_back(dlg->frameGeometry());
+    EXPECT_EQ(dlg->frameGeometry().topLeft(), formula_place(*dlg)) << i;
+    // Above the message window, never over its text.
+    QPoint msg_top = main().area()->viewport()->mapToGlobal(main().message_window()->geometry().topLeft());
+    EXPECT_LE(dlg->frameGeometry().bottom(), msg_top.y() + main().toolbar_rect().bottom) << i;
+    if (i == 9) {
+      // Moved away (by the user, or a window manager), it still follows
+      // the main window to its new size.
+      dlg->move(dlg->pos() + QPoint(40, -30));
+      settle();
+      main().resize(main().width() - 60, main().height() - 40);
+      settle();
+      EXPECT_EQ(dlg->frameGeometry().topLeft(), formula_place(*dlg));
+    }
+    program_->desktop().close_command_dialog();
+    settle();
+    ASSERT_EQ(program_->desktop().command_dialog(), nullptr);
+  }
+  for (const QRect& p : places) EXPECT_EQ(p, places.front());
+}
+
+TEST_F(DesktopTest, TheMainWindowComesOutTheSameAtEveryStart) {
+  const QRect first = main().frameGeometry();
+  for (int i = 0; i < 3; ++i) {
+    main().close();
+    settle();
+    program_.reset();
+    clear_shell_state();
+    program_ = std::make_unique<Program>();
+    ASSERT_TRUE(program_->start());
+    settle();
+    EXPECT_EQ(main().frameGeometry(), first) << i;
+  }
+}
+
 TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   CommandDialog* dlg = open_notebook();
   ASSERT_NE(dlg, nullptr);

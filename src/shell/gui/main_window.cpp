@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -52,7 +55,33 @@ QMargins frame_of(const QWidget& w) {
   return {g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom()};
 }
 
+// How long a window manager is given to answer: long enough for a busy
+// desktop, short enough that a bare X server (no manager) starts quickly.
+constexpr int kManagerAnswerMs = 1500;
+
 }  // namespace
+
+bool has_window_manager() {
+  const QString p = QGuiApplication::platformName();
+  return p == "xcb" || p.startsWith("wayland");
+}
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+  settle();
+  if (done() || !has_window_manager()) return done();
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  settle();
+  return done();
+}
+
+void MainWindow::wait_for_frame() {
+  wait_until([this] { return frameGeometry() != geometry(); }, kManagerAnswerMs);
+}
 
 MainWindow::MainWindow()
     : next_handle_(1000 + static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000000) * 1000) {
@@ -313,12 +342,16 @@ void MainWindow::set_maximised(bool on) {
   if (on) {
     normal_geometry_ = geometry();
     showMaximized();
-    settle();
+    // The size is read right after this returns (the start-up's placement,
+    // the Command dialog's): wait for the manager's answer, not for luck.
+    QRect avail = screen() ? screen()->availableGeometry() : QRect();
+    auto covers = [this, avail] {
+      return frameGeometry().width() >= avail.width() * 9 / 10 && frameGeometry().height() >= avail.height() * 9 / 10;
+    };
+    wait_until([&] { return (windowState() & Qt::WindowMaximized) && covers(); }, kManagerAnswerMs);
     // Without a window manager nothing maximises the window: cover the
     // screen's available area by hand.
-    QRect avail = screen() ? screen()->availableGeometry() : QRect();
-    if (!avail.isEmpty() && (frameGeometry().width() < avail.width() * 9 / 10 ||
-                             frameGeometry().height() < avail.height() * 9 / 10)) {
+    if (!avail.isEmpty() && !covers()) {
       setGeometry(avail.marginsRemoved(frame_of(*this)));
       fake_maximised_ = true;
       settle();
@@ -329,7 +362,8 @@ void MainWindow::set_maximised(bool on) {
       fake_maximised_ = false;
       setGeometry(normal_geometry_);
     }
-    settle();
+    wait_until([this] { return !(windowState() & Qt::WindowMaximized) && geometry() == normal_geometry_; },
+               kManagerAnswerMs);
   }
 }
 
@@ -341,8 +375,9 @@ void MainWindow::move_outer(const Rect& outer) {
   }
   QRect avail = screen() ? screen()->availableGeometry() : QRect();
   QRect target(avail.left() + outer.left, avail.top() + outer.top, width_of(outer), height_of(outer));
-  setGeometry(target.marginsRemoved(frame_of(*this)));
-  settle();
+  const QRect inner = target.marginsRemoved(frame_of(*this));
+  setGeometry(inner);
+  wait_until([this, inner] { return geometry() == inner; }, kManagerAnswerMs);
 }
 
 EditorWindow* MainWindow::add_editor(const QString& title, bool closable, const QString& text) {

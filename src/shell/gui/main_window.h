@@ -22,6 +22,14 @@ class QAction;
 
 namespace lumden::gui {
 
+// Under a window manager (X11, Wayland) showing, maximising and moving a
+// window take effect when the manager answers, some time later; Qt's
+// offscreen platform and a bare X server have none, and nothing happens.
+bool has_window_manager();
+// Lets events through until `done` holds or `ms` milliseconds have passed;
+// gives `done`. Without a window manager it only settles pending events.
+bool wait_until(const std::function<bool()>& done, int ms);
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -89,6 +97,9 @@ class MainWindow : public QMainWindow {
 
   bool maximised() const;
   void set_maximised(bool on);
+  // After show(): waits until the window has its frame, so that outer and
+  // client rectangles are the final ones from the first placement on.
+  void wait_for_frame();
 
   // Document windows.
   EditorWindow* add_editor(const QString& title, bool closable, const QString& text);

@@ -200,18 +200,33 @@ void QtDesktop::enable_menu(const std::string& title, bool on) { main_.enable_to
 
 void QtDesktop::check_menu_item(int id, bool on) { main_.set_checked(id, on); }
 
-QPoint QtDesktop::place_dialog(QDialog& dialog) {
+void QtDesktop::place_dialog(QDialog& dialog) {
   const int menu = main_.menu_height();
   QRect frame = dialog.frameGeometry();
   Rect d{0, 0, frame.width(), frame.height()};
   Rect r = dialog_rect(main_.client_rect(), main_.messages_rect(), main_.toolbar_rect(), d);
-  dialog.move(main_.mapToGlobal(QPoint(r.left, r.top + menu)));
-  return dialog.pos();
+  // move() places the frame's top left corner.
+  const QPoint target = main_.mapToGlobal(QPoint(r.left, r.top + menu));
+  dialog.move(target);
+  wait_until([&] { return dialog.frameGeometry().topLeft() == target; }, 500);
+  placed_for_ = main_.size();
+}
+
+void QtDesktop::show_dialog(QDialog& dialog) {
+  // A place given before the dialog is shown is the program's own, which a
+  // window manager keeps instead of choosing one; the place is computed
+  // again once the frame around the dialog is known.
+  dialog.adjustSize();
+  place_dialog(dialog);
+  dialog.show();
+  wait_until([&] { return dialog.frameGeometry() != dialog.geometry(); }, 500);
+  place_dialog(dialog);
 }
 
 void QtDesktop::follow_main_window() {
-  if (command_ && command_->pos() == command_at_) command_at_ = place_dialog(*command_);
-  if (trace_ && trace_->pos() == trace_at_) trace_at_ = place_dialog(*trace_);
+  if (main_.size() == placed_for_) return;
+  if (command_) place_dialog(*command_);
+  if (trace_) place_dialog(*trace_);
 }
 
 WinHandle QtDesktop::open_command_dialog() {
@@ -225,10 +240,12 @@ WinHandle QtDesktop::open_command_dialog() {
   connect(command_, &CommandDialog::break_pressed, this, [] { command_break(); });
   connect(command_, &CommandDialog::help_pressed, this, [] { command_help(); });
   connect(command_, &CommandDialog::closed, this, [] { command_dialog_closed(); });
-  command_->show();
-  QApplication::processEvents();
-  command_at_ = place_dialog(*command_);
+  show_dialog(*command_);
   return command_handle_;
+}
+
+void QtDesktop::place_command_dialog() {
+  if (command_) place_dialog(*command_);
 }
 
 void QtDesktop::close_command_dialog() {
@@ -242,9 +259,7 @@ WinHandle QtDesktop::open_trace_dialog() {
   connect(trace_, &TraceDialog::continue_pressed, this, [] { trace_continue(); });
   connect(trace_, &TraceDialog::break_pressed, this, [] { trace_break(); });
   connect(trace_, &TraceDialog::closed_by_user, this, [] { trace_dialog_closed(); });
-  trace_->show();
-  QApplication::processEvents();
-  trace_at_ = place_dialog(*trace_);
+  show_dialog(*trace_);
   return trace_handle_;
 }
 
