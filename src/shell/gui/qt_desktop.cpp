@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/command.h"
@@ -96,11 +97,18 @@ void QtDesktop::set_caret(WinHandle w, int position) {
 }
 
 void QtDesktop::focus(WinHandle w) {
-  if (EditorWindow* e = main_.editor(w)) {
-    main_.activateWindow();
-    main_.area()->setActiveSubWindow(e);
-    e->editor()->setFocus();
-  }
+  auto give = [this, w] {
+    if (EditorWindow* e = main_.editor(w)) {
+      main_.activateWindow();
+      main_.area()->setActiveSubWindow(e);
+      e->editor()->setFocus();
+    }
+  };
+  give();
+  // Once more when the event that led here is done: the button press that
+  // made the Command dialog the active window may be answered by the window
+  // manager only now, and would take the focus back from the notebook.
+  QTimer::singleShot(0, this, give);
 }
 
 void QtDesktop::close_window(WinHandle w) {
