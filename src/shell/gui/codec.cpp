@@ -1,5 +1,6 @@
 #include "shell/gui/codec.h"
 
+#include "runtime/paths.h"
 #include "runtime/text.h"
 
 namespace lumden::gui {
@@ -37,6 +38,8 @@ QString qs(std::string_view cp1251) {
 std::string cs(const QString& text) { return text::utf8_to_cp1251(utf8_of(text), kNoByte); }
 
 std::optional<std::string> cs_exact(const QString& text) { return text::utf8_to_cp1251_exact(utf8_of(text)); }
+
+QString qs_path(std::string_view cp1251_path) { return QString::fromStdString(os_path(cp1251_path)); }
 
 int core_offset(const QString& text, int units) {
   int bytes = 0;

@@ -21,9 +21,12 @@ inline constexpr char kNoByte = '\x98';
 
 QString qs(std::string_view cp1251);
 std::string cs(const QString& text);
-// As cs, but nullopt when a character would become "?": for names that must
-// come through unchanged (file names).
+// As cs, but nullopt when a character would become kNoByte: for names that
+// must come through unchanged (file names).
 std::optional<std::string> cs_exact(const QString& text);
+// A program path as Qt's file classes want it: the file system's name
+// (runtime/paths.h os_path), so Qt opens the file the core would.
+QString qs_path(std::string_view cp1251_path);
 
 // The number of program bytes in front of the first `units` UTF-16 units of
 // the text (a unit inside a surrogate pair counts as in front of its character).

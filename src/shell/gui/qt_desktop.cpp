@@ -278,7 +278,7 @@ void QtDesktop::close_trace_dialog() {
 void QtDesktop::wait_for_events() { QApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
 void QtDesktop::show_help(const std::string& path) {
-  QFile file(qs(path));
+  QFile file(qs_path(path));
   if (!file.open(QIODevice::ReadOnly)) {
     ui_.error("Help", "Cannot open the help file " + path + ".");
     return;

@@ -143,7 +143,7 @@ std::optional<ListChoice> QtUi::select_from_list(const std::string& title, const
 
 std::string QtUi::open_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                  const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);  // the file need not exist yet
   dlg.setNameFilters(name_filters(filters));
@@ -154,7 +154,7 @@ std::string QtUi::open_file_name(const std::string& title, const std::vector<Fil
 
 std::vector<std::string> QtUi::open_file_names(const std::string& title, const std::vector<FileFilter>& filters,
                                                const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::ExistingFiles);
   dlg.setNameFilters(name_filters(filters));
@@ -170,7 +170,7 @@ std::vector<std::string> QtUi::open_file_names(const std::string& title, const s
 
 std::string QtUi::save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                  const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setNameFilters(name_filters(filters));
