@@ -200,7 +200,13 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
   QRect maximised = avail.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                                                   outer.right() - inner.right(), outer.bottom() - inner.bottom()));
   Rect work = working_rect(Rect{0, 0, maximised.width(), maximised.height() - main().menuBar()->height()});
-  EXPECT_EQ(main().frameGeometry(), qrect(work).translated(avail.topLeft()));
+  if (has_window_manager()) {
+    // A window manager frames a maximised window its own way (often without
+    // side borders): only the corner computed from the left and top is sure.
+    EXPECT_EQ(main().frameGeometry().topLeft(), qrect(work).translated(avail.topLeft()).topLeft());
+  } else {
+    EXPECT_EQ(main().frameGeometry(), qrect(work).translated(avail.topLeft()));
+  }
   EXPECT_FALSE(main().maximised());
 
   // The bars' rectangles are remembered once each, as the desktop gives them.

@@ -105,10 +105,14 @@ void QtDesktop::focus(WinHandle w) {
     }
   };
   give();
-  // Once more when the event that led here is done: the button press that
-  // made the Command dialog the active window may be answered by the window
-  // manager only now, and would take the focus back from the notebook.
-  QTimer::singleShot(0, this, give);
+  // Again when the event that led here is done, and a little later while
+  // the main window is still not the active one: the button press that made
+  // the Command dialog active may be answered by the window manager only
+  // now, and would take the focus back from the notebook.
+  for (int ms : {0, 50, 200})
+    QTimer::singleShot(ms, this, [this, give] {
+      if (!main_.isActiveWindow()) give();
+    });
 }
 
 void QtDesktop::close_window(WinHandle w) {
