@@ -285,11 +285,6 @@ void MainWindow::refresh_enabled() {
   refresh_tool_bar();
 }
 
-QAction* MainWindow::tool_action(int id) const {
-  auto it = tool_actions_.find(id);
-  return it == tool_actions_.end() ? nullptr : it->second;
-}
-
 void MainWindow::refresh_tool_bar() {
   for (auto& [id, button] : tool_actions_) {
     bool on = false;

@@ -66,7 +66,6 @@ class MainWindow : public QMainWindow {
   // edit command while an editor window is active, the editor's Save when
   // the core has a command for it.
   void refresh_tool_bar();
-  QAction* tool_action(int id) const;
 
   QMdiArea* area() const { return area_; }
   QToolBar* toolbar() const { return toolbar_; }
