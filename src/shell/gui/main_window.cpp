@@ -59,11 +59,15 @@ QMargins frame_of(const QWidget& w) {
 // desktop, short enough that a bare X server (no manager) starts quickly.
 constexpr int kManagerAnswerMs = 1500;
 
+// Set when a shown main window got no frame: an X server without a window
+// manager, where waiting for answers would only slow every step down.
+bool no_manager_answered = false;
+
 }  // namespace
 
 bool has_window_manager() {
   const QString p = QGuiApplication::platformName();
-  return p == "xcb" || p.startsWith("wayland");
+  return !no_manager_answered && (p == "xcb" || p.startsWith("wayland"));
 }
 
 bool wait_until(const std::function<bool()>& done, int ms) {
@@ -80,7 +84,8 @@ bool wait_until(const std::function<bool()>& done, int ms) {
 }
 
 void MainWindow::wait_for_frame() {
-  wait_until([this] { return frameGeometry() != geometry(); }, kManagerAnswerMs);
+  if (!wait_until([this] { return frameGeometry() != geometry(); }, kManagerAnswerMs) && has_window_manager())
+    no_manager_answered = true;
 }
 
 MainWindow::MainWindow()
