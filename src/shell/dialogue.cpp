@@ -209,9 +209,11 @@ std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_v
 std::size_t search_endmark(std::string_view text) {
   std::size_t length = 0;
   // Once a quote has found no closing quote, no later quote of this text
-  // can: every quote behind it stands after a backslash (else it would
-  // have closed the string), and a quote that opens a string never does.
-  // So the rest is not searched again, and the quote is reported once.
+  // can: every quote behind it stands after a backslash (else it would have
+  // closed that string), and the only quote a later search takes without
+  // looking at the backslash, one right at its start, would stand right
+  // behind another quote. So the rest is not searched again, and the
+  // unclosed quote is reported once.
   bool unclosed = false;
   for (;;) {
     std::string_view behind_blanks = text::skip_blanks(text);
