@@ -45,7 +45,7 @@ std::optional<std::string> parts_name_of(const std::string& words) {
 
 std::string canonical(const std::string& path) {
   std::error_code ec;
-  auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(os_path(path), ec), ec);
   return ec ? path : p.string();
 }
 

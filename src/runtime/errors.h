@@ -31,6 +31,7 @@ inline constexpr int kBreak = 0;
 inline constexpr int kFileNotFound = 1002;       // a file to read does not exist
 inline constexpr int kFileOpen = 1003;           // a file cannot be opened or created
 inline constexpr int kFileWrite = 1004;          // writing a file failed
+inline constexpr int kBadFileName = 1005;        // the file system gave a name cp1251 cannot hold
 inline constexpr int kFreeValue = 1040;          // a free value where a number is needed
 inline constexpr int kFactSyntax = 1090;         // a malformed line in a fact file
 inline constexpr int kDbNotOpen = 1300;          // the database selector is not open

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "runtime/errors.h"
+#include "runtime/paths.h"
 #include "runtime/term_codec.h"
 
 namespace lumden::extdb {
@@ -84,15 +85,17 @@ void append_type_sig(std::string& out, const TypeRef& type0) {
 
 // SQLite reads the name as a URI when it starts with "file:", and ":memory:"
 // is no file at all: a relative name gets "./" in front.
+// Both take the program's cp1251 name and give the file system's.
 std::string sqlite_path(std::string_view path) {
-  if (!path.empty() && path.front() == '/') return std::string(path);
-  return "./" + std::string(path);
+  std::string p = os_path(path);
+  if (!p.empty() && p.front() == '/') return p;
+  return "./" + p;
 }
 
 std::string canonical_path(std::string_view path) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(std::string(path)), ec);
-  if (ec) return std::string(path);
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(os_path(path)), ec);
+  if (ec) return os_path(path);
   std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
   return ec ? p.lexically_normal().string() : c.string();
 }
@@ -1106,7 +1109,7 @@ void backup_into(sqlite3* dst, Store& src, const std::string& what) {
 }
 
 std::string directory_of(std::string_view file) {
-  std::string dir = std::filesystem::path(std::string(file)).parent_path().string();
+  std::string dir = std::filesystem::path(os_path(file)).parent_path().string();
   return dir.empty() ? "." : dir;
 }
 
@@ -1117,7 +1120,7 @@ bool directory_writable(std::string_view file) { return ::access(directory_of(fi
 void check_file_to_open(std::string_view name, const std::string& label) {
   if (name.empty()) throw RunError(err::kDbOpen, "cannot open a database without a file name");
   std::error_code ec;
-  auto st = std::filesystem::status(std::filesystem::path(std::string(name)), ec);
+  auto st = std::filesystem::status(std::filesystem::path(os_path(name)), ec);
   if (!std::filesystem::exists(st)) throw RunError(err::kDbOpen, "cannot open " + label + ": no such file");
   if (std::filesystem::is_directory(st)) throw RunError(err::kDbOpen, "cannot open " + label + ": it is a directory");
   if (!std::filesystem::is_regular_file(st))
@@ -1161,7 +1164,7 @@ void create(DbSelector sel, std::string_view name, Place place) {
   std::string path = canonical_path(name);
   if (r.open_file_store(path)) throw RunError(err::kDbOpen, "cannot create " + label + ": it is open");
   std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::path(std::string(name)), ec))
+  if (std::filesystem::is_directory(std::filesystem::path(os_path(name)), ec))
     throw RunError(err::kDbOpen, "cannot create " + label + ": it is a directory");
   if (!directory_writable(name)) throw RunError(err::kDbReadOnly, "cannot create " + label + ": its directory is read-only");
   std::string sp = sqlite_path(name);

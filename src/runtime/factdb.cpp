@@ -440,7 +440,7 @@ std::string FactDb::save_text(const std::vector<std::string>& kinds, std::string
 
 void FactDb::save(const std::string& path, const std::vector<std::string>& kinds, std::string_view eol) const {
   std::string text = save_text(kinds, eol);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(os_path(path), std::ios::binary | std::ios::trunc);
   if (!f) throw RunError(err::kFileOpen, path);
   f.write(text.data(), static_cast<std::streamsize>(text.size()));
   f.close();  // the last bytes are written here, and may fail

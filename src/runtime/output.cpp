@@ -22,11 +22,10 @@ Streams::~Streams() {
 void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
   if (s == Stream::screen) return;
   close(s);
-  std::string path = native_path(path0);
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "wb" : mode == OpenMode::append ? "ab" : "r+b";
-  std::FILE* f = std::fopen(path.c_str(), m);
+  std::FILE* f = open_file(path0, m);
   if (!f) {
-    bool missing = (mode == OpenMode::read || mode == OpenMode::modify) && !file_exists(path);
+    bool missing = (mode == OpenMode::read || mode == OpenMode::modify) && !file_exists(path0);
     throw RunError(missing ? err::kFileNotFound : err::kFileOpen, path0);
   }
   files_[static_cast<int>(s)] = f;

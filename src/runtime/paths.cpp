@@ -5,6 +5,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "runtime/errors.h"
+#include "runtime/text.h"
+
 namespace fs = std::filesystem;
 
 namespace lumden {
@@ -16,6 +19,15 @@ std::string native_path(std::string_view path) {
     if (c == '\\') c = '/';
   return p;
 }
+
+std::string os_path(std::string_view path) { return text::cp1251_to_utf8(native_path(path)); }
+
+std::string from_os_path(std::string_view os_name) {
+  if (auto name = text::utf8_to_cp1251_exact(os_name)) return *name;
+  throw RunError(err::kBadFileName, text::utf8_to_cp1251(os_name));
+}
+
+std::FILE* open_file(std::string_view path, const char* mode) { return std::fopen(os_path(path).c_str(), mode); }
 
 namespace {
 std::size_t last_sep(std::string_view p) { return p.find_last_of("/\\"); }
@@ -53,41 +65,41 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 std::string current_dir() {
   std::error_code ec;
-  std::string d = fs::current_path(ec).string();
+  std::string d = from_os_path(fs::current_path(ec).string());
   if (d.empty() || d.back() != '/') d += '/';
   return d;
 }
 
 bool set_current_dir(std::string_view dir) {
   std::error_code ec;
-  fs::current_path(native_path(dir), ec);
+  fs::current_path(os_path(dir), ec);
   return !ec;
 }
 
 bool file_exists(std::string_view path) {
   std::error_code ec;
-  return fs::is_regular_file(native_path(path), ec);
+  return fs::is_regular_file(os_path(path), ec);
 }
 
 bool delete_file(std::string_view path) {
   std::error_code ec;
-  return fs::remove(native_path(path), ec);
+  return fs::remove(os_path(path), ec);
 }
 
 bool copy_file(std::string_view from, std::string_view to) {
   std::error_code ec;
-  fs::copy_file(native_path(from), native_path(to), fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(os_path(from), os_path(to), fs::copy_options::overwrite_existing, ec);
   return !ec;
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
   std::error_code ec;
-  fs::rename(native_path(from), native_path(to), ec);
+  fs::rename(os_path(from), os_path(to), ec);
   return !ec;
 }
 
 bool read_file(std::string_view path, std::string& out) {
-  std::ifstream f(native_path(path), std::ios::binary);
+  std::ifstream f(os_path(path), std::ios::binary);
   if (!f) return false;
   std::ostringstream ss;
   ss << f.rdbuf();
@@ -96,7 +108,7 @@ bool read_file(std::string_view path, std::string& out) {
 }
 
 bool write_file(std::string_view path, std::string_view bytes) {
-  std::ofstream f(native_path(path), std::ios::binary | std::ios::trunc);
+  std::ofstream f(os_path(path), std::ios::binary | std::ios::trunc);
   if (!f) return false;
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();  // the last bytes are written here, and may fail

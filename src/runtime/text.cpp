@@ -277,16 +277,26 @@ std::string cp1251_to_utf8(std::string_view s) {
   return out;
 }
 
-std::string utf8_to_cp1251(std::string_view s) {
+namespace {
+// A character without a byte becomes `missing`, or, when `exact`, fails the whole text.
+std::optional<std::string> to_cp1251(std::string_view s, bool exact, char missing = '?') {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
     std::optional<char32_t> u = decode_utf8(s, i);
     int b = u ? byte_of(*u) : -1;
-    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    if (b < 0 && exact) return std::nullopt;
+    out.push_back(b < 0 ? missing : static_cast<char>(b));
   }
   return out;
 }
+}  // namespace
+
+std::string utf8_to_cp1251(std::string_view s) { return *to_cp1251(s, false); }
+
+std::string utf8_to_cp1251(std::string_view s, char missing) { return *to_cp1251(s, false, missing); }
+
+std::optional<std::string> utf8_to_cp1251_exact(std::string_view s) { return to_cp1251(s, true); }
 
 }  // namespace lumden::text

@@ -67,5 +67,10 @@ std::optional<double> str_to_real(std::string_view s);
 // valid UTF-8, and characters cp1251 has no byte for, become "?".
 std::string cp1251_to_utf8(std::string_view s);
 std::string utf8_to_cp1251(std::string_view s);
+// As utf8_to_cp1251 with another byte than "?" for what has none.
+std::string utf8_to_cp1251(std::string_view s, char missing);
+// As utf8_to_cp1251, but nullopt instead of any "?" put in: for names that
+// must come through unchanged (file names from the file system).
+std::optional<std::string> utf8_to_cp1251_exact(std::string_view s);
 
 }  // namespace lumden::text

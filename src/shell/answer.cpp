@@ -98,9 +98,9 @@ std::string stream_str() {
   if (!stream_type_is("ansfile")) return {};
   std::string name = answer_file();
   if (io().is_open(Stream::ansfil)) io().flush(Stream::ansfil);
-  if (std::FILE* f = std::fopen(native_path(name).c_str(), "ab")) std::fclose(f);
+  if (std::FILE* f = open_file(name, "ab")) std::fclose(f);
   std::string text;
-  read_file(native_path(name), text);
+  read_file(name, text);
   return text;
 }
 

@@ -25,7 +25,9 @@ FactDb& ds() { return dialogue_state(); }
 WinHandle dlg_command_Create() {
   WinHandle dialog = desktop().open_command_dialog();
   enable_dialogue_menus(false);
+  // Placed from the maximised main window, never from the size before.
   desktop().set_main_state(WinState::maximised);
+  desktop().place_command_dialog();
   ui().process_events();
   app_state().replace_all(t::f("commdlg_flag", {t::i(dialog)}));
   if (auto& create = shell_hooks().records.create_obj)

@@ -34,6 +34,7 @@ class NoDesktop final : public Desktop {
   void enable_menu(const std::string&, bool) override {}
   void check_menu_item(int, bool) override {}
   WinHandle open_command_dialog() override { return 0; }
+  void place_command_dialog() override {}
   void close_command_dialog() override {}
   WinHandle open_trace_dialog() override { return 0; }
   void close_trace_dialog() override {}

@@ -125,11 +125,16 @@ class Desktop {
 
   // --- Dialogs --------------------------------------------------------------
 
-  // Opens the modeless Command dialog (GO, Exit, Break, Help) at its place
-  // above the message window; gives its handle. Its buttons call
-  // command_go, command_exit, command_break and command_help, and its
-  // destruction calls command_dialog_closed (shell/command.h).
+  // Opens the modeless Command dialog (GO, Exit, Break, Help); gives its
+  // handle. Its buttons call command_go, command_exit, command_break and
+  // command_help, and its destruction calls command_dialog_closed
+  // (shell/command.h).
   virtual WinHandle open_command_dialog() = 0;
+  // Puts the Command dialog at its place above the message window, from the
+  // main window as it is now: the core calls it once the main window has
+  // been maximised. The desktop keeps it there while the main window
+  // changes its size (a window manager finishing the maximise late).
+  virtual void place_command_dialog() = 0;
   // Closes the Command dialog if it is open (command_dialog_closed follows).
   virtual void close_command_dialog() = 0;
   // Opens the modeless Trace dialog (Continue, Break, Help) at the Command

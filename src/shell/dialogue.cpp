@@ -142,8 +142,11 @@ void chk_single_sent() {
 void run_loop(bool local) {
   for (;;) {
     if (flag("edit_flag")) return;
-    auto text_fact = app_state().first(local ? "tmp_str1" : "tmp_str2");
-    std::string text = text_fact ? text_fact->arg(0).as_str() : std::string();
+    // Read afresh on every pass, but never copied: the fact holds the text
+    // while this pass looks at it, and a notebook of megabytes costs no more
+    // per sentence than a short one.
+    const std::optional<Term> text_fact = app_state().first(local ? "tmp_str1" : "tmp_str2");
+    std::string_view text = text_fact ? std::string_view(text_fact->arg(0).as_str()) : std::string_view();
     auto sentence = get_sent(text);
     if (!sentence) return;
     if (!run2(*sentence)) return;
@@ -163,6 +166,13 @@ void pop_stream_type() {
 
 std::size_t search_endmark(std::string_view text) {
   std::size_t length = 0;
+  // Once a quote has found no closing quote, no later quote of this text
+  // can: every quote behind it stands after a backslash (else it would have
+  // closed that string), and the only quote a later search takes without
+  // looking at the backslash, one right at its start, would stand right
+  // behind another quote. So the rest is not searched again, and the
+  // unclosed quote is reported once.
+  bool unclosed = false;
   for (;;) {
     std::string_view behind_blanks = text::skip_blanks(text);
     std::size_t blanks = text.size() - behind_blanks.size();
@@ -170,7 +180,7 @@ std::size_t search_endmark(std::string_view text) {
     if (!token) return length;
     const std::string& tok = token->first;
     std::size_t step = blanks + tok.size();
-    if (tok.size() == 1 && tok[0] == kQuote) {
+    if (tok.size() == 1 && tok[0] == kQuote && !unclosed) {
       if (auto str = find_closing_quote(kQuote, token->second)) {
         length += step + str->raw;
         text = str->rest;
@@ -181,6 +191,7 @@ std::size_t search_endmark(std::string_view text) {
       // and handled from where it starts.
       out(std::string("\n") + kUnclosedQuote);
       set_flag("edit_flag");
+      unclosed = true;
     } else if (tok == "." || tok == "?" || tok == "!") {
       return length + step;
     }

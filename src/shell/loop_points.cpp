@@ -99,9 +99,8 @@ std::string str_conv_dlg() {
 std::string str_conv(std::string_view, std::string_view text) { return std::string(text); }
 
 std::string file_contents(const std::string& name) {
-  std::string path = native_path(name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw RunError(file_exists(path) ? err::kFileOpen : err::kFileNotFound, name);
+  std::FILE* f = open_file(name, "rb");
+  if (!f) throw RunError(file_exists(name) ? err::kFileOpen : err::kFileNotFound, name);
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 0) {

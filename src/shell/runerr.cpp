@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/output.h"
+#include "runtime/paths.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
@@ -23,7 +24,7 @@ struct ErrFile {
 
 ErrFile load_err_file() {
   ErrFile f;
-  std::FILE* fp = std::fopen(kErrFile, "rb");
+  std::FILE* fp = open_file(kErrFile, "rb");
   if (!fp) return f;
   f.opened = true;
   std::string bytes;

@@ -14,9 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -96,7 +99,10 @@ class DesktopTest : public lumden::testing::FreshShell {
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         auto* box = qobject_cast<QMessageBox*>(d);
         boxes_.push_back((d->windowTitle() + ": " + (box ? box->text() : QString())).toStdString());
-        d->done(QDialog::Rejected);
+        if (box && answer_yes_ && box->button(QMessageBox::Yes))
+          box->button(QMessageBox::Yes)->click();
+        else
+          d->done(QDialog::Rejected);
       }
     });
     watchdog_->start(20);
@@ -132,6 +138,7 @@ class DesktopTest : public lumden::testing::FreshShell {
 
   std::unique_ptr<QTimer> watchdog_;
   std::vector<std::string> boxes_;
+  bool answer_yes_ = false;  // a yes/no box gets Yes, else every box is closed as cancelled
   std::unique_ptr<Program> program_;
   bool started_ = false;
 };
@@ -185,7 +192,13 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
   QRect maximised = avail.marginsRemoved(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                                                   outer.right() - inner.right(), outer.bottom() - inner.bottom()));
   Rect work = working_rect(Rect{0, 0, maximised.width(), maximised.height() - main().menuBar()->height()});
-  EXPECT_EQ(main().frameGeometry(), qrect(work).translated(avail.topLeft()));
+  if (has_window_manager()) {
+    // A window manager frames a maximised window its own way (often without
+    // side borders): only the corner computed from the left and top is sure.
+    EXPECT_EQ(main().frameGeometry().topLeft(), qrect(work).translated(avail.topLeft()).topLeft());
+  } else {
+    EXPECT_EQ(main().frameGeometry(), qrect(work).translated(avail.topLeft()));
+  }
   EXPECT_FALSE(main().maximised());
 
   // The bars' rectangles are remembered once each, as the desktop gives them.
@@ -195,6 +208,35 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
   EXPECT_EQ(toolbar->rect, *program_->desktop().outer_rect(program_->desktop().tool_bar()));
   EXPECT_EQ(toolbar->rect.top, 0);
   EXPECT_EQ(toolbar->rect.bottom, bar->height());
+}
+
+TEST_F(DesktopTest, ToolBarButtonsAreEnabledExactlyWithTheirCommands) {
+  auto enabled = [&] {
+    std::map<std::string, bool> out;
+    for (QAction* a : main().toolbar()->actions())
+      if (!a->isSeparator()) out[a->toolTip().toStdString()] = a->isEnabled();
+    return out;
+  };
+  using State = std::map<std::string, bool>;
+  // A main-menu button follows its item: New and Open have no command yet.
+  const bool new_db = main().action(menu_id::kNewDatabase)->isEnabled();
+  const bool open_db = main().action(menu_id::kOpenDatabase)->isEnabled();
+  EXPECT_EQ(enabled(), (State{{"New", new_db}, {"Open", open_db}, {"Save", false}, {"Undo", false},
+                              {"Redo", false}, {"Cut", false}, {"Copy", false}, {"Paste", false}, {"Help", true}}));
+
+  // With a command for New, the dialogue's greyed File menu greys it again;
+  // the edit buttons serve the notebook while it is active.
+  set_menu_handler(menu_id::kNewDatabase, [] { return true; });
+  program_->refresh_menu();
+  EXPECT_TRUE(enabled()["New"]);
+  ASSERT_NE(open_notebook(), nullptr);
+  EXPECT_EQ(enabled(), (State{{"New", false}, {"Open", false}, {"Save", false}, {"Undo", true}, {"Redo", true},
+                              {"Cut", true}, {"Copy", true}, {"Paste", true}, {"Help", true}}));
+  program_->desktop().close_command_dialog();
+  settle();
+  EXPECT_EQ(enabled(), (State{{"New", true}, {"Open", open_db}, {"Save", false}, {"Undo", false},
+                              {"Redo", false}, {"Cut", false}, {"Copy", false}, {"Paste", false}, {"Help", true}}));
+  reset_menu_handlers();
 }
 
 TEST_F(DesktopTest, MessageWindowKeepsTheLastHundredLines) {
@@ -257,6 +299,111 @@ TEST_F(DesktopTest, GoRunsTheCommandWindowThroughTheDialogue) {
   EXPECT_TRUE(messages().contains("I don't understand this sentence.")) << messages().toStdString();
   EXPECT_EQ(command->caret(), 1);  // back at the sentence where the run stopped
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  std::vector<std::string> analysed;
+  shell_hooks().analyser.tokl = [&](int, const std::string& text) -> std::optional<Term> {
+    analysed.push_back(text);
+    return t::l({});
+  };
+  shell_hooks().analyser.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+  // The sentence with "stop" is not handled: the run stops in front of it.
+  shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
+    return text.find("stop") == std::string::npos;
+  };
+  // An emoji is two UTF-16 units and one program byte; the Chinese letters
+  // and the Cyrillic ones are one unit and one byte each.
+  const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString text = grin + " one. " + QString::fromUtf8("中文 two. ") + grin + grin +
+                       QString::fromUtf8(" Да three. ") + grin + " stop here. Last.";
+  struct Case {
+    const char* name;
+    QString in_front;                   // the caret is put behind this text
+    std::vector<std::string> analysed;  // in cp1251
+    QString after_caret;                // what follows the caret after the run
+  };
+  const std::vector<Case> cases = {
+      {"from the second sentence to the stop", grin + " one.",
+       {"\x98\x98 two.", "\x98\x98 \xC4\xE0 three.", "\x98 stop here."}, grin + " stop here. Last."},
+      {"from the one in front of the stop", grin + " one. " + QString::fromUtf8("中文 two."),
+       {"\x98\x98 \xC4\xE0 three.", "\x98 stop here."}, grin + " stop here. Last."},
+      {"behind the stop to the end", grin + " one. " + QString::fromUtf8("中文 two. ") + grin + grin +
+                                         QString::fromUtf8(" Да three. ") + grin + " stop here.",
+       {"Last."}, "Last."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    analysed.clear();
+    command->editor()->setPlainText(text);
+    ASSERT_TRUE(text.startsWith(c.in_front));
+    command->set_caret(static_cast<int>(c.in_front.size()) + 1);
+    // GO is pressed in the dialog, which the press makes the active window.
+    dlg->activateWindow();
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == dlg; }, 1000));
+    dlg->go_button()->click();
+    settle();
+    EXPECT_EQ(analysed, c.analysed);
+    EXPECT_EQ(command->text().mid(command->caret() - 1), c.after_caret);
+    // The notebook has the keyboard focus again for the next sentence.
+    wait_until([&] { return QApplication::focusWidget() == command->editor(); }, 1000);
+    EXPECT_EQ(QApplication::focusWidget(), command->editor());
+    EXPECT_EQ(QApplication::activeWindow(), &main());
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(DesktopTest, TheCommandDialogLandsAtTheSamePlaceEveryTime) {
+  // Where the main window as it is puts it: 1 % in from the left, 1 % above
+  // the message window, down by the tool bar's height.
+  auto formula_place = [&](const QDialog& dlg) {
+    const QRect frame = dlg.frameGeometry();
+    Rect r = dialog_rect(main().client_rect(), main().messages_rect(), main().toolbar_rect(),
+                         Rect{0, 0, frame.width(), frame.height()});
+    return main().mapToGlobal(QPoint(r.left, r.top + main().menu_height()));
+  };
+  std::vector<QRect> places;
+  for (int i = 0; i < 10; ++i) {
+    CommandDialog* dlg = open_notebook();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(main().maximised());
+    places.push_back(dlg->frameGeometry());
+    EXPECT_EQ(dlg->frameGeometry().topLeft(), formula_place(*dlg)) << i;
+    // Above the message window, never over its text.
+    QPoint msg_top = main().area()->viewport()->mapToGlobal(main().message_window()->geometry().topLeft());
+    EXPECT_LE(dlg->frameGeometry().bottom(), msg_top.y() + main().toolbar_rect().bottom) << i;
+    if (i == 9) {
+      // Moved away (by the user, or a window manager), it still follows
+      // the main window to its new size.
+      dlg->move(dlg->pos() + QPoint(40, -30));
+      settle();
+      main().resize(main().width() - 60, main().height() - 40);
+      settle();
+      EXPECT_EQ(dlg->frameGeometry().topLeft(), formula_place(*dlg));
+    }
+    program_->desktop().close_command_dialog();
+    settle();
+    ASSERT_EQ(program_->desktop().command_dialog(), nullptr);
+  }
+  for (const QRect& p : places) EXPECT_EQ(p, places.front());
+}
+
+TEST_F(DesktopTest, TheMainWindowComesOutTheSameAtEveryStart) {
+  const QRect first = main().frameGeometry();
+  for (int i = 0; i < 3; ++i) {
+    main().close();
+    settle();
+    program_.reset();
+    reset_all_state();
+    program_ = std::make_unique<Program>();
+    ASSERT_TRUE(program_->start());
+    settle();
+    EXPECT_EQ(main().frameGeometry(), first) << i;
+  }
 }
 
 TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
@@ -332,6 +479,46 @@ TEST_F(DesktopTest, OnlyTheStandAloneEditorHasACloseBox) {
   EXPECT_TRUE(program_->desktop().open_editors().empty());
 }
 
+TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
+  QAction* editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  ASSERT_NE(editor, nullptr);
+  auto open_editor = [&] {
+    editor->trigger();
+    settle();
+    return QPointer<EditorWindow>(editor_titled("Editor"));
+  };
+  // Nothing typed: it closes without a question.
+  QPointer<EditorWindow> w = open_editor();
+  ASSERT_TRUE(w);
+  w->close();
+  settle();
+  EXPECT_FALSE(w);
+  EXPECT_TRUE(boxes_.empty());
+
+  // Typed text: No keeps the window and its text, for its close box and for
+  // the main window's.
+  w = open_editor();
+  ASSERT_TRUE(w);
+  w->editor()->insertPlainText("notes worth keeping");
+  w->close();
+  settle();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Editor: Discard the text you typed?"}));
+  EXPECT_EQ(w->text(), "notes worth keeping");
+  main().close();
+  settle();
+  EXPECT_TRUE(main().isVisible());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(boxes_.size(), 2u);
+
+  // Yes lets it go.
+  answer_yes_ = true;
+  w->close();
+  settle();
+  EXPECT_FALSE(w);
+  EXPECT_EQ(boxes_.size(), 3u);
+}
+
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   dialogue_state().add("trace_flag");
   QtDesktop& d = program_->desktop();
@@ -364,7 +551,7 @@ TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
   auto viewer_text = [&]() -> std::optional<std::string> {
     for (QDialog* d : main().findChildren<QDialog*>())
       if (d->isVisible() && d->windowTitle() == QString::fromStdString(help_file))
-        if (auto* view = d->findChild<QPlainTextEdit*>()) return view->toPlainText().toStdString();
+        if (auto* view = d->findChild<QTextBrowser*>()) return view->toPlainText().toStdString();
     return std::nullopt;
   };
 
@@ -392,6 +579,33 @@ TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
   settle();
   EXPECT_EQ(viewer_text(), "Press GO to run the notebook.\n");
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(DesktopTest, TheShippedHelpFileShowsItsSections) {
+  const std::string help_file = current_dir() + "lumden.hlp";
+  ASSERT_TRUE(copy_file(std::string(LUMDEN_DATA_DIR) + "/lumden.hlp", help_file));
+  QToolBar* bar = main().toolbar();
+  QAction* help = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->toolTip() == "Help") help = a;
+  ASSERT_NE(help, nullptr);
+  help->trigger();
+  settle();
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  QTextBrowser* view = nullptr;
+  for (QDialog* d : main().findChildren<QDialog*>())
+    if (d->isVisible() && d->windowTitle() == QString::fromStdString(help_file)) view = d->findChild<QTextBrowser*>();
+  ASSERT_NE(view, nullptr);
+  // Shown as a document with headings, not as its markup.
+  const QString text = view->toPlainText();
+  EXPECT_FALSE(text.contains("<h2"));
+  for (const char* section : {"Contents", "The dialogue: writing sentences", "The Command dialog", "The dictionary",
+                              "Directories and file names", "The editor windows"})
+    EXPECT_TRUE(text.contains(QString("\n") + section + "\n")) << section;
+  // The contents link to the sections.
+  view->scrollToAnchor("dictionary");
+  EXPECT_TRUE(view->document()->toHtml().contains("name=\"dictionary\"") ||
+              view->document()->toHtml().contains("id=\"dictionary\""));
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {

@@ -81,6 +81,8 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
       {"only blanks", "   \n\t ", 1, false, {}, {}, kEnd, 0, 1},
       {"unclosed quote: reported, the sentence still handled, the run stops", "Say \"oops. Next.", 1, false,
        {"@0 ^1 0|Say \"oops."}, {}, "\n   Quotation marks not closed.", 10, 1},
+      {"quotes behind an unclosed one cannot close it: reported once", "Say \"a \\\"b \\\"c. Next.", 1, false,
+       {"@0 ^1 0|Say \"a \\\"b \\\"c."}, {}, "\n   Quotation marks not closed.", 15, 1},
       {"talk to the remote user and back", "#talk_to(\"remote_user\"). Hello. #talk_to(\"me\"). Bye.", 1, true,
        {"@47 ^49 1|Bye."},
        {"#talk_to(\"remote_user\")", " Hello.", "#talk_to(\"me\")"},

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,20 +43,26 @@ class ShellTest : public FreshShell {
     reset_program();
     desk_ = std::make_unique<FakeDesktop>();
     set_desktop(desk_.get());
-    set_current_dir(cwd());
+    std::filesystem::current_path(dir_);  // dir_ as the file system names it
   }
 
   // Starts the whole program (again) in the same directory, with every
   // subsystem installed, and forgets what the user was shown so far.
   void restart(ScriptedUi& user, bool stop_first = true) {
+    ASSERT_TRUE(restart_program(stop_first));
+    user.forget();
+    user.clear_messages();
+  }
+
+  // A new run with every subsystem installed, after the stop of the present
+  // one when `stop_first`; gives what the start-up gave.
+  bool restart_program(bool stop_first) {
     if (stop_first) {
-      ASSERT_TRUE(shut_down());
+      EXPECT_TRUE(shut_down());
     }
     fresh_program();
     install_subsystems();
-    ASSERT_TRUE(start_up());
-    user.forget();
-    user.clear_messages();
+    return start_up();
   }
 
   // Start-up and the Command dialog, ready for GO.
@@ -84,7 +91,12 @@ class ShellTest : public FreshShell {
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::string read(const std::string& name) { return contents(path(name)); }
+  // `name` as the file system spells it (UTF-8), not as the program does.
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   FakeDesktop& desk() { return *desk_; }

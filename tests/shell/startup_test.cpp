@@ -172,8 +172,14 @@ TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   ASSERT_TRUE(start_up());
   dialogue_state().add("stream_type", {t::s("ansfile")});
   dialogue_state().add("block_flag", {t::s("comp")});
+  desk().forget_log();
   ASSERT_TRUE(menu_command(10106));  // Command>Notebook
   EXPECT_TRUE(desk().command_dialog_open());
+  // Placed once, after the main window has been maximised.
+  std::vector<std::string> placing;
+  for (const std::string& line : desk().log())
+    if (line.rfind("place_command_dialog", 0) == 0 || line.rfind("set_main_state", 0) == 0) placing.push_back(line);
+  EXPECT_EQ(placing, (std::vector<std::string>{"set_main_state maximised", "place_command_dialog maximised"}));
   EXPECT_EQ(desk().main_state(), WinState::maximised);
   for (const char* m : {"&File", "&Browse", "&Report", "&Miscellaneous"}) EXPECT_FALSE(desk().menu_enabled(m)) << m;
   EXPECT_TRUE(desk().menu_enabled("&Settings"));

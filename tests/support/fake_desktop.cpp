@@ -201,6 +201,10 @@ WinHandle FakeDesktop::open_command_dialog() {
   return command_dialog_;
 }
 
+void FakeDesktop::place_command_dialog() {
+  if (command_dialog_) note(std::string("place_command_dialog ") + (state_ == WinState::maximised ? "maximised" : "normal"));
+}
+
 void FakeDesktop::close_command_dialog() {
   if (!command_dialog_) return;
   note("close_command_dialog");

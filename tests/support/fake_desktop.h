@@ -91,6 +91,7 @@ class FakeDesktop : public Desktop {
   void enable_menu(const std::string& title, bool on) override;
   void check_menu_item(int id, bool on) override;
   WinHandle open_command_dialog() override;
+  void place_command_dialog() override;
   void close_command_dialog() override;
   WinHandle open_trace_dialog() override;
   void close_trace_dialog() override;

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "runtime/ui_port.h"
+
 namespace lumden::gui {
 
 Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -88,7 +90,7 @@ void DocWindow::changeEvent(QEvent* e) {
 }
 
 void DocWindow::closeEvent(QCloseEvent* e) {
-  if (!closable_ && !destroying_) {
+  if (!destroying_ && (!closable_ || !user_may_close())) {
     e->ignore();
     return;
   }
@@ -105,6 +107,11 @@ EditorWindow::EditorWindow(int handle, const QString& title, bool closable, cons
   edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   edit_->setPlainText(text);
   set_caret(1);
+}
+
+bool EditorWindow::user_may_close() {
+  if (!edit_->document()->isModified()) return true;
+  return ui().yes_no("Editor", "Discard the text you typed?");
 }
 
 QString EditorWindow::text() const {

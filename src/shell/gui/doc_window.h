@@ -47,6 +47,11 @@ class DocWindow : public QMdiSubWindow {
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
 
+ public:
+  // Asked when the user closes the window (its close box, or the main
+  // window's); false keeps it open.
+  virtual bool user_may_close() { return true; }
+
  private:
   // A frame without a close box keeps its minimise and maximise boxes.
   void drop_close_box();
@@ -74,6 +79,11 @@ class EditorWindow : public DocWindow {
   void set_caret(int position);  // from 1; clamped to the text
   // Appends at the end; the caret is not moved.
   void append(const QString& text);
+
+  // Text typed into a window the user can close is not lost silently: the
+  // close asks first (the editor keeps no file of its own yet, so any
+  // change since the window opened counts as unsaved).
+  bool user_may_close() override;
 
  private:
   QPlainTextEdit* edit_;

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -27,6 +30,21 @@ QString plain_label(const QString& label) {
   return s.trimmed();
 }
 
+// The commands the desktop runs in the active editor window itself.
+bool is_edit_command(int id) {
+  switch (id) {
+    case cmd::kUndo:
+    case cmd::kRedo:
+    case cmd::kCut:
+    case cmd::kCopy:
+    case cmd::kPaste:
+    case cmd::kDelete:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
@@ -37,7 +55,38 @@ QMargins frame_of(const QWidget& w) {
   return {g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom()};
 }
 
+// How long a window manager is given to answer: long enough for a busy
+// desktop, short enough that a bare X server (no manager) starts quickly.
+constexpr int kManagerAnswerMs = 1500;
+
+// Set when a shown main window got no frame: an X server without a window
+// manager, where waiting for answers would only slow every step down.
+bool no_manager_answered = false;
+
 }  // namespace
+
+bool has_window_manager() {
+  const QString p = QGuiApplication::platformName();
+  return !no_manager_answered && (p == "xcb" || p.startsWith("wayland"));
+}
+
+bool wait_until(const std::function<bool()>& done, int ms) {
+  settle();
+  if (done() || !has_window_manager()) return done();
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  settle();
+  return done();
+}
+
+void MainWindow::wait_for_frame() {
+  if (!wait_until([this] { return frameGeometry() != geometry(); }, kManagerAnswerMs) && has_window_manager())
+    no_manager_answered = true;
+}
 
 MainWindow::MainWindow()
     : next_handle_(1000 + static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000000) * 1000) {
@@ -49,6 +98,7 @@ MainWindow::MainWindow()
   area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(area_);
   area_->viewport()->installEventFilter(this);
+  connect(area_, &QMdiArea::subWindowActivated, this, [this] { refresh_tool_bar(); });
   build_menu();
   build_toolbar();
   build_help_line();
@@ -89,6 +139,8 @@ void MainWindow::build_menu() {
     QMenu* m = menuBar()->addMenu(QString::fromLatin1(top.label));
     top_menus_[plain_label(m->title())] = m;
     fill(m, top.entries);
+    for (QAction* a : m->findChildren<QAction*>())
+      if (a->data().isValid()) top_of_item_[a->data().toInt()] = m;
   }
   for (const Accelerator& acc : main_accelerators()) {
     auto it = actions_.find(acc.id);
@@ -157,6 +209,7 @@ void MainWindow::build_toolbar() {
     connect(a, &QAction::triggered, this, [this, id] {
       if (!editor_command(id)) command(id);
     });
+    tool_actions_[id] = a;
   }
   addToolBar(Qt::TopToolBarArea, toolbar_);
   toolbar_->hide();  // until the start-up creates the bars
@@ -234,6 +287,23 @@ void MainWindow::command(int id) {
 void MainWindow::refresh_enabled() {
   for (auto& [id, a] : actions_) a->setEnabled(handles && handles(id));
   for (QAction* a : keys_) a->setEnabled(handles && handles(a->data().toInt()));
+  refresh_tool_bar();
+}
+
+void MainWindow::refresh_tool_bar() {
+  for (auto& [id, button] : tool_actions_) {
+    bool on = false;
+    if (QAction* item = action(id)) {
+      // Enabled in its menu, and the menu itself enabled (the dialogue greys File).
+      auto top = top_of_item_.find(id);
+      on = item->isEnabled() && (top == top_of_item_.end() || top->second->menuAction()->isEnabled());
+    } else if (is_edit_command(id)) {
+      on = active_editor() != nullptr;
+    } else {
+      on = handles && handles(id);
+    }
+    button->setEnabled(on);
+  }
 }
 
 void MainWindow::set_checked(int id, bool on) {
@@ -247,6 +317,7 @@ bool MainWindow::checked(int id) const {
 
 void MainWindow::enable_top_menu(const QString& title, bool on) {
   if (QMenu* m = top_menu(title)) m->menuAction()->setEnabled(on);
+  refresh_tool_bar();
 }
 
 bool MainWindow::top_menu_enabled(const QString& title) const {
@@ -271,12 +342,16 @@ void MainWindow::set_maximised(bool on) {
   if (on) {
     normal_geometry_ = geometry();
     showMaximized();
-    settle();
+    // The size is read right after this returns (the start-up's placement,
+    // the Command dialog's): wait for the manager's answer, not for luck.
+    QRect avail = screen() ? screen()->availableGeometry() : QRect();
+    auto covers = [this, avail] {
+      return frameGeometry().width() >= avail.width() * 9 / 10 && frameGeometry().height() >= avail.height() * 9 / 10;
+    };
+    wait_until([&] { return (windowState() & Qt::WindowMaximized) && covers(); }, kManagerAnswerMs);
     // Without a window manager nothing maximises the window: cover the
     // screen's available area by hand.
-    QRect avail = screen() ? screen()->availableGeometry() : QRect();
-    if (!avail.isEmpty() && (frameGeometry().width() < avail.width() * 9 / 10 ||
-                             frameGeometry().height() < avail.height() * 9 / 10)) {
+    if (!avail.isEmpty() && !covers()) {
       setGeometry(avail.marginsRemoved(frame_of(*this)));
       fake_maximised_ = true;
       settle();
@@ -287,7 +362,8 @@ void MainWindow::set_maximised(bool on) {
       fake_maximised_ = false;
       setGeometry(normal_geometry_);
     }
-    settle();
+    wait_until([this] { return !(windowState() & Qt::WindowMaximized) && geometry() == normal_geometry_; },
+               kManagerAnswerMs);
   }
 }
 
@@ -299,8 +375,9 @@ void MainWindow::move_outer(const Rect& outer) {
   }
   QRect avail = screen() ? screen()->availableGeometry() : QRect();
   QRect target(avail.left() + outer.left, avail.top() + outer.top, width_of(outer), height_of(outer));
-  setGeometry(target.marginsRemoved(frame_of(*this)));
-  settle();
+  const QRect inner = target.marginsRemoved(frame_of(*this));
+  setGeometry(inner);
+  wait_until([this, inner] { return geometry() == inner; }, kManagerAnswerMs);
 }
 
 EditorWindow* MainWindow::add_editor(const QString& title, bool closable, const QString& text) {
@@ -329,7 +406,7 @@ EditorWindow* MainWindow::active_editor() const { return qobject_cast<EditorWind
 
 bool MainWindow::editor_command(int id) {
   EditorWindow* w = active_editor();
-  if (!w) return false;
+  if (!w || !is_edit_command(id)) return false;
   QPlainTextEdit* e = w->editor();
   switch (id) {
     case cmd::kUndo: e->undo(); return true;
@@ -352,6 +429,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (!closed_)
+    for (auto& [handle, doc] : docs_)
+      if (doc && doc->closable() && !doc->user_may_close()) {
+        e->ignore();
+        return;
+      }
   if (!closed_) {
     closed_ = true;
     if (on_close) on_close();

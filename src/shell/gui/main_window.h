@@ -22,6 +22,14 @@ class QAction;
 
 namespace lumden::gui {
 
+// Under a window manager (X11, Wayland) showing, maximising and moving a
+// window take effect when the manager answers, some time later; Qt's
+// offscreen platform and a bare X server have none, and nothing happens.
+bool has_window_manager();
+// Lets events through until `done` holds or `ms` milliseconds have passed;
+// gives `done`. Without a window manager it only settles pending events.
+bool wait_until(const std::function<bool()>& done, int ms);
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -50,8 +58,14 @@ class MainWindow : public QMainWindow {
 
   // Runs a command as the menu would (tool bar, keys, child windows).
   void command(int id);
-  // Greys the items whose ids the core does not handle.
+  // Greys the items whose ids the core does not handle, and the tool-bar
+  // buttons whose command is not available now.
   void refresh_enabled();
+  // A tool-bar button is enabled exactly when its command is: a main-menu
+  // command when its item and the item's top-level menu are enabled, an
+  // edit command while an editor window is active, the editor's Save when
+  // the core has a command for it.
+  void refresh_tool_bar();
 
   QMdiArea* area() const { return area_; }
   QToolBar* toolbar() const { return toolbar_; }
@@ -82,6 +96,9 @@ class MainWindow : public QMainWindow {
 
   bool maximised() const;
   void set_maximised(bool on);
+  // After show(): waits until the window has its frame, so that outer and
+  // client rectangles are the final ones from the first placement on.
+  void wait_for_frame();
 
   // Document windows.
   EditorWindow* add_editor(const QString& title, bool closable, const QString& text);
@@ -120,8 +137,10 @@ class MainWindow : public QMainWindow {
   DocWindow* messages_ = nullptr;
   QPlainTextEdit* messages_view_ = nullptr;
   std::map<int, QAction*> actions_;
+  std::map<int, QAction*> tool_actions_;
   std::vector<QAction*> keys_;  // keys without an item of their own
   std::map<QString, QMenu*> top_menus_;
+  std::map<int, QMenu*> top_of_item_;  // the top-level menu an item id is in
   std::map<int, QPointer<DocWindow>> docs_;
   int next_handle_;
   bool closed_ = false;

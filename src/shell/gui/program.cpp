@@ -61,7 +61,7 @@ void Program::refresh_menu() {
 
 bool Program::start() {
   main_->show();
-  QApplication::processEvents();
+  main_->wait_for_frame();
   refresh_menu();
   return start_up();
 }

@@ -7,6 +7,9 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/command.h"
@@ -82,21 +85,34 @@ void QtDesktop::append_editor_text(WinHandle w, const std::string& text) {
   if (EditorWindow* e = main_.editor(w)) e->append(qs(text));
 }
 
+// The core counts bytes of its cp1251 text, the editor UTF-16 units: the
+// two differ from the first character beyond the Basic Multilingual Plane.
 int QtDesktop::caret(WinHandle w) {
   EditorWindow* e = main_.editor(w);
-  return e ? e->caret() : 0;
+  return e ? core_offset(e->text(), e->caret() - 1) + 1 : 0;
 }
 
 void QtDesktop::set_caret(WinHandle w, int position) {
-  if (EditorWindow* e = main_.editor(w)) e->set_caret(position);
+  if (EditorWindow* e = main_.editor(w)) e->set_caret(editor_offset(e->text(), position - 1) + 1);
 }
 
 void QtDesktop::focus(WinHandle w) {
-  if (EditorWindow* e = main_.editor(w)) {
-    main_.activateWindow();
-    main_.area()->setActiveSubWindow(e);
-    e->editor()->setFocus();
-  }
+  auto give = [this, w] {
+    if (EditorWindow* e = main_.editor(w)) {
+      main_.activateWindow();
+      main_.area()->setActiveSubWindow(e);
+      e->editor()->setFocus();
+    }
+  };
+  give();
+  // Again when the event that led here is done, and a little later while
+  // the main window is still not the active one: the button press that made
+  // the Command dialog active may be answered by the window manager only
+  // now, and would take the focus back from the notebook.
+  for (int ms : {0, 50, 200})
+    QTimer::singleShot(ms, this, [this, give] {
+      if (!main_.isActiveWindow()) give();
+    });
 }
 
 void QtDesktop::close_window(WinHandle w) {
@@ -196,18 +212,33 @@ void QtDesktop::enable_menu(const std::string& title, bool on) { main_.enable_to
 
 void QtDesktop::check_menu_item(int id, bool on) { main_.set_checked(id, on); }
 
-QPoint QtDesktop::place_dialog(QDialog& dialog) {
+void QtDesktop::place_dialog(QDialog& dialog) {
   const int menu = main_.menu_height();
   QRect frame = dialog.frameGeometry();
   Rect d{0, 0, frame.width(), frame.height()};
   Rect r = dialog_rect(main_.client_rect(), main_.messages_rect(), main_.toolbar_rect(), d);
-  dialog.move(main_.mapToGlobal(QPoint(r.left, r.top + menu)));
-  return dialog.pos();
+  // move() places the frame's top left corner.
+  const QPoint target = main_.mapToGlobal(QPoint(r.left, r.top + menu));
+  dialog.move(target);
+  wait_until([&] { return dialog.frameGeometry().topLeft() == target; }, 500);
+  placed_for_ = main_.size();
+}
+
+void QtDesktop::show_dialog(QDialog& dialog) {
+  // A place given before the dialog is shown is the program's own, which a
+  // window manager keeps instead of choosing one; the place is computed
+  // again once the frame around the dialog is known.
+  dialog.adjustSize();
+  place_dialog(dialog);
+  dialog.show();
+  wait_until([&] { return dialog.frameGeometry() != dialog.geometry(); }, 500);
+  place_dialog(dialog);
 }
 
 void QtDesktop::follow_main_window() {
-  if (command_ && command_->pos() == command_at_) command_at_ = place_dialog(*command_);
-  if (trace_ && trace_->pos() == trace_at_) trace_at_ = place_dialog(*trace_);
+  if (main_.size() == placed_for_) return;
+  if (command_) place_dialog(*command_);
+  if (trace_) place_dialog(*trace_);
 }
 
 WinHandle QtDesktop::open_command_dialog() {
@@ -221,10 +252,12 @@ WinHandle QtDesktop::open_command_dialog() {
   connect(command_, &CommandDialog::break_pressed, this, [] { command_break(); });
   connect(command_, &CommandDialog::help_pressed, this, [] { command_help(); });
   connect(command_, &CommandDialog::closed, this, [] { command_dialog_closed(); });
-  command_->show();
-  QApplication::processEvents();
-  command_at_ = place_dialog(*command_);
+  show_dialog(*command_);
   return command_handle_;
+}
+
+void QtDesktop::place_command_dialog() {
+  if (command_) place_dialog(*command_);
 }
 
 void QtDesktop::close_command_dialog() {
@@ -238,9 +271,7 @@ WinHandle QtDesktop::open_trace_dialog() {
   connect(trace_, &TraceDialog::continue_pressed, this, [] { trace_continue(); });
   connect(trace_, &TraceDialog::break_pressed, this, [] { trace_break(); });
   connect(trace_, &TraceDialog::closed_by_user, this, [] { trace_dialog_closed(); });
-  trace_->show();
-  QApplication::processEvents();
-  trace_at_ = place_dialog(*trace_);
+  show_dialog(*trace_);
   return trace_handle_;
 }
 
@@ -251,7 +282,7 @@ void QtDesktop::close_trace_dialog() {
 void QtDesktop::wait_for_events() { QApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
 void QtDesktop::show_help(const std::string& path) {
-  QFile file(qs(path));
+  QFile file(qs_path(path));
   if (!file.open(QIODevice::ReadOnly)) {
     ui_.error("Help", "Cannot open the help file " + path + ".");
     return;
@@ -260,9 +291,15 @@ void QtDesktop::show_help(const std::string& path) {
   viewer->setAttribute(Qt::WA_DeleteOnClose);
   viewer->setWindowTitle(qs(path));
   auto* layout = new QVBoxLayout(viewer);
-  auto* view = new QPlainTextEdit(viewer);
-  view->setReadOnly(true);
-  view->setPlainText(qs(file.readAll().toStdString()));
+  // The shipped file is simple HTML with a contents list that links to its
+  // sections; a plain text file is shown as it is.
+  auto* view = new QTextBrowser(viewer);
+  view->setOpenLinks(true);
+  const QString text = qs(file.readAll().toStdString());
+  if (Qt::mightBeRichText(text))
+    view->setHtml(text);
+  else
+    view->setPlainText(text);
   layout->addWidget(view);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, viewer);
   connect(buttons, &QDialogButtonBox::rejected, viewer, &QDialog::close);

@@ -56,6 +56,7 @@ class QtDesktop final : public QObject, public Desktop {
   void enable_menu(const std::string& title, bool on) override;
   void check_menu_item(int id, bool on) override;
   WinHandle open_command_dialog() override;
+  void place_command_dialog() override;
   void close_command_dialog() override;
   WinHandle open_trace_dialog() override;
   void close_trace_dialog() override;
@@ -68,10 +69,14 @@ class QtDesktop final : public QObject, public Desktop {
   Rect default_place(EditorKind kind, const DocWindow& frame) const;
 
  private:
-  // Puts a dialog at its place above the message window; gives where.
-  QPoint place_dialog(QDialog& dialog);
-  // The main window changed its size: the dialogs follow, unless the user
-  // has moved them away from where they were put.
+  // Puts a dialog at its place above the message window, for the main
+  // window as it is now, and waits until the window manager has it there.
+  void place_dialog(QDialog& dialog);
+  // Shows a new dialog at its place, framed.
+  void show_dialog(QDialog& dialog);
+  // The main window changed its size: the dialogs go to their places for
+  // the new size. A move of the dialog alone (by the user, or by the window
+  // manager) is never a reason to skip this.
   void follow_main_window();
   MainWindow& main_;
   QtUi& ui_;
@@ -81,7 +86,7 @@ class QtDesktop final : public QObject, public Desktop {
   QPointer<TraceDialog> trace_;
   WinHandle command_handle_ = 0;
   WinHandle trace_handle_ = 0;
-  QPoint command_at_, trace_at_;  // where the dialogs were put
+  QSize placed_for_;  // the main window's size the dialogs were last placed for
 };
 
 }  // namespace lumden::gui

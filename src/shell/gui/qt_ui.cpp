@@ -40,8 +40,18 @@ QString extension_of_pattern(const std::string& pattern) {
   return ext;
 }
 
-std::string add_default_extension(const QString& chosen, const QString& selected_filter,
-                                  const std::vector<FileFilter>& filters) {
+// A chosen file name in cp1251; a name with a character cp1251 has no byte
+// for would name another file, so it is refused with a box and taken as
+// cancelled.
+std::optional<std::string> program_name(QWidget* parent, const QString& chosen) {
+  if (auto name = cs_exact(chosen)) return name;
+  QMessageBox::critical(parent, "Error",
+                        "The file name has characters the program can not hold:\n" + chosen);
+  return std::nullopt;
+}
+
+QString add_default_extension(const QString& chosen, const QString& selected_filter,
+                              const std::vector<FileFilter>& filters) {
   QString name = chosen;
   if (QFileInfo(name).suffix().isEmpty()) {
     QStringList all = name_filters(filters);
@@ -55,7 +65,7 @@ std::string add_default_extension(const QString& chosen, const QString& selected
       }
     }
   }
-  return cs(name);
+  return name;
 }
 
 }  // namespace
@@ -133,39 +143,44 @@ std::optional<ListChoice> QtUi::select_from_list(const std::string& title, const
 
 std::string QtUi::open_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                  const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::AnyFile);  // the file need not exist yet
   dlg.setNameFilters(name_filters(filters));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
+  QString name = add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
+  return program_name(parent(), name).value_or("");
 }
 
 std::vector<std::string> QtUi::open_file_names(const std::string& title, const std::vector<FileFilter>& filters,
                                                const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::ExistingFiles);
   dlg.setNameFilters(name_filters(filters));
   std::vector<std::string> out;
   if (dlg.exec() != QDialog::Accepted) return out;
-  for (const QString& f : dlg.selectedFiles()) out.push_back(cs(f));
+  for (const QString& f : dlg.selectedFiles()) {
+    auto name = program_name(parent(), f);
+    if (!name) return {};
+    out.push_back(*name);
+  }
   return out;
 }
 
 std::string QtUi::save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                  const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setNameFilters(name_filters(filters));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return cs(dlg.selectedFiles().front());  // as typed: no extension added
+  return program_name(parent(), dlg.selectedFiles().front()).value_or("");  // as typed: no extension added
 }
 
 std::string QtUi::new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                 const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs(start_dir));
+  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
   dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing, with the extension added
   dlg.setFileMode(QFileDialog::AnyFile);
   dlg.setNameFilters(name_filters(filters));
@@ -175,7 +190,8 @@ std::string QtUi::new_file_name(const std::string& title, const std::vector<File
     if (i >= 0) dlg.setDefaultSuffix(extension_of_pattern(filters[static_cast<std::size_t>(i)].pattern));
   });
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
+  QString name = add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
+  return program_name(parent(), name).value_or("");
 }
 
 void QtUi::message(const std::string& text) {
