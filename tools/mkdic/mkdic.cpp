@@ -167,7 +167,7 @@ Model build_model(const WordNet& wn, const Curated& cur, const Letters& letters,
       }
       order.push_back(p);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    std::stable_sort(order.begin(), order.end(), [&entries = entries](int a, int b) {
       if (entries[a].tagged != entries[b].tagged) return entries[a].tagged > entries[b].tagged;
       return entries[a].synsets > entries[b].synsets;
     });
@@ -249,7 +249,7 @@ void block_collisions(Model& model, const Letters& letters, Stats& st, Report& r
         if (k == 1 || f == word || !closed.count(f)) continue;
         if (r.pos == kVerb && (k == 3 || k == 4)) continue;
         const bool from_record = std::any_of(r.records.begin(), r.records.end(),
-                                             [&](const IrregularForm& x) { return x.number == k && x.form == f; });
+                                             [&k = k, &f = f](const IrregularForm& x) { return x.number == k && x.form == f; });
         if (from_record) {
           rep.line("kept irregular form: " + f + " of " + word + " " + term_text(r.part));
           continue;
