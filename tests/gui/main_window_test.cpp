@@ -114,6 +114,7 @@ class DesktopTest : public ::testing::Test {
     program_.reset();
     watchdog_.reset();
     reset_shell_hooks();
+    reset_menu_handlers();
     clear_shell_state();
     set_current_dir(old_dir_);
   }
@@ -413,6 +414,32 @@ TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {
   EXPECT_TRUE(text.contains("indexing_flag"));
   for (const char* role : {"\"screen\"", "\"task\"", "\"toolbar\"", "\"help\""})
     EXPECT_FALSE(text.contains(role)) << text.toStdString();
+}
+
+TEST_F(DesktopTest, AMenuCommandThatThrowsShowsItsBoxAndTheProgramGoesOn) {
+  ASSERT_TRUE(copy_file(std::string(LUMDEN_DATA_DIR) + "/sarvel.err", dir_.filePath("sarvel.err").toStdString()));
+  const char* thrown = nullptr;
+  set_menu_handler(menu_id::kEraseKb, [&]() -> bool {
+    if (std::string(thrown) == "run error") throw RunError(err::kFileOpen);
+    throw std::runtime_error("disk on fire");
+  });
+  program_->refresh_menu();
+  QAction* erase = main().action(menu_id::kEraseKb);
+  ASSERT_NE(erase, nullptr);
+  ASSERT_TRUE(erase->isEnabled());
+  for (const char* what : {"run error", "std::exception"}) {
+    thrown = what;
+    erase->trigger();
+    settle();
+  }
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Error: 1003 File can not be opened",
+                                              "Error: Internal error: disk on fire"}));
+  // Still running, and still answering commands.
+  EXPECT_TRUE(main().isVisible());
+  const bool indexing = main().checked(menu_id::kIndexing);
+  menu_path(main().menuBar(), {"&Settings", "Inde&xing"})->trigger();
+  settle();
+  EXPECT_NE(main().checked(menu_id::kIndexing), indexing);
 }
 
 }  // namespace
