@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
+#include "runtime/errors.h"
 #include "runtime/term_text.h"
 
 using namespace lumden;
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(term_from_text(written, type) == t, "typed term text does not read back as the same term");
   } catch (const TermSyntaxError& e) {
     fuzz::require(e.offset <= text.size(), "syntax error beyond the text");
+  } catch (const RunError&) {
+    // A term nested deeper than the run-time takes: refused, as it should be.
   }
 
   try {
@@ -37,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "untyped term text does not read back as the same term");
   } catch (const TermSyntaxError& e) {
     fuzz::require(e.offset <= text.size(), "syntax error beyond the text");
+  } catch (const RunError&) {
+    // A term nested deeper than the run-time takes: refused, as it should be.
   }
   return 0;
 }
