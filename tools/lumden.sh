@@ -80,7 +80,7 @@ case "${1:-}" in
   deps) deps ;;
   run)
     deps
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMDEN_WERROR=OFF
     cd build/bin && exec ./lumden
     ;;
   test)
