@@ -16,41 +16,9 @@ std::string ConsultProblem::text() const { return file + "(" + std::to_string(li
 
 namespace {
 
-bool name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 std::vector<FactDecl> parse_decls(std::string_view text) {
-  // Each declaration is "name" or "name(type, ...)"; separated by ';' or line ends.
   std::vector<FactDecl> out;
-  std::size_t p = 0;
-  auto skip = [&] {
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\n' || text[p] == '\r' || text[p] == ';'))
-      ++p;
-  };
-  skip();
-  while (p < text.size()) {
-    FactDecl d;
-    std::size_t s = p;
-    while (p < text.size() && name_char(text[p])) ++p;
-    if (s == p) throw std::invalid_argument("fact declaration: name expected in \"" + std::string(text) + "\"");
-    d.name = std::string(text.substr(s, p - s));
-    while (p < text.size() && text[p] == ' ') ++p;
-    if (p < text.size() && text[p] == '(') {
-      ++p;
-      for (;;) {
-        std::size_t a = p;
-        while (p < text.size() && text[p] != ',' && text[p] != ')') ++p;
-        if (p >= text.size()) throw std::invalid_argument("fact declaration: ')' expected for " + d.name);
-        std::string_view ty = text.substr(a, p - a);
-        while (!ty.empty() && ty.front() == ' ') ty.remove_prefix(1);
-        d.args.push_back(TypeRef::parse(ty));
-        if (text[p++] == ')') break;
-      }
-    }
-    out.push_back(std::move(d));
-    skip();
-  }
+  for (AltDecl& s : parse_signatures(text)) out.push_back({std::move(s.functor), std::move(s.args)});
   return out;
 }
 

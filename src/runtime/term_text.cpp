@@ -146,9 +146,9 @@ std::string term_text(const Term& term) {
 
 namespace {
 
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
 using text::is_digit;
+using text::is_name_char;
+using text::is_name_start;
 
 class Reader {
  public:

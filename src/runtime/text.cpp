@@ -107,6 +107,9 @@ bool is_letter(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
+
 bool is_blank(char c) {
   switch (c) {
     case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': case '\x1A':

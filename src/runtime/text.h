@@ -38,6 +38,11 @@ bool is_letter(char c);
 bool is_digit(char c);  // "0".."9"
 // Space, tab, line feed, vertical tab, form feed, carriage return, byte 26.
 bool is_blank(char c);
+// The characters of a name in term text and in type and fact declarations:
+// it starts with an ASCII letter or "_" and goes on with ASCII letters,
+// digits and "_". (Words of sentences are the front token's, above.)
+bool is_name_start(char c);
+bool is_name_char(char c);
 
 // The text without its leading blanks.
 std::string_view skip_blanks(std::string_view s);

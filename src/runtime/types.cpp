@@ -4,6 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "runtime/text.h"
+
 namespace lumden {
 
 namespace {
@@ -23,13 +25,24 @@ std::mutex& registry_mutex() {
   return m;
 }
 
-bool ident_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
+// Type declarations ("name = alt ; alt") and signature lists ("alt ; alt",
+// the fact kinds of a table) share the grammar of an alternative.
 class DeclParser {
  public:
-  explicit DeclParser(std::string_view t) : t_(t) {}
+  DeclParser(std::string_view t, const char* what) : t_(t), what_(what) {}
+
+  std::vector<AltDecl> signatures() {
+    std::vector<AltDecl> out;
+    for (;;) {
+      skip();
+      while (peek() == ';') {
+        ++p_;
+        skip();
+      }
+      if (p_ >= t_.size()) return out;
+      out.push_back(alt());
+    }
+  }
 
   std::vector<std::unique_ptr<TypeDecl>> parse() {
     std::vector<std::unique_ptr<TypeDecl>> out;
@@ -91,7 +104,7 @@ class DeclParser {
   std::string ident() {
     skip();
     std::size_t s = p_;
-    while (p_ < t_.size() && ident_char(t_[p_])) ++p_;
+    while (p_ < t_.size() && text::is_name_char(t_[p_])) ++p_;
     if (s == p_) fail("name expected");
     return std::string(t_.substr(s, p_ - s));
   }
@@ -117,10 +130,12 @@ class DeclParser {
   }
 
   [[noreturn]] void fail(const std::string& what) {
-    throw std::invalid_argument("type declaration: " + what + " at offset " + std::to_string(p_));
+    throw std::invalid_argument(std::string(what_) + ": " + what + " at offset " + std::to_string(p_) + " of \"" +
+                                std::string(t_) + "\"");
   }
 
   std::string_view t_;
+  const char* what_;
   std::size_t p_ = 0;
 };
 
@@ -198,7 +213,7 @@ const AltDecl& TypeDecl::alt(int number) const {
 }
 
 void declare_types(std::string_view text) {
-  auto decls = DeclParser(text).parse();
+  auto decls = DeclParser(text, "type declaration").parse();
   std::lock_guard lock(registry_mutex());
   Registry& r = registry();
   for (auto& d : decls)
@@ -208,6 +223,10 @@ void declare_types(std::string_view text) {
     r.order.push_back(n);
     r.by_name.emplace(n, std::move(d));
   }
+}
+
+std::vector<AltDecl> parse_signatures(std::string_view text) {
+  return DeclParser(text, "declaration").signatures();
 }
 
 const TypeDecl& type_decl(std::string_view name) {

@@ -68,6 +68,10 @@ struct TypeDecl {
 // Declares the types of the text; throws std::invalid_argument on a syntax
 // error or a name declared twice.
 void declare_types(std::string_view text);
+// Reads signatures in the grammar of a type's alternatives, "name" or
+// "name(type, ...)", separated by ";" or line ends (the fact kinds of a fact
+// table); throws std::invalid_argument on a syntax error.
+std::vector<AltDecl> parse_signatures(std::string_view text);
 // The declared type; throws std::out_of_range for an unknown name.
 const TypeDecl& type_decl(std::string_view name);
 bool type_declared(std::string_view name);

@@ -77,6 +77,41 @@ class UiPort {
   virtual void stop_timer(TimerId id) = 0;
 };
 
+// The port before the desktop exists (and in tools): boxes and messages go
+// to standard error, every question is answered as cancelled, timers never
+// fire. A port that needs only a few answers derives from it.
+class SilentUi : public UiPort {
+ public:
+  void note(const std::string& title, const std::string& text) override;
+  void error(const std::string& title, const std::string& text) override;
+  bool yes_no(const std::string&, const std::string&) override { return false; }
+  int ask_buttons(const std::string&, const std::string&, const std::vector<std::string>&) override { return -1; }
+  std::optional<std::string> ask_string(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<ListChoice> select_from_list(const std::string&, const std::vector<std::string>&, int) override {
+    return std::nullopt;
+  }
+  std::string open_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+    return {};
+  }
+  std::vector<std::string> open_file_names(const std::string&, const std::vector<FileFilter>&,
+                                           const std::string&) override {
+    return {};
+  }
+  std::string save_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+    return {};
+  }
+  void message(const std::string& text) override;
+  void clear_messages() override {}
+  void beep() override {}
+  void process_events() override {}
+  void set_wait_cursor(bool) override {}
+  void progress(const std::string&, std::int64_t, std::int64_t) override {}
+  TimerId start_timer(int, std::function<void()>) override { return 0; }
+  void stop_timer(TimerId) override {}
+};
+
 // The port the program runs with: the Qt desktop, or a test's fake.
 UiPort& ui();
 void set_ui(UiPort* port);

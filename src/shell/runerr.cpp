@@ -88,10 +88,12 @@ std::string get_errhelp(int code) {
   return help;
 }
 
-void proc_err(int code) {
+void proc_err(int code) { stop_run_with_error(get_errmsg(code)); }
+
+void stop_run_with_error(const std::string& text) {
   ui().beep();
   dialogue_state().add("edit_flag");
-  ui().error("Error", get_errmsg(code));
+  ui().error("Error", text);
   io().close(Stream::ansfil);
 }
 

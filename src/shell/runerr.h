@@ -23,6 +23,8 @@ inline constexpr int kScriptRead = 1102;    // the simplified-start script canno
 // Beeps, adds edit_flag, shows the code's text in an error box and closes
 // the answer file.
 void proc_err(int code);
+// The same with the text given: the run stops with this text in the box.
+void stop_run_with_error(const std::string& text);
 // The text for a code: " Break." for 0; "N No error messages" when no line
 // has it; "N (sarvel.err can not be opened)" without the file.
 std::string get_errmsg(int code);

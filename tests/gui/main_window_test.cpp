@@ -621,5 +621,31 @@ TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {
     EXPECT_FALSE(text.contains(role)) << text.toStdString();
 }
 
+TEST_F(DesktopTest, AMenuCommandThatThrowsShowsItsBoxAndTheProgramGoesOn) {
+  lumden::testing::copy_program_files(cwd(), {"sarvel.err"});
+  const char* thrown = nullptr;
+  set_menu_handler(menu_id::kEraseKb, [&]() -> bool {
+    if (std::string(thrown) == "run error") throw RunError(err::kFileOpen);
+    throw std::runtime_error("disk on fire");
+  });
+  program_->refresh_menu();
+  QAction* erase = main().action(menu_id::kEraseKb);
+  ASSERT_NE(erase, nullptr);
+  ASSERT_TRUE(erase->isEnabled());
+  for (const char* what : {"run error", "std::exception"}) {
+    thrown = what;
+    erase->trigger();
+    settle();
+  }
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Error: 1003 File can not be opened",
+                                              "Error: Internal error: disk on fire"}));
+  // Still running, and still answering commands.
+  EXPECT_TRUE(main().isVisible());
+  const bool indexing = main().checked(menu_id::kIndexing);
+  menu_path(main().menuBar(), {"&Settings", "Inde&xing"})->trigger();
+  settle();
+  EXPECT_NE(main().checked(menu_id::kIndexing), indexing);
+}
+
 }  // namespace
 }  // namespace lumden::gui

@@ -384,3 +384,37 @@ TEST(FactDb, ATableMovesWithItsFacts) {
   other = std::move(moved);
   EXPECT_EQ(other.all("name"), std::vector<Term>{t::f("name", {t::s("kept")})});
 }
+
+// The fact kinds of a table are read by the grammar of a type's alternatives:
+// the same text declares the same signatures either way.
+TEST(FactDb, DeclarationsReadAsTypeAlternativesDo) {
+  declare_rct();
+  declare_types("tf_sig = a(integer*, tf_rct) ; b ; c( string , ref** )");
+  FactDb db("tf_sigs", "a(integer*, tf_rct)\n  b;;\r\n c( string , ref** ) ");
+  const TypeDecl& type = type_decl("tf_sig");
+  ASSERT_EQ(type.alts.size(), 3u);
+  for (const AltDecl& alt : type.alts) {
+    SCOPED_TRACE(alt.functor);
+    const FactDecl& fact = db.decl(alt.functor);
+    ASSERT_EQ(fact.args.size(), alt.args.size());
+    for (std::size_t k = 0; k < alt.args.size(); ++k) EXPECT_EQ(fact.args[k].text(), alt.args[k].text());
+  }
+  EXPECT_EQ(db.decl("c").args[1].text(), "ref**");
+
+  struct Bad {
+    const char* decls;
+    const char* says;
+  };
+  for (const Bad& bad : {Bad{"a(integer", "')' expected"}, Bad{"a(integer,)", "name expected"},
+                         Bad{"(integer)", "name expected"}, Bad{"a(integer) b(", "name expected"},
+                         Bad{"a(in teger)", "')' expected"}}) {
+    SCOPED_TRACE(bad.decls);
+    try {
+      FactDb("tf_bad", bad.decls);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(bad.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(bad.decls), std::string::npos) << e.what();
+    }
+  }
+}

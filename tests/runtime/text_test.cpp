@@ -68,6 +68,17 @@ TEST(TextClasses, LettersDigitsBlanks) {
     EXPECT_EQ(text::is_digit(b(c.c)), c.digit) << c.c;
     EXPECT_EQ(text::is_blank(b(c.c)), c.blank) << c.c;
   }
+  // Names (term text, declarations) are ASCII only: a cp1251 letter is none.
+  struct NameCase {
+    int c;
+    bool start, inside;
+  };
+  for (const NameCase& c : {NameCase{'a', true, true}, NameCase{'Z', true, true}, NameCase{'_', true, true},
+                            NameCase{'7', false, true}, NameCase{'-', false, false}, NameCase{'*', false, false},
+                            NameCase{129, false, false}, NameCase{0xE0, false, false}, NameCase{' ', false, false}}) {
+    EXPECT_EQ(text::is_name_start(b(c.c)), c.start) << c.c;
+    EXPECT_EQ(text::is_name_char(b(c.c)), c.inside) << c.c;
+  }
   EXPECT_EQ(text::skip_blanks("\x1A \r\nab "), "ab ");
   EXPECT_EQ(text::trim_blanks(" \tab c\r\n"), "ab c");
   EXPECT_EQ(text::trim_blanks(" \t"), "");

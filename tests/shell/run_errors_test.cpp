@@ -7,6 +7,7 @@
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "shell/answer.h"
+#include "shell/guard.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell_fixture.h"
@@ -177,6 +178,69 @@ TEST_F(RunErrors, ContinueWithNoStepWaitingChangesNothing) {
   trace_continue();
   EXPECT_FALSE(dialogue_state().exists("break_flag"));
   EXPECT_FALSE(desk().trace_dialog_open());
+}
+
+// The boundary: whatever an entry from the event loop throws, the run stops
+// with a box that says what happened and the program goes on.
+TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<bool()> handler;
+    const char* box;
+  };
+  const std::vector<Case> cases = {
+      {"run error", [] () -> bool { throw RunError(err::kFileOpen, "x.txt"); },
+       "[beep] \n[error] Error | 1003 File can not be opened\n"},
+      {"std::exception", [] () -> bool { throw std::runtime_error("disk on fire"); },
+       "[beep] \n[error] Error | Internal error: disk on fire\n"},
+      {"anything else", [] () -> bool { throw 42; }, "[beep] \n[error] Error | Internal error: unknown exception\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_menu_handler(menu_id::kEraseKb, c.handler);
+    ui_.forget();
+    dialogue_state().clear("edit_flag");
+    open_ansstream();
+    // Taken as handled: the desktop must not answer the command by itself too.
+    EXPECT_TRUE(guarded([] { return menu_command(menu_id::kEraseKb); }, true));
+    EXPECT_EQ(boxes_and_beeps(), c.box);
+    EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+    EXPECT_FALSE(io().is_open(Stream::ansfil));
+  }
+  // The program goes on: the next command and the next run work.
+  bool ran = false;
+  set_menu_handler(menu_id::kEraseKb, [&] { return ran = true; });
+  EXPECT_TRUE(run_guarded([] { menu_command(menu_id::kEraseKb); }));
+  EXPECT_TRUE(ran);
+  int sentences = 0;
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) { return ++sentences, true; };
+  ui_.forget();
+  go("One. Two.");
+  EXPECT_EQ(sentences, 2);
+  EXPECT_EQ(boxes_and_beeps(), "");
+}
+
+TEST_F(RunErrors, AReactionThatThrowsStopsTheRunAndTheNextGoRunsAgain) {
+  int calls = 0;
+  shell_hooks().reactions.reaction = [&](int, const std::string& text, const Term&) -> bool {
+    ++calls;
+    if (text == "Bad one.") throw std::out_of_range("no fact kb_name in dialogue_state");
+    return true;
+  };
+  WinHandle cw = command_window();
+  desk().set_editor_text(cw, "Good one. Bad one. Never.");
+  desk().set_caret(cw, 1);
+  guarded(command_go);
+  EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error | Internal error: no fact kb_name in dialogue_state\n");
+  EXPECT_EQ(calls, 2);
+  // The run is over (no run in progress holds the dialogue), so GO runs again.
+  EXPECT_TRUE(command_exit());
+  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) { return ++calls, true; };
+  ui_.forget();
+  desk().set_caret(cw, 1);
+  guarded(command_go);
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(boxes_and_beeps(), "");
 }
 
 }  // namespace

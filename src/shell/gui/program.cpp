@@ -4,6 +4,7 @@
 #include <set>
 
 #include "shell/command.h"
+#include "shell/guard.h"
 #include "shell/gui/icons.h"
 #include "shell/gui/word_dialogs_qt.h"
 #include "shell/menu.h"
@@ -29,14 +30,21 @@ Program::Program()
   word_dialogs_in_use = std::make_unique<QtWordDialogs>(main_.get());
   set_word_dialogs(word_dialogs_in_use.get());
   install_subsystems();
-  main_->on_command = [](int id) { return menu_command(id); };
-  main_->may_close = [] { return command_exit(); };  // refused while a run or a wait goes on
+  // Every way from the event loop into the core goes through guarded()
+  // (shell/guard.h). A command that failed has been handled: the desktop
+  // does not answer it by itself as well.
+  main_->on_command = [](int id) { return guarded([id] { return menu_command(id); }, true); };
+  // Refused while a run or a wait goes on; a failed check does not keep the
+  // user from quitting.
+  main_->may_close = [] { return guarded(command_exit, true); };
   main_->on_close = [this] {
     // The dialogs go first, as children of the main window, then the stop.
-    desktop_->close_trace_dialog();
-    desktop_->close_command_dialog();
-    QApplication::processEvents();
-    shut_down();
+    guarded([this] {
+      desktop_->close_trace_dialog();
+      desktop_->close_command_dialog();
+      QApplication::processEvents();
+      shut_down();
+    });
     QCoreApplication::quit();
   };
   refresh_menu();
@@ -63,7 +71,7 @@ bool Program::start() {
   main_->show();
   main_->wait_for_frame();
   refresh_menu();
-  return start_up();
+  return guarded(start_up, false);
 }
 
 }  // namespace lumden::gui

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "shell/command.h"
+#include "shell/guard.h"
 #include "shell/gui/codec.h"
 #include "shell/gui/qt_ui.h"
 #include "shell/windows.h"
@@ -20,8 +21,8 @@
 namespace lumden::gui {
 
 QtDesktop::QtDesktop(MainWindow& main, QtUi& ui) : main_(main), ui_(ui) {
-  connect(&main_, &MainWindow::document_resized, this, [](int h) { editor_resized(h); });
-  connect(&main_, &MainWindow::document_closing, this, [](int h) { editor_destroyed(h); });
+  connect(&main_, &MainWindow::document_resized, this, [](int h) { guarded([h] { editor_resized(h); }); });
+  connect(&main_, &MainWindow::document_closing, this, [](int h) { guarded([h] { editor_destroyed(h); }); });
   connect(&main_, &MainWindow::resized, this, &QtDesktop::follow_main_window, Qt::QueuedConnection);
 }
 
@@ -245,13 +246,13 @@ WinHandle QtDesktop::open_command_dialog() {
   if (command_) return command_handle_;
   command_ = new CommandDialog(&main_);
   command_handle_ = main_.new_handle();
-  connect(command_, &CommandDialog::go_pressed, this, [] { command_go(); });
+  connect(command_, &CommandDialog::go_pressed, this, [] { guarded(command_go); });
   connect(command_, &CommandDialog::exit_pressed, this, [this] {
-    if (command_exit()) close_command_dialog();
+    if (guarded(command_exit, false)) close_command_dialog();
   });
-  connect(command_, &CommandDialog::break_pressed, this, [] { command_break(); });
-  connect(command_, &CommandDialog::help_pressed, this, [] { command_help(); });
-  connect(command_, &CommandDialog::closed, this, [] { command_dialog_closed(); });
+  connect(command_, &CommandDialog::break_pressed, this, [] { guarded(command_break); });
+  connect(command_, &CommandDialog::help_pressed, this, [] { guarded(command_help); });
+  connect(command_, &CommandDialog::closed, this, [] { guarded(command_dialog_closed); });
   show_dialog(*command_);
   return command_handle_;
 }
@@ -268,9 +269,9 @@ WinHandle QtDesktop::open_trace_dialog() {
   if (trace_) return trace_handle_;
   trace_ = new TraceDialog(&main_);
   trace_handle_ = main_.new_handle();
-  connect(trace_, &TraceDialog::continue_pressed, this, [] { trace_continue(); });
-  connect(trace_, &TraceDialog::break_pressed, this, [] { trace_break(); });
-  connect(trace_, &TraceDialog::closed_by_user, this, [] { trace_dialog_closed(); });
+  connect(trace_, &TraceDialog::continue_pressed, this, [] { guarded(trace_continue); });
+  connect(trace_, &TraceDialog::break_pressed, this, [] { guarded(trace_break); });
+  connect(trace_, &TraceDialog::closed_by_user, this, [] { guarded(trace_dialog_closed); });
   show_dialog(*trace_);
   return trace_handle_;
 }

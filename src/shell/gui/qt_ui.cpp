@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "shell/gui/codec.h"
+#include "shell/guard.h"
 
 namespace lumden::gui {
 
@@ -251,7 +252,7 @@ UiPort::TimerId QtUi::start_timer(int milliseconds, std::function<void()> callba
   TimerId id = next_timer_++;
   auto* timer = new QTimer(this);
   timer->setInterval(milliseconds);
-  connect(timer, &QTimer::timeout, this, [cb = std::move(callback)] { cb(); });
+  connect(timer, &QTimer::timeout, this, [cb = std::move(callback)] { guarded(cb); });
   timers_[id] = timer;
   timer->start();
   return id;
