@@ -8,6 +8,7 @@
 #include "dictionary/alphabet.h"
 #include "dictionary/dic_types.h"
 #include "runtime/errors.h"
+#include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
@@ -172,6 +173,7 @@ bool begin_dic() {
   std::string alphab = kAlphabetFile;
   if (!file_exists(alphab) && file_exists(join_path(dir, kAlphabetFile))) alphab = join_path(dir, kAlphabetFile);
   ConsultResult letters_read = load_alphabet(alphab);
+  for (const ConsultProblem& p : letters_read.problems) out("\n" + p.text());
   if (!letters_read.file_found || alphabet().count("vowel") == 0) {
     ui().error("Dictionary", "The letter table " + std::string(kAlphabetFile) +
                                  (letters_read.file_found ? " names no vowel" : " is missing") +
@@ -185,6 +187,10 @@ bool begin_dic() {
   try {
     failed = parts_path;
     open_in_memory(DbSelector::cdba, parts_path, kPartsFile);
+    // Another database of the program opens as well; only a file that holds
+    // the parts of speech can serve the words file's references.
+    if (!extdb::chain_first(DbSelector::cdba, kPartsChain))
+      throw RunError(err::kDbCorrupt, "it is no dictionary parts file");
     failed = words_path;
     open_in_memory(DbSelector::tdba, words_path, kWordsFile);
     open_trees();

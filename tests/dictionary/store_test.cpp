@@ -143,6 +143,7 @@ TEST_F(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
       {kWordsFile, false, "fdic.dic is missing"},
       {kPartsFile, false, "fdic.prt is missing"},
       {kWordsFile, true, "fdic.dic cannot be read"},
+      {kPartsFile, true, "fdic.prt cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.spoil ? " spoilt" : " removed"));
@@ -209,6 +210,35 @@ TEST_F(StoreStart, TheLetterTableOfTheCurrentDirectoryComesFirst) {
   EXPECT_TRUE(vowel("y"));
   EXPECT_TRUE(consonant("a"));
   EXPECT_FALSE(vowel("e"));
+}
+
+TEST_F(StoreStart, APartsFileThatHoldsNoPartsIsRefusedByName) {
+  lumden::testing::ScriptedUi ui;
+  TempDir dir;
+  write_english_alphabet(dir.path());
+  one_word_dictionary(dir.path(), "walk", V());
+  // A database of the program, but not a parts file: the words file itself.
+  const std::string parts = join_path(dir.path(), kPartsFile);
+  ASSERT_TRUE(copy_file(join_path(dir.path(), kWordsFile), parts));
+  EXPECT_FALSE(begin_dic());
+  ASSERT_EQ(ui.events().size(), 1u) << ui.transcript();
+  EXPECT_NE(ui.events()[0].text.find(parts + " cannot be read (it is no dictionary parts file)"), std::string::npos)
+      << ui.events()[0].text;
+  EXPECT_FALSE(dic_is_open());
+}
+
+TEST_F(StoreStart, BadLinesOfTheLetterTableAreShown) {
+  lumden::testing::ScriptedUi ui;
+  TempDir dir;
+  ASSERT_TRUE(write_file(join_path(dir.path(), kAlphabetFile),
+                         "vowel(\"a\")\nvowel(\"e\") vowel(\"i\")\nconsonant(\"t\")\nletter(\"x\")\n"));
+  one_word_dictionary(dir.path(), "city", N());
+  ASSERT_TRUE(begin_dic());
+  const std::string file = join_path(dir.path(), kAlphabetFile);
+  EXPECT_EQ(ui.messages(), "\n" + file + "(2): a second fact on the line at column 12\n" + file +
+                               "(4): unknown fact letter at column 1");
+  EXPECT_TRUE(vowel("a"));
+  EXPECT_TRUE(consonant("t"));
 }
 
 class StoreGetters : public lumden::testing::FreshState {};
