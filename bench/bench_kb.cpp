@@ -22,39 +22,6 @@ using namespace lumden;
 
 namespace {
 
-// A user interface that does nothing: the candidate search lets events through.
-class QuietUi : public UiPort {
- public:
-  void note(const std::string&, const std::string&) override {}
-  void error(const std::string&, const std::string&) override {}
-  bool yes_no(const std::string&, const std::string&) override { return false; }
-  int ask_buttons(const std::string&, const std::string&, const std::vector<std::string>&) override { return -1; }
-  std::optional<std::string> ask_string(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<ListChoice> select_from_list(const std::string&, const std::vector<std::string>&, int) override {
-    return std::nullopt;
-  }
-  std::string open_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-    return "";
-  }
-  std::vector<std::string> open_file_names(const std::string&, const std::vector<FileFilter>&,
-                                           const std::string&) override {
-    return {};
-  }
-  std::string save_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-    return "";
-  }
-  void message(const std::string&) override {}
-  void clear_messages() override {}
-  void beep() override {}
-  void process_events() override {}
-  void set_wait_cursor(bool) override {}
-  void progress(const std::string&, std::int64_t, std::int64_t) override {}
-  TimerId start_timer(int, std::function<void()>) override { return 0; }
-  void stop_timer(TimerId) override {}
-};
-
 Term word(const std::string& w, const char* part, int form) {
   return t::f("w", {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
@@ -88,7 +55,8 @@ void fresh_kb(int n, bool fill) {
     for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", entry(i, n));
 }
 
-QuietUi quiet;
+// The candidate search lets events through; nothing is shown.
+SilentUi quiet;
 
 void BM_StoreStatements(benchmark::State& state) {
   set_ui(&quiet);
