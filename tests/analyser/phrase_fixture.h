@@ -68,3 +68,7 @@ inline bool adv_mm_pre(Tokens t, PhraseYield y) { return s_adv_mm("p", t, y); }
 inline bool adv_mm_post(Tokens t, PhraseYield y) { return s_adv_mm("", t, y); }
 
 }  // namespace lumden::antest
+
+namespace lumden::antest {
+inline bool s_oneadv_m0(Tokens t, PhraseYield y) { return s_oneadv_m(0, t, y); }
+}  // namespace lumden::antest
