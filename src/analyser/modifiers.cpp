@@ -98,7 +98,7 @@ bool s_oneadv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
   if (mode != "p")
     if (auto verb = is_verb(word); verb && verb->arg(3).as_int() == 3) {
       auto phrase = first_of([&](PhraseYield y) {
-        return s_oneverbp(0, 0, in, [&](const Term& vp, Tokens rest) { return vp.is("vp", 5) ? y(vp, rest) : kNext; });
+        return s_oneverbp(0, 0, VerbWanted::plain, in, [&](const Term& vp, Tokens rest) { return vp.is("vp", 5) ? y(vp, rest) : kNext; });
       });
       if (phrase) return yield(with_class(phrase->first, "m"), phrase->second);
     }

@@ -70,7 +70,7 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
       Terms args = verb->args();
       args[3] = t::i(12);
       const Term gerund_verb = t::f("w", args);
-      if (s_oneverbp(0, 0, in, [&](const Term& vp, Tokens rest) {
+      if (s_oneverbp(0, 0, VerbWanted::plain, in, [&](const Term& vp, Tokens rest) {
             if (!vp.is("vp", 5)) return kNext;
             Terms parts = vp.args();
             parts[0] = gerund_verb;
@@ -80,7 +80,7 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
         return true;
     }
   // An infinitive ("tu go", or "go" after a modal).
-  if (s_oneverbp(0, fam.subject ? 0 : fam.modal, in, [&](const Term& vp, Tokens rest) {
+  if (s_oneverbp(0, fam.subject ? 0 : fam.modal, VerbWanted::infinitive, in, [&](const Term& vp, Tokens rest) {
         auto element = infin_noun(vp);
         return element ? yield(*element, rest) : kNext;
       }))

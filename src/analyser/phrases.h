@@ -45,7 +45,7 @@ inline constexpr int kPhraseTooLong = 1201;  // the sentence has more readings t
 
 // The bounds: nested phrases (each list element, clause and embedded verb
 // phrase is one level) and the parser steps of one outermost call.
-inline constexpr int kMaxPhraseDepth = 600;
+inline constexpr int kMaxPhraseDepth = 2400;
 inline constexpr long kMaxPhraseSteps = 3'000'000;
 
 // ---- Entry points the sentence grammar fills -----------------------------
@@ -102,6 +102,12 @@ bool s_subcla_d1(Tokens in, PhraseYield yield);    // subclas
 bool s_verbp(Tokens in, PhraseYield yield);    // verbp
 bool s_verbp1(Tokens in, PhraseYield yield);   // verbps
 bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield);  // verbp1
+// The same for a caller that takes only some of the readings: the plain
+// vp(...) elements, or those whose verb is an infinitive (form code 0). The
+// others are never built, so that a verb phrase inside a noun phrase does
+// not enumerate every reading of its objects only to have each refused.
+enum class VerbWanted { any, plain, infinitive };
+bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield);
 
 // ---- Subject, predicate and objects ----------------------------------------
 bool s_subjp(Tokens in, PhraseYield yield);

@@ -78,9 +78,14 @@ bool s_verbp1(Tokens in, PhraseYield yield) {
 }
 
 bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
+  return s_oneverbp(do_form, particle, VerbWanted::any, in, yield);
+}
+
+bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {"pp1", "vp1"})
-    if (auto name = first_var(in, tag)) return fverbp1(do_form, *name, in.subspan(1), yield);
+    if (auto name = first_var(in, tag))
+      return wanted == VerbWanted::any && fverbp1(do_form, *name, in.subspan(1), yield);
 
   // do + not (a predicate), a bare not (inside a phrase)
   int do_not = 0;
@@ -102,7 +107,7 @@ bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
   }
   return s_adv_mm("p", r2, [&](const Term& pre, Tokens r3) {
     auto verb = s_pred(tu, r3);
-    if (!verb) return kNext;
+    if (!verb || (wanted == VerbWanted::infinitive && verb->word.arg(3).as_int() != 0)) return kNext;
     auto base = word_str(verb->word);
     if (!base) return kNext;
     const int modal = is_modal(*base);
@@ -115,6 +120,7 @@ bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
       negated = 1;
       r5 = r5.subspan(1);
     }
+    if (wanted == VerbWanted::plain && negated == 1) return kNext;
     return s_dirobj(modal, r5, [&](const Term& dirobj, Tokens r6) {
       return s_adv_mm("", r6, [&](const Term& post, Tokens r7) {
         auto mods = add_adv_mm(pre, post);
