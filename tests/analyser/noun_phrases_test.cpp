@@ -181,3 +181,22 @@ TEST_F(NounPhrases, TheSentenceGrammarsStatementReadingIsUsedWhenRegistered) {
 
 }  // namespace
 }  // namespace lumden::antest
+
+#include "terms/shared_state.h"
+
+namespace lumden::antest {
+namespace {
+
+TEST_F(NounPhrases, ReadingEveryPhraseChangesNoFact) {
+  semantics().assertz(t::f("means", {t::s("in"), t::s("place")}));
+  const auto before = std::make_pair(sentence_state().all("tw"), semantics().all("means"));
+  const Terms tokens = toks("the big and red dog who sleeps in the garden of john , a cat | not the cat");
+  int readings = 0;
+  for (auto parse : {nounp0, s_nounp_s, dirobj0, s_predp, s_subjp, s_indirobj, s_adv_m})
+    parse(Tokens(tokens), [&](const Term&, Tokens) { return ++readings, kNext; });
+  EXPECT_GT(readings, 5);
+  EXPECT_EQ(std::make_pair(sentence_state().all("tw"), semantics().all("means")), before);
+}
+
+}  // namespace
+}  // namespace lumden::antest
