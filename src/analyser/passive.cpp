@@ -34,7 +34,7 @@ Term predicate(const Element& e) { return t::f("p", {t::f("vp", {ml(e.flag, ll("
 
 // One noun-phrase element on the other side: a personal pronoun in its base
 // form changes case, everything else stays.
-Term convert_element(const Term& e, bool to_object) {
+Term obj_to_subj2(const Term& e, bool to_object) {
   if (!e.is("n", 3)) return e;
   const Term& w = e.arg(1);
   if (!w.is("w", 4) || !w.arg(2).is("pro", 1) || w.arg(3) != t::i(1) || w.arg(0) != w.arg(1)) return e;
@@ -47,11 +47,11 @@ Term convert_element(const Term& e, bool to_object) {
 
 // A noun-phrase list on the other side. The walk ends at the end of the
 // list whatever its or-flag; an open end ("|") is not converted.
-std::optional<Term> convert_list(const Term& list, bool to_object) {
+std::optional<Term> obj_to_subj1(const Term& list, bool to_object) {
   std::vector<std::pair<std::string, Term>> links;
   Term link = list.arg(1);
   for (; link.is("ll", 3); link = link.arg(2))
-    links.emplace_back(link.arg(0).as_str(), convert_element(link.arg(1), to_object));
+    links.emplace_back(link.arg(0).as_str(), obj_to_subj2(link.arg(1), to_object));
   if (!link.is("n", 0)) return std::nullopt;
   Term chain = nil();
   for (auto it = links.rbegin(); it != links.rend(); ++it) chain = ll(it->first, it->second, chain);
@@ -59,10 +59,10 @@ std::optional<Term> convert_list(const Term& list, bool to_object) {
 }
 
 // From one side to the other: n and f(name) stay, s(n(list)) <-> d(n(list)).
-std::optional<Term> convert_side(const Term& from, const char* plain, const char* other, bool to_object) {
+std::optional<Term> obj_to_subj(const Term& from, const char* plain, const char* other, bool to_object) {
   if (from.is("n", 0) || from.is("f", 1)) return from;
   if (!from.is(plain, 1) || !from.arg(0).is("n", 1)) return std::nullopt;
-  auto list = convert_list(from.arg(0).arg(0), to_object);
+  auto list = obj_to_subj1(from.arg(0).arg(0), to_object);
   if (!list) return std::nullopt;
   return t::f(other, {t::f("n", {*list})});
 }
@@ -74,7 +74,7 @@ struct ByParts {
 
 // The first "by" phrase out of the indirect object; the other phrases stay
 // in their order with their separators. Phrase variables are not searched.
-std::optional<ByParts> take_by(const Term& indirobj) {
+std::optional<ByParts> chk_by(const Term& indirobj) {
   if (indirobj.is("n", 0)) return ByParts{nil(), nil()};
   if (!indirobj.is("i", 1)) return std::nullopt;
   const Term& list = indirobj.arg(0);
@@ -97,7 +97,7 @@ std::optional<ByParts> take_by(const Term& indirobj) {
 }
 
 // The agent back in front of the indirect object as a "by" phrase.
-std::optional<Term> put_by(const Term& indirobj, const Term& subjp) {
+std::optional<Term> chk_by2(const Term& indirobj, const Term& subjp) {
   if (subjp.is("n", 0)) return indirobj;
   auto agent = obj_to_subj_object(subjp);
   if (!agent || !agent->is("d", 1)) return std::nullopt;
@@ -115,8 +115,8 @@ std::optional<SubjPred> unchanged(int mode, const Term& subjp, const Term& predp
 
 }  // namespace
 
-std::optional<Term> obj_to_subj_object(const Term& subjp) { return convert_side(subjp, "s", "d", true); }
-std::optional<Term> obj_to_subj_subject(const Term& dirobj) { return convert_side(dirobj, "d", "s", false); }
+std::optional<Term> obj_to_subj_object(const Term& subjp) { return obj_to_subj(subjp, "s", "d", true); }
+std::optional<Term> obj_to_subj_subject(const Term& dirobj) { return obj_to_subj(dirobj, "d", "s", false); }
 
 bool chk_pred_form1(const Term& word) {
   return word.is("w", 4) && word.arg(2).is("v", 1) && word.arg(3).is_int() && (word.arg(3).as_int() & 0x8000) != 0;
@@ -126,7 +126,7 @@ std::optional<SubjPred> chk_pred_form(int mode, const Term& subjp, const Term& p
   auto e = single_element(predp);
   if (!e || !e->vp[1].is("n", 0) || !chk_pred_form1(e->vp[0])) return unchanged(mode, subjp, predp);
   auto object = obj_to_subj_object(subjp);
-  auto by = take_by(e->vp[3]);
+  auto by = chk_by(e->vp[3]);
   if (!object || !by) return unchanged(mode, subjp, predp);
   auto agent = obj_to_subj_subject(by->agent);
   if (!agent) return unchanged(mode, subjp, predp);
@@ -140,7 +140,7 @@ std::optional<SubjPred> chk_pred_form_passive(int mode, const Term& subjp, const
   if (!e || !chk_pred_form1(e->vp[0])) return unchanged(mode, subjp, predp);
   auto subject = obj_to_subj_subject(e->vp[1]);
   if (!subject) return unchanged(mode, subjp, predp);
-  auto indirobj = put_by(e->vp[3], subjp);
+  auto indirobj = chk_by2(e->vp[3], subjp);
   if (!indirobj) return unchanged(mode, subjp, predp);
   e->vp[1] = nil();
   e->vp[3] = *indirobj;

@@ -14,7 +14,8 @@ class NounPhrases : public PhraseTest {
                           "plums plum n([]) 2", "go go v([]) 1", "goes go v([]) 5", "running run v([]) 3",
                           "sleeps sleep v([]) 5", R"(who who pro("rel") 1)", R"(how how adv([]) 1)",
                           R"(whether whether c 1)", "iron iron n([]) 1", "iron iron adj([]) 1", "john john n([]) 1",
-                          R"(me me pro("pers") 1)", R"(i i pro("pers") 1)", "yesterday yesterday adv([]) 1"})
+                          R"(me me pro("pers") 1)", R"(i i pro("pers") 1)", "yesterday yesterday adv([]) 1",
+                          "walks walk n([]) 2", "walks walk v([]) 5"})
       w.push_back(s);
     words(w);
   }
@@ -164,6 +165,12 @@ TEST_F(NounPhrases, ClausesAfterTheirWord) {
       {"bracket not closed", s_onesubcla, "whether ( the dog sleeps", {}, true},
       {"whether opens no relative clause", s_onesubcla_d, "whether the dog sleeps", {}, true},
       {"who opens both", s_onesubcla_d, "who sleeps", {"sc('who',n,p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n))))) ~ "}},
+      {"a subject reading before the empty subject", s_onesubcla_d, "who walks",
+       {"sc('who',s(n(ml(0,ll('',n(n,walks[walk,2],n),n)))),n) ~ ",
+        "sc('who',n,p(vp(ml(0,ll('',vp(walks[walk,5],n,n,n,n),n))))) ~ ", "sc('who',n,n) ~ walks"},
+       true},
+      {"that and a statement", onenounp0, "that the dog sleeps",
+       {"cn(sc('that',s(n(ml(0,ll('',n(n,dog,n),n)))),p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n)))))) ~ "}},
   });
 }
 

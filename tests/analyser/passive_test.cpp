@@ -11,7 +11,8 @@ class Passive : public PhraseTest {
     auto w = kCommonWords;
     for (const char* s : {"book book n([]) 1", "letter letter n([]) 1", "john john n([]) 1", "mary mary n([]) 1",
                           "was be v([]) 2", "written write v([]) 4", "wrote write v([]) 2", R"(him him pro("pers") 1)",
-                          R"(he he pro("pers") 1)", R"(she she pro("pers") 1)", "home home n([]) 1"})
+                          R"(he he pro("pers") 1)", R"(she she pro("pers") 1)", "home home n([]) 1", "does do v([]) 5",
+                          "go go v([]) 1"})
       w.push_back(s);
     words(w);
   }
@@ -70,7 +71,7 @@ TEST_F(Passive, TheByPhraseIsTakenFromAmongTheOtherPhrases) {
 
 TEST_F(Passive, WhatCannotBeConvertedPassesInModeZeroAndFailsInModeOne) {
   const Term book = subject("the book");
-  for (const char* p : {"wrote the letter", "was written the letter", "not was written"}) {
+  for (const char* p : {"wrote the letter", "was written the letter", "does not go"}) {
     SCOPED_TRACE(p);
     const Term predp = predicate(p);
     EXPECT_EQ(text(chk_pred_form(0, book, predp)), brief(book) + " | " + brief(predp));
