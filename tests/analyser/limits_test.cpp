@@ -55,6 +55,13 @@ TEST_F(Limits, AHundredNestedRelativeClausesAndAThousandNounsEndInAReadingOrTheD
 TEST_F(Limits, DeeperOrLongerInputEndsInTheDepthError) {
   EXPECT_EQ(outcome(nested_clauses(2000)), "error 1200");
   EXPECT_EQ(outcome(noun_list(5000)), "error 1200");
+  std::string nots;
+  for (int i = 0; i < 20000; ++i) nots += "not ";
+  const auto modifiers = readings_of(s_adv_m, nots + "to the dog", 1);
+  EXPECT_EQ(modifiers, std::vector<std::string>{"error 1200"});
+  std::string brackets;
+  for (int i = 0; i < 10000; ++i) brackets += "pp1:P ( ";
+  EXPECT_EQ(readings_of(s_predp, brackets, 1), std::vector<std::string>{"error 1200"});
   // The bound is counted afresh for the next parse.
   EXPECT_EQ(outcome(noun_list(10)), "rest:");
 }
