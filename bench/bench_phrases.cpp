@@ -5,8 +5,8 @@
 // Typical noun phrases (with determiners, lists, "of" attributes and
 // relative clauses) and predicates (tense, negation, the passive, objects
 // and modifiers). Each parse takes the first reading that reads the whole
-// phrase, as the sentence grammar does when the sentence ends there. The
-// readings of every phrase are recorded once, before the timing.
+// phrase, as the sentence grammar does when the sentence ends there; the
+// items per second of each phrase are its phrase parses per second.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,57 +43,45 @@ const std::vector<std::string> kPredicates = {
     "jumps over the lazy dog",
 };
 
-// The token lists of the phrases, with every phrase's readings recorded.
-std::vector<Terms> tokenize(benchmark::State& state, const std::vector<std::string>& phrases) {
-  std::vector<Terms> lists;
-  for (const std::string& p : phrases) {
-    auto tokens = tokl(0, p);
-    if (!tokens) {
-      state.SkipWithError(("a phrase does not tokenize: " + p).c_str());
-      return {};
-    }
-    lists.push_back(tokens->elements());
-  }
-  return lists;
-}
-
 // The first reading that leaves nothing behind.
 template <class Parse>
 bool whole(Parse parse, const Terms& tokens) {
   return parse(Tokens(tokens), [](const Term&, Tokens rest) { return rest.empty() ? kStop : kNext; });
 }
 
+// One phrase (the benchmark's argument) with only its own readings
+// recorded, as in the dialogue.
 template <class Parse>
 void run(benchmark::State& state, const std::vector<std::string>& phrases, Parse parse) {
   if (!lumden::bench::dictionary().ok()) {
     state.SkipWithError("the shipped dictionary is not beside the program");
     return;
   }
+  const std::string& phrase = phrases[static_cast<std::size_t>(state.range(0))];
   forget_readings();
-  const std::vector<Terms> lists = tokenize(state, phrases);
-  if (lists.empty()) return;
-  for (std::size_t k = 0; k < lists.size(); ++k)
-    if (!whole(parse, lists[k])) {
-      state.SkipWithError(("a phrase has no whole reading: " + phrases[k]).c_str());
-      return;
-    }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(whole(parse, lists[i]));
-    if (++i == lists.size()) i = 0;
+  auto tokens = tokl(0, phrase);
+  if (!tokens) {
+    state.SkipWithError(("the phrase does not tokenize: " + phrase).c_str());
+    return;
   }
+  const Terms list = tokens->elements();
+  if (!whole(parse, list)) {
+    state.SkipWithError(("the phrase has no whole reading: " + phrase).c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(whole(parse, list));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.SetLabel("phrases/s = items_per_second");
+  state.SetLabel(phrase);
 }
 
 void BM_NounPhrase(benchmark::State& state) {
   run(state, kNounPhrases, [](Tokens in, PhraseYield y) { return s_nounp(0, in, y); });
 }
-BENCHMARK(BM_NounPhrase);
+BENCHMARK(BM_NounPhrase)->DenseRange(0, static_cast<int>(kNounPhrases.size()) - 1);
 
 void BM_Predicate(benchmark::State& state) {
   run(state, kPredicates, [](Tokens in, PhraseYield y) { return s_predp(in, y); });
 }
-BENCHMARK(BM_Predicate);
+BENCHMARK(BM_Predicate)->DenseRange(0, static_cast<int>(kPredicates.size()) - 1);
 
 }  // namespace
