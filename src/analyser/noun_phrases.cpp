@@ -57,13 +57,10 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
         return true;
     }
   }
-  {
-    auto [art, after_art] = s_art(in);
-    (void)art;
-    if (noun_element(
-            fam, after_art, [](const Term& e) { return e; }, yield))
-      return true;
-  }
+  // the article, if any, is dropped
+  if (noun_element(
+          fam, s_art(in).second, [](const Term& e) { return e; }, yield))
+    return true;
   // A gerund: the present participle heads a verb phrase used as a noun.
   if (!in.empty() && in[0].is("t", 1))
     if (auto verb = is_verb(in[0].arg(0).as_str()); verb && verb->arg(3).as_int() == 3) {

@@ -11,9 +11,9 @@
 // shorter ones after. Where a parser commits, it hands over the one reading
 // it found and nothing after it, whatever the callback answers.
 //
-//   s_nounp(0, [t(the), t(big), t(dog)], yield)
-//     n(ml(0, ll("", n(d(ml(0, ll("", big, n))), dog, n), n)))   rest []
-//     ... (big as the noun, the dog on backtracking)
+//   s_nounp(0, [t(iron), t(dog)], yield), iron a noun and an adjective:
+//     n(ml(0, ll("", n(n, iron, n), n)))                        rest [t(dog)]
+//     n(ml(0, ll("", n(d(ml(0, ll("", iron, n))), dog, n), n)))  rest []
 //
 // The grammar reads the word readings of the sentence (the tw facts) through
 // the word-class tests and the word semantics (means, is0); it changes no fact
