@@ -1,0 +1,141 @@
+#include "analyser/phrase_util.h"
+
+#include <cstdint>
+
+#include "analyser/word_class.h"
+#include "runtime/errors.h"
+
+namespace lumden {
+
+namespace phrase {
+
+namespace {
+
+int g_depth = 0;
+long g_steps = 0;
+std::uintptr_t g_stack_top = 0;
+
+// However small the frames of one level are, a build with large frames (the
+// sanitizers) must not run out of stack before the level count stops it.
+constexpr std::uintptr_t kMaxStackBytes = 4u << 20;
+
+std::uintptr_t frame() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
+}  // namespace
+
+Depth::Depth() {
+  if (g_depth == 0) {
+    g_steps = 0;
+    g_stack_top = frame();
+  }
+  if (++g_steps > kMaxPhraseSteps) throw RunError(err::kPhraseTooLong);
+  if (g_depth >= kMaxPhraseDepth || g_stack_top - frame() > kMaxStackBytes) throw RunError(err::kPhraseTooDeep);
+  ++g_depth;
+}
+
+Depth::~Depth() { --g_depth; }
+
+namespace {
+
+using TailYield = Yield<Tokens, int, const std::string&, const Term&>;
+
+// What follows one element: "|" (open lists), a separator and the rest of
+// the list, or the end of the list.
+bool list_tail(ListStyle style, ElementParser element, Tokens in, TailYield yield) {
+  if (style.open_end && first_is(in, "eol")) return yield(in.subspan(1), 0, "", t::f("n1"));
+  if (!in.empty())
+    if (auto sep = is_separator(in[0])) {
+      const bool stopped = parse_list(style, element, in.subspan(1), [&](const Term& inner, Tokens rest) {
+        return yield(rest, set_sep_yesno(sep->kind, inner.arg(0).as_int()), sep->word, inner.arg(1));
+      });
+      if (stopped || style.separator_commits) return stopped;
+    }
+  return yield(in, 0, "", nil());
+}
+
+}  // namespace
+
+bool parse_list(ListStyle style, ElementParser element, Tokens in, PhraseYield yield) {
+  Depth level;
+  return element(in, [&](const Term& e, Tokens after) {
+    return list_tail(style, element, after, [&](Tokens rest, int flag, const std::string& sep, const Term& chain) {
+      return yield(ml(flag, ll(sep, e, chain)), rest);
+    });
+  });
+}
+
+Reading phrase_var(Tokens after, bool commit_at_paren, ElementParser content,
+                   FunctionRef<Term(const Term&)> bracketed, const Term& plain) {
+  if (first_is(after, "lpar")) {
+    Depth level;
+    if (auto got = first_closed([&](PhraseYield y) { return content(after.subspan(1), y); }))
+      return std::make_pair(bracketed(got->first), got->second);
+    if (commit_at_paren) return std::nullopt;
+  }
+  return std::make_pair(plain, after);
+}
+
+bool phrase_or_empty(const PhraseVar& var, ElementParser readings, Tokens in, PhraseYield yield) {
+  if (auto name = first_var(in, var.tag)) {
+    auto got = phrase_var(
+        in.subspan(1), var.commit_at_paren, var.content,
+        [&](const Term& content) { return var.bracketed(*name, content); }, var.plain(*name));
+    if (got) return give(got, yield);
+  }
+  if (readings(in, yield)) return true;
+  return yield(nil(), in);
+}
+
+}  // namespace phrase
+
+using namespace phrase;
+
+namespace {
+
+Stat3& stat3_slot() {
+  static Stat3 slot;
+  return slot;
+}
+
+ExpParser& exp_slot() {
+  static ExpParser slot;
+  return slot;
+}
+
+}  // namespace
+
+void set_s_stat3(Stat3 parser) { stat3_slot() = std::move(parser); }
+
+bool s_stat3(Tokens in, PhraseYield yield) {
+  Depth level;
+  if (stat3_slot()) return stat3_slot()(in, yield);
+  return s_stat3_plain(in, yield);
+}
+
+bool s_stat3_plain(Tokens in, PhraseYield yield) {
+  return s_subjp(in, [&](const Term& subjp, Tokens r1) {
+    return s_predp(r1, [&](const Term& predp, Tokens rest) {
+      const bool excl = rest.size() == 1 && rest[0].is("exclmmark", 0);
+      return yield(t::f("s", {subjp, predp, t::f("s", {t::s(excl ? "e" : "n")})}), rest);
+    });
+  });
+}
+
+void set_s_exp(ExpParser parser) { exp_slot() = std::move(parser); }
+
+std::optional<std::pair<Term, Tokens>> s_exp(Tokens in) {
+  if (!exp_slot()) return std::nullopt;
+  return exp_slot()(in);
+}
+
+bool tom(Tokens in) {
+  if (in.empty()) return true;
+  if (in.size() == 1 && (in[0].is("fullstop", 0) || in[0].is("questionmark", 0) || in[0].is("exclmmark", 0)))
+    return true;
+  if (in[0].is("semicolon", 0) || is_word(in[0], "if")) return true;
+  return in.size() >= 3 && is_word(in[0], "so") && is_word(in[1], "as") && is_word(in[2], "to");
+}
+
+int set_sep_yesno(std::string_view kind, int inner_flag) { return inner_flag == 1 || kind == "or" ? 1 : 0; }
+
+}  // namespace lumden

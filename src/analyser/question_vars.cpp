@@ -1,0 +1,149 @@
+// Question placeholders: the asked phrase of a question becomes a named
+// phrase variable in the shape of the statement; the readers give the names
+// back to the writer and to the amount answers.
+#include "analyser/phrase_util.h"
+#include "analyser/word_class.h"
+#include "runtime/text.h"
+#include "terms/accessors.h"
+#include "terms/shared_state.h"
+
+namespace lumden {
+
+using namespace phrase;
+
+namespace {
+
+Term var(std::string_view name) { return t::f("f", {t::s(name)}); }
+
+// The name of f(name) or of the named form `with_content`(name, ...).
+std::optional<std::string> var_name(const Term& phrase, const char* with_content) {
+  if (phrase.is("f", 1) || phrase.is(with_content, 2)) return phrase.arg(0).as_str();
+  return std::nullopt;
+}
+
+std::optional<std::string> lowered(std::optional<std::string> name) {
+  return name ? varname_str(*name) : std::nullopt;
+}
+
+// The determiner placeholder of the first noun element that has one.
+std::optional<std::string> det_var_in(FunctionRef<bool(terms::Parts)> elements) {
+  std::optional<std::string> found;
+  elements([&](const Term& e) {
+    if (!e.is("n", 3)) return kNext;
+    found = take_det_var2(e.arg(0));
+    return found ? kStop : kNext;
+  });
+  return found;
+}
+
+}  // namespace
+
+std::optional<Term> set_det(const std::string& name, const Term& determ) {
+  const std::string n = name.empty() ? "Determ" : name;
+  if (determ.is("n", 0)) return var(n);
+  if (determ.is("d", 1)) {
+    const Term& words = determ.arg(0);
+    return t::f("fd", {t::s(n), ml(words.arg(0).as_int(), ll("", var("Determ1"), words.arg(1)))});
+  }
+  return std::nullopt;
+}
+
+std::optional<Term> set_predp(const std::string& name, const Term& predp) {
+  const std::string n = name.empty() ? "Predp" : name;
+  if (predp.is("n", 0)) return var(n);
+  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return std::nullopt;
+  const Term& list = predp.arg(0).arg(0);
+  const Term& link = list.arg(1);
+  if (list.arg(0).as_int() != 0 || !link.is("ll", 3) || link.arg(0).as_str() != "" || !link.arg(1).is("vp", 5) ||
+      !link.arg(2).is("n", 0))
+    return std::nullopt;
+  Terms parts = link.arg(1).args();
+  parts[0] = nil();
+  return t::f("fp", {t::s(n), t::f("vp", {single(t::f("vp", parts))})});
+}
+
+std::optional<Term> set_am(std::string_view cls, const Term& adv_m) {
+  if (adv_m.is("n", 0)) return var("Advm");
+  if (!adv_m.is("a", 1)) return std::nullopt;
+  const Term& list = adv_m.arg(0);
+  const Term slot = t::f("fa", {t::s("Advm1"), var("Advm2"), t::s(cls)});
+  return t::f("fa", {t::s("Advm"), ml(list.arg(0).as_int(), ll("", slot, list.arg(1)))});
+}
+
+std::optional<std::string> varname_str(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::string s(name);
+  s[0] = text::to_lower(s[0]);
+  return s;
+}
+
+std::optional<std::string> take_pp_var(const Term& predp) { return lowered(var_name(predp, "fp")); }
+std::optional<std::string> take_do_var(const Term& dirobj) { return lowered(var_name(dirobj, "fd")); }
+std::optional<std::string> take_det_var(const Term& determ) { return lowered(var_name(determ, "fd")); }
+std::optional<std::string> take_det_var2(const Term& determ) { return var_name(determ, "fd"); }
+
+std::optional<std::string> take_det_var1(std::string_view kind, const Term& sent) {
+  auto subject = [&](terms::Parts y) { return terms::get_subjnounp(sent, y); };
+  auto object = [&](terms::Parts y) { return terms::get_dirobjnounp(sent, y); };
+  if (kind == "sa") return det_var_in(chk_p_v(sent) ? FunctionRef<bool(terms::Parts)>(object) : subject);
+  if (kind == "doa") return det_var_in(chk_p_v(sent) ? FunctionRef<bool(terms::Parts)>(subject) : object);
+  if (kind == "ioa")
+    return det_var_in([&](terms::Parts y) {
+      return terms::get_indirobjnp_p(sent, [&](const Term& e, const std::string&) { return y(e); });
+    });
+  return std::nullopt;
+}
+
+bool check_indirobj(std::string_view prep, std::string_view noun) { return !select_am_type(prep, noun); }
+
+// ---- There-is and verbless predicates --------------------------------------
+
+std::optional<std::pair<Term, Tokens>> s_there_is(Tokens in) {
+  if (in.size() < 2 || !is_word(in[0], "there") || !in[1].is("t", 1)) return std::nullopt;
+  auto be = is_be(in[1].arg(0).as_str());
+  if (!be) return std::nullopt;
+  return std::make_pair(*be, in.subspan(2));
+}
+
+namespace {
+
+Term one_verb_predicate(const Term& verb, const Term& dirobj, const Term& m1, const Term& io, const Term& m2) {
+  return t::f("p", {t::f("vp", {single(t::f("vp", {verb, dirobj, m1, io, m2}))})});
+}
+
+// The modifiers, indirect object and trailing modifiers after the object.
+bool after_object(const Term& verb, const Term& dirobj, Tokens in, PhraseYield yield) {
+  return s_adv_mm("", in, [&](const Term& m1, Tokens r1) {
+    return s_indirobj(r1, [&](const Term& io, Tokens r2) {
+      return s_adv_m(r2, [&](const Term& m2, Tokens rest) {
+        return yield(one_verb_predicate(verb, dirobj, m1, io, m2), rest);
+      });
+    });
+  });
+}
+
+}  // namespace
+
+bool s_predp_there_is(const Term& be, Tokens in, PhraseYield yield) {
+  Depth level;
+  return after_object(be, nil(), in, yield);
+}
+
+bool s_predp_wa_pred(int modal, int question, const Term& verb, Tokens in, PhraseYield yield) {
+  Depth level;
+  Tokens t0 = in;
+  if (modal == 0 && question == 0 && !in.empty()) {
+    if (!is_word(in[0], "any")) return false;
+    t0 = in.subspan(1);
+  }
+  const bool be = question == 1 && is_be(verb).has_value();
+  return s_dirobj(modal, t0, [&](const Term& dirobj, Tokens r1) {
+    return after_object(verb, dirobj, r1, [&](const Term& predp, Tokens rest) {
+      const bool like_end = be && first_word(rest, "like") && tom(rest.subspan(1));
+      if (!like_end && !tom(rest)) return kNext;
+      return yield(predp, rest);
+    });
+  });
+}
+
+}  // namespace lumden

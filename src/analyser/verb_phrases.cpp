@@ -1,0 +1,140 @@
+// Verb phrases: the verb group (do + not, nt, tu, will, be + participle) and
+// the objects and modifiers of its one verb word.
+#include "analyser/phrase_util.h"
+#include "analyser/readings.h"
+#include "analyser/word_class.h"
+#include "analyser/word_values.h"
+#include "terms/shared_state.h"
+
+namespace lumden {
+
+using namespace phrase;
+
+namespace {
+
+constexpr int kPassiveMark = 0x8000;
+
+Term with_form(const Term& w, int form) {
+  Terms args = w.args();
+  args[3] = t::i(form);
+  return t::f("w", args);
+}
+
+// The first reading of the word as a second participle (form 4).
+std::optional<Term> participle2(std::string_view word) {
+  return first_reading(word, [](const std::string&, const Term& part, int form) {
+    return part_is(part, "v") && form == 4;
+  });
+}
+
+struct Verb {
+  Term word;
+  Tokens rest;
+};
+
+// The tense coding of the verb word V read before `after`.
+std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, Tokens after) {
+  if (tu == 0 && !after.empty() && after[0].is("t", 1)) {
+    const std::string& next = after[0].arg(0).as_str();
+    if (base == "will")
+      if (auto v2 = is_verb(next); v2 && v2->arg(3).as_int() == 1) return Verb{with_form(*v2, 10), after.subspan(1)};
+    if (base == "be")
+      if (auto p = participle2(next)) return Verb{with_form(*p, v.arg(3).as_int() | kPassiveMark), after.subspan(1)};
+  }
+  if (tu == 1) {
+    if (v.arg(3).as_int() != 1) return std::nullopt;
+    return Verb{with_form(v, 0), after};
+  }
+  return Verb{v, after};
+}
+
+std::optional<Verb> s_pred(int tu, Tokens in) {
+  if (in.empty() || !in[0].is("t", 1)) return std::nullopt;
+  auto v = is_verb(in[0].arg(0).as_str());
+  if (!v) return std::nullopt;
+  return chk_tense(tu, v->arg(1).as_str(), *v, in.subspan(1));
+}
+
+bool fverbp1(int do_form, const std::string& name, Tokens after, PhraseYield yield) {
+  return give(phrase_var(
+                  after, true, [&](Tokens t, PhraseYield y) { return s_oneverbp(do_form, 0, t, y); },
+                  [&](const Term& e) { return t::f("fvp", {t::s(name), e}); }, t::f("f", {t::s(name)})),
+              yield);
+}
+
+}  // namespace
+
+bool s_verbp(Tokens in, PhraseYield yield) {
+  if (auto name = first_var(in, "vp"))
+    return give(phrase_var(
+                    in.subspan(1), false, [](Tokens t, PhraseYield y) { return s_verbp1(t, y); },
+                    [&](const Term& l) { return t::f("fvp", {t::s(*name), l}); }, t::f("f", {t::s(*name)})),
+                yield);
+  return s_verbp1(in, [&](const Term& list, Tokens rest) { return yield(t::f("vp", {list}), rest); });
+}
+
+bool s_verbp1(Tokens in, PhraseYield yield) {
+  return parse_list(ListStyle{}, [](Tokens t, PhraseYield y) { return s_oneverbp(1, 0, t, y); }, in, yield);
+}
+
+bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
+  return s_oneverbp(do_form, particle, VerbWanted::any, in, yield);
+}
+
+bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
+  Depth level;
+  for (const char* tag : {"pp1", "vp1"})
+    if (auto name = first_var(in, tag))
+      return wanted == VerbWanted::any && fverbp1(do_form, *name, in.subspan(1), yield);
+
+  // do + not (a predicate), a bare not (inside a phrase)
+  int do_not = 0;
+  std::string aux;
+  Tokens r1 = in;
+  if (do_form == 1 && in.size() >= 2 && in[0].is("t", 1) && in[1].is("no", 0) && is_do(in[0].arg(0).as_str())) {
+    do_not = 1;
+    aux = in[0].arg(0).as_str();
+    r1 = in.subspan(2);
+  } else if (do_form == 0 && first_is(in, "no")) {
+    do_not = 1;
+    r1 = in.subspan(1);
+  }
+  int tu = particle;
+  Tokens r2 = r1;
+  if (particle == 0 && first_word(r1, "tu")) {
+    tu = 1;
+    r2 = r1.subspan(1);
+  }
+  return s_adv_mm("p", r2, [&](const Term& pre, Tokens r3) {
+    auto verb = s_pred(tu, r3);
+    if (!verb || (wanted == VerbWanted::infinitive && verb->word.arg(3).as_int() != 0)) return kNext;
+    auto base = word_str(verb->word);
+    if (!base) return kNext;
+    const int modal = is_modal(*base);
+    // After have, be or a modal only "nt" negates; "not" before them fails.
+    const int k = is_have_be(verb->word) ? 1 : modal;
+    if (k == 1 && do_not == 1) return kNext;
+    int negated = do_not;
+    Tokens r5 = verb->rest;
+    if (k == 1 && first_is(r5, "nt")) {
+      negated = 1;
+      r5 = r5.subspan(1);
+    }
+    if (wanted == VerbWanted::plain && negated == 1) return kNext;
+    return s_dirobj(modal, r5, [&](const Term& dirobj, Tokens r6) {
+      return s_adv_mm("", r6, [&](const Term& post, Tokens r7) {
+        auto mods = add_adv_mm(pre, post);
+        if (!mods) return kNext;
+        return s_indirobj(r7, [&](const Term& indirobj, Tokens r8) {
+          return s_adv_m(r8, [&](const Term& final_mods, Tokens rest) {
+            Term element = t::f("vp", {verb->word, dirobj, *mods, indirobj, final_mods});
+            if (negated == 1) element = t::f("no", {t::s(aux), element});
+            return yield(element, rest);
+          });
+        });
+      });
+    });
+  });
+}
+
+}  // namespace lumden

@@ -1,0 +1,107 @@
+// Deep and long sentences end in a reading or in a run error, never in a
+// stack overflow.
+#include <string>
+
+#include "phrase_fixture.h"
+#include "runtime/errors.h"
+
+namespace lumden::antest {
+namespace {
+
+class Limits : public PhraseTest {
+ protected:
+  void SetUp() override {
+    PhraseTest::SetUp();
+    auto w = kCommonWords;
+    for (const char* s : {R"(who who pro("rel") 1)", "saw see v([]) 2", "sleeps sleep v([]) 5"}) w.push_back(s);
+    words(w);
+  }
+};
+
+std::string nested_clauses(int n) {
+  std::string s = "the dog";
+  for (int i = 0; i < n; ++i) s += i % 2 ? " who saw the dog" : " who saw the cat";
+  return s;
+}
+
+std::string noun_list(int n) {
+  std::string s = "dog";
+  for (int i = 1; i < n; ++i) s += i % 2 ? " , cat" : " and dog";
+  return s;
+}
+
+// The first reading's rest in short, or the run error.
+std::string outcome(const std::string& tokens) {
+  auto r = readings_of(nounp0, tokens, 1);
+  if (r.empty()) return "none";
+  if (r[0].rfind("error", 0) == 0) return r[0];
+  return "rest:" + r[0].substr(r[0].find(" ~ ") + 3);
+}
+
+TEST_F(Limits, NestedClausesAndLongListsAreRead) {
+  EXPECT_EQ(outcome(nested_clauses(20)), "rest:");
+  EXPECT_EQ(outcome(noun_list(200)), "rest:");
+}
+
+TEST_F(Limits, AHundredNestedRelativeClausesAndAThousandNounsEndInAReadingOrTheDepthError) {
+  // Read in the normal build; a build with large frames (the sanitizers)
+  // reaches the stack bound first.
+  for (const std::string& text : {nested_clauses(100), noun_list(1000)}) {
+    const std::string got = outcome(text);
+    EXPECT_TRUE(got == "rest:" || got == "error 1200") << got;
+  }
+}
+
+TEST_F(Limits, DeeperOrLongerInputEndsInTheDepthError) {
+  EXPECT_EQ(outcome(nested_clauses(2000)), "error 1200");
+  EXPECT_EQ(outcome(noun_list(5000)), "error 1200");
+  std::string nots;
+  for (int i = 0; i < 20000; ++i) nots += "not ";
+  const auto modifiers = readings_of(s_adv_m, nots + "to the dog", 1);
+  EXPECT_EQ(modifiers, std::vector<std::string>{"error 1200"});
+  std::string brackets;
+  for (int i = 0; i < 10000; ++i) brackets += "pp1:P ( ";
+  EXPECT_EQ(readings_of(s_predp, brackets, 1), std::vector<std::string>{"error 1200"});
+  // The bound is counted afresh for the next parse.
+  EXPECT_EQ(outcome(noun_list(10)), "rest:");
+}
+
+TEST_F(Limits, ACallerThatRefusesEveryReadingGetsAnEnd) {
+  // Every reading is asked for and refused: the search ends, by running out
+  // or at a bound, and the next parse starts afresh.
+  for (int n : {5, 100}) {
+    SCOPED_TRACE(n);
+    const Terms tokens = toks(nested_clauses(n) + " xyzzy");
+    std::string end = "ran out";
+    try {
+      s_nounp(0, Tokens(tokens), [](const Term&, Tokens) { return kNext; });
+    } catch (const RunError& e) {
+      end = "error " + std::to_string(e.code());
+    }
+    EXPECT_TRUE(end == "ran out" || end == "error 1201" || end == "error 1200") << end;
+  }
+  EXPECT_EQ(outcome(nested_clauses(3)), "rest:");
+}
+
+}  // namespace
+}  // namespace lumden::antest
+
+#include <fstream>
+
+namespace lumden::antest {
+namespace {
+
+TEST(LimitErrors, TheShippedErrorFileExplainsBothBounds) {
+  std::ifstream in(std::string(LUMDEN_SOURCE_DIR) + "/data/sarvel.err");
+  ASSERT_TRUE(in);
+  std::vector<std::string> heads;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("1200 ", 0) == 0 || line.rfind("1201 ", 0) == 0) heads.push_back(line);
+  EXPECT_EQ(heads, (std::vector<std::string>{"1200 The sentence is nested too deeply",
+                                             "1201 The sentence is too long to analyse"}));
+  EXPECT_EQ(err::kPhraseTooDeep, 1200);
+  EXPECT_EQ(err::kPhraseTooLong, 1201);
+}
+
+}  // namespace
+}  // namespace lumden::antest
