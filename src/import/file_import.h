@@ -99,7 +99,7 @@ class FileImport {
 
   // Line reading (the converted line: HTML to text when the input is HTML).
   std::optional<std::string> readln1();
-  std::optional<std::string> raw_line() { return src_.raw_line(); }
+  std::optional<std::string> raw_line();
   std::string conv_html(const std::string& line);
   void set_value(const std::string& field, const std::string& value);
 
@@ -140,6 +140,7 @@ class FileImport {
   void skip_html_head();
 
   void warn(std::string_view what);
+  void show_progress();
 
   Source& src_;
   std::string file_;

@@ -5,6 +5,7 @@
 #include "records/convert.h"
 #include "records/record_state.h"
 #include "records/storage.h"
+#include "runtime/format.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/text.h"
@@ -30,6 +31,23 @@ std::optional<std::string> first_field() {
 }  // namespace
 
 // ---- The file and its records ------------------------------------------------------
+
+// Pending events (a Break among them) run now and then, so that a large file
+// keeps the window alive: after so many records, and so many lines (a file
+// of few, long records).
+constexpr int kRecordsPerProgress = 200;
+constexpr int kLinesPerEvents = 5000;
+
+void FileImport::show_progress() {
+  ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
+  ui().process_events();
+}
+
+std::optional<std::string> FileImport::raw_line() {
+  auto line = src_.raw_line();
+  if (src_.line() % kLinesPerEvents == 0) ui().process_events();
+  return line;
+}
 
 void FileImport::run() {
   discard_record();
@@ -74,13 +92,7 @@ void FileImport::discard_record() {
 void FileImport::store_record() {
   rec_form().replace_all(t::f("tmptxt", {t::s(text_)}));
   rec_form().replace_all(t::f("obj", {t::s(records::text_object(text_))}));
-  if (records::add_rec()) ++stored_;
-  // Pending events (the Break of the progress window among them) run now
-  // and then, so a large file keeps the window alive.
-  if (stored_ % 200 == 0) {
-    ui().progress("Importing " + file_name(file_), stored_, 0);
-    ui().process_events();
-  }
+  if (records::add_rec() && ++stored_ % kRecordsPerProgress == 0) show_progress();
   if (dialogue_state().exists("break_flag")) throw RunBreak{};
 }
 

@@ -87,7 +87,7 @@ int import_files(const std::vector<std::string>& files) {
   int stored = 0;
   for (const Term& f : import_state().all("f_names")) {
     const std::string& file = f.arg(0).as_str();
-    ui().progress("Importing " + file_name(file), stored, 0);
+    ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
     ui().process_events();
     if (dialogue_state().exists("break_flag")) break;
     if (!imp_data(file, stored)) break;

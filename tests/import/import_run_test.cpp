@@ -182,3 +182,22 @@ TEST_F(ImportRun, TheExportDirectionFindsNoSynonymAfterARun) {
 
 }  // namespace
 }  // namespace lumden::testing
+
+namespace lumden::testing {
+namespace {
+
+// The sample that the README offers for a first import.
+TEST_F(ImportTest, TheShippedSampleImportsThreeRecords) {
+  const std::string sample = std::string(LUMDEN_SOURCE_DIR) + "/tests/import/sample/";
+  ASSERT_TRUE(db_settings().consult(sample + "sample.cfg").ok());
+  EXPECT_EQ(import::import_files({sample + "sample.txt"}), 3);
+  EXPECT_EQ(stored(), (Lines{"text | title=Dune | authors=Herbert | year=1965-08-01 | text=A desert planet, its spice "
+                             "and its people.\n",
+                             "text | title=Solaris | authors=Lem | year=1961-06-15",
+                             "text | title=The Dispossessed | authors=Le Guin | year=1974-05-01 | text=Two worlds, "
+                             "one of them without property.\n"}));
+  EXPECT_EQ(log(), Lines{});
+}
+
+}  // namespace
+}  // namespace lumden::testing
