@@ -32,7 +32,8 @@ inline constexpr std::size_t kMaxLine = 1 << 20;
 void import_command();
 // The run itself over the given files, in order (an empty list still opens
 // and closes the record file and empties the log). Gives the number of
-// records stored.
+// records stored. While a run is under way (an Import chosen between two of
+// its files) another only beeps.
 int import_files(const std::vector<std::string>& files);
 
 // Report>Choose thesaurus of property names: the next import reads the

@@ -72,6 +72,12 @@ bool imp_data(const std::string& file, int& stored) {
 }  // namespace
 
 int import_files(const std::vector<std::string>& files) {
+  // The events that run between files and records could start Import again:
+  // a second run inside the first would empty its log and end its work mode.
+  if (app_state().exists(t::f("w_mode", {t::s("import")}))) {
+    ui().beep();
+    return 0;
+  }
   import_state().clear("f_names");
   for (const std::string& f : files) import_state().add("f_names", {t::s(f)});
   records::OpenRecordFile db;

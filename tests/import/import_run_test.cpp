@@ -137,6 +137,31 @@ TEST_F(ImportRun, BreakEndsTheRunAfterTheCurrentRecord) {
   EXPECT_EQ(app_state().count("w_mode"), 0u);
 }
 
+// Import chosen again while a run lets events run between its files.
+class ReenteringUi : public ScriptedUi {
+ public:
+  explicit ReenteringUi(std::string file) : file_(std::move(file)) {}
+  void process_events() override {
+    ScriptedUi::process_events();
+    if (!inner_ && app_state().exists(t::f("w_mode", {t::s("import")}))) inner_ = import::import_files({file_}) + 1;
+  }
+  int inner_ = 0;
+
+ private:
+  std::string file_;
+};
+
+TEST_F(ImportRun, ASecondRunInsideARunOnlyBeeps) {
+  write("a.txt", "#title: A\n");
+  write("b.txt", "#title: B\n");
+  ReenteringUi reentering(path("b.txt"));
+  EXPECT_EQ(import({"a.txt"}), 1);
+  EXPECT_EQ(reentering.inner_, 1);  // the inner run stored nothing
+  EXPECT_EQ(reentering.events().front().kind, "beep");
+  EXPECT_EQ(stored(), Lines{" | title=A"});
+  EXPECT_EQ(app_state().count("w_mode"), 0u);
+}
+
 TEST_F(ImportRun, TheLogIsEmptiedAlsoWhenNoFileIsChosen) {
   write("ovra.log", "old\r\n");
   ui_.answer("<cancel>");
