@@ -1,6 +1,8 @@
 // The import run over the chosen files, with its per-file error trap, and
 // the Choose thesaurus command.
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 
 #include "import/file_import.h"
 #include "import/import.h"
@@ -16,6 +18,9 @@
 namespace lumden::import {
 
 namespace {
+
+// The whole file is read into memory.
+constexpr std::uintmax_t kMaxFile = std::uintmax_t{1} << 30;
 
 const std::vector<FileFilter> kImportFilters = {{"*.txt", "*.txt"}, {"*.*", "*.*"}};
 
@@ -48,6 +53,12 @@ std::string error_line(const RunError& e) {
 // with the file and the line; the records stored before it stay. Break ends
 // the run (false).
 bool imp_data(const std::string& file, int& stored) {
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(file, size_error);
+  if (!size_error && size > kMaxFile) {
+    log_line(format("%s: the file is larger than % bytes and is not imported", {file, kMaxFile}));
+    return true;
+  }
   std::string bytes;
   if (!read_file(file, bytes)) {
     log_line(file + ": the file cannot be read");
@@ -65,6 +76,8 @@ bool imp_data(const std::string& file, int& stored) {
     failed(e.what());
   } catch (const RunError& e) {
     failed(error_line(e));
+  } catch (const std::exception& e) {
+    failed(std::string("the import failed (") + e.what() + "); the rest of the file is not imported");
   }
   return true;
 }

@@ -121,3 +121,22 @@ TEST_F(ImportTest, AnHtmlSearchResultPage) {
 
 }  // namespace
 }  // namespace lumden::testing
+
+namespace lumden::testing {
+namespace {
+
+// In an HTML source the check tag of a multi-value line survives the
+// conversion when its whole text is the configured tag; other tags go.
+TEST_F(ImportTest, AnHtmlMultiValueLineKeepsItsCheckTag) {
+  settings(
+      "inp_format(\"html\")\nheader(\"end\")\nheader_type(\"end\",\"recend\")\n"
+      "multifield(1,\", \")\nmf(1,\"\",\"authors\")\nmf(1,\"\",\"title\")\nmf_action(1,\"title\",\"check\",\"<I>\")\n");
+  write("refs.htm", "<P>Smith, <B>Jones</B>, <I>Dune, the novel</I>\n");
+  EXPECT_EQ(import({"refs.htm"}), 1);
+  // A value that no entry is left for ("the novel") is dropped.
+  EXPECT_EQ(stored(), Lines{" | authors=Smith, Jones | title=Dune"});
+  EXPECT_FALSE(import::import_state().exists("leave_flag"));
+}
+
+}  // namespace
+}  // namespace lumden::testing
