@@ -140,3 +140,19 @@ TEST_F(ImportTest, AnHtmlMultiValueLineKeepsItsCheckTag) {
 
 }  // namespace
 }  // namespace lumden::testing
+
+namespace lumden::testing {
+namespace {
+
+// The last record of an HTML file is stored only when a value or the text
+// holds more than blanks; a tab counts.
+TEST_F(ImportTest, TheLastHtmlRecordNeedsContent) {
+  settings("inp_format(\"html\")\nimp_fldnst_val(\"#\")\nprop_type(\"note\",\"multiline\")\n");
+  write("blank.htm", "#record\n#title:\nA\n#record\n#note:\n<B>   </B>\n");
+  write("tab.htm", "#record\n#title:\nB\n#record\n#note:\n<B>\t</B>\n");
+  EXPECT_EQ(import({"blank.htm", "tab.htm"}), 3);
+  EXPECT_EQ(stored(), (Lines{"text | title=A", "text | title=B", "text | note=\t"}));
+}
+
+}  // namespace
+}  // namespace lumden::testing
