@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "records/storage.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
+#include "record_bench.h"
 
 using namespace lumden;
 
@@ -56,12 +55,8 @@ void BM_AddRecords(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     state.PauseTiming();
-    reset_all_state();
-    app_state().add("exe_dir", {t::s(dir)});
-    records::put_db_name(dir + "bench.dba");
-    db_settings().consult_text(kSettings, "bench");
+    fresh_record_db(dir, kSettings);
     db_settings().add("db_format", {t::i(format)});
-    delete_file(dir + "bench.dba");
     state.ResumeTiming();
 
     records::open_db();
@@ -81,17 +76,4 @@ BENCHMARK(BM_AddRecords)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--records=", 10) == 0)
-      g_records = std::atoi(argv[i] + 10);
-    else
-      args.push_back(argv[i]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks_with_records(argc, argv, g_records); }

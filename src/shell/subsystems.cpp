@@ -4,6 +4,7 @@
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
 #include "kb/kb_commands.h"
+#include "import/import.h"
 #include "kb/kb_file.h"
 #include "records/db_commands.h"
 #include "records/db_files.h"
@@ -118,6 +119,24 @@ void install_records(RecordHooks& h, ImportHooks& imp) {
   });
 }
 
+// The import: its start-up files and the Import and Choose thesaurus commands.
+void install_import(ImportHooks& h) {
+  h.read_imp_cfg = [] { import::read_imp_cfg(); };
+  h.load_conv_dic = [] { import::load_conv_dic(); };
+  set_menu_handler(menu_id::kImport, [] {
+    return menu_guarded([] {
+      import::import_command();
+      return true;
+    });
+  });
+  set_menu_handler(menu_id::kChooseThesaurus, [] {
+    return menu_guarded([] {
+      import::choose_thesaurus();
+      return true;
+    });
+  });
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -128,6 +147,7 @@ void install_subsystems() {
   install_analyser(h.analyser);
   install_kb(h.kb);
   install_records(h.records, h.importer);
+  install_import(h.importer);
 }
 
 }  // namespace lumden

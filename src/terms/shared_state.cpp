@@ -245,9 +245,32 @@ FactDb& db_settings() {
   }();
   return *db;
 }
-FactDb& imp_cfg() { static FactDb& db = owned_later("imp_cfg"); return db; }
-FactDb& field_syns() { static FactDb& db = owned_later("field_syns"); return db; }
-FactDb& conv_table() { static FactDb& db = owned_later("conv_table"); return db; }
+// "import.cfg": html_symb(entity, replacement), applied in table order.
+FactDb& imp_cfg() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("imp_cfg", "html_symb(string, string)");
+  }();
+  return *db;
+}
+
+// The field-name thesaurus: field_syn(name as written in import files, field).
+FactDb& field_syns() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("field_syns", "field_syn(string, string)");
+  }();
+  return *db;
+}
+
+// "conv.dic": wd(from, to), the first entry of a character counts.
+FactDb& conv_table() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("conv_table", "wd(char, char)");
+  }();
+  return *db;
+}
 FactDb& vm_state() { static FactDb& db = owned_later("vm_state"); return db; }
 FactDb& graph_state() { static FactDb& db = owned_later("graph_state"); return db; }
 

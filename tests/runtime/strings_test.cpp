@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/strings.h"
+#include "runtime/strings.h"
 
 using namespace lumden;
-using namespace lumden::shell;
+using namespace lumden::strings;
 
 namespace {
 

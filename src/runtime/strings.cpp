@@ -1,4 +1,4 @@
-#include "shell/strings.h"
+#include "runtime/strings.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "runtime/text.h"
 
-namespace lumden::shell {
+namespace lumden::strings {
 
 namespace {
 
@@ -81,6 +81,12 @@ std::optional<int> vsearchchar(std::string_view direction, std::string_view text
 
 std::optional<int> vsearchstr(std::string_view direction, std::string_view text, std::string_view sub, int start) {
   if (sub.empty()) return start;
+  if (direction == "front") {
+    if (start < 1 || start > length(text)) return std::nullopt;
+    std::size_t at = text.find(sub, static_cast<std::size_t>(start - 1));
+    if (at == std::string_view::npos) return std::nullopt;
+    return static_cast<int>(at) + 1;
+  }
   const int step = direction == "front" ? 1 : direction == "back" ? -1 : 0;
   const int last = length(text) - length(sub) + 1;  // the last position where sub fits
   for (int p = start;; p += step) {
@@ -212,4 +218,4 @@ std::string conv_str(std::string_view text, const FactDb& conv_table) {
   return out;
 }
 
-}  // namespace lumden::shell
+}  // namespace lumden::strings

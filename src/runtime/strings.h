@@ -19,7 +19,7 @@
 #include "runtime/factdb.h"
 #include "runtime/term.h"
 
-namespace lumden::shell {
+namespace lumden::strings {
 
 inline constexpr std::string_view kDefaultListSep = ";";
 
@@ -133,4 +133,4 @@ std::optional<std::string> str_val_text(std::string_view kind, const Term& value
 // characters without a fact stay.
 std::string conv_str(std::string_view text, const FactDb& conv_table);
 
-}  // namespace lumden::shell
+}  // namespace lumden::strings

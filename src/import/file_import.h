@@ -1,0 +1,154 @@
+// The import of one file: its lines, read raw or converted from HTML, and the
+// analysis that collects records on the record form. Inside the import
+// library only; import.h is the library's face.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/factdb.h"
+#include "runtime/term.h"
+
+namespace lumden::import {
+
+// The import's own working facts (the shared tables hold nothing of them):
+//   f_names(file)          the files of the run, in dialog order
+//   pnthr_name(file)       the chosen thesaurus
+//   field_flag(field)      the current field(s), in the order set
+//   first_flag, cut_flag, recend_flag
+//   footer1(field)         the footer fields not yet filled in this record
+//   leave_flag(tag)        the one tag the HTML conversion keeps (multi-value lines)
+//   chk_bgcolor_flag, html_bgcolor(colour)
+//                          the page colour tracking, kept across records and runs
+FactDb& import_state();
+
+// ---- Settings (db_settings) ----------------------------------------------------
+
+bool setting(std::string_view flag);
+bool setting(const Term& pattern);
+std::optional<std::string> setting_str(std::string_view kind);
+bool html_input();
+
+// ---- Small text helpers ------------------------------------------------------------
+
+std::string lower(std::string_view text);  // upper_lower_r, upper to lower
+// Leading and trailing blanks, tabs and line feeds removed.
+std::string trim(std::string_view text);
+// Line[a..b], 1-based and inclusive; "" when b < a.
+std::string sub(std::string_view line, int a, int b);
+// The first 1-based position at or after `from` where `what` starts.
+std::optional<int> find_from(std::string_view line, std::string_view what, int from);
+inline int len(std::string_view s) { return static_cast<int>(s.size()); }
+
+// A problem that ends the import of the current file; its text goes to the log.
+class FileProblem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Break asked for: the run ends after the current record.
+struct RunBreak {};
+
+// Writes one line to the import log when it is open.
+void log_line(std::string_view line);
+
+// The thesaurus of get_pnthr_name into field_syns (added to what is there);
+// its unreadable lines go to the log.
+void read_field_syn();
+
+// ---- The source file ------------------------------------------------------------------
+//
+// The whole file in memory, so that the raw reads, the converted reads and
+// the empty-line skip (which goes back to a position) share one position.
+class Source {
+ public:
+  explicit Source(std::string bytes) : data_(std::move(bytes)) {}
+  // The next line without its line end (a carriage return before the line
+  // feed is dropped too); nullopt at the end. A line with a zero byte or
+  // longer than kMaxLine is FileProblem.
+  std::optional<std::string> raw_line();
+  bool eof() const { return pos_ >= data_.size(); }
+  struct Mark {
+    std::size_t pos;
+    int line;
+  };
+  Mark tell() const { return {pos_, line_}; }
+  void seek(Mark m) {
+    pos_ = m.pos;
+    line_ = m.line;
+  }
+  int line() const { return line_; }  // lines read so far
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+  int line_ = 0;
+};
+
+// ---- One file -------------------------------------------------------------------------
+
+class FileImport {
+ public:
+  FileImport(Source& src, std::string file, int& stored) : src_(src), file_(std::move(file)), stored_(stored) {}
+  // The start of the file and its line loop, to the end of the file.
+  void run();
+
+  // Line reading (the converted line: HTML to text when the input is HTML).
+  std::optional<std::string> readln1();
+  std::optional<std::string> raw_line();
+  std::string conv_html(const std::string& line);
+  void set_value(const std::string& field, const std::string& value);
+
+ private:
+  // Record assembly.
+  void analn1(const std::string& line);
+  bool analn2(std::string_view s, const std::string& line);
+  bool select_field(const std::string& name, const std::string& line);
+  void analn(const std::string& line);
+  void record_boundary();
+  void discard_record();
+  void store_record();
+  bool imp_end();
+  // Field names and text fields.
+  bool chk_fldname(char c) const;
+  void check_vsl(std::string_view rest);
+  bool chk_txt_end(const std::string& line);
+  void chk_txt_fld(const std::string& field, const std::string& line);
+  void chk_ml_fld();
+  std::optional<std::string> multiline_field() const;
+  bool current(std::string_view field) const;
+  void add_text(std::string_view line);
+  // Headers, footers, tables, record ends.
+  void put_footer();
+  void skip_lines();
+  void imp_header();
+  bool imp_header1(const std::string& header);
+  void chk_bgcolor(const std::string& header);
+  void cut_lines(const std::string& header);
+  void skip_emplines(Source::Mark pos);
+  void skip_table(std::string_view end_tag);
+  bool chk_html_endrec() const;
+  // Multi-value lines.
+  void multi_value_lines();
+  void parse_mf(int n, const std::string& sep, const std::string& line);
+  // HTML.
+  int html_comm(const std::string& line, int pos, std::string& acc, bool& open);
+  void skip_html_head();
+
+  void warn(std::string_view what);
+  void show_progress();
+
+  Source& src_;
+  std::string file_;
+  int& stored_;
+  // The record's text as collected so far: the form's tmptxt, which is
+  // written back whenever the record ends, so that a long text is not copied
+  // at every line.
+  std::string text_;
+};
+
+}  // namespace lumden::import

@@ -1,0 +1,272 @@
+// One file's line loop and the analysis of each line: field-name lines,
+// record boundaries, content lines and the record's text.
+#include "import/file_import.h"
+#include "import/import.h"
+#include "records/convert.h"
+#include "records/record_state.h"
+#include "records/storage.h"
+#include "runtime/format.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "runtime/text.h"
+#include "runtime/ui_port.h"
+#include "terms/shared_state.h"
+
+namespace lumden::import {
+
+namespace {
+
+FactDb& st() { return import_state(); }
+Term field_flag(std::string_view f) { return t::f("field_flag", {t::s(f)}); }
+Term value_of(std::string_view f) { return t::f("value", {t::s(f), t::any()}); }
+
+bool named(std::string_view kind, std::string_view name) { return setting(t::f(kind, {t::s(name)})); }
+bool add_to_text(std::string_view how) { return named("imp_addtotxt", how); }
+
+std::optional<std::string> first_field() {
+  if (auto f = st().first("field_flag")) return f->arg(0).as_str();
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- The file and its records ------------------------------------------------------
+
+// Pending events (a Break among them) run now and then, so that a large file
+// keeps the window alive: after so many records, and so many lines (a file
+// of few, long records).
+constexpr int kRecordsPerProgress = 200;
+constexpr int kLinesPerEvents = 5000;
+
+void FileImport::show_progress() {
+  ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
+  ui().process_events();
+}
+
+std::optional<std::string> FileImport::raw_line() {
+  auto line = src_.raw_line();
+  if (src_.line() % kLinesPerEvents == 0) ui().process_events();
+  return line;
+}
+
+void FileImport::run() {
+  discard_record();
+  st().clear("recend_flag");
+  if (setting(t::f("header_type", {t::any(), t::s("recend")}))) st().add("recend_flag");
+  // The record walk's end marker, when the record search declares one.
+  if (app_state().declared("end_flag")) app_state().clear("end_flag");
+  st().replace_all(t::f("first_flag"));
+  for (;;) {
+    // A pending record end closes the record without reading a line.
+    if (st().clear("recend_flag") > 0) {
+      const Source::Mark before = src_.tell();
+      record_boundary();
+      // A header block that ends the record again without reading a line
+      // would make empty records for ever.
+      if (st().exists("recend_flag") && src_.tell().pos == before.pos && !src_.eof())
+        throw FileProblem("the header block ends each record without reading a line; the rest of the file is not imported");
+    }
+    if (!st().exists("recend_flag")) {
+      auto line = readln1();
+      // No line left: an empty file has no record; after a boundary that
+      // read to the end, the record collected is the file's last.
+      if (!line) {
+        if (src_.line() > 0) imp_end();
+        return;
+      }
+      analn1(*line);
+    }
+    if (imp_end()) return;
+  }
+}
+
+void FileImport::discard_record() {
+  rec_form().clear("value");
+  st().clear("field_flag");
+  text_.clear();
+  rec_form().replace_all(t::f("tmptxt", {t::s("")}));
+  st().clear("cut_flag");
+  rec_form().replace_all(t::f("obj", {t::s(records::empty_object())}));
+}
+
+void FileImport::store_record() {
+  rec_form().replace_all(t::f("tmptxt", {t::s(text_)}));
+  rec_form().replace_all(t::f("obj", {t::s(records::text_object(text_))}));
+  if (records::add_rec() && ++stored_ % kRecordsPerProgress == 0) show_progress();
+  if (dialogue_state().exists("break_flag")) throw RunBreak{};
+}
+
+void FileImport::record_boundary() {
+  if (st().clear("first_flag") == 0) {
+    records::put_type("text");
+    store_record();
+  }
+  discard_record();
+  put_footer();
+  skip_lines();
+  imp_header();
+}
+
+bool FileImport::imp_end() {
+  if (!src_.eof()) return false;
+  rec_form().replace_all(t::f("tmptxt", {t::s(text_)}));
+  if (chk_html_endrec()) store_record();
+  return true;
+}
+
+// ---- Line analysis --------------------------------------------------------------------
+
+void FileImport::analn1(const std::string& line) {
+  if (current("text") && chk_txt_end(line)) return;
+  if (setting("imp_sepfilrec_flag") && current("text")) {
+    add_text(line);
+    return;
+  }
+  if (line.empty() && setting("imp_emplin_flag") && select_field(lower(get_field_syn("")), "")) return;
+  auto start = setting_str("imp_fldnst_val");
+  if (start && start->empty() && analn2(line, line)) return;
+  if (!line.empty() && chk_fldname(line[0]) && analn2(std::string_view(line).substr(1), line)) return;
+  analn(line);
+}
+
+bool FileImport::analn2(std::string_view s, const std::string& line) {
+  std::size_t colon = s.find(':');
+  if (colon != std::string_view::npos && select_field(lower(s.substr(0, colon)), line)) {
+    check_vsl(s.substr(colon));
+    return true;
+  }
+  auto token = text::front_token(s);
+  if (!token || !select_field(lower(token->first), line)) return false;
+  check_vsl(token->second);
+  return true;
+}
+
+bool FileImport::select_field(const std::string& name, const std::string& line) {
+  if (name != "record" && get_field_syn(name) == "record") return select_field("record", "");
+  if (name == "record") {
+    record_boundary();
+    return true;
+  }
+  if (named("cutfield", name)) {
+    st().clear("field_flag");
+    st().replace_all(t::f("cut_flag"));
+    return true;
+  }
+  if (named("skipfield", name)) {
+    st().clear("field_flag");
+    return true;
+  }
+  if (setting("imp_sepflds_flag")) {
+    chk_ml_fld();
+    if (!named("impfield", name)) return false;
+    const std::string field = get_field_syn(name);
+    st().assertz(field_flag(field));
+    chk_txt_fld(field, line);
+    return true;
+  }
+  const std::string field = get_field_syn(name);
+  st().replace_all(field_flag(field));
+  chk_txt_fld(field, line);
+  return true;
+}
+
+void FileImport::analn(const std::string& line) {
+  if (add_to_text("cut") && st().exists("cut_flag")) {
+    add_text(line);
+    return;
+  }
+  if (auto ml = multiline_field()) {
+    std::string joined = line;
+    if (auto old = rec_form().first(value_of(*ml)))
+      joined = old->arg(1).as_str() + records::get_listsep() + " " + line;
+    set_value(*ml, strings::skipspa(joined));
+    return;
+  }
+  if (current("text")) {
+    add_text(line);
+    return;
+  }
+  if (setting(t::f("prop_type", {t::s("source"), t::s("bib source")})) && current("source")) {
+    st().retract_all(field_flag("source"));
+    rec_form().retract_all(value_of("source1"));
+    rec_form().retract_all(value_of("source2"));
+    std::size_t bar = line.find('|');
+    std::string p1 = bar == std::string::npos ? line : line.substr(0, bar);
+    std::string p2 = bar == std::string::npos ? std::string() : line.substr(bar + 1);
+    rec_form().assertz(t::f("value", {t::s(get_field_syn("source1")), t::s(p1)}));
+    rec_form().assertz(t::f("value", {t::s(get_field_syn("source2")), t::s(p2)}));
+    return;
+  }
+  if (auto field = first_field()) {
+    st().retract(field_flag(*field));
+    set_value(*field, conv_value(*field, trim(line)));
+    return;
+  }
+  if (setting("imp_sepflds_flag")) {
+    if (auto footer = st().first("footer1")) {
+      st().retract(*footer);
+      set_value(footer->arg(0).as_str(), trim(line));
+      return;
+    }
+    if (add_to_text("nonrcg")) add_text(line);
+  }
+}
+
+// ---- Field names and text fields ------------------------------------------------------
+
+bool FileImport::chk_fldname(char c) const {
+  const std::string one(1, c);
+  if (named("imp_fldnstn_val", one)) return false;
+  return named("imp_fldnst_val", one);
+}
+
+void FileImport::check_vsl(std::string_view rest) {
+  if (st().exists("cut_flag") || !setting("imp_vsl_flag") || rest.empty()) return;
+  const std::string value = trim(rest.substr(1));
+  for (const Term& f : st().all("field_flag")) {
+    const std::string& field = f.arg(0).as_str();
+    if (field == "text") continue;
+    set_value(field, conv_value(field, value));
+    return;
+  }
+}
+
+bool FileImport::chk_txt_end(const std::string& line) {
+  if (!setting("imp_emplin_flag")) return false;
+  if (line.empty()) {
+    const std::string s = get_field_syn("");
+    if (s == "record" || s == "endrec") return false;
+  }
+  analn(line);
+  return true;
+}
+
+void FileImport::chk_txt_fld(const std::string& field, const std::string& line) {
+  if (field == "text" && setting("imp_addtxtsep_flag")) add_text(line);
+}
+
+std::optional<std::string> FileImport::multiline_field() const {
+  for (const Term& f : st().all("field_flag")) {
+    const std::string& field = f.arg(0).as_str();
+    if (setting(t::f("prop_type", {t::s(field), t::s("multiline")}))) return field;
+  }
+  return std::nullopt;
+}
+
+void FileImport::chk_ml_fld() {
+  if (!multiline_field()) st().clear("field_flag");
+}
+
+bool FileImport::current(std::string_view field) const { return st().exists(field_flag(field)); }
+
+void FileImport::add_text(std::string_view line) {
+  text_ += line;
+  text_ += '\n';
+}
+
+void FileImport::set_value(const std::string& field, const std::string& value) {
+  rec_form().retract_all(value_of(field));
+  rec_form().assertz(t::f("value", {t::s(field), t::s(value)}));
+}
+
+}  // namespace lumden::import

@@ -1,0 +1,131 @@
+// The import run over the chosen files, with its per-file error trap, and
+// the Choose thesaurus command.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+
+#include "import/file_import.h"
+#include "import/import.h"
+#include "records/record_file.h"
+#include "records/record_state.h"
+#include "runtime/errors.h"
+#include "runtime/format.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/ui_port.h"
+#include "terms/shared_state.h"
+
+namespace lumden::import {
+
+namespace {
+
+// The whole file is read into memory.
+constexpr std::uintmax_t kMaxFile = std::uintmax_t{1} << 30;
+
+const std::vector<FileFilter> kImportFilters = {{"*.txt", "*.txt"}, {"*.*", "*.*"}};
+
+// What the run leaves behind on every path, an error included: no work
+// mode, no thesaurus, the log closed, the normal cursor and no progress.
+// The record file has its own guard.
+class RunCleanUp {
+ public:
+  RunCleanUp() = default;
+  RunCleanUp(const RunCleanUp&) = delete;
+  RunCleanUp& operator=(const RunCleanUp&) = delete;
+  ~RunCleanUp() {
+    app_state().clear("w_mode");
+    field_syns().clear_all();
+    io().close(Stream::logfil);
+    ui().progress("", 0, 0);
+    ui().set_wait_cursor(false);
+    ui().process_events();
+  }
+};
+
+std::string error_line(const RunError& e) {
+  if (e.code() == err::kBreak) return "Break; the rest of the file is not imported";
+  std::string text = format("run error %d", {e.code()});
+  if (!e.detail().empty()) text += " (" + e.detail() + ")";
+  return text + "; the rest of the file is not imported";
+}
+
+// imp_data: one file under its trap. An error ends the file and is logged
+// with the file and the line; the records stored before it stay. Break ends
+// the run (false).
+bool imp_data(const std::string& file, int& stored) {
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(file, size_error);
+  if (!size_error && size > kMaxFile) {
+    log_line(format("%s: the file is larger than % bytes and is not imported", {file, kMaxFile}));
+    return true;
+  }
+  std::string bytes;
+  if (!read_file(file, bytes)) {
+    log_line(file + ": the file cannot be read");
+    return true;
+  }
+  Source src(std::move(bytes));
+  FileImport importer(src, file, stored);
+  auto failed = [&](const std::string& what) { log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what})); };
+  try {
+    importer.run();
+  } catch (const RunBreak&) {
+    log_line(format("%s(%d): stopped by Break; the records read so far are kept", {file, std::max(src.line(), 1)}));
+    return false;
+  } catch (const FileProblem& e) {
+    failed(e.what());
+  } catch (const RunError& e) {
+    failed(error_line(e));
+  } catch (const std::exception& e) {
+    failed(std::string("the import failed (") + e.what() + "); the rest of the file is not imported");
+  }
+  return true;
+}
+
+}  // namespace
+
+int import_files(const std::vector<std::string>& files) {
+  // The events that run between files and records could start Import again:
+  // a second run inside the first would empty its log and end its work mode.
+  if (app_state().exists(t::f("w_mode", {t::s("import")}))) {
+    ui().beep();
+    return 0;
+  }
+  import_state().clear("f_names");
+  for (const std::string& f : files) import_state().add("f_names", {t::s(f)});
+  records::OpenRecordFile db;
+  io().open(Stream::logfil, records::add_exe_path("ovra.log"), OpenMode::write);
+  RunCleanUp clean_up;
+  field_syns().clear_all();
+  read_field_syn();
+  app_state().replace_all(t::f("w_mode", {t::s("import")}));
+  ui().process_events();
+  ui().set_wait_cursor(true);
+  // A Break left over from an earlier dialogue does not stop this run.
+  dialogue_state().clear("break_flag");
+  int stored = 0;
+  for (const Term& f : import_state().all("f_names")) {
+    const std::string& file = f.arg(0).as_str();
+    ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
+    ui().process_events();
+    if (dialogue_state().exists("break_flag")) break;
+    if (!imp_data(file, stored)) break;
+  }
+  dialogue_state().clear("break_flag");
+  return stored;
+}
+
+void import_command() {
+  std::vector<FileFilter> filters = kImportFilters;
+  const std::string mask = make_imp_mask();
+  if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});
+  import_files(ui().open_file_names("", filters, ""));
+}
+
+void choose_thesaurus() {
+  const std::string chosen = ui().open_file_name(get_pnthr_name(), {{"thr", "*.thr"}}, "");
+  if (chosen.empty()) return;
+  import_state().replace_all(t::f("pnthr_name", {t::s(chosen)}));
+}
+
+}  // namespace lumden::import

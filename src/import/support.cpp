@@ -1,0 +1,157 @@
+// The import's working table, its settings lookups, text helpers, the
+// source file, the log, the value conversion and the small files it reads
+// (the thesaurus, "import.cfg", "conv.dic").
+#include <algorithm>
+
+#include "import/file_import.h"
+#include "import/import.h"
+#include "records/record_state.h"
+#include "runtime/errors.h"
+#include "runtime/format.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "terms/shared_state.h"
+
+namespace lumden::import {
+
+FactDb& import_state() {
+  static FactDb* db = [] {
+    auto* d = new FactDb("import_state", R"(
+      f_names(string)
+      pnthr_name(string)
+      field_flag(string)
+      first_flag
+      cut_flag
+      recend_flag
+      footer1(string)
+      leave_flag(string)
+      chk_bgcolor_flag
+      html_bgcolor(string)
+    )");
+    on_reset_state([] { import_state().clear_all(); });
+    return d;
+  }();
+  return *db;
+}
+
+// ---- Settings ------------------------------------------------------------------------
+
+bool setting(std::string_view flag) { return db_settings().exists(flag); }
+bool setting(const Term& pattern) { return db_settings().exists(pattern); }
+
+std::optional<std::string> setting_str(std::string_view kind) {
+  if (auto f = db_settings().first(kind)) return f->arg(0).as_str();
+  return std::nullopt;
+}
+
+bool html_input() { return setting(t::f("inp_format", {t::s("html")})); }
+
+std::string make_imp_mask() { return html_input() ? "*.htm" : "*.txt"; }
+
+// ---- Text helpers ----------------------------------------------------------------------
+
+std::string lower(std::string_view text) { return strings::upper_lower_r_lower(text); }
+
+std::string trim(std::string_view text) { return records::cutspaces(records::skipspaces(text)); }
+
+std::string sub(std::string_view line, int a, int b) {
+  if (a < 1) a = 1;
+  if (b > len(line)) b = len(line);
+  if (b < a) return {};
+  return std::string(line.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1)));
+}
+
+std::optional<int> find_from(std::string_view line, std::string_view what, int from) {
+  return strings::vsearchstr("front", line, what, from);
+}
+
+int spa_len(std::string_view s, int l, int p) {
+  while (p + 1 <= l && p + 1 <= len(s) && s[static_cast<std::size_t>(p)] == ' ') ++p;
+  return p;
+}
+
+// ---- The log and the source ------------------------------------------------------------
+
+void log_line(std::string_view line) {
+  if (!io().is_open(Stream::logfil)) return;
+  io().write(Stream::logfil, std::string(line) + "\r\n");
+  io().flush(Stream::logfil);
+}
+
+std::optional<std::string> Source::raw_line() {
+  if (eof()) return std::nullopt;
+  std::size_t end = data_.find('\n', pos_);
+  if (end == std::string::npos) end = data_.size();
+  std::size_t stop = end;
+  if (stop > pos_ && data_[stop - 1] == '\r') --stop;
+  ++line_;
+  const std::size_t start = pos_;
+  pos_ = end < data_.size() ? end + 1 : end;
+  if (stop - start > kMaxLine)
+    throw FileProblem(format("the line is longer than % bytes; the rest of the file is not imported", {kMaxLine}));
+  std::string line = data_.substr(start, stop - start);
+  if (line.find('\0') != std::string::npos)
+    throw FileProblem("the line holds binary bytes (the file is no text file); the rest of the file is not imported");
+  return line;
+}
+
+// ---- Values ---------------------------------------------------------------------------
+
+std::string conv_value(std::string_view field, std::string_view value) {
+  if (setting(t::f("conversion", {t::s(field), t::s("date")}))) return conv_date(value);
+  return std::string(value);
+}
+
+std::string conv_date(std::string_view value) {
+  auto par = db_settings().first("conv_date_par");
+  if (!par) return std::string(value);
+  const std::string padded = strings::endspaces(par->arg(0).as_int(), value);
+  auto piece = [&](int at) {
+    const int pos = par->arg(at).as_int();
+    const int n = par->arg(at + 1).as_int();
+    if (pos < 1 || n < 0 || pos + n - 1 > len(padded))
+      throw RunError(kStringRange, format("date piece at % of length % in \"%\"", {pos, n, padded}));
+    return padded.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(n));
+  };
+  return format(par->arg(7).as_str(), {piece(1), piece(3), piece(5)});
+}
+
+// ---- The thesaurus and the start-up files ----------------------------------------------
+
+std::string get_pnthr_name() {
+  if (auto f = import_state().first("pnthr_name")) return f->arg(0).as_str();
+  return records::add_exe_path("f_syn.thr");
+}
+
+std::string get_field_syn(std::string_view name) {
+  if (auto f = field_syns().first(t::f("field_syn", {t::s(name), t::any()}))) return f->arg(1).as_str();
+  return std::string(name);
+}
+
+std::string get_field_syn_export(std::string_view field) {
+  if (auto f = field_syns().first(t::f("field_syn", {t::any(), t::s(field)}))) return f->arg(0).as_str();
+  return std::string(field);
+}
+
+namespace {
+
+// Loads a fact file when it is there; the lines it cannot read go to `report`.
+template <class Report>
+void consult_if_present(FactDb& db, const std::string& file, Report report) {
+  if (!file_exists(file)) return;
+  ConsultResult r = db.consult(file);
+  for (const ConsultProblem& p : r.problems) report(p.text());
+}
+
+void to_screen(const std::string& problem) { out("\n" + problem); }
+
+}  // namespace
+
+void read_field_syn() { consult_if_present(field_syns(), get_pnthr_name(), log_line); }
+
+void read_imp_cfg() { consult_if_present(imp_cfg(), records::add_exe_path("import.cfg"), to_screen); }
+
+void load_conv_dic() { consult_if_present(conv_table(), "conv.dic", to_screen); }
+
+}  // namespace lumden::import

@@ -1,0 +1,228 @@
+// The import run: record boundaries, the record type, several files, the
+// per-file error trap with its log lines, doubles, Break and the clean-up.
+#include "import_fixture.h"
+#include "support/scripted_ui.h"
+
+namespace lumden::testing {
+namespace {
+
+class ImportRun : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    settings("imp_fldnst_val(\"#\")\nimp_vsl_flag\n");
+  }
+};
+
+TEST_F(ImportRun, ATaggedExportWithCyrillicValuesAndTheThesaurus) {
+  // The thesaurus maps names as written (lower-cased, Cyrillic too) to fields.
+  write("f_syn.thr",
+        "field_syn(\"ti\",\"title\")\n"
+        "field_syn(\"\xe0\xe2\xf2\",\"authors\")\n"  // "авт"
+        "field_syn(\"new\",\"record\")\n"
+        "field_syn(\"ti\",\"never\")\n");
+  write("books.txt",
+        "file header, dropped\n"
+        "#record:\n"
+        "#TI: Dune\n"
+        "#\xc0\xc2\xd2: \xc3\xe5\xf0\xe1\xe5\xf0\xf2\n"  // "#АВТ: Герберт"
+        "#text:\n"
+        "A desert planet.\n"
+        "Spice.\n"
+        "#NEW\n"
+        "#ti:\n"
+        "\xd1\xee\xeb\xff\xf0\xe8\xf1   \n");  // "Солярис" on the next line, trimmed
+  EXPECT_EQ(import({"books.txt"}), 2);
+  EXPECT_EQ(stored(), (Lines{"text | title=Dune | authors=\xc3\xe5\xf0\xe1\xe5\xf0\xf2 | text=A desert planet.\nSpice.\n",
+                             "text | title=\xd1\xee\xeb\xff\xf0\xe8\xf1"}));
+  EXPECT_EQ(log(), Lines{});
+  // The thesaurus holds facts only while the run is under way.
+  EXPECT_EQ(field_syns().count("field_syn"), 0u);
+  EXPECT_EQ(app_state().count("w_mode"), 0u);
+  EXPECT_FALSE(records::db_is_open());
+}
+
+TEST_F(ImportRun, AFileWithoutBoundariesIsOneRecordOfTheFormsType) {
+  rec_form().assertz(t::f("type", {t::s("Book")}));
+  write("a.txt", "#title: One\n#text:\nline\n");
+  write("b.txt", "#title: Two\n");
+  EXPECT_EQ(import({"a.txt", "b.txt"}), 2);
+  EXPECT_EQ(stored(), (Lines{"Book | title=One | text=line\n", "Book | title=Two"}));
+}
+
+TEST_F(ImportRun, ALastBoundaryLineStoresAnEmptyRecordForTextOnly) {
+  write("a.txt", "#record\n#title: One\n#record\n");
+  EXPECT_EQ(import({"a.txt"}), 2);
+  EXPECT_EQ(stored(), (Lines{"text | title=One", "text"}));
+}
+
+TEST_F(ImportRun, AnEmptyFileAndAMissingFile) {
+  write("empty.txt", "");
+  EXPECT_EQ(import({"empty.txt", "missing.txt"}), 0);  // an empty file has no record
+  EXPECT_EQ(log(), Lines{path("missing.txt") + ": the file cannot be read"});
+}
+
+// Every bad file ends with one log line naming the file and the line; the
+// records before it stay and the next file is imported.
+TEST_F(ImportRun, AnErrorEndsItsFileOnlyAndIsLogged) {
+  settings("conversion(\"year\",\"date\")\nconv_date_par(4,1,4,3,9,1,1,\"%s-%s-%s\")\n");
+  write("bad_date.txt", "#record\n#title: A\n#record\n#title: B\n#year: 1999\n#record\n#title: C\n");
+  std::string binary = "#record\n#title: D\n#record\n#title: E";
+  binary += '\0';
+  binary += "x\n#record\n#title: F\n";
+  write("binary.txt", binary);
+  write("long.txt", "#record\n#title: G\n#record\n#title: " + std::string(import::kMaxLine, 'x') + "\n");
+  write("good.txt", "#title: H\n");
+  EXPECT_EQ(import({"bad_date.txt", "binary.txt", "long.txt", "good.txt"}), 4);
+  EXPECT_EQ(stored(), (Lines{"text | title=A", "text | title=D", "text | title=G", "text | title=H"}));
+  EXPECT_EQ(log(), (Lines{
+                       path("bad_date.txt") +
+                           "(5): run error 1601 (date piece at 3 of length 9 in \"1999\"); the rest of the file is "
+                           "not imported",
+                       path("binary.txt") +
+                           "(4): the line holds binary bytes (the file is no text file); the rest of the file is not "
+                           "imported",
+                       path("long.txt") +
+                           "(4): the line is longer than 1048576 bytes; the rest of the file is not imported",
+                   }));
+  EXPECT_EQ(app_state().count("w_mode"), 0u);
+  EXPECT_FALSE(io().is_open(Stream::logfil));
+}
+
+TEST_F(ImportRun, DoublesAreSkippedAddedOrEndTheFile) {
+  settings("has_dic(\"title\")\nident(\"title\")\nimp_chk_double_flag\nimp_out_log_flag\n");
+  write("a.txt", "#record\n#title: Dune\n#record\n#title: Dune\n#record\n#title: Dune\n#record\n#title: Emma\n");
+  write("b.txt", "#title: Solaris\n");
+  ui_.answer("Skip");
+  ui_.answer("Break");
+  EXPECT_EQ(import({"a.txt", "b.txt"}), 2);
+  EXPECT_EQ(stored(), (Lines{"text | title=Dune", "text | title=Solaris"}));
+  EXPECT_EQ(log(), (Lines{"This title already exists: Dune", "Skip.", "This title already exists: Dune", "Break.",
+                          path("a.txt") + "(7): Break; the rest of the file is not imported"}));
+}
+
+TEST_F(ImportRun, NonStopSkipsEveryDoubleWithoutAQuestion) {
+  settings("has_dic(\"title\")\nident(\"title\")\nimp_chk_double_flag\nimp_out_log_flag\nimp_nonstop_flag\n");
+  write("a.txt", "#record\n#title: Dune\n#record\n#title: Dune\n");
+  EXPECT_EQ(import({"a.txt"}), 1);
+  EXPECT_EQ(log(), (Lines{"This title already exists: Dune", "Skip."}));
+  EXPECT_TRUE(ui_.events().empty());
+}
+
+// Break asked for while the import lets events run ends the run after the
+// record just stored; everything stored so far stays.
+class BreakingUi : public ScriptedUi {
+ public:
+  explicit BreakingUi(int at) : at_(at) {}
+  void process_events() override {
+    ScriptedUi::process_events();
+    if (++calls_ == at_) dialogue_state().add("break_flag");
+  }
+
+ private:
+  int at_, calls_ = 0;
+};
+
+TEST_F(ImportRun, BreakEndsTheRunAfterTheCurrentRecord) {
+  std::string many;
+  for (int i = 1; i <= 450; ++i) many += "#record\n#title: T" + std::to_string(i) + "\n";
+  write("many.txt", many);
+  write("next.txt", "#title: never\n");
+  dialogue_state().add("break_flag");  // left from an earlier dialogue: does not count
+  BreakingUi breaking(3);  // before the run, before the file, after 200 records
+  EXPECT_EQ(import({"many.txt", "next.txt"}), 200);
+  EXPECT_EQ(stored().size(), 200u);
+  EXPECT_EQ(log(), Lines{path("many.txt") + "(401): stopped by Break; the records read so far are kept"});
+  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+  EXPECT_EQ(app_state().count("w_mode"), 0u);
+}
+
+// Import chosen again while a run lets events run between its files.
+class ReenteringUi : public ScriptedUi {
+ public:
+  explicit ReenteringUi(std::string file) : file_(std::move(file)) {}
+  void process_events() override {
+    ScriptedUi::process_events();
+    if (!inner_ && app_state().exists(t::f("w_mode", {t::s("import")}))) inner_ = import::import_files({file_}) + 1;
+  }
+  int inner_ = 0;
+
+ private:
+  std::string file_;
+};
+
+TEST_F(ImportRun, ASecondRunInsideARunOnlyBeeps) {
+  write("a.txt", "#title: A\n");
+  write("b.txt", "#title: B\n");
+  ReenteringUi reentering(path("b.txt"));
+  EXPECT_EQ(import({"a.txt"}), 1);
+  EXPECT_EQ(reentering.inner_, 1);  // the inner run stored nothing
+  EXPECT_EQ(reentering.events().front().kind, "beep");
+  EXPECT_EQ(stored(), Lines{" | title=A"});
+  EXPECT_EQ(app_state().count("w_mode"), 0u);
+}
+
+TEST_F(ImportRun, TheLogIsEmptiedAlsoWhenNoFileIsChosen) {
+  write("ovra.log", "old\r\n");
+  ui_.answer("<cancel>");
+  import::import_command();
+  EXPECT_EQ(read("ovra.log"), "");
+  EXPECT_TRUE(exists("books.dba"));
+  EXPECT_EQ(ui_.events().front().kind, "open_many");
+}
+
+TEST_F(ImportRun, TheChosenThesaurusCountsFromTheNextRun) {
+  write("my.thr", "field_syn(\"t\",\"title\")\n");
+  EXPECT_EQ(import::get_pnthr_name(), path("f_syn.thr"));
+  ui_.answer("<cancel>");
+  import::choose_thesaurus();
+  EXPECT_EQ(import::get_pnthr_name(), path("f_syn.thr"));
+  ui_.answer(path("my.thr"));
+  import::choose_thesaurus();
+  EXPECT_EQ(ui_.events().back().title, path("f_syn.thr"));
+  write("a.txt", "#t: Dune\n");
+  import({"a.txt"});
+  EXPECT_EQ(stored(), Lines{" | title=Dune"});
+}
+
+TEST_F(ImportRun, AnUnreadableThesaurusLineIsLoggedAndTheRestLoads) {
+  write("f_syn.thr", "field_syn(\"t\",\"title\")\nfield_syn(oops\nfield_syn(\"a\",\"authors\")\n");
+  write("a.txt", "#t: Dune\n#a: Herbert\n");
+  import({"a.txt"});
+  EXPECT_EQ(stored(), Lines{" | title=Dune | authors=Herbert"});
+  ASSERT_EQ(log().size(), 1u);
+  EXPECT_EQ(log()[0].rfind(path("f_syn.thr") + "(2): ", 0), 0u) << log()[0];
+}
+
+TEST_F(ImportRun, TheExportDirectionFindsNoSynonymAfterARun) {
+  write("f_syn.thr", "field_syn(\"ti\",\"title\")\n");
+  write("a.txt", "#ti: Dune\n");
+  import({"a.txt"});
+  EXPECT_EQ(import::get_field_syn_export("title"), "title");
+  field_syns().add("field_syn", {t::s("ti"), t::s("title")});
+  EXPECT_EQ(import::get_field_syn_export("title"), "ti");
+  EXPECT_EQ(import::get_field_syn("ti"), "title");
+  EXPECT_EQ(import::get_field_syn("Ti"), "Ti");
+}
+
+}  // namespace
+}  // namespace lumden::testing
+
+namespace lumden::testing {
+namespace {
+
+// The sample that the README offers for a first import.
+TEST_F(ImportTest, TheShippedSampleImportsThreeRecords) {
+  const std::string sample = std::string(LUMDEN_SOURCE_DIR) + "/tests/import/sample/";
+  ASSERT_TRUE(db_settings().consult(sample + "sample.cfg").ok());
+  EXPECT_EQ(import::import_files({sample + "sample.txt"}), 3);
+  EXPECT_EQ(stored(), (Lines{"text | title=Dune | authors=Herbert | year=1965-08-01 | text=A desert planet, its spice "
+                             "and its people.\n",
+                             "text | title=Solaris | authors=Lem | year=1961-06-15",
+                             "text | title=The Dispossessed | authors=Le Guin | year=1974-05-01 | text=Two worlds, "
+                             "one of them without property.\n"}));
+  EXPECT_EQ(log(), Lines{});
+}
+
+}  // namespace
+}  // namespace lumden::testing
