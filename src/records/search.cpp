@@ -1,12 +1,13 @@
 #include "records/search.h"
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "records/convert.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
+#include "runtime/bt_registry.h"
 #include "runtime/errors.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
@@ -15,10 +16,12 @@ namespace lumden::records {
 
 namespace {
 
-std::vector<std::string> strings(const Term& list) {
-  std::vector<std::string> out;
-  for (const Term& item : list.elements()) out.push_back(item.as_str());
-  return out;
+// The name of a record's property is compared in small letters.
+bool same_name(std::string_view stored, std::string_view lower) {
+  if (stored.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    if (text::to_lower(stored[i]) != lower[i]) return false;
+  return true;
 }
 
 // A pattern that asks for nothing: the empty text, or a list of no items.
@@ -27,18 +30,27 @@ bool empty_pattern(const Term& value) {
   return value.is("sl", 1) && value.arg(0).elements().empty();
 }
 
+// Every pattern item matches some item of the record's list (member_lo).
+bool list_matches(const Terms& patterns, const Terms& items) {
+  for (const Term& p : patterns) {
+    bool found = false;
+    for (const Term& item : items)
+      if ((found = compare_str(p.as_str(), item.as_str()))) break;
+    if (!found) return false;
+  }
+  return true;
+}
+
 // One record value against the template's value of the same alternative;
-// interval settings only where the format allows them.
+// interval settings only where the format allows them. The comparisons
+// fold the value's case themselves.
 bool value_matches(std::string_view field, const Term& pattern, const Term& value, bool intervals) {
   if (pattern.is("s", 1)) {
     if (!value.is("s", 1)) return false;
-    std::string v = text::to_lower(value.arg(0).as_str());
+    const std::string& v = value.arg(0).as_str();
     return intervals ? compare_str1(field, pattern.arg(0).as_str(), v) : compare_str(pattern.arg(0).as_str(), v);
   }
-  if (pattern.is("sl", 1)) {
-    if (!value.is("sl", 1)) return false;
-    return compare_strlist(strings(pattern.arg(0)), strings(value.arg(0)));
-  }
+  if (pattern.is("sl", 1)) return value.is("sl", 1) && list_matches(pattern.arg(0).elements(), value.arg(0).elements());
   return false;
 }
 
@@ -72,15 +84,34 @@ bool compare_obj5(const Terms& tmpl_props, const Terms& rec_props) {
   return true;
 }
 
+namespace {
+
+// The name list at the reference. Records of one database share a few
+// lists, which are never changed once stored, so the last one read is kept
+// while the open trees (and so the open record file) stay the same.
+std::optional<Term> name_list(Ref ref) {
+  struct Kept {
+    Ref ref = 0;
+    std::uint64_t version = 0;
+    Term names;
+  };
+  static auto* kept = new Kept;
+  if (kept->ref == ref && kept->version == bt_registry_version()) return kept->names;
+  try {
+    Term names = find_tml(ref);
+    *kept = Kept{ref, bt_registry_version(), names};
+    return names;
+  } catch (const RunError&) {
+    return std::nullopt;  // no name list at that reference: nothing to pair the values with
+  }
+}
+
+}  // namespace
+
 bool compare_obj5a(const Terms& tmpl_props, const Term& rec_object) {
   if (!rec_object.is("obrf", 2)) return false;
-  Term names;
-  try {
-    names = find_tml(rec_object.arg(0).as_ref());
-  } catch (const RunError&) {
-    return false;  // no name list at that reference: nothing to pair the values with
-  }
-  return compare_obj5a1(tmpl_props, names.elements(), rec_object.arg(1).elements());
+  std::optional<Term> names = name_list(rec_object.arg(0).as_ref());
+  return names && compare_obj5a1(tmpl_props, names->elements(), rec_object.arg(1).elements());
 }
 
 bool compare_obj5a1(const Terms& tmpl_props, const Terms& names, const Terms& values) {
@@ -96,7 +127,7 @@ bool member_prop(const Term& tmpl_prop, const Terms& rec_props) {
   const std::string& name = tmpl_prop.arg(0).as_str();
   for (const Term& p : rec_props) {
     // A name may stand twice in a record: a partner that fails does not end the scan.
-    if (p.is("pr", 3) && text::to_lower(p.arg(0).as_str()) == name &&
+    if (p.is("pr", 3) && same_name(p.arg(0).as_str(), name) &&
         value_matches(name, pattern, p.arg(1), true))
       return true;
   }
@@ -109,7 +140,7 @@ bool member_prop2(const Term& tmpl_prop, const Terms& names, const Terms& values
   if (empty_pattern(pattern)) return true;
   const std::string& name = tmpl_prop.arg(0).as_str();
   for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
-    if (names[i].is("prn", 2) && text::to_lower(names[i].arg(0).as_str()) == name &&
+    if (names[i].is("prn", 2) && same_name(names[i].arg(0).as_str(), name) &&
         value_matches(name, pattern, values[i], false))
       return true;
   }

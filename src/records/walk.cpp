@@ -51,8 +51,11 @@ bool is_live(Ref ref) { return live_record(ref).has_value(); }
 
 // The neighbour of a record in "general"; none for a record that is gone.
 std::optional<Ref> neighbour(Ref ref, bool down) {
-  if (!is_live(ref)) return std::nullopt;
-  return down ? extdb::chain_next(kBib, ref) : extdb::chain_prev(kBib, ref);
+  try {
+    return down ? extdb::chain_next(kBib, ref) : extdb::chain_prev(kBib, ref);
+  } catch (const RunError&) {
+    return std::nullopt;  // no term at the reference any more
+  }
 }
 
 // Moves onto the record and tests it: a match is the record accepted.
