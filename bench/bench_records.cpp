@@ -8,12 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "record_bench.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
@@ -30,24 +29,6 @@ const char* const kSettings =
     "has_dic(\"authors\")\nhas_dic(\"title\")\nhas_dic(\"keywords\")\nhas_dic(\"year\")\n"
     "has_dic(\"organization\")\nprop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n"
     "dic_case(\"title\",\"lower\")\nident(\"title\")\nimp_chk_double_flag\nimp_nonstop_flag\n";
-
-void put_form(int n) {
-  FactDb& f = rec_form();
-  f.clear_all();
-  auto v = [&](const char* name, const std::string& value) { f.add("value", {t::s(name), t::s(value)}); };
-  const std::string k = std::to_string(n);
-  f.add("type", {t::s(n % 3 ? "Book" : "Article")});
-  v("authors", "Author " + std::to_string(n % 5000) + "; Author " + std::to_string((n * 7) % 5000));
-  v("title", "Title number " + k + " of the benchmark");
-  v("source", "Journal of Tests, vol. " + std::to_string(n % 40));
-  v("year", std::to_string(1950 + n % 70));
-  v("keywords", "kw" + std::to_string(n % 300) + "; kw" + std::to_string(n % 17) + "; kw" + std::to_string(n % 1000));
-  v("organization", "Organization " + std::to_string(n % 800));
-  v("address", "Street " + k + ", City");
-  v("pages", std::to_string(n % 900) + "-" + std::to_string(n % 900 + 12));
-  v("language", n % 2 ? "en" : "ru");
-  v("notes", "A note on record " + k + " that is a little longer than the other fields.");
-}
 
 void BM_AddRecords(benchmark::State& state) {
   const int format = static_cast<int>(state.range(0));
@@ -66,7 +47,7 @@ void BM_AddRecords(benchmark::State& state) {
 
     records::open_db();
     for (int n = 0; n < g_records; ++n) {
-      put_form(n);
+      bench::put_form(n);
       if (!records::add_rec()) state.SkipWithError("a record was refused as a double");
     }
     records::close_db();
@@ -82,16 +63,6 @@ BENCHMARK(BM_AddRecords)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--records=", 10) == 0)
-      g_records = std::atoi(argv[i] + 10);
-    else
-      args.push_back(argv[i]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::run_main(argc, argv, g_records);
   return 0;
 }

@@ -14,12 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "record_bench.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
@@ -42,24 +41,6 @@ std::string bench_dir() {
          "/";
 }
 
-void put_form(int n) {
-  FactDb& f = rec_form();
-  f.clear_all();
-  auto v = [&](const char* name, const std::string& value) { f.add("value", {t::s(name), t::s(value)}); };
-  const std::string k = std::to_string(n);
-  f.add("type", {t::s(n % 3 ? "Book" : "Article")});
-  v("authors", "Author " + std::to_string(n % 5000) + "; Author " + std::to_string((n * 7) % 5000));
-  v("title", "Title number " + k + " of the benchmark");
-  v("source", "Journal of Tests, vol. " + std::to_string(n % 40));
-  v("year", std::to_string(1950 + n % 70));
-  v("keywords", "kw" + std::to_string(n % 300) + "; kw" + std::to_string(n % 17));
-  v("organization", "Organization " + std::to_string(n % 800));
-  v("address", "Street " + k + ", City");
-  v("pages", std::to_string(n % 900) + "-" + std::to_string(n % 900 + 12));
-  v("language", n % 2 ? "en" : "ru");
-  v("notes", "A note on record " + k + " that is a little longer than the other fields.");
-}
-
 // A fresh program with the record file of the format filled once per format.
 void prepare(int format) {
   static int filled = 0;
@@ -73,7 +54,7 @@ void prepare(int format) {
   std::filesystem::create_directories(dir);
   records::new_db();
   for (int n = 0; n < g_records; ++n) {
-    put_form(n);
+    bench::put_form(n);
     records::add_rec();
   }
   records::close_db();
@@ -132,17 +113,7 @@ BENCHMARK(BM_SearchNoMatch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--records=", 10) == 0)
-      g_records = std::atoi(argv[i] + 10);
-    else
-      args.push_back(argv[i]);
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::run_main(argc, argv, g_records);
   records::record_dialogs() = records::RecordDialogs{};
   std::filesystem::remove_all(bench_dir());
   return 0;
