@@ -370,6 +370,19 @@ TEST_F(WalkTest, MarkingByExampleMarksEveryMatchInChainOrderAndAgainGivesFurther
   EXPECT_EQ(keys("sorting").back(), (std::pair<std::string, Ref>{"         8", refs[5]}));
 }
 
+TEST_F(WalkTest, UnmarkingARecordMarkedByExampleRemovesEachOfItsNumbersAndNoOtherMark) {
+  std::vector<Ref> refs = store({"Dune", "Warlock"});
+  ASSERT_TRUE(by_example("mark", {{"title", "*"}}));
+  ASSERT_TRUE(by_example("mark", {{"title", "war*"}}));  // Warlock gets a second number
+  ASSERT_TRUE(by_example("search", {{"title", "warlock"}}));
+  EXPECT_EQ(rec_form().first("mark")->arg(0).as_str(), "1");
+  records::key_react(KeyCode::ch(' '));
+  EXPECT_EQ(rec_form().first("mark")->arg(0).as_str(), "0");
+  EXPECT_EQ(keys("selection"), (Keys{{records::ref_key(refs[0]), 1}}));
+  EXPECT_EQ(keys("sorting"), (Keys{{"         2", refs[0]}}));
+  EXPECT_TRUE(chain("ordnums", "integer").empty());
+}
+
 TEST_F(WalkTest, AMarkingSearchWithoutAMatchMarksNothingAndAnEmptyChainDoesNotStart) {
   store({"Dune"});
   ASSERT_TRUE(by_example("mark", {{"title", "war*"}}));
