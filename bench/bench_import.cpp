@@ -50,7 +50,7 @@ void BM_ImportTagged(benchmark::State& state) {
   write_file(dir + "f_syn.thr", "field_syn(\"ti\",\"title\")\n");
   for (auto _ : state) {
     state.PauseTiming();
-    fresh_record_db(dir, kSettings);
+    bench::fresh_record_db(dir, kSettings);
     state.ResumeTiming();
     if (import::import_files({dir + "in.txt"}) != g_records) state.SkipWithError("records were not stored");
   }
@@ -64,4 +64,4 @@ BENCHMARK(BM_ImportTagged)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_benchmarks_with_records(argc, argv, g_records); }
+int main(int argc, char** argv) { return bench::run_main(argc, argv, g_records); }

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "record_bench.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
-#include "record_bench.h"
 
 using namespace lumden;
 
@@ -30,24 +30,6 @@ const char* const kSettings =
     "has_dic(\"organization\")\nprop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n"
     "dic_case(\"title\",\"lower\")\nident(\"title\")\nimp_chk_double_flag\nimp_nonstop_flag\n";
 
-void put_form(int n) {
-  FactDb& f = rec_form();
-  f.clear_all();
-  auto v = [&](const char* name, const std::string& value) { f.add("value", {t::s(name), t::s(value)}); };
-  const std::string k = std::to_string(n);
-  f.add("type", {t::s(n % 3 ? "Book" : "Article")});
-  v("authors", "Author " + std::to_string(n % 5000) + "; Author " + std::to_string((n * 7) % 5000));
-  v("title", "Title number " + k + " of the benchmark");
-  v("source", "Journal of Tests, vol. " + std::to_string(n % 40));
-  v("year", std::to_string(1950 + n % 70));
-  v("keywords", "kw" + std::to_string(n % 300) + "; kw" + std::to_string(n % 17) + "; kw" + std::to_string(n % 1000));
-  v("organization", "Organization " + std::to_string(n % 800));
-  v("address", "Street " + k + ", City");
-  v("pages", std::to_string(n % 900) + "-" + std::to_string(n % 900 + 12));
-  v("language", n % 2 ? "en" : "ru");
-  v("notes", "A note on record " + k + " that is a little longer than the other fields.");
-}
-
 void BM_AddRecords(benchmark::State& state) {
   const int format = static_cast<int>(state.range(0));
   const std::string dir =
@@ -55,13 +37,13 @@ void BM_AddRecords(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     state.PauseTiming();
-    fresh_record_db(dir, kSettings);
+    bench::fresh_record_db(dir, kSettings);
     db_settings().add("db_format", {t::i(format)});
     state.ResumeTiming();
 
     records::open_db();
     for (int n = 0; n < g_records; ++n) {
-      put_form(n);
+      bench::put_form(n);
       if (!records::add_rec()) state.SkipWithError("a record was refused as a double");
     }
     records::close_db();
@@ -76,4 +58,4 @@ BENCHMARK(BM_AddRecords)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_benchmarks_with_records(argc, argv, g_records); }
+int main(int argc, char** argv) { return bench::run_main(argc, argv, g_records); }

@@ -1,5 +1,7 @@
 #include "records/convert.h"
 
+#include <algorithm>
+
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/format.h"
@@ -140,25 +142,42 @@ bool put_obj5a(const Term& content) {
 
 // ---- Comparison ------------------------------------------------------------------
 
+namespace {
+
+// The value, lower-cased, holds the core (compared as it is) at the place
+// the flags say.
+bool core_at(std::string_view value, std::string_view core, bool front, bool back) {
+  if (value.size() < core.size()) return false;
+  auto equal_at = [&](std::size_t at) {
+    for (std::size_t i = 0; i < core.size(); ++i)
+      if (text::to_lower(value[at + i]) != core[i]) return false;
+    return true;
+  };
+  if (front && back)
+    return std::search(value.begin(), value.end(), core.begin(), core.end(),
+                       [](char v, char c) { return text::to_lower(v) == c; }) != value.end();
+  if (front) return equal_at(value.size() - core.size());
+  if (back) return equal_at(0);
+  return value.size() == core.size() && equal_at(0);
+}
+
+}  // namespace
+
 bool compare_str(std::string_view pattern, std::string_view value) {
   if (pattern.empty()) return true;
   if (value.empty()) return false;
-  std::string v = text::to_lower(value);
   if (pattern == "*" || pattern == "**") return true;
   const bool front = pattern.front() == '*';
   const bool back = pattern.size() > 1 && pattern.back() == '*';
   std::string_view core = pattern;
   if (front) core.remove_prefix(1);
   if (back) core.remove_suffix(1);
-  if (front && back) return v.find(core) != std::string::npos;
-  if (front) return v.size() >= core.size() && v.compare(v.size() - core.size(), core.size(), core) == 0;
-  if (back) return v.compare(0, core.size(), core) == 0;
-  return v == core;
+  return core_at(value, core, front, back);
 }
 
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items) {
   for (const std::string& item : items)
-    if (compare_str(pattern, text::to_lower(item))) return true;
+    if (compare_str(pattern, item)) return true;  // compare_str folds the item's case
   return false;
 }
 

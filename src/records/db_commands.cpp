@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "records/busy.h"
 #include "records/db_files.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
@@ -16,14 +17,6 @@ namespace lumden::records {
 namespace {
 
 const std::vector<FileFilter> kDbFilters = {{"*.dba", "*.dba"}};
-
-class WaitCursor {
- public:
-  WaitCursor() { ui().set_wait_cursor(true); }
-  ~WaitCursor() { ui().set_wait_cursor(false); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void report_problem(const std::optional<ConsultProblem>& p, Report report) {
   if (p) report(RunError(err::kFactSyntax, p->text()));

@@ -1,9 +1,9 @@
 #include "records/record_file.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
+#include "records/busy.h"
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/bt_registry.h"
@@ -106,25 +106,6 @@ void recreate(std::string_view name, int keylen) {
   if (std::find(trees.begin(), trees.end(), name) != trees.end()) extdb::bt_delete(kBib, name);
   create_registered(name, keylen);
 }
-
-// Progress of a walk over every record, shown every thousand records; the
-// display ends with the walk, however it ends.
-class RecordProgress {
- public:
-  explicit RecordProgress(const char* title) : title_(title) {}
-  ~RecordProgress() { ui().progress("", 0, 0); }
-  RecordProgress(const RecordProgress&) = delete;
-  RecordProgress& operator=(const RecordProgress&) = delete;
-  void step() {
-    if (++done_ % 1000 != 0) return;
-    ui().progress(title_, done_, 0);
-    ui().process_events();
-  }
-
- private:
-  const char* title_;
-  std::int64_t done_ = 0;
-};
 
 }  // namespace
 

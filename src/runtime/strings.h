@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/char_conv.h"
 #include "runtime/factdb.h"
 #include "runtime/term.h"
 
@@ -128,9 +129,7 @@ std::optional<std::string> str_val_text(std::string_view kind, const Term& value
 
 // --- Character conversion ---
 
-// Every character c replaced by d of the first wd(c, d) fact of the table
-// (the table's arguments are characters; one-character strings do as well);
-// characters without a fact stay.
-std::string conv_str(std::string_view text, const FactDb& conv_table);
+// The runtime's (runtime/char_conv.h).
+using lumden::conv_str;
 
 }  // namespace lumden::strings

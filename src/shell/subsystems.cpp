@@ -6,8 +6,10 @@
 #include "kb/kb_commands.h"
 #include "import/import.h"
 #include "kb/kb_file.h"
+#include "records/busy.h"
 #include "records/db_commands.h"
 #include "records/db_files.h"
+#include "records/walk.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
@@ -78,6 +80,41 @@ void install_kb(KbHooks& h) {
   set_menu_handler(menu_id::kEraseKb, [] { return menu_guarded([] { return kb::erase_kb(); }); });
 }
 
+// Search, mark and export by example: each command sets its work mode and
+// opens the Template dialog, whose OK runs the walk (records/walk.h). The
+// commands are offered once the desktop gives the Template dialog; until
+// then their items stay greyed.
+void install_search_by_example() {
+  records::RecordDialogs& dialogs = records::record_dialogs();
+  dialogs.restore_main = [] { desktop().set_main_state(WinState::normal); };
+  if (!dialogs.template_create) return;
+  set_menu_handler(menu_id::kSearchRecord, [] {
+    return menu_guarded([] {
+      desktop().set_main_state(WinState::maximised);
+      return records::start_by_example("search");
+    });
+  });
+  // Mark and Export beep when the Template dialog cannot be opened.
+  set_menu_handler(menu_id::kMarkSelected, [] {
+    return menu_guarded([] {
+      bool started = false;
+      {
+        records::WaitCursor wait;
+        started = records::start_by_example("mark");
+      }
+      if (!started) ui().beep();
+      return started;
+    });
+  });
+  set_menu_handler(menu_id::kExport, [] {
+    return menu_guarded([] {
+      bool started = records::start_by_example("export");
+      if (!started) ui().beep();
+      return started;
+    });
+  });
+}
+
 // The record database: its templates at exit, the record's object, and the
 // record-file commands of the menu.
 void install_records(RecordHooks& h, ImportHooks& imp) {
@@ -117,6 +154,7 @@ void install_records(RecordHooks& h, ImportHooks& imp) {
       return true;
     });
   });
+  install_search_by_example();
 }
 
 // The import: its start-up files and the Import and Choose thesaurus commands.

@@ -95,6 +95,14 @@ FactDb& app_state() {
       curr_field(string)
       prev_cursor(integer, integer)
       w_mode(symbol)
+      current_ref(ref)
+      prev_search_ref(ref)
+      prev_ref(ref)
+      next_ref(ref)
+      del_flag
+      end_flag
+      search_dir(symbol)
+      template_flag
       obj_n(integer)
       counter(real)
       repflag_b(integer)

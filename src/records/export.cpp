@@ -1,0 +1,97 @@
+#include "records/export.h"
+
+#include "records/record_file.h"
+#include "records/record_state.h"
+#include "records/walk.h"
+#include "runtime/char_conv.h"
+#include "runtime/output.h"
+#include "terms/shared_state.h"
+
+namespace lumden::records {
+
+namespace {
+
+// The current output is a text stream: each line feed is written as CR LF.
+void put(std::string_view text) {
+  std::string converted;
+  converted.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  out(converted);
+}
+
+bool bib_source() { return db_settings().exists(t::f("prop_type", {t::s("source"), t::s("bib source")})); }
+
+}  // namespace
+
+std::string get_txt() {
+  std::optional<Term> obj = rec_form().first("obj");
+  if (!obj) return "";
+  std::string text = object_text(obj->arg(0).as_str()).value_or("");
+  if (!chk_mode("search") && !text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+std::string conv_exp_val(std::string_view value) {
+  if (!db_settings().exists("exp_conv")) return std::string(value);
+  return conv_str(value, conv_table());
+}
+
+bool get_value(Yield<const std::string&, const std::string&> yield) {
+  if (chk_mode("export")) {
+    for (const Term& v : rec_form().all("value"))
+      if (yield(v.arg(0).as_str(), conv_exp_val(v.arg(1).as_str()))) return true;
+    return false;
+  }
+  for (const Term& field : db_settings().all("repfield")) {
+    for (const Term& v : rec_form().all(t::f("value", {field.arg(0), t::any()})))
+      if (yield(v.arg(0).as_str(), v.arg(1).as_str())) return true;
+  }
+  return false;
+}
+
+void exp_fldname(std::string_view name, std::string_view label) {
+  if (db_settings().exists(t::f("repfld1", {t::s(name), t::s("nofldname")}))) return;
+  put(std::string(label) + "\n");
+}
+
+void exp_fldsep(std::string_view name) {
+  if (auto sep = db_settings().first(t::f("repfld2", {t::s(name), t::s("fldsep"), t::any()}))) {
+    put(sep->arg(2).as_str());
+    return;
+  }
+  put("\n");
+}
+
+void export_val(std::string_view name, std::string_view value) {
+  const std::string n(name);
+  if (n == "source1" && bib_source()) {
+    put("#source:\n" + std::string(value));
+  } else if (n == "source2" && bib_source()) {
+    put(value.empty() ? std::string("\n\n") : "|" + std::string(value) + "\n\n");
+  } else if (value.empty()) {
+    // An empty field gives no entry.
+  } else if (chk_mode("report")) {
+    exp_fldname(name, "#" + n + ":");
+    put(value);
+    exp_fldsep(name);
+  } else {
+    put("#" + n + ":\n" + std::string(value) + "\n");
+  }
+}
+
+void export_rec(Ref ref) {
+  if (app_state().exists("end_flag")) return;
+  put("#record: " + ref_key(ref) + "\n");
+  // Outside an import the field-name thesaurus is empty: each field is
+  // written under the name the form gives it.
+  get_value([](const std::string& name, const std::string& value) {
+    export_val(name, value);
+    return kNext;
+  });
+  put("#text:\n" + get_txt() + "\n");
+}
+
+}  // namespace lumden::records

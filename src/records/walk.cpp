@@ -1,0 +1,384 @@
+#include "records/walk.h"
+
+#include <vector>
+
+#include "records/busy.h"
+#include "records/convert.h"
+#include "records/export.h"
+#include "records/record_file.h"
+#include "records/record_state.h"
+#include "records/search.h"
+#include "records/storage.h"
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/ui_port.h"
+#include "terms/shared_state.h"
+
+namespace lumden::records {
+
+namespace {
+
+constexpr DbSelector kBib = DbSelector::bib;
+
+// The walk's own marks: the current record was tested already (next_flag),
+// and the same for the dormant key browse (next_obj_flag, never set).
+FactDb& search_flags() {
+  static FactDb* db = [] {
+    auto* d = new FactDb("search_flags", "next_flag; next_obj_flag");
+    on_reset_state([] { search_flags().clear_all(); });
+    return d;
+  }();
+  return *db;
+}
+
+std::optional<Ref> ref_fact(const char* kind) {
+  if (auto f = app_state().first(kind)) return f->arg(0).as_ref();
+  return std::nullopt;
+}
+
+void put_ref_fact(const char* kind, Ref ref) { app_state().replace_all(t::f(kind, {Term::ref(ref)})); }
+
+bool has(const char* flag) { return app_state().exists(flag); }
+
+void set_flag(const char* flag) {
+  app_state().clear(flag);
+  app_state().add(flag);
+}
+
+bool is_live(Ref ref) { return live_record(ref).has_value(); }
+
+// The neighbour of a record in "general"; none for a record that is gone.
+std::optional<Ref> neighbour(Ref ref, bool down) {
+  try {
+    return down ? extdb::chain_next(kBib, ref) : extdb::chain_prev(kBib, ref);
+  } catch (const RunError&) {
+    return std::nullopt;  // no term at the reference any more
+  }
+}
+
+// Moves onto the record and tests it: a match is the record accepted.
+bool visit(const Term& tmpl, Ref ref) {
+  chg_current_ref(ref);
+  if (!templ_rm(tmpl, ref)) return false;
+  put_ref_fact("prev_search_ref", ref);
+  return true;
+}
+
+// Home and End: the first or last record, accepted without a test.
+bool jump(std::optional<Ref> ref) {
+  if (!ref) return false;
+  chg_current_ref(*ref);
+  put_ref_fact("prev_search_ref", *ref);
+  return true;
+}
+
+// Nothing more in the direction of travel.
+bool walk_end() {
+  if (chk_mode("export") || chk_mode("mark") || chk_mode("ovra")) {
+    set_flag("end_flag");
+    return true;
+  }
+  ui().beep();
+  // The last accepted record again; a record deleted since is none.
+  std::optional<Ref> last = ref_fact("prev_search_ref");
+  if (last && is_live(*last)) {
+    chg_current_ref(*last);
+    return true;
+  }
+  set_flag("end_flag");
+  return true;
+}
+
+// A mark of the marking search: the reference text into "selection" (with
+// no "ordnums" term) unless it is there, and the next sort number.
+void mark_found(BtSelector sorting, Ref ref) {
+  add_str_todic(kSelection, ref_key(ref), 0, ref);
+  extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), ref);
+}
+
+void clear_form() {
+  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
+}
+
+const std::vector<FileFilter> kExportFilters = {{"*.txt", "*.txt"}};
+
+// The export file as the current output while it lives; closed on every path.
+class ExportFile {
+ public:
+  explicit ExportFile(const std::string& name) {
+    io().open(Stream::outfil, name, OpenMode::write);
+    to_.emplace(Stream::outfil);
+  }
+  ~ExportFile() {
+    to_.reset();
+    io().close(Stream::outfil);
+  }
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+ private:
+  std::optional<WriteTo> to_;
+};
+
+// Closes the record file when it goes, unless told to keep it.
+class CloseRecordFile {
+ public:
+  CloseRecordFile() = default;
+  ~CloseRecordFile() {
+    if (close_) close_db();
+  }
+  CloseRecordFile(const CloseRecordFile&) = delete;
+  CloseRecordFile& operator=(const CloseRecordFile&) = delete;
+  void keep() { close_ = false; }
+
+ private:
+  bool close_ = true;
+};
+
+// S1 to S4 of every start: the template stored, the walk "down" from the
+// first record with nothing tested yet. False for an empty chain.
+std::optional<Term> start_walk() {
+  Term tmpl = get_templ();
+  templates().replace_all(t::f("template", {tmpl}));
+  app_state().replace_all(t::f("search_dir", {t::s("down")}));
+  if (!get_first_term()) return std::nullopt;
+  search_flags().clear("next_flag");
+  search_flags().clear("next_obj_flag");
+  return tmpl;
+}
+
+}  // namespace
+
+RecordDialogs& record_dialogs() {
+  static auto* d = new RecordDialogs;
+  return *d;
+}
+
+// ---- State ----------------------------------------------------------------
+
+bool chk_mode(std::string_view mode) {
+  if (mode == "edit_search") return chk_mode("edit") || chk_mode("search");
+  return app_state().exists(t::f("w_mode", {t::s(mode)}));
+}
+
+std::optional<Ref> get_current_ref() { return ref_fact("current_ref"); }
+
+void chg_current_ref(Ref ref) { put_ref_fact("current_ref", ref); }
+
+std::optional<std::string> get_search_dir() {
+  if (auto f = app_state().first("search_dir")) return f->arg(0).as_str();
+  return std::nullopt;
+}
+
+void put_prev_ref(Ref ref) {
+  app_state().clear("prev_ref");
+  if (auto p = neighbour(ref, false)) put_ref_fact("prev_ref", *p);
+}
+
+void put_next_ref(Ref ref) {
+  app_state().clear("next_ref");
+  if (auto n = neighbour(ref, true)) put_ref_fact("next_ref", *n);
+}
+
+bool chk_empty_search() {
+  if (!has("end_flag")) return true;
+  app_state().clear("end_flag");
+  return false;
+}
+
+// ---- The form -------------------------------------------------------------
+
+void read_mark(Ref ref) {
+  bool marked = false;
+  if (auto selection = record_tree(kSelection)) marked = extdb::key_search(kBib, *selection, ref_key(ref)).has_value();
+  rec_form().replace_all(t::f("mark", {t::s(marked ? "1" : "0")}));
+}
+
+void read_value(Ref ref) {
+  put_prevtype();
+  clear_form();
+  std::optional<Term> rec;
+  if (!has("del_flag")) rec = live_record(ref);
+  bool loaded = false;
+  if (rec && get_db_format(2) && rec->is("r2", 3)) {
+    try {
+      // Values beyond the stored names cannot be paired: the form keeps what was.
+      put_obj5a(rec->arg(1));
+      loaded = true;
+    } catch (const RunError&) {
+      // No name list at the record's reference: nothing to pair the values with.
+    }
+  } else if (rec && !get_db_format(2) && rec->is("r", 3)) {
+    put_objs5(rec->arg(1).elements());
+    loaded = true;
+  }
+  if (loaded) {
+    rec_form().assertz(t::f("type", {rec->arg(0)}));
+    rec_form().assertz(t::f("obj", {rec->arg(2)}));
+    read_mark(ref);
+    return;
+  }
+  rec_form().clear("value");
+  rec_form().assertz(t::f("type", {t::s("")}));
+  rec_form().assertz(t::f("obj", {t::s(empty_object())}));
+  rec_form().assertz(t::f("mark", {t::s("0")}));
+}
+
+// ---- One step ---------------------------------------------------------------
+
+bool check_next_term(const Term& tmpl, Ref current, std::string_view direction) {
+  const bool down = direction == "down";
+  const bool up = direction == "up";
+  // 1. The record the walk stands on is tested first, whatever the direction.
+  if (!has("del_flag") && !search_flags().exists("next_flag")) {
+    search_flags().add("next_flag");
+    if (visit(tmpl, current)) return true;
+  }
+  // 2, 3. After a delete, Up and Down go on from the deleted record's neighbour.
+  if (has("del_flag") && (down || up)) {
+    if (auto n = ref_fact(down ? "next_ref" : "prev_ref"); n && is_live(*n)) {
+      app_state().clear("del_flag");
+      return visit(tmpl, *n);
+    }
+  }
+  // 4, 5. The next or previous record of the chain.
+  if (!has("del_flag") && (down || up)) {
+    if (auto n = neighbour(current, down)) return visit(tmpl, *n);
+  }
+  // 6, 7. End and Home stand on the last or first record without a test;
+  // after Home the first record is tested by the next step.
+  if (direction == "end" && jump(extdb::chain_last(kBib, kGeneral))) return true;
+  if (direction == "home" && jump(extdb::chain_first(kBib, kGeneral))) {
+    search_flags().clear("next_flag");
+    return true;
+  }
+  // 8. Nothing in the direction of travel.
+  return walk_end();
+}
+
+bool check_next(const Term& tmpl, Ref current, std::string_view direction) {
+  // The key browse over the scratch file's "objects" is never switched on,
+  // so every step is a step over "general".
+  return check_next_term(tmpl, current, direction);
+}
+
+std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction) {
+  app_state().clear("end_flag");
+  RecordProgress progress("Searching records");
+  for (;;) {
+    std::optional<Ref> current = get_current_ref();
+    if (!current) return std::nullopt;
+    if (check_next(tmpl, *current, direction)) return get_current_ref();
+    if (has("end_flag")) return std::nullopt;
+    progress.step();
+  }
+}
+
+// ---- The search loop and its start ---------------------------------------------
+
+std::optional<Ref> get_first_term() {
+  std::optional<Ref> first = extdb::chain_first(kBib, kGeneral);
+  if (first) chg_current_ref(*first);
+  return first;
+}
+
+bool templ_se(const Term& tmpl) {
+  WaitCursor wait;
+  app_state().clear("del_flag");
+  app_state().clear("end_flag");
+  if (chk_mode("export")) {
+    do {
+      std::optional<Ref> found = templ_s(tmpl, get_search_dir().value_or("down"));
+      if (!found) break;
+      read_value(*found);
+      export_rec(*found);
+    } while (!has("end_flag"));
+    return true;
+  }
+  if (chk_mode("mark")) {
+    std::optional<BtSelector> sorting = record_tree(kSorting);
+    if (!sorting) {
+      // No order for the marks (the dictionaries were rebuilt): nothing is marked.
+      ui().beep();
+      return true;
+    }
+    for (;;) {
+      std::optional<Ref> found = templ_s(tmpl, get_search_dir().value_or("down"));
+      if (!found || has("end_flag")) break;
+      mark_found(*sorting, *found);
+    }
+    return true;
+  }
+  app_state().clear("prev_search_ref");
+  std::optional<Ref> found = templ_s(tmpl, get_search_dir().value_or("down"));
+  if (found && chk_empty_search()) {
+    read_value(*found);
+    update_oldvals();
+    return record_dialogs().browse_create && record_dialogs().browse_create();
+  }
+  app_state().clear("end_flag");
+  // Nothing matched: the example comes back in the Template dialog.
+  close_db();
+  set_flag("template_flag");
+  clear_form();
+  restore_templ();
+  return record_dialogs().template_create && record_dialogs().template_create();
+}
+
+bool templ_match() {
+  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
+  set_flag("template_flag");
+  clear_form();
+  restore_templ();
+  return record_dialogs().template_create && record_dialogs().template_create();
+}
+
+bool start_by_example(std::string_view mode) {
+  app_state().replace_all(t::f("w_mode", {t::s(mode)}));
+  return templ_match();
+}
+
+bool proc_templ() {
+  if (chk_mode("edit_search")) {
+    CloseRecordFile file;
+    std::optional<Term> tmpl = start_walk();
+    if (tmpl && templ_se(*tmpl)) {
+      file.keep();  // the Browse dialog, or the Template dialog again, holds it
+      return true;
+    }
+    if (record_dialogs().restore_main) record_dialogs().restore_main();
+    return true;
+  }
+  if (chk_mode("mark")) {
+    CloseRecordFile file;
+    std::optional<Term> tmpl = start_walk();
+    if (!tmpl) return false;
+    templ_se(*tmpl);
+    return true;
+  }
+  if (chk_mode("export")) {
+    CloseRecordFile file;
+    std::string name = ui().save_file_name("Export", kExportFilters, join_path(current_dir(), "export.txt"));
+    if (name.empty()) return false;
+    ExportFile output(name);
+    std::optional<Term> tmpl = start_walk();
+    if (!tmpl) return false;
+    templ_se(*tmpl);
+    return true;
+  }
+  return false;
+}
+
+bool browse_step(std::string_view direction) {
+  std::optional<Term> stored = templates().first("template");
+  if (!stored) return false;
+  std::optional<Ref> found = templ_s(stored->arg(0), direction);
+  if (!found) return false;
+  read_value(*found);
+  update_oldvals();
+  return true;
+}
+
+}  // namespace lumden::records
