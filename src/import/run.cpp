@@ -37,6 +37,7 @@ class RunCleanUp {
     field_syns().clear_all();
     io().close(Stream::logfil);
     ui().progress("", 0, 0);
+    ui().progress_can_break(false);
     ui().set_wait_cursor(false);
     ui().process_events();
   }
@@ -101,6 +102,7 @@ int import_files(const std::vector<std::string>& files) {
   app_state().replace_all(t::f("w_mode", {t::s("import")}));
   ui().process_events();
   ui().set_wait_cursor(true);
+  ui().progress_can_break(true);  // Break stops the run after the record being stored
   // A Break left over from an earlier dialogue does not stop this run.
   dialogue_state().clear("break_flag");
   int stored = 0;

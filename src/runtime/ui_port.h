@@ -70,6 +70,10 @@ class UiPort {
   virtual void set_wait_cursor(bool on) = 0;
   // Progress of long work: done of total (total 0: unknown); an empty title ends it.
   virtual void progress(const std::string& title, std::int64_t done, std::int64_t total) = 0;
+  // While on, the progress window offers Break, which asks the running work
+  // to stop (the break_flag fact, as the Command dialog's Break does); for
+  // work that looks at that fact between its steps.
+  virtual void progress_can_break(bool) {}
 
   // Timers call back from the event loop; a timer repeats until stopped.
   using TimerId = int;

@@ -20,6 +20,7 @@
 
 #include "shell/gui/codec.h"
 #include "shell/guard.h"
+#include "terms/shared_state.h"
 
 namespace lumden::gui {
 
@@ -233,7 +234,13 @@ void QtUi::progress(const std::string& title, std::int64_t done, std::int64_t to
   }
   if (!progress_) {
     progress_ = new QProgressDialog(parent());
-    progress_->setCancelButton(nullptr);
+    if (progress_break_) {
+      progress_->setCancelButtonText(qs("&Break"));
+      connect(progress_, &QProgressDialog::canceled, this,
+              [] { guarded([] { dialogue_state().replace_all(t::f("break_flag")); }); });
+    } else {
+      progress_->setCancelButton(nullptr);
+    }
     progress_->setMinimumDuration(500);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
@@ -247,6 +254,8 @@ void QtUi::progress(const std::string& title, std::int64_t done, std::int64_t to
   progress_->setValue(static_cast<int>((total > 0 ? std::min(done, total) : 0) / scale));
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+void QtUi::progress_can_break(bool on) { progress_break_ = on; }
 
 UiPort::TimerId QtUi::start_timer(int milliseconds, std::function<void()> callback) {
   TimerId id = next_timer_++;

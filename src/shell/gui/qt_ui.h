@@ -52,6 +52,7 @@ class QtUi final : public QObject, public UiPort {
   void process_events() override;
   void set_wait_cursor(bool on) override;
   void progress(const std::string& title, std::int64_t done, std::int64_t total) override;
+  void progress_can_break(bool on) override;
   TimerId start_timer(int milliseconds, std::function<void()> callback) override;
   void stop_timer(TimerId id) override;
 
@@ -62,6 +63,7 @@ class QtUi final : public QObject, public UiPort {
   QString pending_;  // messages written before the message window exists
   bool wait_cursor_ = false;
   QPointer<QProgressDialog> progress_;
+  bool progress_break_ = false;
   std::map<TimerId, QTimer*> timers_;
   TimerId next_timer_ = 1;
 };
