@@ -14,13 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "terms/shared_state.h"
+#include "shipped_dictionary.h"
 #include "dictionary/dic_types.h"
 #include "dictionary/lookup.h"
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
 #include "runtime/paths.h"
-#include "shipped_dictionary.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using lumden::bench::dictionary;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "record_bench.h"
 #include "import/import.h"
 #include "records/record_state.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
-#include "record_bench.h"
 
 using namespace lumden;
 

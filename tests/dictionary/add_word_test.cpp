@@ -3,7 +3,7 @@
 // doubling question, the forms check, and what ends up in the dictionary.
 #include <gtest/gtest.h>
 
-#include "terms/shared_state.h"
+#include "word_fixture.h"
 #include "dictionary/add_word.h"
 #include "dictionary/forms_check.h"
 #include "dictionary/store.h"
@@ -11,7 +11,7 @@
 #include "dictionary/word_state.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
-#include "word_fixture.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;

@@ -2,14 +2,14 @@
 // dictionary and Change work directory, answered as the user answers them.
 #include <gtest/gtest.h>
 
-#include "terms/shared_state.h"
+#include "word_fixture.h"
 #include "dictionary/add_word.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
 #include "dictionary/word_state.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
-#include "word_fixture.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/dupkeys.h"
 #include "dictionary/lookup.h"
 #include "dictionary/store.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;

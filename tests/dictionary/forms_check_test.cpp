@@ -3,13 +3,13 @@
 // forms they leave.
 #include <gtest/gtest.h>
 
-#include "terms/shared_state.h"
+#include "word_fixture.h"
 #include "dictionary/forms_check.h"
 #include "dictionary/store.h"
 #include "dictionary/word_dialogs.h"
 #include "dictionary/word_state.h"
 #include "runtime/term_text.h"
-#include "word_fixture.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;

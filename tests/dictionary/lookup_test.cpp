@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
 #include "dic_fixture.h"
 #include "dictionary/add_word.h"
 #include "dictionary/alphabet.h"
@@ -12,6 +11,7 @@
 #include "dictionary/morphology.h"
 #include "dictionary/store.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 using namespace lumden::dictest;

@@ -21,25 +21,25 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_desktop.h"
+#include "records/record_file.h"
+#include "records/storage.h"
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
+#include "shell/command.h"
+#include "shell/hooks.h"
+#include "shell/menu.h"
+#include "shell/runerr.h"
+#include "shell/startup.h"
+#include "shell/subsystems.h"
+#include "shell/windows.h"
+#include "support/fake_desktop.h"
 #include "support/program_state.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
-#include "records/record_file.h"
-#include "records/storage.h"
-#include "runtime/extdb.h"
-#include "runtime/errors.h"
-#include "shell/command.h"
-#include "shell/runerr.h"
-#include "shell/hooks.h"
-#include "shell/menu.h"
-#include "shell/startup.h"
 #include "terms/shared_state.h"
-#include "shell/subsystems.h"
-#include "shell/windows.h"
 
 namespace fs = std::filesystem;
 using namespace lumden;
