@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -24,11 +27,13 @@
 #include <optional>
 #include <set>
 
+#include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/term.h"
 #include "runtime/ui_port.h"
 #include "shell/command.h"
+#include "shell/editor_menu.h"
 #include "shell/gui/program.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
@@ -645,6 +650,132 @@ TEST_F(DesktopTest, AMenuCommandThatThrowsShowsItsBoxAndTheProgramGoesOn) {
   menu_path(main().menuBar(), {"&Settings", "Inde&xing"})->trigger();
   settle();
   EXPECT_NE(main().checked(menu_id::kIndexing), indexing);
+}
+
+
+// The editor windows of a dialogue and the stand-alone editor, each with the
+// editor menu of its own.
+class EditorWindowTest : public DesktopTest {
+ protected:
+  void open_all() {
+    ASSERT_NE(open_notebook(), nullptr);
+    QAction* editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+    ASSERT_NE(editor, nullptr);
+    editor->trigger();
+    settle();
+  }
+  // The menu as lines: top items, then "  text" per item ("-" for a separator).
+  static QStringList menu_lines(QMenuBar* bar) {
+    QStringList out;
+    for (QAction* top : bar->actions()) {
+      out << top->text();
+      if (top->menu())
+        for (QAction* a : top->menu()->actions()) out << (a->isSeparator() ? QString("  -") : "  " + a->text());
+    }
+    return out;
+  }
+  // A key as the user presses it in the window's text.
+  static void press(EditorWindow* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent over(QEvent::ShortcutOverride, key, mods);
+    QApplication::sendEvent(w->editor(), &over);
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w->editor(), &down);
+    settle();
+  }
+};
+
+TEST_F(EditorWindowTest, EveryEditorWindowCarriesTheEditorMenuWithItsKeys) {
+  open_all();
+  const QStringList expected = {
+      "&File",        "  &New",          "  &Open\tF3",         "  O&pen As\tAlt F3",       "  &Close",
+      "  &Save\tF2",  "  Save &As\tAlt F2", "  -",              "  E&xit",                  "&Edit",
+      "  &Undo",      "  &Redo",         "  -",                 "  &Cut\tShift Del",        "  &Copy\tCtrl Ins",
+      "  &Paste\tShift Ins", "  &Delete\tAlt Del", "  -",       "  &Search\tCtrl F3",       "  Search &again\tShift F3",
+      "  R&eplace\tF4", "  -",           "  Go to &line",       "  Go to &position",        "&Options",
+      "  &Font",      "  &Options",      "&Help"};
+  for (const char* title : {"Command", "Description", "Text", "Editor"}) {
+    SCOPED_TRACE(title);
+    EditorWindow* w = editor_titled(title);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->menu_bar()->isVisible());
+    EXPECT_EQ(menu_lines(w->menu_bar()), expected);
+    EXPECT_EQ(w->menu_action(editor_id::kExit)->isEnabled(), std::string(title) == "Editor");
+    EXPECT_FALSE(w->menu_action(editor_id::kClose)->isEnabled());
+    EXPECT_TRUE(w->menu_action(editor_id::kFont)->isEnabled());
+  }
+}
+
+TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
+  open_all();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  const std::string file = cwd() + "saved.txt";
+  app_state().add("edit_fname", {t::i(w->handle()), t::s(file)});
+  w->editor()->setPlainText("Kept on F2.");
+  press(w, Qt::Key_F2);
+  std::string bytes;
+  ASSERT_TRUE(read_file(file, bytes));
+  EXPECT_EQ(bytes, "Kept on F2.");
+  EXPECT_FALSE(w->editor()->document()->isModified());
+
+  // Exit from its menu closes the stand-alone editor; its file is forgotten.
+  w->menu_action(editor_id::kExit)->trigger();
+  settle();
+  EXPECT_EQ(editor_titled("Editor"), nullptr);
+  EXPECT_FALSE(app_state().exists("edit_fname"));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(EditorWindowTest, FieldKeysOutsideALabelAreLeftToTheTextControl) {
+  open_all();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  std::string asked;
+  shell_hooks().field_keys.show_link = [&](const std::string& field) { asked = field; };
+  w->editor()->setPlainText("#Title: x");
+  w->set_caret(1);
+  press(w, Qt::Key_F7, Qt::ControlModifier);
+  EXPECT_EQ(asked, "title");
+  asked.clear();
+  w->set_caret(9);
+  press(w, Qt::Key_F7, Qt::ControlModifier);
+  EXPECT_EQ(asked, "");
+}
+
+TEST_F(EditorWindowTest, EditorsOpenInTheStoredFont) {
+  records::remember_edit_font("DejaVu Sans Mono,14,1");
+  open_all();
+  for (const char* title : {"Command", "Editor"}) {
+    EditorWindow* w = editor_titled(title);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->editor()->font().pointSize(), 14) << title;
+    EXPECT_TRUE(w->editor()->font().bold()) << title;
+    EXPECT_EQ(w->font_text().section(',', 1), "14,1");
+  }
+}
+
+// With LUMDEN_SCREENSHOT_DIR set, the stand-alone editor with its File menu
+// open is drawn to editor-menu.png there (the picture in docs/).
+TEST_F(EditorWindowTest, ScreenshotOfTheStandAloneEditorWithItsMenuOpen) {
+  const QByteArray dir = qgetenv("LUMDEN_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "LUMDEN_SCREENSHOT_DIR not set";
+  QAction* open_editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  ASSERT_NE(open_editor, nullptr);
+  open_editor->trigger();
+  settle();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  w->editor()->setPlainText("#Title: A book on knowledge bases\n#Author: Smith\n\nNotes typed in the editor.\n");
+  QMenu* file = w->menu_bar()->actions().front()->menu();
+  const QPoint at = w->menu_bar()->mapToGlobal(w->menu_bar()->actionGeometry(w->menu_bar()->actions().front()).bottomLeft());
+  file->popup(at);
+  settle();
+  QPixmap shot = main().grab();
+  QPainter p(&shot);
+  p.drawPixmap(main().mapFromGlobal(file->mapToGlobal(QPoint(0, 0))), file->grab());
+  p.end();
+  file->hide();
+  EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + "/editor-menu.png"));
 }
 
 }  // namespace
