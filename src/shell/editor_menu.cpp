@@ -94,6 +94,9 @@ std::string converted(const std::string& text) {
   return out;
 }
 
+// The mask goes in as the dialogs' start: a name or mask there, without a
+// folder, is what the dialog's file-name field first holds, in the current
+// directory.
 EditorAnswer file_new(WinHandle w) {
   std::string name = ui().open_file_name("New text", filters({"*.txt", "*.doc", "*.*"}), det_mask(w));
   if (name.empty()) return kDeclined;

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -717,6 +719,20 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   ASSERT_TRUE(read_file(file, bytes));
   EXPECT_EQ(bytes, "Kept on F2.");
   EXPECT_FALSE(w->editor()->document()->isModified());
+
+  // The file dialogs start with the window's mask in their name field.
+  QString shown;
+  watchdog_->stop();  // this dialog is looked at before it is closed
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) shown = d->windowTitle() + " " + name->text();
+      d->reject();
+    }
+  });
+  editor_titled("Command")->menu_action(editor_id::kOpen)->trigger();
+  settle();
+  watchdog_->start(20);
+  EXPECT_EQ(shown, "New text *.scp");
 
   // Exit from its menu closes the stand-alone editor; its file is forgotten.
   w->menu_action(editor_id::kExit)->trigger();
