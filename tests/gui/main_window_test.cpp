@@ -713,7 +713,8 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   ASSERT_NE(w, nullptr);
   const std::string file = cwd() + "saved.txt";
   app_state().add("edit_fname", {t::i(w->handle()), t::s(file)});
-  w->editor()->setPlainText("Kept on F2.");
+  w->editor()->insertPlainText("Kept on F2.");
+  ASSERT_TRUE(w->editor()->document()->isModified());
   press(w, Qt::Key_F2);
   std::string bytes;
   ASSERT_TRUE(read_file(file, bytes));
