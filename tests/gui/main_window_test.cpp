@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,6 +38,7 @@
 #include "runtime/ui_port.h"
 #include "shell/command.h"
 #include "shell/editor_menu.h"
+#include "shell/gui/codec.h"
 #include "shell/gui/program.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
@@ -676,6 +679,21 @@ class EditorWindowTest : public DesktopTest {
     }
     return out;
   }
+  // Runs the command of the window's menu and answers the dialog it opens with `answer`.
+  void with_dialog(EditorWindow* w, int id, std::function<void(QDialog*)> answer) {
+    watchdog_->stop();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        seen = true;
+        answer(d);
+      }
+    });
+    w->menu_action(id)->trigger();
+    settle();
+    watchdog_->start(20);
+    EXPECT_TRUE(seen) << id;
+  }
   // A key as the user presses it in the window's text.
   static void press(EditorWindow* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent over(QEvent::ShortcutOverride, key, mods);
@@ -743,6 +761,45 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
+TEST_F(EditorWindowTest, SearchReplaceAndGoToDialogsActOnTheText) {
+  open_all();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  w->editor()->setPlainText("a cat\nand a cat\nend");
+  w->set_caret(1);
+  // Replace all, with a replacement that holds what it replaces.
+  with_dialog(w, editor_id::kReplace, [](QDialog* d) {
+    auto edits = d->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 2);
+    edits[0]->setText("cat");
+    edits[1]->setText("cats");
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Replace all") b->click();
+  });
+  EXPECT_EQ(w->text(), "a cats\nand a cats\nend");
+  w->editor()->undo();  // one step undoes them all
+  EXPECT_EQ(w->text(), "a cat\nand a cat\nend");
+
+  with_dialog(w, editor_id::kGotoLine, [](QDialog* d) {
+    auto* in = qobject_cast<QInputDialog*>(d);
+    ASSERT_NE(in, nullptr);
+    in->setIntValue(3);
+    in->accept();
+  });
+  EXPECT_EQ(w->caret(), 17);  // before "end"
+
+  with_dialog(w, editor_id::kSearch, [](QDialog* d) {
+    auto* in = qobject_cast<QInputDialog*>(d);
+    ASSERT_NE(in, nullptr);
+    in->setTextValue("cat");
+    in->accept();
+  });
+  EXPECT_EQ(w->editor()->textCursor().selectedText(), "cat");
+  EXPECT_EQ(w->caret(), 6);  // round from the top: the first "cat"
+  press(w, Qt::Key_F3, Qt::ShiftModifier);  // Search again
+  EXPECT_EQ(w->caret(), 16);
+}
+
 TEST_F(EditorWindowTest, FieldKeysOutsideALabelAreLeftToTheTextControl) {
   open_all();
   EditorWindow* w = editor_titled("Editor");
@@ -769,6 +826,39 @@ TEST_F(EditorWindowTest, EditorsOpenInTheStoredFont) {
     EXPECT_TRUE(w->editor()->font().bold()) << title;
     EXPECT_EQ(w->font_text().section(',', 1), "14,1");
   }
+}
+
+TEST_F(EditorWindowTest, TheFontDialogSetsTheFontOfEditorsOpenedLater) {
+  open_all();
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  const int before = command->editor()->font().pointSize();
+  QFont wanted = command->editor()->font();
+  wanted.setPointSize(before + 7);
+  wanted.setItalic(true);
+  with_dialog(command, editor_id::kFont, [&](QDialog* d) {
+    auto* f = qobject_cast<QFontDialog*>(d);
+    ASSERT_NE(f, nullptr);
+    f->setCurrentFont(wanted);
+    f->accept();
+  });
+  EXPECT_EQ(command->editor()->font().pointSize(), before + 7);
+  EXPECT_EQ(editor_titled("Text")->editor()->font().pointSize(), before);  // open windows keep theirs
+  EXPECT_EQ(records::recall_edit_font(), cs(command->font_text()));
+  QAction* open_editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  editor_titled("Editor")->close();
+  settle();
+  open_editor->trigger();
+  settle();
+  ASSERT_NE(editor_titled("Editor"), nullptr);
+  EXPECT_EQ(editor_titled("Editor")->editor()->font().pointSize(), before + 7);
+  EXPECT_TRUE(editor_titled("Editor")->editor()->font().italic());
+
+  // Cancelled: nothing changes, nothing is stored.
+  const std::string stored = records::recall_edit_font();
+  with_dialog(command, editor_id::kFont, [&](QDialog* d) { d->reject(); });
+  EXPECT_EQ(records::recall_edit_font(), stored);
+  EXPECT_EQ(command->editor()->font().pointSize(), before + 7);
 }
 
 // With LUMDEN_SCREENSHOT_DIR set, the stand-alone editor with its File menu
