@@ -61,21 +61,27 @@ std::optional<std::string> read_whole(const std::string& name) {
 
 // Writes the whole text beside the file and renames it into place, keeping
 // the old file's permissions; a file the user may not write is left alone.
+// A link is followed, so the file it names gets the text and the link stays.
 bool write_whole(const std::string& name, std::string_view text) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path target = os_path(name);
+  std::string real = name;
+  if (fs::is_symlink(os_path(name), ec)) {
+    fs::path resolved = fs::weakly_canonical(os_path(name), ec);
+    if (!ec) real = from_os_path(resolved.string());
+  }
+  const fs::path target = os_path(real);
   const bool exists = fs::exists(target, ec);
   // A file marked read-only stays so, also for a user the system would let write it.
   const bool read_only = exists && ((fs::status(target, ec).permissions() & fs::perms::owner_write) ==
                                         fs::perms::none ||
                                     ::access(target.c_str(), W_OK) != 0);
-  bool ok = !is_directory(name) && !read_only;
+  bool ok = !is_directory(real) && !read_only;
   if (ok) {
-    const std::string temp = name + ".lumden~";
+    const std::string temp = real + ".lumden~";
     ok = write_file(temp, text);
     if (ok && exists) fs::permissions(os_path(temp), fs::status(target, ec).permissions(), ec);
-    ok = ok && rename_file(temp, name);
+    ok = ok && rename_file(temp, real);
     if (!ok) delete_file(temp);
   }
   if (!ok) ui().error("Editor", "The file " + name + " can not be written.");

@@ -202,6 +202,20 @@ TEST_F(EditorMenuTest, SaveReplacesTheWholeFileAndKeepsItsPermissions) {
                 std::filesystem::perms::group_read);
 }
 
+TEST_F(EditorMenuTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
+  std::filesystem::create_directory(dir_ / "real");
+  write("real/target.txt", "old");
+  std::filesystem::create_symlink(dir_ / "real" / "target.txt", dir_ / "link.txt");
+  WinHandle w = editor();
+  ui_.answer(path("link.txt"));
+  command(w, id::kOpen);
+  desk().type(w, "through the link");
+  command(w, id::kSave);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.txt"));
+  EXPECT_EQ(read("real/target.txt"), "through the link");
+  EXPECT_EQ(edit_fname(w), path("link.txt"));
+}
+
 TEST_F(EditorMenuTest, FileNamesInCyrillicAreWrittenAndReadUnderTheirOwnNames) {
   const std::string name = path("") + "\xF2\xE5\xEA\xF1\xF2.txt";  // "текст.txt" in cp1251
   WinHandle w = editor();
