@@ -49,6 +49,21 @@ enum class EditorKind {
 
 enum class WinState { normal, maximised, minimised };
 
+// What the editor control does by itself, on the window's text.
+enum class EditAction {
+  undo,
+  redo,
+  cut,
+  copy,
+  paste,
+  delete_selection,
+  search,        // asks what to find
+  search_again,  // finds the last text again, from the caret on
+  replace,       // asks what to find and what to put instead
+  goto_line,     // asks a line number
+  goto_position, // asks a position
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -81,6 +96,25 @@ class Desktop {
   virtual void close_window(WinHandle w) = 0;
   // The editor windows that are open, oldest first.
   virtual std::vector<WinHandle> open_editors() = 0;
+
+  // An edit command on the window (its own dialog where it asks).
+  virtual void edit_action(WinHandle, EditAction) {}
+  // The window's font, in the form "family,points,flags" ("Tms Rmn,10,0");
+  // a font the desktop does not have falls back to a near one.
+  virtual void set_editor_font(WinHandle, const std::string&) {}
+  // The font dialog on the window: applies the chosen font to it and gives
+  // the window's font now; nullopt when cancelled (nothing changes).
+  virtual std::optional<std::string> choose_editor_font(WinHandle) { return std::nullopt; }
+  // Closes the window as its close box does: a window with typed text asks
+  // first. False when the user keeps it open.
+  virtual bool close_by_user(WinHandle w) {
+    close_window(w);
+    return true;
+  }
+  // Clears the window's modified mark (its text counts as saved).
+  virtual void clear_modified(WinHandle) {}
+  // The text to the clipboard.
+  virtual void put_clipboard(const std::string&) {}
 
   // --- Any window's rectangles ----------------------------------------------
 

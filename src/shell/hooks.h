@@ -92,6 +92,17 @@ struct ImportHooks {
   std::function<std::optional<std::string>()> stored_listsep;
 };
 
+// The field keys of the editor windows (Ctrl+F8, Ctrl+F7) on a record
+// description's field label.
+struct FieldKeyHooks {
+  // The modal key-list dialog of the field named in curr_field, the editor
+  // window as its parent; on OK it merges the chosen key into the field's
+  // value fact. Empty: the key is declined.
+  std::function<void(WinHandle parent)> key_list;
+  // Shows the field's linked value (show_link). Empty: the key is declined.
+  std::function<void(const std::string& field)> show_link;
+};
+
 struct ShellHooks {
   DictionaryHooks dictionary;
   AnalyserHooks analyser;
@@ -100,6 +111,7 @@ struct ShellHooks {
   FunctionHooks functions;
   RecordHooks records;
   ImportHooks importer;
+  FieldKeyHooks field_keys;
 };
 
 ShellHooks& shell_hooks();

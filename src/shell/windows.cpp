@@ -1,5 +1,7 @@
 #include "shell/windows.h"
 
+#include "records/db_files.h"
+#include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "shell/hooks.h"
@@ -30,6 +32,19 @@ std::optional<Rect> remembered_place(std::string_view role) {
 
 void forget_file_name(WinHandle w) { app_state().retract_all(t::f("edit_fname", {t::i(w), t::any()})); }
 
+// Every new editor window starts without a file and in the editor font of
+// the last Font command; a font store that cannot be read gives the default
+// font rather than no window.
+void created(WinHandle w) {
+  forget_file_name(w);
+  std::string font = records::kDefaultEditFont;
+  try {
+    font = records::recall_edit_font();
+  } catch (const RunError&) {
+  }
+  desktop().set_editor_font(w, font);
+}
+
 void record_place(std::string_view role, WinHandle w) {
   if (auto r = desktop().client_rect(w)) put_rect(role, w, *r);
 }
@@ -46,7 +61,7 @@ WinHandle open_description(EditorKind plain_kind, const std::string& title, cons
     w = desktop().open_editor(plain_kind, title, text, std::nullopt);
   }
   if (!w) return 0;
-  forget_file_name(w);
+  created(w);
   record_place("editor", w);
   if (rec) app_state().replace_all(t::f("txt_flag", {t::i(w)}));
   return w;
@@ -76,7 +91,7 @@ WinHandle win_objeditor_Create() {
   WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", txt ? txt() : std::string(),
                                       remembered_place("object"));
   if (!w) return 0;
-  forget_file_name(w);
+  created(w);
   app_state().replace_all(t::f("obj_flag", {t::i(w)}));
   record_place("object", w);
   return w;
@@ -85,7 +100,7 @@ WinHandle win_objeditor_Create() {
 WinHandle win_command_Create() {
   WinHandle w = desktop().open_editor(EditorKind::command, "Command", take_init_txt(), std::nullopt);
   if (!w) return 0;
-  forget_file_name(w);
+  created(w);
   app_state().replace_all(t::f("comm_flag", {t::i(w)}));
   screen_cfg().retract_all(t::f("commrect", {t::s("command"), t::any(), t::any()}));
   if (auto r = desktop().client_rect(w)) put_rect1("command", "command", w, *r);

@@ -11,6 +11,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -24,11 +31,14 @@
 #include <optional>
 #include <set>
 
+#include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/term.h"
 #include "runtime/ui_port.h"
 #include "shell/command.h"
+#include "shell/editor_menu.h"
+#include "shell/gui/codec.h"
 #include "shell/gui/program.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
@@ -645,6 +655,234 @@ TEST_F(DesktopTest, AMenuCommandThatThrowsShowsItsBoxAndTheProgramGoesOn) {
   menu_path(main().menuBar(), {"&Settings", "Inde&xing"})->trigger();
   settle();
   EXPECT_NE(main().checked(menu_id::kIndexing), indexing);
+}
+
+
+// The editor windows of a dialogue and the stand-alone editor, each with the
+// editor menu of its own.
+class EditorWindowTest : public DesktopTest {
+ protected:
+  void open_all() {
+    ASSERT_NE(open_notebook(), nullptr);
+    QAction* editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+    ASSERT_NE(editor, nullptr);
+    editor->trigger();
+    settle();
+  }
+  // The menu as lines: top items, then "  text" per item ("-" for a separator).
+  static QStringList menu_lines(QMenuBar* bar) {
+    QStringList out;
+    for (QAction* top : bar->actions()) {
+      out << top->text();
+      if (top->menu())
+        for (QAction* a : top->menu()->actions()) out << (a->isSeparator() ? QString("  -") : "  " + a->text());
+    }
+    return out;
+  }
+  // Runs the command of the window's menu and answers the dialog it opens with `answer`.
+  void with_dialog(EditorWindow* w, int id, std::function<void(QDialog*)> answer) {
+    watchdog_->stop();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        seen = true;
+        answer(d);
+      }
+    });
+    w->menu_action(id)->trigger();
+    settle();
+    watchdog_->start(20);
+    EXPECT_TRUE(seen) << id;
+  }
+  // A key as the user presses it in the window's text.
+  static void press(EditorWindow* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent over(QEvent::ShortcutOverride, key, mods);
+    QApplication::sendEvent(w->editor(), &over);
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w->editor(), &down);
+    settle();
+  }
+};
+
+TEST_F(EditorWindowTest, EveryEditorWindowCarriesTheEditorMenuWithItsKeys) {
+  open_all();
+  const QStringList expected = {
+      "&File",        "  &New",          "  &Open\tF3",         "  O&pen As\tAlt F3",       "  &Close",
+      "  &Save\tF2",  "  Save &As\tAlt F2", "  -",              "  E&xit",                  "&Edit",
+      "  &Undo",      "  &Redo",         "  -",                 "  &Cut\tShift Del",        "  &Copy\tCtrl Ins",
+      "  &Paste\tShift Ins", "  &Delete\tAlt Del", "  -",       "  &Search\tCtrl F3",       "  Search &again\tShift F3",
+      "  R&eplace\tF4", "  -",           "  Go to &line",       "  Go to &position",        "&Options",
+      "  &Font",      "  &Options",      "&Help"};
+  for (const char* title : {"Command", "Description", "Text", "Editor"}) {
+    SCOPED_TRACE(title);
+    EditorWindow* w = editor_titled(title);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->menu_bar()->isVisible());
+    EXPECT_EQ(menu_lines(w->menu_bar()), expected);
+    EXPECT_EQ(w->menu_action(editor_id::kExit)->isEnabled(), std::string(title) == "Editor");
+    EXPECT_FALSE(w->menu_action(editor_id::kClose)->isEnabled());
+    EXPECT_TRUE(w->menu_action(editor_id::kFont)->isEnabled());
+  }
+}
+
+TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
+  open_all();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  const std::string file = cwd() + "saved.txt";
+  app_state().add("edit_fname", {t::i(w->handle()), t::s(file)});
+  w->editor()->insertPlainText("Kept on F2.");
+  ASSERT_TRUE(w->editor()->document()->isModified());
+  press(w, Qt::Key_F2);
+  std::string bytes;
+  ASSERT_TRUE(read_file(file, bytes));
+  EXPECT_EQ(bytes, "Kept on F2.");
+  EXPECT_FALSE(w->editor()->document()->isModified());
+
+  // The file dialogs start with the window's mask in their name field.
+  QString shown;
+  watchdog_->stop();  // this dialog is looked at before it is closed
+  QTimer::singleShot(0, [&] {
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) shown = d->windowTitle() + " " + name->text();
+      d->reject();
+    }
+  });
+  editor_titled("Command")->menu_action(editor_id::kOpen)->trigger();
+  settle();
+  watchdog_->start(20);
+  EXPECT_EQ(shown, "New text *.scp");
+
+  // Exit from its menu closes the stand-alone editor; its file is forgotten.
+  w->menu_action(editor_id::kExit)->trigger();
+  settle();
+  EXPECT_EQ(editor_titled("Editor"), nullptr);
+  EXPECT_FALSE(app_state().exists("edit_fname"));
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(EditorWindowTest, SearchReplaceAndGoToDialogsActOnTheText) {
+  open_all();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  w->editor()->setPlainText("a cat\nand a cat\nend");
+  w->set_caret(1);
+  // Replace all, with a replacement that holds what it replaces.
+  with_dialog(w, editor_id::kReplace, [](QDialog* d) {
+    auto edits = d->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 2);
+    edits[0]->setText("cat");
+    edits[1]->setText("cats");
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Replace all") b->click();
+  });
+  EXPECT_EQ(w->text(), "a cats\nand a cats\nend");
+  w->editor()->undo();  // one step undoes them all
+  EXPECT_EQ(w->text(), "a cat\nand a cat\nend");
+
+  with_dialog(w, editor_id::kGotoLine, [](QDialog* d) {
+    auto* in = qobject_cast<QInputDialog*>(d);
+    ASSERT_NE(in, nullptr);
+    in->setIntValue(3);
+    in->accept();
+  });
+  EXPECT_EQ(w->caret(), 17);  // before "end"
+
+  with_dialog(w, editor_id::kSearch, [](QDialog* d) {
+    auto* in = qobject_cast<QInputDialog*>(d);
+    ASSERT_NE(in, nullptr);
+    in->setTextValue("cat");
+    in->accept();
+  });
+  EXPECT_EQ(w->editor()->textCursor().selectedText(), "cat");
+  EXPECT_EQ(w->caret(), 6);  // round from the top: the first "cat"
+  press(w, Qt::Key_F3, Qt::ShiftModifier);  // Search again
+  EXPECT_EQ(w->caret(), 16);
+}
+
+TEST_F(EditorWindowTest, FieldKeysOutsideALabelAreLeftToTheTextControl) {
+  open_all();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  std::string asked;
+  shell_hooks().field_keys.show_link = [&](const std::string& field) { asked = field; };
+  w->editor()->setPlainText("#Title: x");
+  w->set_caret(1);
+  press(w, Qt::Key_F7, Qt::ControlModifier);
+  EXPECT_EQ(asked, "title");
+  asked.clear();
+  w->set_caret(9);
+  press(w, Qt::Key_F7, Qt::ControlModifier);
+  EXPECT_EQ(asked, "");
+}
+
+TEST_F(EditorWindowTest, EditorsOpenInTheStoredFont) {
+  records::remember_edit_font("DejaVu Sans Mono,14,1");
+  open_all();
+  for (const char* title : {"Command", "Editor"}) {
+    EditorWindow* w = editor_titled(title);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->editor()->font().pointSize(), 14) << title;
+    EXPECT_TRUE(w->editor()->font().bold()) << title;
+    EXPECT_EQ(w->font_text().section(',', 1), "14,1");
+  }
+}
+
+TEST_F(EditorWindowTest, TheFontDialogSetsTheFontOfEditorsOpenedLater) {
+  open_all();
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  const int before = command->editor()->font().pointSize();
+  QFont wanted = command->editor()->font();
+  wanted.setPointSize(before + 7);
+  wanted.setItalic(true);
+  with_dialog(command, editor_id::kFont, [&](QDialog* d) {
+    auto* f = qobject_cast<QFontDialog*>(d);
+    ASSERT_NE(f, nullptr);
+    f->setCurrentFont(wanted);
+    f->accept();
+  });
+  EXPECT_EQ(command->editor()->font().pointSize(), before + 7);
+  EXPECT_EQ(editor_titled("Text")->editor()->font().pointSize(), before);  // open windows keep theirs
+  EXPECT_EQ(records::recall_edit_font(), cs(command->font_text()));
+  QAction* open_editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  editor_titled("Editor")->close();
+  settle();
+  open_editor->trigger();
+  settle();
+  ASSERT_NE(editor_titled("Editor"), nullptr);
+  EXPECT_EQ(editor_titled("Editor")->editor()->font().pointSize(), before + 7);
+  EXPECT_TRUE(editor_titled("Editor")->editor()->font().italic());
+
+  // Cancelled: nothing changes, nothing is stored.
+  const std::string stored = records::recall_edit_font();
+  with_dialog(command, editor_id::kFont, [&](QDialog* d) { d->reject(); });
+  EXPECT_EQ(records::recall_edit_font(), stored);
+  EXPECT_EQ(command->editor()->font().pointSize(), before + 7);
+}
+
+// With LUMDEN_SCREENSHOT_DIR set, the stand-alone editor with its File menu
+// open is drawn to editor-menu.png there (the picture in docs/).
+TEST_F(EditorWindowTest, ScreenshotOfTheStandAloneEditorWithItsMenuOpen) {
+  const QByteArray dir = qgetenv("LUMDEN_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "LUMDEN_SCREENSHOT_DIR not set";
+  QAction* open_editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
+  ASSERT_NE(open_editor, nullptr);
+  open_editor->trigger();
+  settle();
+  EditorWindow* w = editor_titled("Editor");
+  ASSERT_NE(w, nullptr);
+  w->editor()->setPlainText("#Title: A book on knowledge bases\n#Author: Smith\n\nNotes typed in the editor.\n");
+  QMenu* file = w->menu_bar()->actions().front()->menu();
+  const QPoint at = w->menu_bar()->mapToGlobal(w->menu_bar()->actionGeometry(w->menu_bar()->actions().front()).bottomLeft());
+  file->popup(at);
+  settle();
+  QPixmap shot = main().grab();
+  QPainter p(&shot);
+  p.drawPixmap(main().mapFromGlobal(file->mapToGlobal(QPoint(0, 0))), file->grab());
+  p.end();
+  file->hide();
+  EXPECT_TRUE(shot.save(QString::fromLocal8Bit(dir) + "/editor-menu.png"));
 }
 
 }  // namespace

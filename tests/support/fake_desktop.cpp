@@ -114,6 +114,65 @@ void FakeDesktop::close_window(WinHandle w) {
   if (windows_.erase(w)) note("close_window " + std::to_string(w));
 }
 
+namespace {
+const char* action_name(EditAction a) {
+  switch (a) {
+    case EditAction::undo: return "undo";
+    case EditAction::redo: return "redo";
+    case EditAction::cut: return "cut";
+    case EditAction::copy: return "copy";
+    case EditAction::paste: return "paste";
+    case EditAction::delete_selection: return "delete";
+    case EditAction::search: return "search";
+    case EditAction::search_again: return "search_again";
+    case EditAction::replace: return "replace";
+    case EditAction::goto_line: return "goto_line";
+    case EditAction::goto_position: return "goto_position";
+  }
+  return "?";
+}
+}  // namespace
+
+void FakeDesktop::type(WinHandle w, const std::string& text) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  it->second.text = text;
+  it->second.modified = true;
+  changed(w);
+}
+
+void FakeDesktop::edit_action(WinHandle w, EditAction a) {
+  note("edit " + std::to_string(w) + " " + action_name(a));
+}
+
+void FakeDesktop::set_editor_font(WinHandle w, const std::string& font) {
+  auto it = windows_.find(w);
+  if (it != windows_.end()) it->second.font = font;
+}
+
+std::optional<std::string> FakeDesktop::choose_editor_font(WinHandle w) {
+  note("font_dialog " + std::to_string(w));
+  auto it = windows_.find(w);
+  if (it == windows_.end() || !font_dialog_answer) return std::nullopt;
+  it->second.font = *font_dialog_answer;
+  return font_dialog_answer;
+}
+
+bool FakeDesktop::close_by_user(WinHandle w) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return false;
+  if (it->second.modified && keep_on_close) return false;
+  close_window(w);
+  return true;
+}
+
+void FakeDesktop::clear_modified(WinHandle w) {
+  auto it = windows_.find(w);
+  if (it != windows_.end()) it->second.modified = false;
+}
+
+void FakeDesktop::put_clipboard(const std::string& text) { clipboard_ = text; }
+
 std::vector<WinHandle> FakeDesktop::open_editors() {
   std::vector<WinHandle> hs;
   for (const auto& [h, win] : windows_) hs.push_back(h);

@@ -34,6 +34,8 @@ class FakeDesktop : public Desktop {
     int caret = 1;
     Rect client;
     bool placed = false;  // opened at a given place
+    std::string font;     // as set_editor_font or the font dialog left it
+    bool modified = false;  // typed into since the last save
   };
 
   FakeDesktop();
@@ -63,6 +65,13 @@ class FakeDesktop : public Desktop {
   // The user drags a window to a new client rectangle (the core is not told).
   void resize(WinHandle w, const Rect& client);
   static Rect default_place(EditorKind kind);
+  // The user types: the window's text becomes the text, and it counts as modified.
+  void type(WinHandle w, const std::string& text);
+  // What the font dialog answers next: a font, or nullopt for Cancel.
+  std::optional<std::string> font_dialog_answer;
+  // Whether the user keeps a window open that close_by_user asks about.
+  bool keep_on_close = false;
+  const std::string& clipboard() const { return clipboard_; }
 
   WinHandle open_editor(EditorKind kind, const std::string& title, const std::string& text,
                         const std::optional<Rect>& place) override;
@@ -74,6 +83,12 @@ class FakeDesktop : public Desktop {
   void focus(WinHandle w) override;
   void close_window(WinHandle w) override;
   std::vector<WinHandle> open_editors() override;
+  void edit_action(WinHandle w, EditAction a) override;
+  void set_editor_font(WinHandle w, const std::string& font) override;
+  std::optional<std::string> choose_editor_font(WinHandle w) override;
+  bool close_by_user(WinHandle w) override;
+  void clear_modified(WinHandle w) override;
+  void put_clipboard(const std::string& text) override;
   std::optional<Rect> outer_rect(WinHandle w) override;
   std::optional<Rect> client_rect(WinHandle w) override;
   WinHandle main_window() override { return kMain; }
@@ -106,6 +121,7 @@ class FakeDesktop : public Desktop {
   void changed(WinHandle w);
 
   std::vector<std::string> log_;
+  std::string clipboard_;
   std::map<WinHandle, Window> windows_;
   WinHandle next_ = 10;
   std::string title_ = "WinOvra demo";

@@ -63,6 +63,12 @@ int pick(const std::string& a, const std::vector<std::string>& items) {
     if (items[k] == a) return static_cast<int>(k);
   return -1;
 }
+
+std::string file_dialog_detail(const std::string& start, const std::vector<FileFilter>& filters) {
+  std::string d = start + " |";
+  for (const FileFilter& f : filters) d += " " + f.pattern;
+  return d;
+}
 }  // namespace
 
 int ScriptedUi::ask_buttons(const std::string& title, const std::string& text,
@@ -83,22 +89,23 @@ std::optional<std::string> ScriptedUi::ask_string(const std::string& title, cons
 }
 
 std::optional<ListChoice> ScriptedUi::select_from_list(const std::string& title, const std::vector<std::string>& items,
-                                                       int) {
+                                                       int preselected) {
   std::string a;
   bool ok = next(a);
   std::string shown;
   for (const std::string& i : items) shown += (shown.empty() ? "" : "; ") + i;
-  events_.push_back({"list", title, shown, a});
+  events_.push_back({"list", title, shown, a, "#" + std::to_string(preselected)});
   if (!ok) return std::nullopt;
   int k = pick(a, items);
   if (k < 0) return std::nullopt;
   return ListChoice{items[static_cast<std::size_t>(k)], k};
 }
 
-std::string ScriptedUi::open_file_name(const std::string& title, const std::vector<FileFilter>&, const std::string&) {
+std::string ScriptedUi::open_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& start) {
   std::string a;
   bool ok = next(a);
-  events_.push_back({"open", title, "", a});
+  events_.push_back({"open", title, "", a, file_dialog_detail(start, filters)});
   return ok ? a : std::string();
 }
 
@@ -119,10 +126,11 @@ std::vector<std::string> ScriptedUi::open_file_names(const std::string& title, c
   return out;
 }
 
-std::string ScriptedUi::save_file_name(const std::string& title, const std::vector<FileFilter>&, const std::string&) {
+std::string ScriptedUi::save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& start) {
   std::string a;
   bool ok = next(a);
-  events_.push_back({"save", title, "", a});
+  events_.push_back({"save", title, "", a, file_dialog_detail(start, filters)});
   return ok ? a : std::string();
 }
 

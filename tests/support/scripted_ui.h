@@ -27,6 +27,9 @@ struct UiEvent {
   std::string title;
   std::string text;
   std::string answer;  // what the script answered ("" for boxes and messages)
+  // File dialogs: the start (folder or mask) and the filter patterns,
+  // "*.scp | *.txt *.doc *.*"; lists: the preselected position, "#N".
+  std::string detail;
 };
 
 class ScriptedUi : public UiPort {

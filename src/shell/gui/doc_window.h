@@ -6,8 +6,14 @@
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <functional>
+#include <map>
 
+#include "shell/editor_menu.h"
 #include "shell/gui/placement.h"
+
+class QMenuBar;
+class QAction;
 
 namespace lumden::gui {
 
@@ -62,15 +68,32 @@ class DocWindow : public QMdiSubWindow {
   bool closed_ = false;
 };
 
-// An editor window: a text editor control whose positions count from 1
-// (position 1 stands before the first character).
+// An editor window: the editor menu over a text editor control whose
+// positions count from 1 (position 1 stands before the first character).
+// Its menu items and keys go to `on_command`, the keys its handler answers
+// itself (Ctrl+F8, Ctrl+F7, ...) to `on_key`; a key declined there is the
+// text control's.
 class EditorWindow : public DocWindow {
   Q_OBJECT
 
  public:
-  EditorWindow(int handle, const QString& title, bool closable, const QString& text);
+  EditorWindow(int handle, const QString& title, EditorKind kind, const QString& text);
 
   QPlainTextEdit* editor() const { return edit_; }
+  QMenuBar* menu_bar() const { return menu_bar_; }
+  EditorKind kind() const { return kind_; }
+  // The item of the editor menu with the command id.
+  QAction* menu_action(int id) const;
+
+  std::function<void(int id)> on_command;
+  std::function<bool(EditorKey key, KeyModifiers mods)> on_key;
+
+  // The font as "family,points,flags" (flags: 1 bold, 2 italic), and back.
+  QString font_text() const;
+  void set_font_text(const QString& font);
+
+  // The search, replace and go-to dialogs of the edit commands.
+  void edit(EditAction a);
   // The whole text, lines joined by single line feeds.
   QString text() const;
   // Replaces the text; the caret goes to its end.
@@ -81,12 +104,25 @@ class EditorWindow : public DocWindow {
   void append(const QString& text);
 
   // Text typed into a window the user can close is not lost silently: the
-  // close asks first (the editor keeps no file of its own yet, so any
-  // change since the window opened counts as unsaved).
+  // close asks first when the text changed since it opened or was last saved.
   bool user_may_close() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
+  void build_menu();
+  // The editor command a key gives, 0 for none.
+  int accelerator(const QKeyCombination& key) const;
+  // From the caret on, then round from the top; a box when the text is not there.
+  bool find_next();
+
   QPlainTextEdit* edit_;
+  QMenuBar* menu_bar_;
+  EditorKind kind_;
+  std::map<int, QAction*> actions_;
+  std::map<int, int> keys_;  // key combination -> command id
+  QString last_search_;
 };
 
 }  // namespace lumden::gui

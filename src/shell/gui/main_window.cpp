@@ -380,9 +380,9 @@ void MainWindow::move_outer(const Rect& outer) {
   wait_until([this, inner] { return geometry() == inner; }, kManagerAnswerMs);
 }
 
-EditorWindow* MainWindow::add_editor(const QString& title, bool closable, const QString& text) {
+EditorWindow* MainWindow::add_editor(const QString& title, EditorKind kind, const QString& text) {
   const int handle = new_handle();
-  auto* w = new EditorWindow(handle, title, closable, text);
+  auto* w = new EditorWindow(handle, title, kind, text);
   area_->addSubWindow(w);
   w->show();
   docs_[handle] = w;

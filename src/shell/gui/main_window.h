@@ -101,7 +101,7 @@ class MainWindow : public QMainWindow {
   void wait_for_frame();
 
   // Document windows.
-  EditorWindow* add_editor(const QString& title, bool closable, const QString& text);
+  EditorWindow* add_editor(const QString& title, EditorKind kind, const QString& text);
   DocWindow* document(int handle) const;
   EditorWindow* editor(int handle) const;
   EditorWindow* active_editor() const;

@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "shell/editor_menu.h"
+#include "shell/menu.h"
+
 namespace lumden::gui {
 
 struct MenuEntry {
@@ -30,14 +33,14 @@ const std::vector<Accelerator>& main_accelerators();
 // Command ids the desktop acts on itself: the edit commands of the tool bar
 // go to the active editor window; Exit and About are the main window's own.
 namespace cmd {
-inline constexpr int kExit = 10080;
-inline constexpr int kUndo = 10082;
-inline constexpr int kRedo = 10083;
-inline constexpr int kCut = 10084;
-inline constexpr int kCopy = 10085;
-inline constexpr int kPaste = 10086;
-inline constexpr int kDelete = 10087;
-inline constexpr int kAbout = 10144;
+inline constexpr int kExit = editor_id::kExit;
+inline constexpr int kUndo = editor_id::kUndo;
+inline constexpr int kRedo = editor_id::kRedo;
+inline constexpr int kCut = editor_id::kCut;
+inline constexpr int kCopy = editor_id::kCopy;
+inline constexpr int kPaste = editor_id::kPaste;
+inline constexpr int kDelete = editor_id::kDelete;
+inline constexpr int kAbout = menu_id::kAbout;
 }  // namespace cmd
 
 }  // namespace lumden::gui

@@ -1,6 +1,9 @@
 #include "shell/gui/qt_desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontDialog>
+#include <QPointer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "shell/command.h"
+#include "shell/editor_menu.h"
 #include "shell/guard.h"
 #include "shell/gui/codec.h"
 #include "shell/gui/qt_ui.h"
@@ -55,7 +59,13 @@ Rect QtDesktop::default_place(EditorKind kind, const DocWindow& frame) const {
 
 WinHandle QtDesktop::open_editor(EditorKind kind, const std::string& title, const std::string& text,
                                  const std::optional<Rect>& place) {
-  EditorWindow* w = main_.add_editor(qs(title), kind == EditorKind::editor, qs(text));
+  EditorWindow* w = main_.add_editor(qs(title), kind, qs(text));
+  const WinHandle h = w->handle();
+  // The window's menu and keys run the editor's handler in the core.
+  w->on_command = [h](int id) { guarded([h, id] { editor_command(h, id); }); };
+  w->on_key = [h](EditorKey key, KeyModifiers mods) {
+    return guarded([&] { return editor_key(h, key, mods) == EditorAnswer::handled; }, true);
+  };
   w->setObjectName(kind == EditorKind::command       ? "command_window"
                    : kind == EditorKind::answer      ? "answer_window"
                    : kind == EditorKind::record_text ? "text_window"
@@ -129,6 +139,37 @@ std::vector<WinHandle> QtDesktop::open_editors() {
     if (auto* e = qobject_cast<EditorWindow*>(s)) out.push_back(e->handle());
   return out;
 }
+
+void QtDesktop::edit_action(WinHandle w, EditAction a) {
+  if (EditorWindow* e = main_.editor(w)) e->edit(a);
+}
+
+void QtDesktop::set_editor_font(WinHandle w, const std::string& font) {
+  if (EditorWindow* e = main_.editor(w)) e->set_font_text(qs(font));
+}
+
+std::optional<std::string> QtDesktop::choose_editor_font(WinHandle w) {
+  EditorWindow* e = main_.editor(w);
+  if (!e) return std::nullopt;
+  bool ok = false;
+  QFont chosen = QFontDialog::getFont(&ok, e->editor()->font(), e, "Font");
+  if (!ok || !main_.editor(w)) return std::nullopt;
+  e->editor()->setFont(chosen);
+  return cs(e->font_text());
+}
+
+bool QtDesktop::close_by_user(WinHandle w) {
+  QPointer<EditorWindow> e = main_.editor(w);
+  if (!e) return false;
+  e->close();
+  return !main_.editor(w);
+}
+
+void QtDesktop::clear_modified(WinHandle w) {
+  if (EditorWindow* e = main_.editor(w)) e->editor()->document()->setModified(false);
+}
+
+void QtDesktop::put_clipboard(const std::string& text) { QGuiApplication::clipboard()->setText(qs(text)); }
 
 std::optional<Rect> QtDesktop::outer_rect(WinHandle w) {
   QRect avail = main_.screen() ? main_.screen()->availableGeometry() : QRect();

@@ -39,6 +39,12 @@ class QtDesktop final : public QObject, public Desktop {
   void focus(WinHandle w) override;
   void close_window(WinHandle w) override;
   std::vector<WinHandle> open_editors() override;
+  void edit_action(WinHandle w, EditAction a) override;
+  void set_editor_font(WinHandle w, const std::string& font) override;
+  std::optional<std::string> choose_editor_font(WinHandle w) override;
+  bool close_by_user(WinHandle w) override;
+  void clear_modified(WinHandle w) override;
+  void put_clipboard(const std::string& text) override;
   std::optional<Rect> outer_rect(WinHandle w) override;
   std::optional<Rect> client_rect(WinHandle w) override;
   WinHandle main_window() override { return MainWindow::kMainHandle; }
