@@ -10,7 +10,7 @@
 #include "shell/hooks.h"
 #include "shell/loop_points.h"
 #include "shell/menu.h"
-#include "shell/strings.h"
+#include "runtime/strings.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 
@@ -284,7 +284,7 @@ std::optional<std::string> read_field_name1(std::string_view text, int caret) {
   int end = start;
   while (end <= n && text[static_cast<std::size_t>(end - 1)] != ':') ++end;
   if (end > n || end < caret) return std::nullopt;
-  return shell::upper_lower_r_lower(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start - 1)));
+  return strings::upper_lower_r_lower(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start - 1)));
 }
 
 std::optional<std::string> read_field_name(WinHandle w) {

@@ -29,7 +29,7 @@ struct UiEvent {
   std::string answer;  // what the script answered ("" for boxes and messages)
   // File dialogs: the start (folder or mask) and the filter patterns,
   // "*.scp | *.txt *.doc *.*"; lists: the preselected position, "#N".
-  std::string detail;
+  std::string detail = {};
 };
 
 class ScriptedUi : public UiPort {
