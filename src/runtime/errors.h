@@ -40,6 +40,7 @@ inline constexpr int kDbExists = 1303;           // a memory database of that na
 inline constexpr int kNoSuchMemDb = 1304;        // no memory database of that name
 inline constexpr int kBadRef = 1310;             // no term at this reference
 inline constexpr int kTermType = 1311;           // the stored term is not of the expected type
+inline constexpr int kTermDepth = 1312;          // a term nests deeper than any walk over terms accepts
 inline constexpr int kNoSuchTree = 1320;         // no B+tree of that name in the file
 inline constexpr int kTreeExists = 1321;         // a B+tree of that name exists already
 inline constexpr int kBadTree = 1322;            // the B+tree selector is not open

@@ -81,6 +81,11 @@ class FactDb {
   // Enumerates the matching facts in order (over a snapshot).
   bool each(const Term& pattern, Yield<const Term&> yield) const;
   std::size_t count(std::string_view kind) const;
+  // The facts of one kind as the table holds them, for a test made at every
+  // step of a long run (is the flag there?) without a lookup by name each
+  // time: the reference stays valid as long as the table and sees every
+  // later change. std::out_of_range for an undeclared kind.
+  const std::vector<Term>& facts_of(std::string_view kind) const { return kind_facts(kind); }
 
   // Writes the facts of the given kinds (all kinds in declaration order when
   // empty), kind after kind, one per line, lines ended by `eol`. Throws
