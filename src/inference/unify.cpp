@@ -286,7 +286,8 @@ bool unify_case(Live live, const Term& stored, Live env) {
       if (simple_case(l.v, Alt::r, [&](Live x) { return unify_real(x, r); })) return true;
       next();
       if (l.is(Alt::i)) {  // 25. An integer: the real rounded, halves away from zero.
-        if (in_int_range(r) && unify_int(l.at(0), static_cast<std::int32_t>(std::round(r)))) return true;
+        const double rounded = std::round(r);
+        if (in_int_range(rounded) && unify_int(l.at(0), static_cast<std::int32_t>(rounded))) return true;
         undo(m);
         return false;
       }
