@@ -248,7 +248,8 @@ TEST_F(Evaluation, AFormulaNestedAMillionDeepIsADepthError) {
   for (int k = 0; k < 1000000; ++k) f = make(Alt::e, {c_ref(f)});
   EXPECT_EQ(run_error([&] { eval(f); }), err::kTermDepth);
   Live l = live(sc("=", {si(1), si(1)}));
-  for (int k = 0; k < 1000000; ++k) l = make(Alt::c, {c_str(own_string("n")), c_ref(live_list({l}))});
+  const std::string* n = own_string("n");
+  for (int k = 0; k < 1000000; ++k) l = make(Alt::c, {c_str(n), c_ref(live_list({l}))});
   EXPECT_EQ(run_error([&] { eval_log(l); }), err::kTermDepth);
 }
 
