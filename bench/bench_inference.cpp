@@ -13,6 +13,10 @@
 // same shape that plain structural unification accepts: the statement with
 // the same two places free.
 //
+// SWI-Prolog unifies each pair twice: in its own form (c(name, args) a
+// compound of that name, a(x) an atom) and as the very generic terms our
+// engine unifies (c("f", [a("x"), ...]), about four times the nodes).
+//
 // Each of our unifications is undone before the next (undo to a mark), as a
 // proof does when it moves to the next candidate; SWI-Prolog's loop undoes
 // with \+ \+ and its empty loop is subtracted.
@@ -43,7 +47,8 @@ Term si(int i) { return t::f("i", {t::i(i)}); }
 Term ss(std::string_view text) { return t::f("s", {t::s(text)}); }
 // A word whose part of speech holds its form list (the same for every form).
 Term word(std::string_view w, std::string_view base, std::string_view part, int form) {
-  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(1), t::i(258)})}), t::i(form)});
+  Term p = part == "art" ? t::f("art", {t::s("def")}) : t::f(part, {t::l({t::i(1), t::i(258)})});
+  return t::f("w", {t::s(w), t::s(base), p, t::i(form)});
 }
 Term list(std::vector<std::pair<std::string, Term>> items) {
   Term l = t::f("n");
@@ -142,10 +147,48 @@ std::string prolog(const Term& t) {
   return out;
 }
 
+// The generic term as it is, c("f", [a("x"), ...]), with v(X) a variable:
+// the very terms our engine unifies.
+void prolog_generic(const Term& t, std::string& out) {
+  if (t.is("v", 1) && t.arg(0).is_str()) {
+    out += "V_" + t.arg(0).as_str();
+    return;
+  }
+  if (t.is_str() || t.is_int()) return prolog(t, out);
+  if (t.is_list()) {
+    out += "[";
+    for (std::size_t k = 0; k < t.elements().size(); ++k) {
+      if (k) out += ",";
+      prolog_generic(t.elements()[k], out);
+    }
+    out += "]";
+    return;
+  }
+  out += "'" + t.functor() + "'";
+  if (t.args().empty()) return;
+  out += "(";
+  for (std::size_t k = 0; k < t.args().size(); ++k) {
+    if (k) out += ",";
+    prolog_generic(t.args()[k], out);
+  }
+  out += ")";
+}
+
+std::string prolog_generic(const Term& t) {
+  std::string out;
+  prolog_generic(t, out);
+  return out;
+}
+
 // Our unification of the live question with the stored term, undone each time.
 void run_ours(benchmark::State& state, const Term& stored, const Term& question_term) {
   reset_all_state();
-  Live question = *unify_term1(question_term, new_env());
+  auto made = unify_term1(question_term, new_env());
+  if (!made) {
+    state.SkipWithError("the question has no live form");
+    return;
+  }
+  Live question = *made;
   if (!unify_term1(question, stored, new_env())) {
     state.SkipWithError("the question does not match");
     return;
@@ -161,14 +204,15 @@ void run_ours(benchmark::State& state, const Term& stored, const Term& question_
 
 // SWI-Prolog's time for `count` unifications, or nothing without swipl.
 std::optional<double> run_swipl(const std::string& name, const Term& stored, const Term& question_term,
-                                long count) {
+                                long count, bool generic) {
+  auto write = [&](const Term& t) { return generic ? prolog_generic(t) : prolog(t); };
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return std::nullopt;
   auto file = std::filesystem::temp_directory_path() / ("lumden_unify_" + name + ".terms");
   {
     std::ofstream f(file);
     f << ":- style_check(-singleton).\n";
-    f << "stored(" << name << ", " << prolog(stored) << ").\n";
-    f << "question(" << name << ", " << prolog(question_term) << ").\n";
+    f << "stored(" << name << ", " << write(stored) << ").\n";
+    f << "question(" << name << ", " << write(question_term) << ").\n";
   }
   std::string script = std::string(LUMDEN_BENCH_DIR) + "/unify_bench.pl";
   std::string cmd = "swipl -q " + script + " " + file.string() + " " + name + " " + std::to_string(count);
@@ -182,10 +226,11 @@ std::optional<double> run_swipl(const std::string& name, const Term& stored, con
   return std::stod(buf);
 }
 
-void run_swi(benchmark::State& state, const std::string& name, const Term& stored, const Term& question_term) {
+void run_swi(benchmark::State& state, const std::string& name, const Term& stored, const Term& question_term,
+             bool generic = false) {
   const long count = 2000000;
   for (auto _ : state) {
-    auto seconds = run_swipl(name, stored, question_term, count);
+    auto seconds = run_swipl(name, stored, question_term, count, generic);
     if (!seconds) {
       state.SkipWithError("swipl is not installed: no SWI-Prolog row");
       return;
@@ -199,9 +244,15 @@ void BM_StatementAgainstQuestion(benchmark::State& state) { run_ours(state, stat
 void BM_StatementAgainstQuestion_SWIProlog(benchmark::State& state) {
   run_swi(state, "statement", statement(), structural_question());
 }
+void BM_StatementAgainstQuestion_SWIPrologGenericTerms(benchmark::State& state) {
+  run_swi(state, "statement", statement(), structural_question(), true);
+}
 void BM_PlainCompound(benchmark::State& state) { run_ours(state, compound_stored(), compound_question()); }
 void BM_PlainCompound_SWIProlog(benchmark::State& state) {
   run_swi(state, "compound", compound_stored(), compound_question());
+}
+void BM_PlainCompound_SWIPrologGenericTerms(benchmark::State& state) {
+  run_swi(state, "compound", compound_stored(), compound_question(), true);
 }
 // The structural unification of two live terms, the engine's own step.
 void BM_PlainCompoundLiveLive(benchmark::State& state) {
@@ -221,6 +272,8 @@ void BM_PlainCompoundLiveLive(benchmark::State& state) {
 
 BENCHMARK(BM_StatementAgainstQuestion);
 BENCHMARK(BM_StatementAgainstQuestion_SWIProlog)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_StatementAgainstQuestion_SWIPrologGenericTerms)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PlainCompound);
 BENCHMARK(BM_PlainCompoundLiveLive);
 BENCHMARK(BM_PlainCompound_SWIProlog)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PlainCompound_SWIPrologGenericTerms)->UseManualTime()->Iterations(1);

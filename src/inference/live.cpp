@@ -30,21 +30,14 @@ Store::Store() {
   trail.reserve(1 << 12);
 }
 
-Store& store() {
-  static Store* s = [] {
-    on_reset_state(clear_store);  // a fresh program holds no live terms
-    return new Store;
-  }();
-  return *s;
-}
+Store the_store;
 
-Mark mark() {
-  Store& s = store();
-  return Mark{static_cast<std::uint32_t>(s.cells.size()), static_cast<std::uint32_t>(s.trail.size()),
-              static_cast<std::uint32_t>(s.anchors.size())};
-}
+namespace {
+// A fresh program holds no live terms.
+const bool registered = (on_reset_state(clear_store), true);
+}  // namespace
 
-void undo(Mark m) {
+void undo_to(Mark m) {
   Store& s = store();
   while (s.trail.size() > m.trail) {
     std::uint32_t c = s.trail.back();
@@ -73,18 +66,7 @@ const std::string* own_string(std::string_view text) {
 
 void Deeper::throw_too_deep() { throw RunError(err::kTermDepth, "live term"); }
 
-namespace {
-const std::vector<Term>& break_facts() {
-  static const std::vector<Term>& f = dialogue_state().facts_of("break_flag");
-  return f;
-}
-}  // namespace
-
-bool break_pending() { return !break_facts().empty(); }
-
-void check_break() {
-  if (!break_facts().empty()) throw RunError(err::kBreak);
-}
+const std::vector<Term>& break_facts() { return dialogue_state().facts_of("break_flag"); }
 
 Cell c_int(std::int32_t i) {
   Cell c;
@@ -164,24 +146,12 @@ Live live_list(const std::vector<Live>& items, bool open) {
   return tail;
 }
 
-Live deref(Live v) {
-  const std::vector<Cell>& cs = store().cells;
-  while (cs[v.id].tag == Tag::ref) v.id = cs[v.id].x;
-  return v;
-}
-
 bool is_struct(Live v, Alt a) {
   const Cell& c = cell(deref(v));
   return c.tag == Tag::st && c.alt == a;
 }
 
 const std::string& str_of(const Cell& c) { return *c.s; }
-
-void bind(Live unbound, const Cell& value) {
-  Store& s = store();
-  s.cells[unbound.id] = value;
-  s.trail.push_back(unbound.id);
-}
 
 void bind_to(Live unbound, Live v) {
   v = deref(v);
@@ -190,22 +160,17 @@ void bind_to(Live unbound, Live v) {
   bind(unbound, c.tag == Tag::unbound ? c_ref(v) : c);
 }
 
-bool open_to(Live v, Alt a) {
-  v = deref(v);
-  Cell c = cell(v);
-  if (c.tag == Tag::unbound) {
-    Store& s = store();
-    std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
-    s.cells.resize(s.cells.size() + arity(a));
-    bind(v, c_struct(a, at));
-    return true;
-  }
-  return c.tag == Tag::st && c.alt == a;
+bool open_cell(Live v, Alt a) {
+  Store& s = store();
+  std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
+  s.cells.resize(s.cells.size() + arity(a));
+  bind(v, c_struct(a, at));
+  return true;
 }
 
 namespace {
 
-bool same_string(const std::string* a, const std::string* b) { return a == b || *a == *b; }
+bool same_string(const std::string* a, const std::string* b) { return same_text(a, b); }
 
 bool unify_rec(Live a, Live b) {
   a = deref(a);
@@ -298,26 +263,6 @@ const std::string& refstr_str(Live v) {
 }
 
 const std::string& vid_str(Live v) { return refstr_str(v); }
-
-bool unify_str(Live v, const std::string& text) {
-  v = deref(v);
-  Cell c = cell(v);
-  if (c.tag == Tag::unbound) {
-    bind(v, c_str(&text));
-    return true;
-  }
-  return c.tag == Tag::str && (c.s == &text || *c.s == text);
-}
-
-bool unify_int(Live v, std::int32_t i) {
-  v = deref(v);
-  Cell c = cell(v);
-  if (c.tag == Tag::unbound) {
-    bind(v, c_int(i));
-    return true;
-  }
-  return c.tag == Tag::integer && c.i == i;
-}
 
 namespace {
 

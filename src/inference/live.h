@@ -90,10 +90,22 @@ class Store {
   std::vector<Term> anchors;
   int depth = 0;
 };
-Store& store();
+// The one store of the program (reset_all_state() empties it).
+extern Store the_store;
+inline Store& store() { return the_store; }
 
-Mark mark();
-void undo(Mark m);
+inline Mark mark() {
+  Store& s = the_store;
+  return Mark{static_cast<std::uint32_t>(s.cells.size()), static_cast<std::uint32_t>(s.trail.size()),
+              static_cast<std::uint32_t>(s.anchors.size())};
+}
+void undo_to(Mark m);
+// Nothing to do, the usual case after a test that bound nothing, costs no call.
+inline void undo(Mark m) {
+  Store& s = the_store;
+  if (s.trail.size() == m.trail && s.cells.size() == m.cells && s.anchors.size() == m.anchors) return;
+  undo_to(m);
+}
 // Empties the store (a fresh program); every live value is gone.
 void clear_store();
 
@@ -118,8 +130,14 @@ class Deeper {
 };
 
 // A pending user break (the fact break_flag): the run stops with code 0.
-void check_break();
-bool break_pending();
+const std::vector<Term>& break_facts();
+inline bool break_pending() {
+  static const std::vector<Term>* facts = &break_facts();
+  return !facts->empty();
+}
+inline void check_break() {
+  if (break_pending()) throw RunError(err::kBreak);
+}
 
 // ---- making cells -----------------------------------------------------------
 
@@ -153,7 +171,11 @@ Live live_nil();
 
 // ---- reading ----------------------------------------------------------------
 
-Live deref(Live v);
+inline Live deref(Live v) {
+  const Cell* cs = the_store.cells.data();
+  while (cs[v.id].tag == Tag::ref) v.id = cs[v.id].x;
+  return v;
+}
 inline bool is_unbound(Live v) { return cell(deref(v)).tag == Tag::unbound; }
 // The structure's alternative, when deref(v) is one.
 bool is_struct(Live v, Alt a);
@@ -163,12 +185,21 @@ const std::string& str_of(const Cell& c);
 // ---- binding ----------------------------------------------------------------
 
 // Binds an unbound cell (recorded on the trail).
-void bind(Live unbound, const Cell& value);
+inline void bind(Live unbound, const Cell& value) {
+  the_store.cells[unbound.id] = value;
+  the_store.trail.push_back(unbound.id);
+}
 // Binds an unbound cell to what v holds (its value, or v itself when unbound).
 void bind_to(Live unbound, Live v);
 // Opens an unbound cell to alternative a with fresh slots; true when the
 // cell now holds a (it did already, or was opened).
-bool open_to(Live v, Alt a);
+bool open_cell(Live unbound, Alt a);
+inline bool open_to(Live v, Alt a) {
+  v = deref(v);
+  const Cell& c = cell(v);
+  if (c.tag == Tag::st) return c.alt == a;
+  return c.tag == Tag::unbound && open_cell(v, a);
+}
 
 // Unification of two live values: same alternative, simple values equal,
 // slots pairwise; no occurs check. A failure undoes what it bound.
@@ -192,8 +223,41 @@ inline Live refstr_str(std::string_view s) { return live_str(s); }
 inline Live vid_str(std::string_view s) { return live_str(s); }
 
 // A string cell's text equal to `text` (an unbound cell is bound to it).
-bool unify_str(Live v, const std::string& text);
-bool unify_int(Live v, std::int32_t i);
+// Equal texts; the names and words compared here are short, so a loop
+// beats the call of memcmp.
+inline bool same_text(const std::string* a, const std::string* b) {
+  if (a == b) return true;
+  const std::size_t n = a->size();
+  if (n != b->size()) return false;
+  const char* x = a->data();
+  const char* y = b->data();
+  for (std::size_t k = 0; k < n; ++k)
+    if (x[k] != y[k]) return false;
+  return true;
+}
+
+inline bool unify_str(Live v, const std::string& text) {
+  v = deref(v);
+  const Cell c = cell(v);
+  if (c.tag == Tag::str) return same_text(c.s, &text);
+  if (c.tag != Tag::unbound) return false;
+  Cell value;
+  value.tag = Tag::str;
+  value.s = &text;
+  bind(v, value);
+  return true;
+}
+inline bool unify_int(Live v, std::int32_t i) {
+  v = deref(v);
+  const Cell c = cell(v);
+  if (c.tag == Tag::integer) return c.i == i;
+  if (c.tag != Tag::unbound) return false;
+  Cell value;
+  value.tag = Tag::integer;
+  value.i = i;
+  bind(v, value);
+  return true;
+}
 
 // A readable text of a live value, for messages and tests:
 // c("np", [w("dog", "dog", n([]), 0)]), _12 for an unbound cell.

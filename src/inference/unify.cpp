@@ -114,18 +114,20 @@ bool exact_word(Live live, const Term& stored) {
 
 bool unify_case(Live live, const Term& stored, Live env) {
   const S k = salt(stored);
+  if (k == S::other) return false;
+  const Terms& sargs = stored.args();
   const LiveView l = view(live);
   Mark m = mark();
   auto next = [&] { undo(m); };
   const Terms* cargs = nullptr;
   const std::string* cname = nullptr;
-  if (k == S::c && stored.arg(0).is_str() && stored.arg(1).is_list()) {
-    cname = &stored.arg(0).as_str();
-    cargs = &stored.arg(1).elements();
+  if (k == S::c && sargs[0].is_str() && sargs[1].is_list()) {
+    cname = &sargs[0].as_str();
+    cargs = &sargs[1].elements();
   }
 
   // 2. The anonymous variable.
-  if (k == S::v && stored.arg(0).is_str() && stored.arg(0).as_str() == "_") return true;
+  if (k == S::v && sargs[0].is_str() && sargs[0].as_str() == "_") return true;
 
   // 3. A phrase whose one argument is matched as an "and"/"or" list.
   if (cname && l.is(Alt::c) && cargs->size() == 1 && spec_un(*cname)) {
@@ -142,10 +144,10 @@ bool unify_case(Live live, const Term& stored, Live env) {
   // 5. A proper name: every word of the question's name is one of the statement's.
   if (k == S::p && l.is(Alt::p)) {
     if (auto words = detail::to_stored(l.v, env))
-      if (salt(*words) == S::p && unify_sls(words->arg(0), stored.arg(0))) return true;
+      if (salt(*words) == S::p && unify_sls(words->arg(0), sargs[0])) return true;
     next();
   }
-  const std::string* var = cargs ? phrase_var_name(*cargs) : nullptr;
+  const std::string* var = cargs && spec_un1(*cname) ? phrase_var_name(*cargs) : nullptr;
   // 6, 7. A phrase variable meeting an unbound cell: the cell becomes f(V, content).
   if (var && !l.bound()) {
     for (bool two : {true, false}) {
@@ -182,8 +184,8 @@ bool unify_case(Live live, const Term& stored, Live env) {
       next();
     }
   }
-  if (k == S::v && stored.arg(0).is_str()) {
-    const std::string& name = stored.arg(0).as_str();
+  if (k == S::v && sargs[0].is_str()) {
+    const std::string& name = sargs[0].as_str();
     // 11. A script variable.
     if (auto value = script_var(name)) {
       anchor(*value);
@@ -205,12 +207,12 @@ bool unify_case(Live live, const Term& stored, Live env) {
   }
   switch (k) {
     case S::le:  // 14
-      if (open_to(l.v, Alt::le) && unify_term(slot(deref(l.v), 0), stored.arg(0), env)) return true;
+      if (open_to(l.v, Alt::le) && unify_term(slot(deref(l.v), 0), sargs[0], env)) return true;
       next();
       break;
     case S::e:  // 15
       if (open_to(l.v, Alt::e)) {
-        if (unify_term(slot(deref(l.v), 0), stored.arg(0), env)) return true;
+        if (unify_term(slot(deref(l.v), 0), sargs[0], env)) return true;
         undo(m);
         return false;
       }
@@ -218,9 +220,9 @@ bool unify_case(Live live, const Term& stored, Live env) {
       break;
     case S::fun:  // 16
     case S::comm:  // 17
-      if (stored.arg(0).is_str() && open_to(l.v, k == S::fun ? Alt::fun : Alt::comm)) {
+      if (sargs[0].is_str() && open_to(l.v, k == S::fun ? Alt::fun : Alt::comm)) {
         Live f = deref(l.v);
-        if (unify_str(slot(f, 0), stored.arg(0).as_str()) && unify_terml(slot(f, 1), stored.arg(1), env))
+        if (unify_str(slot(f, 0), sargs[0].as_str()) && unify_terml(slot(f, 1), sargs[1], env))
           return true;
       }
       next();
@@ -232,7 +234,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
     if (exact_word(l.v, stored)) return true;
     next();
     // 19. Verbs by tense, while tense matching is on.
-    if (l.is(Alt::w) && stored.arg(2).is("v", 1) && tense_on()) {
+    if (l.is(Alt::w) && sargs[2].is("v", 1) && tense_on()) {
       if (open_to(l.at(2), Alt::pv)) {
         if (unify_tense(l.v, stored)) return true;
         undo(m);
@@ -241,8 +243,8 @@ bool unify_case(Live live, const Term& stored, Live env) {
       next();
     }
     // 20. The base word.
-    if (l.is(Alt::w) && stored.arg(1).is_str()) {
-      if (unify_str(l.at(1), stored.arg(1).as_str()) && unify_part(l.at(2), stored.arg(2))) return true;
+    if (l.is(Alt::w) && sargs[1].is_str()) {
+      if (unify_str(l.at(1), sargs[1].as_str()) && unify_part(l.at(2), sargs[2])) return true;
       next();
     }
   }
@@ -256,8 +258,8 @@ bool unify_case(Live live, const Term& stored, Live env) {
   }
   switch (k) {
     case S::i: {
-      if (!stored.arg(0).is_int()) break;
-      const std::int32_t i = stored.arg(0).as_int();
+      if (!sargs[0].is_int()) break;
+      const std::int32_t i = sargs[0].as_int();
       // 23. An integer.
       if (simple_case(l.v, Alt::i, [&](Live x) { return unify_int(x, i); })) return true;
       next();
@@ -280,8 +282,8 @@ bool unify_case(Live live, const Term& stored, Live env) {
       break;
     }
     case S::r: {
-      if (!stored.arg(0).is_real()) break;
-      const double r = stored.arg(0).as_real();
+      if (!sargs[0].is_real()) break;
+      const double r = sargs[0].as_real();
       // 24. A real.
       if (simple_case(l.v, Alt::r, [&](Live x) { return unify_real(x, r); })) return true;
       next();
@@ -300,48 +302,48 @@ bool unify_case(Live live, const Term& stored, Live env) {
     }
     case S::a:  // 30
     case S::s:  // 32
-      if (stored.arg(0).is_str()) {
-        const std::string& text = stored.arg(0).as_str();
+      if (sargs[0].is_str()) {
+        const std::string& text = sargs[0].as_str();
         if (simple_case(l.v, k == S::a ? Alt::a : Alt::s, [&](Live x) { return unify_str(x, text); }))
           return true;
         next();
       }
       break;
     case S::ch:  // 31
-      if (stored.arg(0).is_char()) {
-        const unsigned char ch = stored.arg(0).as_char();
+      if (sargs[0].is_char()) {
+        const unsigned char ch = sargs[0].as_char();
         if (simple_case(l.v, Alt::ch, [&](Live x) { return unify_chr(x, ch); })) return true;
         next();
       }
       break;
     case S::p:  // 33. The same words in the same order.
-      if (simple_case(l.v, Alt::p, [&](Live x) { return unify_refsl(x, stored.arg(0)); })) return true;
+      if (simple_case(l.v, Alt::p, [&](Live x) { return unify_refsl(x, sargs[0]); })) return true;
       next();
       break;
     default: break;
   }
   // 34. A noun by "is a".
-  if (k == S::w && l.is(Alt::w) && stored.arg(1).is_str()) {
-    if (unify_part1(l.at(2), stored.arg(2))) {
+  if (k == S::w && l.is(Alt::w) && sargs[1].is_str()) {
+    if (unify_part1(l.at(2), sargs[2])) {
       const std::string& live_base = refstr_str(l.at(1));
-      if (is_a(stored.arg(1).as_str(), live_base)) return true;
+      if (is_a(sargs[1].as_str(), live_base)) return true;
     }
     next();
   }
   // 35. A string by "is a". The stored view first: a stored term without
   // one never makes the live side raise a free value.
   if (l.bound()) {
-    if (auto ss = str_un(stored))
+    if (auto ss = str_un(stored, k))
       if (auto ls = refstr_un(l.v))
         if (is_a(*ss, *ls)) return true;
     next();
   }
   switch (k) {
     case S::ll:  // 36
-      if (stored.arg(0).is_str() && open_to(l.v, Alt::ll)) {
+      if (sargs[0].is_str() && open_to(l.v, Alt::ll)) {
         Live x = deref(l.v);
-        if (unify_str(slot(x, 0), stored.arg(0).as_str())) {
-          if (unify_term(slot(x, 1), stored.arg(1), env) && unify_term(slot(x, 2), stored.arg(2), env)) return true;
+        if (unify_str(slot(x, 0), sargs[0].as_str())) {
+          if (unify_term(slot(x, 1), sargs[1], env) && unify_term(slot(x, 2), sargs[2], env)) return true;
           undo(m);
           return false;
         }
@@ -349,12 +351,12 @@ bool unify_case(Live live, const Term& stored, Live env) {
       next();
       break;
     case S::ml: {  // 37. A list with at least one element.
-      const Term& sl = stored.arg(1);
-      if (salt(sl) == S::ll && sl.arg(0).is_str() && stored.arg(0).is_int() && open_to(l.v, Alt::ml) &&
+      const Term& sl = sargs[1];
+      if (salt(sl) == S::ll && sl.arg(0).is_str() && sargs[0].is_int() && open_to(l.v, Alt::ml) &&
           open_to(slot(deref(l.v), 1), Alt::ll)) {
         Live x = deref(l.v);
         Live ll = deref(slot(x, 1));
-        if (unify_str(slot(ll, 0), sl.arg(0).as_str()) && unify_int(slot(x, 0), stored.arg(0).as_int())) {
+        if (unify_str(slot(ll, 0), sl.arg(0).as_str()) && unify_int(slot(x, 0), sargs[0].as_int())) {
           if (unify_term(slot(ll, 1), sl.arg(1), env) && unify_term(slot(ll, 2), sl.arg(2), env)) return true;
           undo(m);
           return false;
@@ -364,10 +366,10 @@ bool unify_case(Live live, const Term& stored, Live env) {
       break;
     }
     case S::no:  // 38
-      if (stored.arg(0).is_str() && open_to(l.v, Alt::no)) {
+      if (sargs[0].is_str() && open_to(l.v, Alt::no)) {
         Live x = deref(l.v);
-        if (unify_str(slot(x, 0), stored.arg(0).as_str())) {
-          if (unify_term(slot(x, 1), stored.arg(1), env)) return true;
+        if (unify_str(slot(x, 0), sargs[0].as_str())) {
+          if (unify_term(slot(x, 1), sargs[1], env)) return true;
           undo(m);
           return false;
         }
@@ -389,7 +391,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
   if (cname) {
     // 42. A compound meeting an unbound cell gets its live copy.
     if (!l.bound()) {
-      if (auto args = detail::to_live_list(stored.arg(1), env)) {
+      if (auto args = detail::to_live_list(sargs[1], env)) {
         bind_to(l.v, make(Alt::c, {c_str(cname), c_ref(*args)}));
         return true;
       }
@@ -399,7 +401,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
     // 43. A compound of the same name: the arguments.
     if (l.is(Alt::c)) {
       if (unify_str(l.at(0), *cname)) {
-        if (unify_terml(l.at(1), stored.arg(1), env)) return true;
+        if (unify_terml(l.at(1), sargs[1], env)) return true;
         undo(m);
         return false;
       }
@@ -425,7 +427,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
   // 45. Two subordinate-clause elements, "sc1" and "sc11" standing for each other.
   if (cname && l.is(Alt::c) && spec_un3(*cname)) {
     const Cell nc = cell(deref(l.at(0)));
-    if (nc.tag == Tag::str && spec_un3(*nc.s) && unify_terml(l.at(1), stored.arg(1), env)) return true;
+    if (nc.tag == Tag::str && spec_un3(*nc.s) && unify_terml(l.at(1), sargs[1], env)) return true;
     next();
   }
   return false;

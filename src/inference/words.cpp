@@ -117,8 +117,10 @@ bool unify_tense(Live live, const Term& stored) {
   return fail();
 }
 
-std::optional<std::string> str_un(const Term& stored) {
-  switch (salt(stored)) {
+std::optional<std::string> str_un(const Term& stored) { return str_un(stored, salt(stored)); }
+
+std::optional<std::string> str_un(const Term& stored, S alternative) {
+  switch (alternative) {
     case S::s:
       if (stored.arg(0).is_str()) return stored.arg(0).as_str();
       return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "inference/convert.h"
 #include "inference/live.h"
 #include "runtime/term.h"
 
@@ -47,6 +48,8 @@ bool unify_tense(Live live, const Term& stored_word);
 // the live term (an unbound one becomes s(...) and is then a free value,
 // error 1040; an unbound part of speech becomes a noun).
 std::optional<std::string> str_un(const Term& stored);
+// The same, with the stored alternative known.
+std::optional<std::string> str_un(const Term& stored, S alternative);
 std::optional<std::string> refstr_un(Live live);
 
 // Two noun phrases by meaning: argument by argument, else through one
