@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3
-          libgtest-dev libgmock-dev libbenchmark-dev wordnet-base)
+          libgtest-dev libgmock-dev libbenchmark-dev wordnet-base swi-prolog-nox)
 
 deps() {
   local missing=()

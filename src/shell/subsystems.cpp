@@ -3,6 +3,7 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "inference/engine.h"
 #include "kb/kb_commands.h"
 #include "kb/kb_file.h"
 #include "records/db_commands.h"
@@ -127,6 +128,7 @@ void install_subsystems() {
   install_dictionary(h.dictionary);
   install_analyser(h.analyser);
   install_kb(h.kb);
+  inference::install_engine();
   install_records(h.records, h.importer);
 }
 
