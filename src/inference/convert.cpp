@@ -80,9 +80,10 @@ std::int32_t bound_int(Live v, const char* what) {
 
 Term sv(const std::string& s) { return t::s(s); }
 
-// A list of plain values, each taken by `elem`; an unbound end is closed.
+// A live list made stored, each element by `elem` (which may fail the
+// list); an unbound end is closed.
 template <class Elem>
-std::optional<Term> plain_list(Live list, Elem elem) {
+std::optional<Term> stored_list(Live list, Elem elem) {
   Terms out;
   ListWalk w;
   for (;;) {
@@ -95,31 +96,16 @@ std::optional<Term> plain_list(Live list, Elem elem) {
     }
     if (c.tag == Tag::nil) break;
     if (c.tag != Tag::st || c.alt != Alt::cons) return std::nullopt;
-    out.push_back(elem(Live{c.x}));
+    std::optional<Term> e = elem(Live{c.x});
+    if (!e) return std::nullopt;
+    out.push_back(std::move(*e));
     list = Live{c.x + 1};
   }
   return t::l(std::move(out));
 }
 
 std::optional<Term> terml_stored(Live list, Live env) {
-  Terms out;
-  ListWalk w;
-  for (;;) {
-    w.step();
-    list = deref(list);
-    Cell c = cell(list);
-    if (c.tag == Tag::unbound) {
-      bind(list, c_nil());
-      break;
-    }
-    if (c.tag == Tag::nil) break;
-    if (c.tag != Tag::st || c.alt != Alt::cons) return std::nullopt;
-    auto e = detail::to_stored(Live{c.x}, env);
-    if (!e) return std::nullopt;
-    out.push_back(std::move(*e));
-    list = Live{c.x + 1};
-  }
-  return t::l(std::move(out));
+  return stored_list(list, [&](Live e) { return detail::to_stored(e, env); });
 }
 
 std::optional<Term> part_stored(Live part) {
@@ -271,11 +257,11 @@ std::optional<Term> unify_part(Live part) {
 }
 
 std::optional<Term> unify_refil(Live list) {
-  return plain_list(list, [](Live e) { return t::i(bound_int(e, "form code")); });
+  return stored_list(list, [](Live e) -> std::optional<Term> { return t::i(bound_int(e, "form code")); });
 }
 
 std::optional<Term> unify_refsl(Live list) {
-  return plain_list(list, [](Live e) { return sv(bound_str(e, "word")); });
+  return stored_list(list, [](Live e) -> std::optional<Term> { return sv(bound_str(e, "word")); });
 }
 
 bool unify_part1(Live part, const Term& stored_part) {
@@ -346,29 +332,44 @@ std::optional<Live> phrase_form(const Term& stored, Live env) {
 
 }  // namespace
 
-std::optional<Live> live_part(const Term& p) {
+std::optional<PartAlt> part_alt(const Term& p) {
   if (!p.is_compound()) return std::nullopt;
+  struct Row {
+    std::string_view name;
+    PartAlt alt;
+  };
+  static constexpr Row rows[] = {
+      {"v", {Alt::pv, PartShape::forms}},      {"n", {Alt::pn, PartShape::forms}},
+      {"adj", {Alt::padj, PartShape::forms}},  {"art", {Alt::part, PartShape::group}},
+      {"pro", {Alt::ppro, PartShape::group}},  {"adv", {Alt::padv, PartShape::forms}},
+      {"pre", {Alt::ppre, PartShape::bare}},   {"c", {Alt::pc, PartShape::bare}},
+      {"unknown", {Alt::punknown, PartShape::bare}},
+  };
   const std::string& f = p.functor();
-  auto forms = [&](Alt a) -> std::optional<Live> {
-    if (p.arity() != 1) return std::nullopt;
-    auto l = plain_live_list(p.arg(0), false);
-    if (!l) return std::nullopt;
-    return make(a, {c_ref(*l)});
-  };
-  auto group = [&](Alt a) -> std::optional<Live> {
-    if (p.arity() != 1 || !p.arg(0).is_str()) return std::nullopt;
-    return make(a, {c_str(&p.arg(0).as_str())});
-  };
-  if (f == "v") return forms(Alt::pv);
-  if (f == "n") return forms(Alt::pn);
-  if (f == "adj") return forms(Alt::padj);
-  if (f == "art") return group(Alt::part);
-  if (f == "pro") return group(Alt::ppro);
-  if (f == "adv") return forms(Alt::padv);
-  if (f == "pre") return make(Alt::ppre);
-  if (f == "c") return make(Alt::pc);
-  if (f == "unknown") return make(Alt::punknown);
-  return std::nullopt;  // pt has no live form
+  for (const Row& r : rows) {
+    if (r.name != f) continue;
+    const std::size_t n = r.alt.shape == PartShape::bare ? 0 : 1;
+    if (p.arity() != n) return std::nullopt;
+    if (r.alt.shape == PartShape::forms && !p.arg(0).is_list()) return std::nullopt;
+    if (r.alt.shape == PartShape::group && !p.arg(0).is_str()) return std::nullopt;
+    return r.alt;
+  }
+  return std::nullopt;
+}
+
+std::optional<Live> live_part(const Term& p) {
+  auto a = part_alt(p);
+  if (!a) return std::nullopt;
+  switch (a->shape) {
+    case PartShape::forms: {
+      auto l = plain_live_list(p.arg(0), false);
+      if (!l) return std::nullopt;
+      return make(a->alt, {c_ref(*l)});
+    }
+    case PartShape::group: return make(a->alt, {c_str(&p.arg(0).as_str())});
+    case PartShape::bare: return make(a->alt);
+  }
+  return std::nullopt;
 }
 
 std::optional<Live> detail::to_live(const Term& stored, Live env) {

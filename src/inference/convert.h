@@ -48,6 +48,16 @@ std::optional<Live> unify_terml1(const Term& stored_list, Live env);
 std::optional<Live> unify_terml1_goal(const Term& stored_list, Live* env);
 std::optional<Live> live_part(const Term& stored_part);
 
+// The live alternative of a stored part of speech and what it holds: a form
+// list (v, n, adj, adv), a group (art, pro) or nothing (pre, c, unknown);
+// nothing at all for pt, which has no live twin, and for what is no part.
+enum class PartShape : std::uint8_t { forms, group, bare };
+struct PartAlt {
+  Alt alt;
+  PartShape shape;
+};
+std::optional<PartAlt> part_alt(const Term& stored_part);
+
 // ---- the stored side -------------------------------------------------------------
 
 // The alternatives of `sterm`, in declaration order, and `other` for a term

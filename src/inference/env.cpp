@@ -41,6 +41,22 @@ bool walk(Live env, Test test) {
   }
 }
 
+// The by-name and by-term walk: the first e binding (an unbound head opened
+// to one) whose slot `tested` passes the test; the other slot is the result.
+template <class Test>
+std::optional<Live> search(Live env, int tested, Test test) {
+  std::optional<Live> result;
+  bool found = walk(env, [&](Live head) {
+    if (!open_to(head, Alt::be)) return false;
+    head = deref(head);
+    if (!test(slot(head, tested))) return false;
+    result = slot(head, 1 - tested);
+    return true;
+  });
+  if (!found) return std::nullopt;
+  return result;
+}
+
 }  // namespace
 
 bool emember_add(Live b, Live env) {
@@ -65,29 +81,11 @@ std::optional<Live> emember_by_name(const std::string& name, Live env) {
     }
     pos = deref(Live{pc.x + 1});
   }
-  std::optional<Live> value;
-  bool found = walk(pos, [&](Live head) {
-    if (!open_to(head, Alt::be)) return false;
-    head = deref(head);
-    if (!unify_str(slot(head, 0), name)) return false;
-    value = slot(head, 1);
-    return true;
-  });
-  if (!found) return std::nullopt;
-  return value;
+  return search(pos, 0, [&](Live name_cell) { return unify_str(name_cell, name); });
 }
 
 std::optional<Live> emember_by_term(Live term, Live env) {
-  std::optional<Live> name;
-  bool found = walk(env, [&](Live head) {
-    if (!open_to(head, Alt::be)) return false;
-    head = deref(head);
-    if (!unify(slot(head, 1), term)) return false;
-    name = slot(head, 0);
-    return true;
-  });
-  if (!found) return std::nullopt;
-  return name;
+  return search(env, 1, [&](Live value) { return unify(value, term); });
 }
 
 Live emember_start(std::string_view name, Live* value) {

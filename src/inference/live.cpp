@@ -172,6 +172,29 @@ namespace {
 
 bool same_string(const std::string* a, const std::string* b) { return same_text(a, b); }
 
+// Two bound values of the same tag: simple values equal, structures of one
+// alternative with their slots matched pairwise by `slots`.
+template <class Slots>
+bool same_bound(const Cell& ca, const Cell& cb, Slots slots) {
+  switch (ca.tag) {
+    case Tag::integer: return ca.i == cb.i;
+    case Tag::real: return ca.r == cb.r;
+    case Tag::str: return same_string(ca.s, cb.s);
+    case Tag::chr: return ca.c == cb.c;
+    case Tag::nil: return true;
+    case Tag::st: {
+      if (ca.alt != cb.alt) return false;
+      if (ca.x == cb.x) return true;
+      Deeper d;
+      const int n = arity(ca.alt);
+      for (int k = 0; k < n; ++k)
+        if (!slots(Live{ca.x + k}, Live{cb.x + k})) return false;
+      return true;
+    }
+    default: return false;  // two different unbound cells
+  }
+}
+
 bool unify_rec(Live a, Live b) {
   a = deref(a);
   b = deref(b);
@@ -185,24 +208,7 @@ bool unify_rec(Live a, Live b) {
     bind(b, ca);
     return true;
   }
-  if (ca.tag != cb.tag) return false;
-  switch (ca.tag) {
-    case Tag::integer: return ca.i == cb.i;
-    case Tag::real: return ca.r == cb.r;
-    case Tag::str: return same_string(ca.s, cb.s);
-    case Tag::chr: return ca.c == cb.c;
-    case Tag::nil: return true;
-    case Tag::st: {
-      if (ca.alt != cb.alt) return false;
-      if (ca.x == cb.x) return true;
-      Deeper d;
-      int n = arity(ca.alt);
-      for (int k = 0; k < n; ++k)
-        if (!unify_rec(Live{ca.x + k}, Live{cb.x + k})) return false;
-      return true;
-    }
-    default: return false;
-  }
+  return ca.tag == cb.tag && same_bound(ca, cb, unify_rec);
 }
 
 bool same_rec(Live a, Live b) {
@@ -210,23 +216,7 @@ bool same_rec(Live a, Live b) {
   b = deref(b);
   if (a == b) return true;
   Cell ca = cell(a), cb = cell(b);
-  if (ca.tag != cb.tag) return false;
-  switch (ca.tag) {
-    case Tag::integer: return ca.i == cb.i;
-    case Tag::real: return ca.r == cb.r;
-    case Tag::str: return same_string(ca.s, cb.s);
-    case Tag::chr: return ca.c == cb.c;
-    case Tag::nil: return true;
-    case Tag::st: {
-      if (ca.alt != cb.alt) return false;
-      if (ca.x == cb.x) return true;
-      Deeper d;
-      for (int k = 0; k < arity(ca.alt); ++k)
-        if (!same_rec(Live{ca.x + k}, Live{cb.x + k})) return false;
-      return true;
-    }
-    default: return false;  // two different unbound cells
-  }
+  return ca.tag == cb.tag && same_bound(ca, cb, same_rec);
 }
 
 }  // namespace

@@ -442,29 +442,7 @@ bool detail::unify_term(Live live, const Term& stored, Live env) {
 }
 
 bool detail::unify_terml(Live live_list, const Term& stored_list, Live env) {
-  if (!stored_list.is_list()) return false;
-  Mark m = mark();
-  Live pos = live_list;
-  for (const Term& item : stored_list.elements()) {
-    if (!open_to(pos, Alt::cons)) {
-      undo(m);
-      return false;
-    }
-    Live c = deref(pos);
-    if (!unify_term(slot(c, 0), item, env)) {
-      undo(m);
-      return false;
-    }
-    pos = slot(c, 1);
-  }
-  pos = deref(pos);
-  if (is_unbound(pos)) {
-    bind(pos, c_nil());
-    return true;
-  }
-  if (is_nil(pos)) return true;
-  undo(m);
-  return false;
+  return unify_list_with(live_list, stored_list, [&](Live l, const Term& s) { return unify_term(l, s, env); });
 }
 
 bool unify_term1(Live live, const Term& stored, Live env) {

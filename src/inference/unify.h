@@ -29,6 +29,31 @@ bool unify_term1(Live live, const Term& stored, Live env);
 bool unify_terml1(Live live_list, const Term& stored_list, Live env);
 
 namespace detail {
+// A live list against a stored one, element by element by `elem`: the same
+// length; an unbound live list is opened and an unbound end closed to fit.
+// A failure undoes what it bound.
+template <class Elem>
+bool unify_list_with(Live live_list, const Term& stored_list, Elem elem) {
+  if (!stored_list.is_list()) return false;
+  Mark m = mark();
+  Live pos = live_list;
+  for (const Term& item : stored_list.elements()) {
+    if (!open_to(pos, Alt::cons) || !elem(slot(deref(pos), 0), item)) {
+      undo(m);
+      return false;
+    }
+    pos = slot(deref(pos), 1);
+  }
+  pos = deref(pos);
+  if (is_unbound(pos)) {
+    bind(pos, c_nil());
+    return true;
+  }
+  if (is_nil(pos)) return true;
+  undo(m);
+  return false;
+}
+
 // The inner forms, for the engine's own steps: the stored term is kept
 // alive by the caller (see anchor()).
 bool unify_term(Live live, const Term& stored, Live env);

@@ -24,74 +24,32 @@ std::optional<std::string_view> spec_un1(std::string_view n) {
 
 // ---- words and parts of speech ---------------------------------------------------
 
-namespace {
-
-// A live list of plain values against a stored one: same length, equal
-// elements; an open live list takes the rest.
-template <class UnifyElem>
-bool plain_lists(Live list, const Term& stored, UnifyElem unify_elem) {
-  if (!stored.is_list()) return false;
-  Mark m = mark();
-  Live pos = list;
-  for (const Term& item : stored.elements()) {
-    if (!open_to(pos, Alt::cons)) {
-      undo(m);
-      return false;
-    }
-    Live c = deref(pos);
-    if (!unify_elem(slot(c, 0), item)) {
-      undo(m);
-      return false;
-    }
-    pos = slot(c, 1);
-  }
-  pos = deref(pos);
-  if (is_unbound(pos)) {
-    bind(pos, c_nil());
-    return true;
-  }
-  if (is_nil(pos)) return true;
-  undo(m);
-  return false;
-}
-
-}  // namespace
-
 bool unify_refil(Live list, const Term& stored) {
-  return plain_lists(list, stored, [](Live v, const Term& i) { return i.is_int() && unify_int(v, i.as_int()); });
+  return detail::unify_list_with(list, stored, [](Live v, const Term& i) { return i.is_int() && unify_int(v, i.as_int()); });
 }
 
 bool unify_refsl(Live list, const Term& stored) {
-  return plain_lists(list, stored, [](Live v, const Term& s) { return s.is_str() && unify_str(v, s.as_str()); });
+  return detail::unify_list_with(list, stored, [](Live v, const Term& s) { return s.is_str() && unify_str(v, s.as_str()); });
 }
 
 bool unify_part(Live part, const Term& sp) {
-  if (!sp.is_compound()) return false;
-  const std::string& f = sp.functor();
+  auto a = part_alt(sp);
+  if (!a) return false;  // pt matches no live part
   Mark m = mark();
-  auto with = [&](Alt a, auto rest) {
-    if (open_to(part, a) && rest(deref(part))) return true;
-    undo(m);
-    return false;
-  };
-  auto forms = [&](Alt a) {
-    return sp.arity() == 1 && with(a, [&](Live p) { return unify_refil(slot(p, 0), sp.arg(0)); });
-  };
-  auto group = [&](Alt a) {
-    return sp.arity() == 1 && sp.arg(0).is_str() &&
-           with(a, [&](Live p) { return unify_str(slot(p, 0), sp.arg(0).as_str()); });
-  };
-  auto bare = [&](Alt a) { return sp.arity() == 0 && with(a, [](Live) { return true; }); };
-  if (f == "v") return forms(Alt::pv);
-  if (f == "n") return forms(Alt::pn);
-  if (f == "adj") return forms(Alt::padj);
-  if (f == "art") return group(Alt::part);
-  if (f == "pro") return group(Alt::ppro);
-  if (f == "adv") return forms(Alt::padv);
-  if (f == "pre") return bare(Alt::ppre);
-  if (f == "c") return bare(Alt::pc);
-  if (f == "unknown") return bare(Alt::punknown);
-  return false;  // pt matches no live part
+  if (open_to(part, a->alt)) {
+    Live p = deref(part);
+    switch (a->shape) {
+      case PartShape::forms:
+        if (unify_refil(slot(p, 0), sp.arg(0))) return true;
+        break;
+      case PartShape::group:
+        if (unify_str(slot(p, 0), sp.arg(0).as_str())) return true;
+        break;
+      case PartShape::bare: return true;
+    }
+  }
+  undo(m);
+  return false;
 }
 
 bool unify_tense(Live live, const Term& stored) {
