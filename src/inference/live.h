@@ -79,8 +79,11 @@ struct Mark {
   std::uint32_t cells, trail, anchors;
 };
 
-// The nesting of steps a walk over live terms accepts.
+// The nesting of steps a walk over live terms accepts, and the stack those
+// steps may take, whichever comes first (frames are larger in the sanitizer
+// build, so the count alone would not keep the stack safe there).
 inline constexpr int kMaxLiveDepth = 4000;
+inline constexpr long kMaxLiveStack = 2L << 20;
 
 class Store {
  public:
@@ -89,6 +92,7 @@ class Store {
   std::vector<std::uint32_t> trail;
   std::vector<Term> anchors;
   int depth = 0;
+  const char* stack_base = nullptr;  // where the outermost walk began
 };
 // The one store of the program (reset_all_state() empties it).
 extern Store the_store;
@@ -118,8 +122,12 @@ const std::string* own_string(std::string_view text);
 class Deeper {
  public:
   Deeper() {
-    if (++store().depth > kMaxLiveDepth) {
-      --store().depth;
+    Store& s = the_store;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (++s.depth == 1) {
+      s.stack_base = here;
+    } else if (s.depth > kMaxLiveDepth || s.stack_base - here > kMaxLiveStack) {
+      --s.depth;
       throw_too_deep();
     }
   }
