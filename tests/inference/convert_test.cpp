@@ -185,6 +185,20 @@ TEST_F(Conversions, FreeValuesAreErrorsAndFreeListEndsAreClosed) {
   EXPECT_TRUE(is_unbound(slot(deref(w2), 2)));
 }
 
+TEST_F(Conversions, AClosedEnvironmentTakesGroundTermsOnly) {
+  Live ground = live(sc("f", {si(1), ss("x")}));
+  EXPECT_TRUE(unify_term1(ground, closed_env()));
+  Live open = make(Alt::c, {c_str(own_string("f")), c_ref(live_list({fresh()}))});
+  EXPECT_FALSE(unify_term1(open, closed_env()));
+  // A name the closed environment holds is still found.
+  Live x = fresh();
+  Live env = emember_start(binding("X", x));
+  ASSERT_TRUE(emember_add(binding("Y", live(si(1))), env));
+  emember2(env, [](Live) { return kNext; });  // closes it
+  EXPECT_EQ(text(x, env), "v(\"X\")");
+  EXPECT_EQ(text(fresh(), env), "(none)");
+}
+
 TEST_F(Conversions, NumbersKeepTheirKindAndLiveOnlyAlternativesFail) {
   EXPECT_EQ(round(si(3)), "i(3)");
   EXPECT_EQ(round(sr(3.0)), "r(3.0)");
