@@ -126,6 +126,41 @@ bool unify_case(Live live, const Term& stored, Live env) {
     cargs = &sargs[1].elements();
   }
 
+  // The plain compound of a name no vocabulary case knows, against a live
+  // compound: every case before 43 needs a phrase name, a stored kind or a
+  // live kind that is not there, so 43 decides at once.
+  if (cname && l.is(Alt::c) && !spec_un(*cname) && !spec_un3(*cname) && !spec_un1(*cname)) {
+    const Cell nc = cell(deref(l.at(0)));
+    if (nc.tag == Tag::str && same_text(nc.s, cname)) {
+      if (unify_terml(l.at(1), sargs[1], env)) return true;
+      undo(m);
+      return false;
+    }
+  }
+  // A stored number, string, character or atom against a free cell or a live
+  // term of its own kind: nothing before its own case applies (for an atom,
+  // once the live empty phrases of cases 21 and 22 are out of the way).
+  if (k == S::i || k == S::r || k == S::s || k == S::ch || k == S::a) {
+    static constexpr Alt kLive[] = {Alt::i, Alt::r, Alt::s, Alt::ch, Alt::a};
+    const Alt own = kLive[k == S::i ? 0 : k == S::r ? 1 : k == S::s ? 2 : k == S::ch ? 3 : 4];
+    if (!l.bound() || l.is(own)) {
+      const Cell v = l.bound() ? cell(deref(l.at(0))) : Cell();
+      const bool free_atom = k == S::a && l.bound() && v.tag == Tag::unbound;
+      if (!free_atom) {
+        if (k == S::a && l.bound() && v.tag == Tag::str && (*v.s == "n" || *v.s == "n1")) return true;
+        bool same = false;
+        const Term& x = sargs[0];
+        switch (k) {
+          case S::i: same = x.is_int() && simple_case(l.v, own, [&](Live c) { return unify_int(c, x.as_int()); }); break;
+          case S::r: same = x.is_real() && simple_case(l.v, own, [&](Live c) { return unify_real(c, x.as_real()); }); break;
+          case S::ch: same = x.is_char() && simple_case(l.v, own, [&](Live c) { return unify_chr(c, x.as_char()); }); break;
+          default: same = x.is_str() && simple_case(l.v, own, [&](Live c) { return unify_str(c, x.as_str()); }); break;
+        }
+        if (same) return true;
+        next();
+      }
+    }
+  }
   // 2. The anonymous variable.
   if (k == S::v && sargs[0].is_str() && sargs[0].as_str() == "_") return true;
 

@@ -104,6 +104,15 @@ TEST_F(Unification, TheLiveEmptyPhraseMatchesAnythingButAVariable) {
   EXPECT_EQ(text(*emember_by_name(*own_string("X"), env)), "a(\"n\")");
 }
 
+TEST_F(Unification, ALiveAtomWithAFreeTextIsTakenForTheEmptyPhraseFirst) {
+  Live a = make(Alt::a, {Cell()});
+  ASSERT_TRUE(unify_term1(a, sa("x"), new_env()));
+  EXPECT_EQ(text(a), "a(\"n\")");  // case 21 before the atom's own case 30
+  Live i = make(Alt::a, {c_str(own_string("y"))});
+  EXPECT_FALSE(unify_term1(i, sa("x"), new_env()));
+  EXPECT_TRUE(unify_term1(live(sa("x")), sa("x"), new_env()));
+}
+
 TEST_F(Unification, ALiveNegationSucceedsWhereItsElementDoesNotMatch) {
   EXPECT_TRUE(ok(sa("y"), sno("not", sa("x"))));
   EXPECT_FALSE(ok(sa("x"), sno("not", sa("x"))));
