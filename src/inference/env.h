@@ -52,6 +52,11 @@ Live emember_start(Live binding);
 // an unbound first binding.
 std::optional<Live> emember_first(Live env);
 
+// emember1, the exported form: mode 0 (find-or-add) and mode 1 (start with
+// a binding); mode 2 is emember_first.
+inline bool emember1(Live binding, Live env) { return emember_add(binding, env); }
+inline Live emember1(Live binding) { return emember_start(binding); }
+
 // The bindings of an environment front to back; the last one is given with
 // the environment closed. An empty open environment gives one unbound
 // binding; a closed empty one gives nothing.

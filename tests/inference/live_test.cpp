@@ -71,9 +71,8 @@ TEST_F(LiveTerms, FindOrAddCompletesAFreeBindingOrAppendsASecond) {
   ASSERT_TRUE(emember_add(binding("N", live(si(5))), env));
   EXPECT_EQ(text(v), "i(5)");  // completed, nothing appended
 
-  Live env2 = new_env();
-  ASSERT_TRUE(emember_add(binding("N", live(si(6))), env2));
-  ASSERT_TRUE(emember_add(binding("N", live(si(5))), env2));  // appended after
+  Live env2 = emember1(binding("N", live(si(6))));
+  ASSERT_TRUE(emember1(binding("N", live(si(5))), env2));  // appended after
   EXPECT_EQ(text(*emember_by_name(N, env2)), "i(6)");  // the older one wins
   std::vector<std::string> values;
   emember2(env2, [&](Live b) { return values.push_back(text(slot(deref(b), 1))), kNext; });
