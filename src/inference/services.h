@@ -20,6 +20,8 @@ struct EngineServices {
   // FUNC: the built-in function `name` applied to its live argument list, as
   // it comes (not evaluated); its value as a live term, or nothing when the
   // table has no such function or the function refuses the arguments.
+  // The value is made with the engine's own builders (unify_term1 of a
+  // stored term, live_str, ...), so that its strings live in the store.
   // Filled by the built-in functions. Empty: no function is known, so every
   // function call fails (in an expression and as a condition alike).
   std::function<std::optional<Live>(const std::string& name, Live args)> func;
@@ -37,8 +39,10 @@ struct EngineServices {
 
   // trace_call: proves the goal `name` ("s", a statement; "fun", a built-in
   // function used as a condition) with its live arguments; the first proof
-  // decides and its bindings stay. Filled by the proof of rule bodies. Empty:
-  // such a condition is never proved, so it is false.
+  // decides and its bindings stay. Filled by the proof of rule bodies (in
+  // this library, once it is there: the slot keeps the logical expressions
+  // free of it meanwhile). Empty: such a condition is never proved, so it is
+  // false.
   std::function<bool(const std::string& name, Live args)> prove;
 };
 
