@@ -389,6 +389,21 @@ bool FactDb::each(const Term& pattern, Yield<const Term&> yield) const {
 
 std::size_t FactDb::count(std::string_view kind) const { return kind_of(kind).live; }
 
+FactDb::KindRef FactDb::kind_ref(std::string_view kind) const { return KindRef(this, &kind_of(kind)); }
+
+bool FactDb::KindRef::empty() const { return static_cast<const Kind*>(kind_)->live == 0; }
+
+bool FactDb::KindRef::each(Yield<const Term&> yield) const {
+  const Kind& k = *static_cast<const Kind*>(kind_);
+  WalkGuard guard(*db_);
+  const std::uint64_t until = db_->stamp_;  // facts added from here on are not this walk's
+  for (Node* n = k.head; n; n = n->next) {
+    if (n->removed || n->stamp >= until) continue;
+    if (yield(n->fact)) return true;
+  }
+  return false;
+}
+
 std::string FactDb::save_text(const std::vector<std::string>& kinds, std::string_view eol) const {
   std::string out;
   auto write_kind = [&](const std::string& k) {

@@ -98,6 +98,23 @@ class FactDb {
   // skipped, the fact just delivered may be removed.
   bool each(const Term& pattern, Yield<const Term&> yield) const;
   std::size_t count(std::string_view kind) const;
+  // One kind looked up once, for a test made at every step of a long run
+  // (is the flag there?) without a lookup by name each time. It stays valid
+  // as long as the table and sees every later change.
+  class KindRef {
+   public:
+    bool empty() const;
+    // The facts of the kind in order, by the rule of each().
+    bool each(Yield<const Term&> yield) const;
+
+   private:
+    friend class FactDb;
+    KindRef(const FactDb* db, const void* kind) : db_(db), kind_(kind) {}
+    const FactDb* db_;
+    const void* kind_;
+  };
+  // std::out_of_range for an undeclared kind.
+  KindRef kind_ref(std::string_view kind) const;
 
   // Writes the facts of the given kinds (all kinds in declaration order when
   // empty), kind after kind, one per line, lines ended by `eol`. Throws

@@ -3,6 +3,7 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "inference/engine.h"
 #include "kb/kb_commands.h"
 #include "import/import.h"
 #include "kb/kb_file.h"
@@ -184,6 +185,7 @@ void install_subsystems() {
   install_dictionary(h.dictionary);
   install_analyser(h.analyser);
   install_kb(h.kb);
+  inference::install_engine();
   install_records(h.records, h.importer);
   install_import(h.importer);
 }

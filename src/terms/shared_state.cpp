@@ -60,6 +60,7 @@ FactDb& dialogue_state() {
       proc_var(string, string, sterm)
       answer_flag
       find_solu_flag
+      unify_tense_flag
       flag(integer, integer)
       kb_section(symbol)
       work_chain(symbol, string)

@@ -418,3 +418,22 @@ TEST(FactDb, DeclarationsReadAsTypeAlternativesDo) {
     }
   }
 }
+
+TEST(FactDb, AKindLookedUpOnceSeesEveryLaterChange) {
+  FactDb db = screen_table();
+  const FactDb::KindRef names = db.kind_ref("name");
+  EXPECT_TRUE(names.empty());
+  db.add("name", {t::s("a")});
+  db.add("name", {t::s("b")});
+  EXPECT_FALSE(names.empty());
+  std::vector<Term> seen;
+  names.each([&](const Term& f) {
+    seen.push_back(f);
+    db.add("name", {t::s("added during the walk")});  // not delivered: the walk cannot loop
+    return kNext;
+  });
+  EXPECT_EQ(seen, (std::vector<Term>{t::f("name", {t::s("a")}), t::f("name", {t::s("b")})}));
+  db.clear("name");
+  EXPECT_TRUE(names.empty());
+  EXPECT_THROW(db.kind_ref("nothing"), std::out_of_range);
+}

@@ -1,0 +1,514 @@
+#include "inference/convert.h"
+
+#include "inference/env.h"
+#include "inference/words.h"
+#include "terms/shared_state.h"
+
+namespace lumden::inference {
+
+S salt(const Term& t) {
+  if (!t.is_compound()) return S::other;
+  const std::string& f = t.functor();
+  const std::size_t n = t.arity();
+  switch (f.size()) {
+    case 1:
+      switch (f[0]) {
+        case 'v': return n == 1 ? S::v : S::other;
+        case 'c': return n == 2 ? S::c : S::other;
+        case 'l': return n == 2 ? S::l : S::other;
+        case 'n': return n == 0 ? S::n : S::other;
+        case 'a': return n == 1 ? S::a : S::other;
+        case 'i': return n == 1 ? S::i : S::other;
+        case 'r': return n == 1 ? S::r : S::other;
+        case 's': return n == 1 ? S::s : S::other;
+        case 'w': return n == 4 ? S::w : S::other;
+        case 'e': return n == 1 ? S::e : S::other;
+        case 'p': return n == 1 ? S::p : S::other;
+        default: return S::other;
+      }
+    case 2:
+      if (f == "n1") return n == 0 ? S::n1 : S::other;
+      if (f == "ml") return n == 2 ? S::ml : S::other;
+      if (f == "ll") return n == 3 ? S::ll : S::other;
+      if (f == "ch") return n == 1 ? S::ch : S::other;
+      if (f == "le") return n == 1 ? S::le : S::other;
+      if (f == "no") return n == 2 ? S::no : S::other;
+      return S::other;
+    case 3:
+      if (f == "fun") return n == 2 ? S::fun : S::other;
+      if (f == "sck") return n == 1 ? S::sck : S::other;
+      return S::other;
+    case 4:
+      if (f == "pred") return n == 2 ? S::pred : S::other;
+      if (f == "comm") return n == 2 ? S::comm : S::other;
+      return S::other;
+    default: return S::other;
+  }
+}
+
+std::optional<Term> script_var(const std::string& name) {
+  static const FactDb::KindRef vars = dialogue_state().kind_ref("proc_var");
+  static const FactDb::KindRef blocks = dialogue_state().kind_ref("block_flag");
+  if (vars.empty()) return std::nullopt;
+  auto in_block = [&](const std::string& block) -> std::optional<Term> {
+    std::optional<Term> value;
+    vars.each([&](const Term& f) {
+      if (f.arg(0).as_str() != block || f.arg(1).as_str() != name) return kNext;
+      value = f.arg(2);
+      return kStop;
+    });
+    return value;
+  };
+  std::optional<Term> found;
+  blocks.each([&](const Term& b) {
+    found = in_block(b.arg(0).as_str());
+    return found ? kStop : kNext;
+  });
+  return found ? found : in_block("");
+}
+
+// ---- mode 0 ---------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void free_value(const char* what) { throw RunError(err::kFreeValue, what); }
+
+const std::string& bound_str(Live v, const char* what) {
+  const Cell& c = cell(deref(v));
+  if (c.tag != Tag::str) free_value(what);
+  return *c.s;
+}
+
+std::int32_t bound_int(Live v, const char* what) {
+  const Cell& c = cell(deref(v));
+  if (c.tag != Tag::integer) free_value(what);
+  return c.i;
+}
+
+Term sv(const std::string& s) { return t::s(s); }
+
+// A live list made stored, each element by `elem` (which may fail the
+// list); an unbound end is closed.
+template <class Elem>
+std::optional<Term> stored_list(Live list, Elem elem) {
+  Terms out;
+  ListWalk w;
+  for (;;) {
+    w.step();
+    list = deref(list);
+    Cell c = cell(list);
+    if (c.tag == Tag::unbound) {
+      bind(list, c_nil());
+      break;
+    }
+    if (c.tag == Tag::nil) break;
+    if (c.tag != Tag::st || c.alt != Alt::cons) return std::nullopt;
+    std::optional<Term> e = elem(Live{c.x});
+    if (!e) return std::nullopt;
+    out.push_back(std::move(*e));
+    list = Live{c.x + 1};
+  }
+  return t::l(std::move(out));
+}
+
+std::optional<Term> terml_stored(Live list, Live env) {
+  return stored_list(list, [&](Live e) { return detail::to_stored(e, env); });
+}
+
+std::optional<Term> part_stored(Live part) {
+  part = deref(part);
+  if (is_unbound(part)) open_to(part, Alt::pv);
+  const Cell c = cell(deref(part));
+  if (c.tag != Tag::st) return std::nullopt;
+  auto forms = [&](const char* name) -> std::optional<Term> {
+    auto l = unify_refil(Live{c.x});
+    if (!l) return std::nullopt;
+    return t::f(name, {*l});
+  };
+  switch (c.alt) {
+    case Alt::pv: return forms("v");
+    case Alt::pn: return forms("n");
+    case Alt::padj: return forms("adj");
+    case Alt::part: return t::f("art", {sv(bound_str(Live{c.x}, "article group"))});
+    case Alt::ppro: return t::f("pro", {sv(bound_str(Live{c.x}, "pronoun group"))});
+    case Alt::padv: return forms("adv");
+    case Alt::ppre: return t::f("pre");
+    case Alt::pc: return t::f("c");
+    case Alt::punknown: return t::f("unknown");
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<Term> detail::to_stored(Live live, Live env) {
+  check_break();
+  Deeper d;
+  live = deref(live);
+  const Cell c = cell(live);
+  if (c.tag == Tag::unbound) {
+    auto name = createvar(live, env);
+    if (!name) return std::nullopt;
+    return t::f("v", {t::s(*name)});
+  }
+  if (c.tag != Tag::st) return std::nullopt;
+  const std::uint32_t x = c.x;
+  auto sub = [&](std::uint32_t k) { return to_stored(Live{x + k}, env); };
+  switch (c.alt) {
+    case Alt::f: {
+      Live var = deref(Live{x});
+      if (!is_unbound(var)) {
+        Mark m = mark();
+        if (auto v = to_stored(var, env)) return v;
+        undo(m);
+      }
+      return t::f("v", {t::s("_")});
+    }
+    case Alt::le:
+    case Alt::e: {
+      auto a = sub(0);
+      if (!a) return std::nullopt;
+      return t::f(c.alt == Alt::le ? "le" : "e", {*a});
+    }
+    case Alt::fun:
+    case Alt::comm: {
+      const std::string& name = bound_str(Live{x}, "function name");
+      auto args = terml_stored(Live{x + 1}, env);
+      if (!args) return std::nullopt;
+      return t::f(c.alt == Alt::fun ? "fun" : "comm", {sv(name), *args});
+    }
+    case Alt::w: {
+      const std::string& word = bound_str(Live{x}, "word");
+      const std::string& base = bound_str(Live{x + 1}, "base word");
+      std::int32_t form = bound_int(Live{x + 3}, "form code");
+      auto part = part_stored(Live{x + 2});
+      if (!part) return std::nullopt;
+      return t::f("w", {sv(word), sv(base), *part, t::i(form)});
+    }
+    case Alt::i: return t::f("i", {t::i(bound_int(Live{x}, "integer"))});
+    case Alt::r: {
+      const Cell& v = cell(deref(Live{x}));
+      if (v.tag != Tag::real) free_value("real");
+      return t::f("r", {t::r(v.r)});
+    }
+    case Alt::a: return t::f("a", {sv(bound_str(Live{x}, "atom"))});
+    case Alt::ch: {
+      const Cell& v = cell(deref(Live{x}));
+      if (v.tag != Tag::chr) free_value("character");
+      return t::f("ch", {Term::chr(v.c)});
+    }
+    case Alt::s: return t::f("s", {sv(bound_str(Live{x}, "string"))});
+    case Alt::p: {
+      auto words = unify_refsl(Live{x});
+      if (!words) return std::nullopt;
+      return t::f("p", {*words});
+    }
+    case Alt::ll: {
+      const std::string& sep = bound_str(Live{x}, "separator");
+      auto a = sub(1);
+      if (!a) return std::nullopt;
+      auto b = sub(2);
+      if (!b) return std::nullopt;
+      return t::f("ll", {sv(sep), *a, *b});
+    }
+    case Alt::ml: {
+      Live l = deref(Live{x + 1});
+      const Cell lc = cell(l);
+      if (lc.tag != Tag::unbound && !(lc.tag == Tag::st && lc.alt == Alt::ll)) return std::nullopt;
+      std::int32_t flag = bound_int(Live{x}, "or-flag");
+      if (lc.tag == Tag::unbound) free_value("separator");
+      const std::string& sep = bound_str(Live{lc.x}, "separator");
+      auto a = to_stored(Live{lc.x + 1}, env);
+      if (!a) return std::nullopt;
+      auto b = to_stored(Live{lc.x + 2}, env);
+      if (!b) return std::nullopt;
+      return t::f("ml", {t::i(flag), t::f("ll", {sv(sep), *a, *b})});
+    }
+    case Alt::no: {
+      const std::string& word = bound_str(Live{x}, "negating word");
+      auto a = sub(1);
+      if (!a) return std::nullopt;
+      return t::f("no", {sv(word), *a});
+    }
+    case Alt::n: return t::f("n");
+    case Alt::n1: return t::f("n1");
+    case Alt::c: {
+      const std::string& name = bound_str(Live{x}, "name");
+      auto args = terml_stored(Live{x + 1}, env);
+      if (!args) return std::nullopt;
+      return t::f("c", {sv(name), *args});
+    }
+    default: return std::nullopt;  // v, pred, sck and what is no term
+  }
+}
+
+std::optional<Term> unify_term1(Live live, Live env) {
+  Mark m = mark();
+  auto r = detail::to_stored(live, env);
+  if (!r) undo(m);
+  return r;
+}
+
+std::optional<Term> unify_terml1(Live list, Live env) {
+  Mark m = mark();
+  auto r = terml_stored(list, env);
+  if (!r) undo(m);
+  return r;
+}
+
+std::optional<Term> unify_part(Live part) {
+  Mark m = mark();
+  auto r = part_stored(part);
+  if (!r) undo(m);
+  return r;
+}
+
+std::optional<Term> unify_refil(Live list) {
+  return stored_list(list, [](Live e) -> std::optional<Term> { return t::i(bound_int(e, "form code")); });
+}
+
+std::optional<Term> unify_refsl(Live list) {
+  return stored_list(list, [](Live e) -> std::optional<Term> { return sv(bound_str(e, "word")); });
+}
+
+bool unify_part1(Live part, const Term& stored_part) {
+  if (!stored_part.is("n", 1)) return false;
+  return open_to(part, Alt::pn);
+}
+
+// ---- mode 1 ---------------------------------------------------------------------
+
+namespace {
+
+// Cells bound to the plain values of a stored list of integers or strings.
+std::optional<Live> plain_live_list(const Term& list, bool strings) {
+  if (!list.is_list()) return std::nullopt;
+  const Terms& items = list.elements();
+  Live tail = live_nil();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    Cell head;
+    if (strings) {
+      if (!it->is_str()) return std::nullopt;
+      head = c_str(&it->as_str());
+    } else {
+      if (!it->is_int()) return std::nullopt;
+      head = c_int(it->as_int());
+    }
+    tail = make(Alt::cons, {head, c_ref(tail)});
+  }
+  return tail;
+}
+
+const std::string* str_arg(const Term& t, std::size_t k) {
+  const Term& a = t.arg(k);
+  return a.is_str() ? &a.as_str() : nullptr;
+}
+
+// A phrase-variable form's variable: V is made one with the first binding
+// of the name, or entered under it; fails in a closed environment without it.
+std::optional<Live> phrase_var(const std::string& var, Live content, Live env) {
+  Live v = fresh();
+  Live b = make(Alt::be, {c_str(&var), c_ref(v)});
+  if (!emember_add(b, env)) return std::nullopt;
+  return make(Alt::f, {c_ref(v), c_ref(content)});
+}
+
+// The two phrase-variable cases: c(N, [s(var), content]) for the three
+// names, then c(N, [s(var) | rest]) for any name that begins with "f".
+std::optional<Live> phrase_form(const Term& stored, Live env) {
+  const std::string& name = stored.arg(0).as_str();
+  if (name.empty() || name[0] != 'f' || !stored.arg(1).is_list()) return std::nullopt;
+  const Terms& args = stored.arg(1).elements();
+  if (args.empty() || salt(args[0]) != S::s || !args[0].arg(0).is_str()) return std::nullopt;
+  const std::string& var = args[0].arg(0).as_str();
+  if (args.size() == 2 && spec_un1_1(name)) {
+    Mark m = mark();
+    if (auto content = detail::to_live(args[1], env))
+      if (auto f = phrase_var(var, *content, env)) return f;
+    undo(m);
+  }
+  Mark m = mark();
+  Terms rest(args.begin() + 1, args.end());
+  Term inner = t::f("c", {t::s(std::string_view(name).substr(1)), t::l(std::move(rest))});
+  anchor(inner);
+  if (auto content = detail::to_live(inner, env))
+    if (auto f = phrase_var(var, *content, env)) return f;
+  undo(m);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PartAlt> part_alt(const Term& p) {
+  if (!p.is_compound()) return std::nullopt;
+  struct Row {
+    std::string_view name;
+    PartAlt alt;
+  };
+  static constexpr Row rows[] = {
+      {"v", {Alt::pv, PartShape::forms}},      {"n", {Alt::pn, PartShape::forms}},
+      {"adj", {Alt::padj, PartShape::forms}},  {"art", {Alt::part, PartShape::group}},
+      {"pro", {Alt::ppro, PartShape::group}},  {"adv", {Alt::padv, PartShape::forms}},
+      {"pre", {Alt::ppre, PartShape::bare}},   {"c", {Alt::pc, PartShape::bare}},
+      {"unknown", {Alt::punknown, PartShape::bare}},
+  };
+  const std::string& f = p.functor();
+  for (const Row& r : rows) {
+    if (r.name != f) continue;
+    const std::size_t n = r.alt.shape == PartShape::bare ? 0 : 1;
+    if (p.arity() != n) return std::nullopt;
+    if (r.alt.shape == PartShape::forms && !p.arg(0).is_list()) return std::nullopt;
+    if (r.alt.shape == PartShape::group && !p.arg(0).is_str()) return std::nullopt;
+    return r.alt;
+  }
+  return std::nullopt;
+}
+
+std::optional<Live> live_part(const Term& p) {
+  auto a = part_alt(p);
+  if (!a) return std::nullopt;
+  switch (a->shape) {
+    case PartShape::forms: {
+      auto l = plain_live_list(p.arg(0), false);
+      if (!l) return std::nullopt;
+      return make(a->alt, {c_ref(*l)});
+    }
+    case PartShape::group: return make(a->alt, {c_str(&p.arg(0).as_str())});
+    case PartShape::bare: return make(a->alt);
+  }
+  return std::nullopt;
+}
+
+std::optional<Live> detail::to_live(const Term& stored, Live env) {
+  check_break();
+  Deeper d;
+  const S k = salt(stored);
+  switch (k) {
+    case S::v: {
+      if (!stored.arg(0).is_str()) return std::nullopt;
+      const std::string& name = stored.arg(0).as_str();
+      if (name == "_") return fresh();
+      if (auto value = script_var(name)) {
+        anchor(*value);  // the assignment may replace the fact while the cells live
+        return to_live(*value, env);
+      }
+      return emember_by_name(name, env);
+    }
+    case S::c: {
+      if (!stored.arg(0).is_str() || !stored.arg(1).is_list()) return std::nullopt;
+      if (auto f = phrase_form(stored, env)) return f;
+      auto args = to_live_list(stored.arg(1), env);
+      if (!args) return std::nullopt;
+      return make(Alt::c, {c_str(&stored.arg(0).as_str()), c_ref(*args)});
+    }
+    case S::le:
+    case S::e: {
+      auto x = to_live(stored.arg(0), env);
+      if (!x) return std::nullopt;
+      return make(k == S::le ? Alt::le : Alt::e, {c_ref(*x)});
+    }
+    case S::fun:
+    case S::comm: {
+      const std::string* name = str_arg(stored, 0);
+      if (!name) return std::nullopt;
+      auto args = to_live_list(stored.arg(1), env);
+      if (!args) return std::nullopt;
+      return make(k == S::fun ? Alt::fun : Alt::comm, {c_str(name), c_ref(*args)});
+    }
+    case S::w: {
+      const std::string* word = str_arg(stored, 0);
+      const std::string* base = str_arg(stored, 1);
+      if (!word || !base || !stored.arg(3).is_int()) return std::nullopt;
+      auto part = live_part(stored.arg(2));
+      if (!part) return std::nullopt;
+      return make(Alt::w, {c_str(word), c_str(base), c_ref(*part), c_int(stored.arg(3).as_int())});
+    }
+    case S::i:
+      if (!stored.arg(0).is_int()) return std::nullopt;
+      return make(Alt::i, {c_int(stored.arg(0).as_int())});
+    case S::r:
+      if (!stored.arg(0).is_real()) return std::nullopt;
+      return make(Alt::r, {c_real(stored.arg(0).as_real())});
+    case S::a:
+    case S::s: {
+      const std::string* text = str_arg(stored, 0);
+      if (!text) return std::nullopt;
+      return make(k == S::a ? Alt::a : Alt::s, {c_str(text)});
+    }
+    case S::ch:
+      if (!stored.arg(0).is_char()) return std::nullopt;
+      return make(Alt::ch, {c_chr(stored.arg(0).as_char())});
+    case S::p: {
+      auto words = plain_live_list(stored.arg(0), true);
+      if (!words) return std::nullopt;
+      return make(Alt::p, {c_ref(*words)});
+    }
+    case S::ll: {
+      const std::string* sep = str_arg(stored, 0);
+      if (!sep) return std::nullopt;
+      auto a = to_live(stored.arg(1), env);
+      if (!a) return std::nullopt;
+      auto b = to_live(stored.arg(2), env);
+      if (!b) return std::nullopt;
+      return make(Alt::ll, {c_str(sep), c_ref(*a), c_ref(*b)});
+    }
+    case S::ml: {
+      const Term& l = stored.arg(1);
+      if (!stored.arg(0).is_int() || salt(l) != S::ll) return std::nullopt;
+      const std::string* sep = str_arg(l, 0);
+      if (!sep) return std::nullopt;
+      auto a = to_live(l.arg(1), env);
+      if (!a) return std::nullopt;
+      auto b = to_live(l.arg(2), env);
+      if (!b) return std::nullopt;
+      Live ll = make(Alt::ll, {c_str(sep), c_ref(*a), c_ref(*b)});
+      return make(Alt::ml, {c_int(stored.arg(0).as_int()), c_ref(ll)});
+    }
+    case S::no: {
+      const std::string* word = str_arg(stored, 0);
+      if (!word) return std::nullopt;
+      auto x = to_live(stored.arg(1), env);
+      if (!x) return std::nullopt;
+      return make(Alt::no, {c_str(word), c_ref(*x)});
+    }
+    case S::n: return new_cell(c_struct(Alt::n, 0));
+    case S::n1: return new_cell(c_struct(Alt::n1, 0));
+    default: return std::nullopt;  // l, pred, sck
+  }
+}
+
+std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
+  if (!stored_list.is_list()) return std::nullopt;
+  const Terms& items = stored_list.elements();
+  std::vector<Live> made;
+  made.reserve(items.size());
+  for (const Term& item : items) {
+    auto l = to_live(item, env);
+    if (!l) return std::nullopt;
+    made.push_back(*l);
+  }
+  return live_list(made);
+}
+
+std::optional<Live> unify_term1(const Term& stored, Live env) {
+  Mark m = mark();
+  anchor(stored);
+  auto r = detail::to_live(stored, env);
+  if (!r) undo(m);
+  return r;
+}
+
+std::optional<Live> unify_terml1(const Term& stored_list, Live env) {
+  Mark m = mark();
+  anchor(stored_list);
+  auto r = detail::to_live_list(stored_list, env);
+  if (!r) undo(m);
+  return r;
+}
+
+std::optional<Live> unify_terml1_goal(const Term& stored_list, Live* env) {
+  *env = new_env();
+  return unify_terml1(stored_list, *env);
+}
+
+}  // namespace lumden::inference

@@ -1,0 +1,343 @@
+#include "inference/eval.h"
+
+#include <cfenv>
+#include <cmath>
+#include <vector>
+
+#include "inference/convert.h"
+#include "inference/env.h"
+#include "inference/services.h"
+#include "inference/unify.h"
+
+namespace lumden::inference {
+
+EngineServices& engine_services() {
+  static auto* s = new EngineServices;
+  return *s;
+}
+
+void set_engine_services(EngineServices services) { engine_services() = std::move(services); }
+
+namespace {
+
+// The names of the patterns, alive as long as the program.
+const std::string kD = "d", kPlus = "+", kMinus = "-", kTimes = "*", kDiv = "/", kAbs = "abs";
+
+// The elements of a proper live list; nullopt for an open or broken one.
+std::optional<std::vector<Live>> list_items(Live list) {
+  std::vector<Live> out;
+  ListWalk w;
+  for (;;) {
+    w.step();
+    list = deref(list);
+    const Cell c = cell(list);
+    if (c.tag == Tag::nil) return out;
+    if (c.tag != Tag::st || c.alt != Alt::cons) return std::nullopt;
+    out.push_back(Live{c.x});
+    list = Live{c.x + 1};
+  }
+}
+
+// c(name, [n operands]) matched as a pattern (an unbound name or list takes
+// the pattern's shape); the operands, or nothing.
+std::optional<std::vector<Live>> operator_args(Live term, const std::string& name, int n) {
+  Mark m = mark();
+  std::vector<Live> ops;
+  for (int k = 0; k < n; ++k) ops.push_back(fresh());
+  Live pattern = make(Alt::c, {c_str(&name), c_ref(live_list(ops))});
+  if (unify(term, pattern)) return ops;
+  undo(m);
+  return std::nullopt;
+}
+
+// The determiner of one element c("d", [ml(Flag, ll(Sep, inner(X), n))]),
+// matched as a pattern; the cell X, or nothing. flag0 asks for the or-flag 0.
+std::optional<Live> determiner_element(Live term, bool flag0, Alt inner) {
+  Mark m = mark();
+  Live x = make_open(inner);
+  Live ll = make(Alt::ll, {Cell(), c_ref(x), c_struct(Alt::n, 0)});
+  Live ml = make(Alt::ml, {flag0 ? c_int(0) : Cell(), c_ref(ll)});
+  Live pattern = make(Alt::c, {c_str(&kD), c_ref(live_list({ml}))});
+  if (unify(term, pattern)) return slot(deref(x), 0);
+  undo(m);
+  return std::nullopt;
+}
+
+// A computed real, or the run error of the fault the status flags show.
+double checked(double r) {
+  const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
+  if (flags & FE_INVALID) throw RunError(err_code::kInvalidOperation);
+  if (flags & FE_DIVBYZERO) throw RunError(err_code::kDivideByZero);
+  if (flags & FE_OVERFLOW) throw RunError(err_code::kOverflow);
+  if (flags & FE_UNDERFLOW) throw RunError(err_code::kUnderflow);
+  return r;
+}
+
+// The arithmetic itself, through volatiles so that the compiler neither
+// folds it nor moves it past the test of the flags.
+double arith(char op, double a, double b) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile double x = a, y = b, r = 0;
+  switch (op) {
+    case '+': r = x + y; break;
+    case '-': r = x - y; break;
+    case '*': r = x * y; break;
+    case '/': r = x / y; break;
+    default: r = std::fabs(x); break;
+  }
+  return checked(r);
+}
+
+std::optional<Live> eval_rec(Live term);
+
+// The operands evaluated left to right, then their values tested bound.
+std::optional<std::vector<double>> operands(const std::vector<Live>& ops) {
+  std::vector<Live> cells;
+  for (Live op : ops) {
+    auto v = eval_rec(op);
+    if (!v) return std::nullopt;
+    cells.push_back(*v);
+  }
+  std::vector<double> values;
+  for (Live c : cells) values.push_back(refre_re(c));
+  return values;
+}
+
+std::optional<Live> eval_case(Live term) {
+  term = deref(term);
+  const Cell c = cell(term);
+  // 1. An unbound term has no value.
+  if (c.tag == Tag::unbound) return std::nullopt;
+  if (c.tag != Tag::st) return std::nullopt;
+  // 2. An integer; 3. a real, its cell as it is.
+  if (c.alt == Alt::i) return live_real(static_cast<double>(refint_int(Live{c.x})));
+  if (c.alt == Alt::r) return Live{c.x};
+  if (c.alt == Alt::c) {
+    // 4, 5. A determiner holding one number.
+    if (auto n = determiner_element(term, false, Alt::i)) return live_real(static_cast<double>(refint_int(*n)));
+    if (auto r = determiner_element(term, true, Alt::r)) return *r;
+    // 6 to 10. The four operators and the unary minus.
+    struct Op {
+      const std::string* name;
+      int n;
+      char op;
+    };
+    static const Op ops[] = {{&kPlus, 2, '+'}, {&kMinus, 2, '-'}, {&kTimes, 2, '*'}, {&kDiv, 2, '/'}, {&kMinus, 1, '-'}};
+    for (const Op& op : ops) {
+      if (auto args = operator_args(term, *op.name, op.n)) {
+        auto v = operands(*args);
+        if (!v) return std::nullopt;
+        double r = op.n == 2 ? arith(op.op, (*v)[0], (*v)[1]) : arith('-', 0.0, (*v)[0]);
+        return live_real(r);
+      }
+    }
+  }
+  // 11. A built-in function: its value evaluated in turn.
+  if (c.alt == Alt::fun) {
+    const std::string& name = refstr_str(Live{c.x});
+    const auto& func = engine_services().func;
+    if (!func) return std::nullopt;
+    auto value = func(name, Live{c.x + 1});
+    if (!value) return std::nullopt;
+    return eval_rec(*value);
+  }
+  // 12. A formula.
+  if (c.alt == Alt::e) return eval_rec(Live{c.x});
+  // 13. The absolute value.
+  if (c.alt == Alt::c) {
+    if (auto args = operator_args(term, kAbs, 1)) {
+      auto v = operands(*args);
+      if (!v) return std::nullopt;
+      return live_real(arith('a', (*v)[0], 0.0));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Live> eval_rec(Live term) {
+  Deeper d;
+  return eval_case(term);
+}
+
+}  // namespace
+
+std::optional<Live> eval(Live term) {
+  Mark m = mark();
+  auto r = eval_rec(term);
+  if (!r) undo(m);
+  return r;
+}
+
+std::optional<double> eval_real(Live term) {
+  auto r = eval(term);
+  if (!r) return std::nullopt;
+  return refre_re(*r);
+}
+
+std::optional<std::string> eval_str(Live term) {
+  Mark m = mark();
+  // 1. s(S): an unbound term takes the pattern and is then a free value.
+  if (open_to(term, Alt::s)) return refstr_str(slot(deref(term), 0));
+  undo(m);
+  // 2. A determiner holding one string, with the or-flag 0.
+  if (auto s = determiner_element(term, true, Alt::s)) return refstr_str(*s);
+  return std::nullopt;
+}
+
+// ---- logical expressions ------------------------------------------------------------
+
+namespace {
+
+bool decide(Live e);
+
+std::optional<Live> call_func(Live fun) {
+  const auto& func = engine_services().func;
+  if (!func) return std::nullopt;
+  fun = deref(fun);
+  return func(refstr_str(slot(fun, 0)), slot(fun, 1));
+}
+
+// "property" membership: Left s(A) against the members of a record field's
+// list value.
+bool property_member(Live left, Live right) {
+  const EngineServices& sv = engine_services();
+  if (!sv.func || !sv.str_strlist || !sv.compare_strlist) return false;
+  right = deref(right);
+  if (refstr_str(slot(right, 0)) != "property") return false;
+  auto args = list_items(slot(right, 1));
+  if (!args || args->size() != 2) return false;
+  Live field = deref((*args)[0]), kind = deref((*args)[1]);
+  if (!is_struct(field, Alt::s) || !is_struct(kind, Alt::s) || is_unbound(slot(field, 0)) ||
+      is_unbound(slot(kind, 0)) || refstr_str(slot(kind, 0)) != "list")
+    return false;
+  left = deref(left);
+  if (!is_struct(left, Alt::s) || is_unbound(slot(left, 0))) return false;
+  const std::string pattern = refstr_str(slot(left, 0));
+  auto value = sv.func("property", slot(right, 1));
+  if (!value || !is_struct(*value, Alt::s)) return false;
+  std::vector<std::string> members = sv.str_strlist(refstr_str(slot(deref(*value), 0)));
+  return sv.compare_strlist({pattern}, members);
+}
+
+bool equality(Live left, Live right) {
+  Mark m = mark();
+  left = deref(left);
+  right = deref(right);
+  const bool left_free = is_unbound(left);
+  const bool right_free = is_unbound(right);
+  if (left_free) {
+    // 1. A string; 2. a function's value; 3. a number (always a real).
+    if (is_struct(right, Alt::s)) {
+      bind_to(left, right);
+      return true;
+    }
+    if (is_struct(right, Alt::fun)) {
+      auto value = call_func(right);
+      if (value && unify(left, *value)) return true;
+      undo(m);
+      return false;
+    }
+    if (auto v = eval(right)) {
+      bind_to(left, make(Alt::r, {c_ref(*v)}));
+      return true;
+    }
+    undo(m);
+    return false;
+  }
+  if (right_free) return false;
+  // 4. Equal strings.
+  if (auto ls = eval_str(left)) {
+    if (auto rs = eval_str(right); rs && *ls == *rs) return true;
+  }
+  undo(m);
+  // 5. Membership of a record field's list value.
+  if (is_struct(right, Alt::fun)) {
+    if (property_member(left, right)) return true;
+    undo(m);
+    // 6. A function's value.
+    if (auto value = call_func(right))
+      if (unify(left, *value)) return true;
+    undo(m);
+  }
+  // 7. Numbers.
+  if (auto lv = eval(left)) {
+    if (auto rv = eval(right)) return refre_re(*lv) == refre_re(*rv);
+  }
+  undo(m);
+  // 8. Full unification of the right side, made stored, with the left.
+  Live env = new_env();
+  auto stored = unify_term1(right, env);
+  if (stored && unify_term1(left, *stored, env)) return true;
+  undo(m);
+  return false;
+}
+
+bool compare(const std::string& op, Live left, Live right) {
+  Mark m = mark();
+  auto lv = eval(left);
+  if (!lv) return false;
+  auto rv = eval(right);
+  if (!rv) {
+    undo(m);
+    return false;
+  }
+  double a = refre_re(*lv), b = refre_re(*rv);
+  bool holds = op == ">" ? a > b : op == ">=" ? a >= b : op == "<" ? a < b : a <= b;
+  if (!holds) undo(m);
+  return holds;
+}
+
+bool decide_case(Live e) {
+  e = deref(e);
+  if (!is_struct(e, Alt::c)) return false;
+  const Cell nc = cell(deref(slot(e, 0)));
+  if (nc.tag != Tag::str) return false;
+  const std::string& name = *nc.s;
+  Live args_list = slot(e, 1);
+  auto args = list_items(args_list);
+  const std::size_t n = args ? args->size() : std::size_t(-1);
+  if (name == "=") return n == 2 && equality((*args)[0], (*args)[1]);
+  if (name == ">" || name == ">=" || name == "<" || name == "<=") return n == 2 && compare(name, (*args)[0], (*args)[1]);
+  Mark m = mark();
+  if (name == "n") {
+    if (n != 1) return false;
+    bool holds = decide((*args)[0]);
+    undo(m);
+    return !holds;
+  }
+  if (name == "a") {
+    if (n != 2) return false;
+    if (decide((*args)[0]) && decide((*args)[1])) return true;
+    undo(m);
+    return false;
+  }
+  if (name == "o") {
+    if (n != 2) return false;
+    bool holds = decide((*args)[0]) || (undo(m), decide((*args)[1]));
+    undo(m);
+    return holds;
+  }
+  if (name == "s" || name == "fun") {
+    const auto& prove = engine_services().prove;
+    if (prove && prove(name, args_list)) return true;
+    undo(m);
+    return false;
+  }
+  return false;
+}
+
+bool decide(Live e) {
+  Deeper d;
+  return decide_case(e);
+}
+
+}  // namespace
+
+bool eval_log(Live expression) {
+  Mark m = mark();
+  if (decide(expression)) return true;
+  undo(m);
+  return false;
+}
+
+}  // namespace lumden::inference

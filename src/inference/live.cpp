@@ -1,0 +1,320 @@
+#include "inference/live.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "terms/shared_state.h"
+
+namespace lumden::inference {
+
+namespace {
+
+constexpr std::uint8_t kArity[kAlts] = {
+    1, 2, 2, 0, 0, 2, 3, 1, 1, 1, 1, 1, 4, 1, 1, 1, 2, 2, 2, 2, 1,  // term
+    1, 1, 1, 1, 1, 1, 0, 0, 0,                                      // refpart
+    2, 2, 2,                                                        // cons, e, fe
+};
+
+constexpr std::string_view kNames[kAlts] = {
+    "v",  "f",  "c",   "n",   "n1",  "ml",  "ll",  "a",  "i", "r",       "s",  "ch", "w",  "e",   "le", "p",
+    "fun", "pred", "comm", "no", "sck", "v", "n", "adj", "art", "pro", "adv", "pre", "c", "unknown", ".", "e", "fe",
+};
+
+}  // namespace
+
+int arity(Alt a) { return kArity[static_cast<int>(a)]; }
+std::string_view alt_name(Alt a) { return kNames[static_cast<int>(a)]; }
+
+Store::Store() {
+  cells.reserve(1 << 16);
+  trail.reserve(1 << 12);
+}
+
+Store the_store;
+
+namespace {
+// A fresh program holds no live terms.
+const bool registered = (on_reset_state(clear_store), true);
+}  // namespace
+
+void undo_to(Mark m) {
+  Store& s = store();
+  while (s.trail.size() > m.trail) {
+    std::uint32_t c = s.trail.back();
+    s.trail.pop_back();
+    if (c < m.cells) s.cells[c] = Cell();
+  }
+  s.cells.resize(m.cells);
+  s.anchors.resize(m.anchors);
+}
+
+void clear_store() {
+  Store& s = store();
+  s.cells.clear();
+  s.trail.clear();
+  s.anchors.clear();
+  s.depth = 0;
+}
+
+void anchor(const Term& t) { store().anchors.push_back(t); }
+
+const std::string* own_string(std::string_view text) {
+  Store& s = store();
+  s.anchors.push_back(Term::str(text));
+  return &s.anchors.back().as_str();
+}
+
+void Deeper::throw_too_deep() { throw RunError(err::kTermDepth, "live term"); }
+
+const FactDb::KindRef& break_facts() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref("break_flag");
+  return facts;
+}
+
+Cell c_int(std::int32_t i) {
+  Cell c;
+  c.tag = Tag::integer;
+  c.i = i;
+  return c;
+}
+Cell c_real(double r) {
+  Cell c;
+  c.tag = Tag::real;
+  c.r = r;
+  return c;
+}
+Cell c_str(const std::string* s) {
+  Cell c;
+  c.tag = Tag::str;
+  c.s = s;
+  return c;
+}
+Cell c_chr(unsigned char ch) {
+  Cell c;
+  c.tag = Tag::chr;
+  c.c = ch;
+  return c;
+}
+Cell c_nil() {
+  Cell c;
+  c.tag = Tag::nil;
+  return c;
+}
+Cell c_ref(Live to) {
+  Cell c;
+  c.tag = Tag::ref;
+  c.x = to.id;
+  return c;
+}
+Cell c_struct(Alt a, std::uint32_t slots) {
+  Cell c;
+  c.tag = Tag::st;
+  c.alt = a;
+  c.x = slots;
+  return c;
+}
+
+Live new_cell(const Cell& c) {
+  Store& s = store();
+  s.cells.push_back(c);
+  return Live{static_cast<std::uint32_t>(s.cells.size() - 1)};
+}
+
+Live fresh() { return new_cell(Cell()); }
+
+Live make(Alt a, std::initializer_list<Cell> slots) {
+  Store& s = store();
+  std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
+  s.cells.push_back(c_struct(a, at + 1));
+  for (const Cell& c : slots) s.cells.push_back(c);
+  return Live{at};
+}
+
+Live make_open(Alt a) {
+  Store& s = store();
+  std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
+  s.cells.push_back(c_struct(a, at + 1));
+  s.cells.resize(s.cells.size() + arity(a));
+  return Live{at};
+}
+
+Live live_int(std::int32_t i) { return new_cell(c_int(i)); }
+Live live_real(double r) { return new_cell(c_real(r)); }
+Live live_str(std::string_view text) { return new_cell(c_str(own_string(text))); }
+Live live_nil() { return new_cell(c_nil()); }
+
+Live live_list(const std::vector<Live>& items, bool open) {
+  Live tail = open ? fresh() : live_nil();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) tail = make(Alt::cons, {c_ref(*it), c_ref(tail)});
+  return tail;
+}
+
+bool is_struct(Live v, Alt a) {
+  const Cell& c = cell(deref(v));
+  return c.tag == Tag::st && c.alt == a;
+}
+
+const std::string& str_of(const Cell& c) { return *c.s; }
+
+void bind_to(Live unbound, Live v) {
+  v = deref(v);
+  if (v == unbound) return;
+  Cell c = cell(v);
+  bind(unbound, c.tag == Tag::unbound ? c_ref(v) : c);
+}
+
+bool open_cell(Live v, Alt a) {
+  Store& s = store();
+  std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
+  s.cells.resize(s.cells.size() + arity(a));
+  bind(v, c_struct(a, at));
+  return true;
+}
+
+namespace {
+
+bool same_string(const std::string* a, const std::string* b) { return same_text(a, b); }
+
+// Two bound values of the same tag: simple values equal, structures of one
+// alternative with their slots matched pairwise by `slots`.
+template <class Slots>
+bool same_bound(const Cell& ca, const Cell& cb, Slots slots) {
+  switch (ca.tag) {
+    case Tag::integer: return ca.i == cb.i;
+    case Tag::real: return ca.r == cb.r;
+    case Tag::str: return same_string(ca.s, cb.s);
+    case Tag::chr: return ca.c == cb.c;
+    case Tag::nil: return true;
+    case Tag::st: {
+      if (ca.alt != cb.alt) return false;
+      if (ca.x == cb.x) return true;
+      Deeper d;
+      const int n = arity(ca.alt);
+      for (int k = 0; k < n; ++k)
+        if (!slots(Live{ca.x + k}, Live{cb.x + k})) return false;
+      return true;
+    }
+    default: return false;  // two different unbound cells
+  }
+}
+
+bool unify_rec(Live a, Live b) {
+  a = deref(a);
+  b = deref(b);
+  if (a == b) return true;
+  Cell ca = cell(a), cb = cell(b);
+  if (ca.tag == Tag::unbound) {
+    bind(a, cb.tag == Tag::unbound ? c_ref(b) : cb);
+    return true;
+  }
+  if (cb.tag == Tag::unbound) {
+    bind(b, ca);
+    return true;
+  }
+  return ca.tag == cb.tag && same_bound(ca, cb, unify_rec);
+}
+
+bool same_rec(Live a, Live b) {
+  a = deref(a);
+  b = deref(b);
+  if (a == b) return true;
+  Cell ca = cell(a), cb = cell(b);
+  return ca.tag == cb.tag && same_bound(ca, cb, same_rec);
+}
+
+}  // namespace
+
+bool unify(Live a, Live b) {
+  Mark m = mark();
+  if (unify_rec(a, b)) return true;
+  undo(m);
+  return false;
+}
+
+bool same(Live a, Live b) { return same_rec(a, b); }
+
+namespace {
+[[noreturn]] void free_value(const char* what) { throw RunError(err::kFreeValue, what); }
+}  // namespace
+
+std::int32_t refint_int(Live v) {
+  const Cell& c = cell(deref(v));
+  if (c.tag != Tag::integer) free_value("integer");
+  return c.i;
+}
+
+double refre_re(Live v) {
+  const Cell& c = cell(deref(v));
+  if (c.tag != Tag::real) free_value("real");
+  return c.r;
+}
+
+const std::string& refstr_str(Live v) {
+  const Cell& c = cell(deref(v));
+  if (c.tag != Tag::str) free_value("string");
+  return *c.s;
+}
+
+const std::string& vid_str(Live v) { return refstr_str(v); }
+
+namespace {
+
+void text_rec(Live v, std::string& out, int depth) {
+  v = deref(v);
+  const Cell c = cell(v);
+  if (depth > 200) {
+    out += "...";
+    return;
+  }
+  char buf[64];
+  switch (c.tag) {
+    case Tag::unbound: out += "_" + std::to_string(v.id); return;
+    case Tag::integer: out += std::to_string(c.i); return;
+    case Tag::real: std::snprintf(buf, sizeof buf, "%.17g", c.r); out += buf; return;
+    case Tag::str: out += "\"" + *c.s + "\""; return;
+    case Tag::chr: out += "'" + std::string(1, static_cast<char>(c.c)) + "'"; return;
+    case Tag::nil: out += "[]"; return;
+    case Tag::ref: return;
+    case Tag::st: break;
+  }
+  if (c.alt == Alt::cons) {
+    out += "[";
+    Live at = v;
+    bool first = true;
+    for (int k = 0; k < 1000; ++k) {
+      Cell lc = cell(at);
+      if (!first) out += ", ";
+      first = false;
+      text_rec(Live{lc.x}, out, depth + 1);
+      at = deref(Live{lc.x + 1});
+      Cell tc = cell(at);
+      if (tc.tag == Tag::nil) break;
+      if (!(tc.tag == Tag::st && tc.alt == Alt::cons)) {
+        out += " | ";
+        text_rec(at, out, depth + 1);
+        break;
+      }
+    }
+    out += "]";
+    return;
+  }
+  out += alt_name(c.alt);
+  int n = arity(c.alt);
+  if (n == 0) return;
+  out += "(";
+  for (int k = 0; k < n; ++k) {
+    if (k) out += ", ";
+    text_rec(Live{c.x + static_cast<std::uint32_t>(k)}, out, depth + 1);
+  }
+  out += ")";
+}
+
+}  // namespace
+
+std::string live_text(Live v) {
+  std::string out;
+  text_rec(v, out, 0);
+  return out;
+}
+
+}  // namespace lumden::inference

@@ -1,0 +1,275 @@
+// Live terms: the engine's working form of a generic term (`sterm`), whose
+// slots are bindable cells, so that a proof can complete a term step by step
+// and take it apart again when it backs out of a choice.
+//
+// All cells sit in one store, a growing array; a live value is the index of
+// a cell (`Live`). A cell is unbound, bound to another cell (the two are then
+// one variable), bound to a simple value (integer, real, string, character)
+// or the empty list, or bound to a structure: an alternative and the index of
+// its slot cells, which follow one another in the store. Structures are the
+// 21 alternatives of the live `term`, the 9 parts of speech (`refpart`), the
+// list cell of every live list (`terml`, `refintlist`, `refstrlist`, the
+// environment) and the two bindings e/fe.
+//
+// Every binding is recorded on the one undo trail. undo(mark) resets, newest
+// first, every cell bound since the mark and gives back every cell made
+// since: a live value made after a mark must not be used once the store has
+// been undone to it. Taking a first result undoes nothing.
+//
+// Strings are not copied into the store: a string cell points at the text of
+// a stored term that the store keeps alive (anchor()) until it is undone past
+// it, so making a stored term live costs no string copies and no lookups.
+//
+// Every walk over live terms is recursive and bounded: more than
+// kMaxLiveDepth nested steps (a term nested too deeply, a cyclic term made by
+// unification without occurs check, a script variable whose value names
+// itself) is the run error err::kTermDepth, never a stack overflow.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "runtime/factdb.h"
+#include "runtime/term.h"
+
+namespace lumden::inference {
+
+// The alternatives of the structures, each term alternative in its
+// declaration order (their numbers are never written anywhere).
+enum class Alt : std::uint8_t {
+  // term
+  v, f, c, n, n1, ml, ll, a, i, r, s, ch, w, e, le, p, fun, pred, comm, no, sck,
+  // refpart
+  pv, pn, padj, part, ppro, padv, ppre, pc, punknown,
+  // a list cell [head | tail] and the two bindings e(name, value), fe(name, value)
+  cons, be, bfe,
+};
+inline constexpr int kAlts = static_cast<int>(Alt::bfe) + 1;
+int arity(Alt a);
+// The alternative's name as the stored forms spell it ("c", "w", "art", ...).
+std::string_view alt_name(Alt a);
+
+enum class Tag : std::uint8_t { unbound, ref, integer, real, str, chr, nil, st };
+
+struct Cell {
+  Tag tag = Tag::unbound;
+  Alt alt = Alt::v;          // of a structure
+  std::uint32_t x = 0;       // the first slot of a structure, the target of a ref
+  union {
+    std::int32_t i;
+    double r;
+    const std::string* s;
+    unsigned char c;
+  };
+  Cell() : r(0) {}
+};
+
+// A live value: the index of its cell.
+struct Live {
+  std::uint32_t id = 0;
+  friend bool operator==(Live a, Live b) { return a.id == b.id; }
+  friend bool operator!=(Live a, Live b) { return a.id != b.id; }
+};
+
+// A point of the store to undo to.
+struct Mark {
+  std::uint32_t cells, trail, anchors;
+};
+
+// The nesting of steps a walk over live terms accepts, and the stack those
+// steps may take, whichever comes first (frames are larger in the sanitizer
+// build, so the count alone would not keep the stack safe there).
+inline constexpr int kMaxLiveDepth = 4000;
+inline constexpr long kMaxLiveStack = 2L << 20;
+
+class Store {
+ public:
+  Store();
+  std::vector<Cell> cells;
+  std::vector<std::uint32_t> trail;
+  std::vector<Term> anchors;
+  int depth = 0;
+  const char* stack_base = nullptr;  // where the outermost walk began
+};
+// The one store of the program (reset_all_state() empties it).
+extern Store the_store;
+inline Store& store() { return the_store; }
+
+inline Mark mark() {
+  Store& s = the_store;
+  return Mark{static_cast<std::uint32_t>(s.cells.size()), static_cast<std::uint32_t>(s.trail.size()),
+              static_cast<std::uint32_t>(s.anchors.size())};
+}
+void undo_to(Mark m);
+// Nothing to do, the usual case after a test that bound nothing, costs no call.
+inline void undo(Mark m) {
+  Store& s = the_store;
+  if (s.trail.size() == m.trail && s.cells.size() == m.cells && s.anchors.size() == m.anchors) return;
+  undo_to(m);
+}
+// Empties the store (a fresh program); every live value is gone.
+void clear_store();
+
+// Keeps a stored term alive while live cells may point at its strings.
+void anchor(const Term& t);
+// A string of the store's own, for text the engine makes ("@3").
+const std::string* own_string(std::string_view text);
+
+// One step deeper in a walk; throws err::kTermDepth past kMaxLiveDepth.
+class Deeper {
+ public:
+  Deeper() {
+    Store& s = the_store;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (++s.depth == 1) {
+      s.stack_base = here;
+    } else if (s.depth > kMaxLiveDepth || s.stack_base - here > kMaxLiveStack) {
+      --s.depth;
+      throw_too_deep();
+    }
+  }
+  ~Deeper() { --store().depth; }
+  Deeper(const Deeper&) = delete;
+  Deeper& operator=(const Deeper&) = delete;
+  [[noreturn]] static void throw_too_deep();
+};
+
+// A pending user break (the fact break_flag): the run stops with code 0.
+const FactDb::KindRef& break_facts();
+inline bool break_pending() {
+  static const FactDb::KindRef& facts = break_facts();
+  return !facts.empty();
+}
+inline void check_break() {
+  if (break_pending()) throw RunError(err::kBreak);
+}
+
+// ---- making cells -----------------------------------------------------------
+
+inline Cell& cell(Live v) { return store().cells[v.id]; }
+inline Cell cell_value(Live v) { return store().cells[v.id]; }
+
+Cell c_int(std::int32_t i);
+Cell c_real(double r);
+Cell c_str(const std::string* s);
+Cell c_chr(unsigned char c);
+Cell c_nil();
+Cell c_ref(Live to);
+Cell c_struct(Alt a, std::uint32_t slots);
+
+Live new_cell(const Cell& c);
+Live fresh();
+// A structure with its slots, each given as a cell's content.
+Live make(Alt a, std::initializer_list<Cell> slots = {});
+// A structure whose slots are fresh cells.
+Live make_open(Alt a);
+// The slot k (from 0) of a structure (deref it yourself).
+inline Live slot(Live structure, int k) { return Live{cell(structure).x + static_cast<std::uint32_t>(k)}; }
+
+// Short builders of live values, for the engine and its tests.
+Live live_int(std::int32_t i);
+Live live_real(double r);
+Live live_str(std::string_view s);
+Live live_list(const std::vector<Live>& items, bool open = false);
+// The list's end: the empty list, or (open) a fresh cell.
+Live live_nil();
+
+// ---- reading ----------------------------------------------------------------
+
+inline Live deref(Live v) {
+  const Cell* cs = the_store.cells.data();
+  while (cs[v.id].tag == Tag::ref) v.id = cs[v.id].x;
+  return v;
+}
+inline bool is_unbound(Live v) { return cell(deref(v)).tag == Tag::unbound; }
+// The structure's alternative, when deref(v) is one.
+bool is_struct(Live v, Alt a);
+inline bool is_nil(Live v) { return cell(deref(v)).tag == Tag::nil; }
+const std::string& str_of(const Cell& c);
+
+// ---- binding ----------------------------------------------------------------
+
+// Binds an unbound cell (recorded on the trail).
+inline void bind(Live unbound, const Cell& value) {
+  the_store.cells[unbound.id] = value;
+  the_store.trail.push_back(unbound.id);
+}
+// Binds an unbound cell to what v holds (its value, or v itself when unbound).
+void bind_to(Live unbound, Live v);
+// Opens an unbound cell to alternative a with fresh slots; true when the
+// cell now holds a (it did already, or was opened).
+bool open_cell(Live unbound, Alt a);
+inline bool open_to(Live v, Alt a) {
+  v = deref(v);
+  const Cell& c = cell(v);
+  if (c.tag == Tag::st) return c.alt == a;
+  return c.tag == Tag::unbound && open_cell(v, a);
+}
+
+// Unification of two live values: same alternative, simple values equal,
+// slots pairwise; no occurs check. A failure undoes what it bound.
+bool unify(Live a, Live b);
+
+// Structural equality without binding anything (the same variable for two
+// unbound cells); for tests and the engine's checks.
+bool same(Live a, Live b);
+
+// ---- plain values (the four conversions of a cell) --------------------------
+
+// Mode 0: the plain value of a cell; an unbound cell is err::kFreeValue.
+std::int32_t refint_int(Live v);
+double refre_re(Live v);
+const std::string& refstr_str(Live v);
+const std::string& vid_str(Live v);
+// Mode 1: a new cell bound to the value.
+inline Live refint_int(std::int32_t i) { return live_int(i); }
+inline Live refre_re(double r) { return live_real(r); }
+inline Live refstr_str(std::string_view s) { return live_str(s); }
+inline Live vid_str(std::string_view s) { return live_str(s); }
+
+// A string cell's text equal to `text` (an unbound cell is bound to it).
+// Equal texts; the names and words compared here are short, so a loop
+// beats the call of memcmp.
+inline bool same_text(const std::string* a, const std::string* b) {
+  if (a == b) return true;
+  const std::size_t n = a->size();
+  if (n != b->size()) return false;
+  const char* x = a->data();
+  const char* y = b->data();
+  for (std::size_t k = 0; k < n; ++k)
+    if (x[k] != y[k]) return false;
+  return true;
+}
+
+inline bool unify_str(Live v, const std::string& text) {
+  v = deref(v);
+  const Cell c = cell(v);
+  if (c.tag == Tag::str) return same_text(c.s, &text);
+  if (c.tag != Tag::unbound) return false;
+  Cell value;
+  value.tag = Tag::str;
+  value.s = &text;
+  bind(v, value);
+  return true;
+}
+inline bool unify_int(Live v, std::int32_t i) {
+  v = deref(v);
+  const Cell c = cell(v);
+  if (c.tag == Tag::integer) return c.i == i;
+  if (c.tag != Tag::unbound) return false;
+  Cell value;
+  value.tag = Tag::integer;
+  value.i = i;
+  bind(v, value);
+  return true;
+}
+
+// A readable text of a live value, for messages and tests:
+// c("np", [w("dog", "dog", n([]), 0)]), _12 for an unbound cell.
+std::string live_text(Live v);
+
+}  // namespace lumden::inference

@@ -1,0 +1,52 @@
+// What the engine needs of the libraries above it, registered by them when
+// the program starts (docs/architecture.md, "The library graph"). An empty
+// slot means that library is not there; each slot says what then happens.
+//
+//   EngineServices s;
+//   s.func = [](const std::string& name, Live args) -> std::optional<Live> { ... };
+//   set_engine_services(std::move(s));
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inference/live.h"
+
+namespace lumden::inference {
+
+struct EngineServices {
+  // FUNC: the built-in function `name` applied to its live argument list, as
+  // it comes (not evaluated); its value as a live term, or nothing when the
+  // table has no such function or the function refuses the arguments.
+  // The value is made with the engine's own builders (unify_term1 of a
+  // stored term, live_str, ...), so that its strings live in the store.
+  // Filled by the built-in functions. Empty: no function is known, so every
+  // function call fails (in an expression and as a condition alike).
+  std::function<std::optional<Live>(const std::string& name, Live args)> func;
+
+  // str_strlist: the members of a list value ("a; b" gives "a" and "b", at
+  // the list separator of the work mode). Filled by the shell. Empty: the
+  // property-membership test of "=" does not apply.
+  std::function<std::vector<std::string>(const std::string& value)> str_strlist;
+
+  // compare_strlist: every pattern matches some value under the record
+  // search's pattern rule. Filled by the record database. Empty: the
+  // property-membership test of "=" does not apply.
+  std::function<bool(const std::vector<std::string>& patterns, const std::vector<std::string>& values)>
+      compare_strlist;
+
+  // trace_call: proves the goal `name` ("s", a statement; "fun", a built-in
+  // function used as a condition) with its live arguments; the first proof
+  // decides and its bindings stay. Filled by the proof of rule bodies (in
+  // this library, once it is there: the slot keeps the logical expressions
+  // free of it meanwhile). Empty: such a condition is never proved, so it is
+  // false.
+  std::function<bool(const std::string& name, Live args)> prove;
+};
+
+EngineServices& engine_services();
+void set_engine_services(EngineServices services);
+
+}  // namespace lumden::inference
