@@ -6,6 +6,7 @@
 #include "analyser/expressions.h"
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
+#include "runtime/errors.h"
 #include "runtime/output.h"
 #include "terms/helpers.h"
 #include "dictionary/word_state.h"
@@ -222,9 +223,17 @@ std::optional<Term> parse(const Term& tokens) {
   const Tokens in(tokens.elements());
   // Every token the user typed must belong to the sentence: a reading that
   // leaves a ";", an "if" or a "so as to" and more behind is none.
-  auto got = first_of([&](PhraseYield y) {
-    return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
-  });
+  // A sentence that nests deeper, or has more readings, than the grammar
+  // tries has no reading the grammar can give: it is reported as any other
+  // sentence without one, not as a run error of its own.
+  Parsed got;
+  try {
+    got = first_of([&](PhraseYield y) {
+      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
+    });
+  } catch (const RunError& e) {
+    if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
+  }
   if (got) return got->first;
   set_edit_flag();
   out("\nI don't understand this sentence.");

@@ -487,12 +487,17 @@ TEST_F(Sentences, TheTermsOfTheSameTextAreTheSameEachTime) {
   EXPECT_EQ(parsed("John likes Mary if Mary is a teacher; the cat sleeps."), first);
 }
 
-TEST_F(Sentences, DeepInputEndsInTheDepthErrorNotInACrash) {
+TEST_F(Sentences, DeepInputIsASentenceWithoutAReading) {
   std::string nots;
   for (int i = 0; i < 3000; ++i) nots += "not ";
-  EXPECT_EQ(parsed(nots + "X > 1."), "error 1200");
+  EXPECT_EQ(parsed(nots + "X > 1."), "none");
+  EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.");
+  EXPECT_TRUE(edit_flag());
   std::string parens(3000, '(');
-  EXPECT_EQ(parsed("@X := " + parens + "1."), "error 1200");
+  EXPECT_EQ(parsed("@X := " + parens + "1."), "none");
+  // Within the bound the same forms read.
+  EXPECT_EQ(parsed("@X := ((1))."), "comm2(':=',[s(\"@X\"),i(1)])");
+  EXPECT_EQ(parsed("not not X > 1."), "l(c('n',[c(\"n\",[c(\">\",[v(\"X\"),i(1)])])]))");
 }
 
 }  // namespace
