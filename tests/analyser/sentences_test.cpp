@@ -481,6 +481,21 @@ TEST_F(Sentences, CommandTablesAndRawArguments) {
   EXPECT_EQ(rest.size(), 2u);
 }
 
+// The two command levels: a two-word command's argument may be a rule, a
+// one-word command's is one clause, so the "if" then makes a rule of the
+// whole command.
+TEST_F(Sentences, TheTwoCommandLevelsReadTheirOwnArguments) {
+  const std::string two_word = parsed("start block: John likes Mary if Mary sleeps.");
+  EXPECT_EQ(two_word.rfind("comm('start block',c(s(", 0), 0u) << two_word;
+  const std::string one_word = parsed("remember: John likes Mary if Mary sleeps.");
+  EXPECT_EQ(one_word.rfind("c(comm('remember',s(", 0), 0u) << one_word;
+  const std::string compound = parsed("start block: John likes Mary; the cat sleeps.");
+  EXPECT_EQ(compound.rfind("comm('start block',b([", 0), 0u) << compound;
+  // Without the colon neither is a command.
+  EXPECT_EQ(parsed("remember John is a teacher.").rfind("comm", 0), std::string::npos);
+  EXPECT_EQ(parsed("start block John is a teacher."), "none");
+}
+
 TEST_F(Sentences, TheTermsOfTheSameTextAreTheSameEachTime) {
   const std::string first = parsed("John likes Mary if Mary is a teacher; the cat sleeps.");
   EXPECT_EQ(parsed("the cat sleeps."), parsed("the cat sleeps."));
