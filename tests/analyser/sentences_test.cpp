@@ -517,3 +517,35 @@ TEST_F(Sentences, DeepInputIsASentenceWithoutAReading) {
 
 }  // namespace
 }  // namespace lumden::antest
+
+#include <random>
+
+namespace lumden::antest {
+namespace {
+
+// Word salad of the grammar's own words and signs: every text either reads
+// or is reported, and none throws or reads without using every token.
+TEST_F(Sentences, AnyMixOfItsWordsReadsOrIsReported) {
+  const std::vector<std::string> pool = {
+      "the", "a", "cat", "boy", "book", "is", "are", "does", "did", "do", "has", "can", "will", "not", "who", "what",
+      "whom", "how", "many", "when", "where", "there", "in", "to", "by", "if", "so", "as", "order", "and", "or", ";",
+      ",", "(", ")", "+", "*", ">", "=", ":", ":=", "X", "John", "@X", "1", "2", "\"rules\"", "remember", "call",
+      "block", "start", "end", "sleeps", "gave", "written", "like", "any", "!", "?", ".",
+  };
+  std::mt19937 random(20240601);
+  int read = 0;
+  for (int i = 0; i < 400; ++i) {
+    std::string text;
+    const int n = 1 + static_cast<int>(random() % 10);
+    for (int k = 0; k < n; ++k) text += pool[random() % pool.size()] + " ";
+    text += ".";
+    const std::string got = parsed(text);
+    EXPECT_EQ(got.rfind("error", 0), std::string::npos) << text;
+    EXPECT_NE(got, "no tokens") << text;
+    if (got != "none") ++read;
+  }
+  EXPECT_GT(read, 0);
+}
+
+}  // namespace
+}  // namespace lumden::antest
