@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "analyser/expressions.h"
 #include "analyser/word_class.h"
 #include "runtime/errors.h"
 
@@ -124,7 +125,7 @@ bool s_stat3_plain(Tokens in, PhraseYield yield) {
 void set_s_exp(ExpParser parser) { exp_slot() = std::move(parser); }
 
 std::optional<std::pair<Term, Tokens>> s_exp(Tokens in) {
-  if (!exp_slot()) return std::nullopt;
+  if (!exp_slot()) return formula::s_exp(in);
   return exp_slot()(in);
 }
 

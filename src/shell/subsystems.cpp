@@ -1,5 +1,6 @@
 #include "shell/subsystems.h"
 
+#include "analyser/sentences.h"
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
@@ -56,10 +57,11 @@ void install_dictionary(DictionaryHooks& h) {
   set_menu_handler(menu_id::kChangeWorkDir, [] { return menu_guarded([] { return misc(6); }); });
 }
 
-// The analyser: the word readings and tokens of each sentence.
+// The analyser: the word readings, tokens and sentence term of each sentence.
 void install_analyser(AnalyserHooks& h) {
   h.forget_readings = [] { forget_readings(); };
   h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
+  h.parse = [](const Term& tokens) { return parse(tokens); };
 }
 
 // The knowledge base: opened at start-up, closed at exit, and its commands.

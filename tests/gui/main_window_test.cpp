@@ -302,7 +302,7 @@ TEST_F(DesktopTest, GoRunsTheCommandWindowThroughTheDialogue) {
   EXPECT_LT(frame.left() - main().mapToGlobal(QPoint(0, 0)).x(), main().width() / 20);
 
   // GO runs the text from the caret on.
-  command->editor()->setPlainText("Hello world.");
+  command->editor()->setPlainText("Of the.");
   command->set_caret(1);
   dlg->go_button()->click();
   settle();

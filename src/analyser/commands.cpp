@@ -1,0 +1,243 @@
+// Command sentences at both levels, the clause entry, and the parse entry
+// with its rules, compound and purpose sentences.
+#include <array>
+#include <string>
+
+#include "analyser/expressions.h"
+#include "analyser/sentence_util.h"
+#include "analyser/sentences.h"
+#include "runtime/errors.h"
+#include "runtime/output.h"
+#include "terms/helpers.h"
+#include "dictionary/word_state.h"
+#include "terms/shared_state.h"
+
+namespace lumden {
+
+using namespace phrase;
+using sentence::word_at;
+
+namespace {
+
+Term comm(const std::string& name, Term arg) { return t::f("comm", {t::s(name), std::move(arg)}); }
+Term comm1(const std::string& name, Term args) { return t::f("comm1", {t::s(name), std::move(args)}); }
+
+// The three raw forms of a command's argument part, shared by both levels;
+// nothing when the argument must be read as a sentence.
+Parsed raw_comm_arg(const std::string& name, Tokens in) {
+  if (tom(in)) return std::make_pair(comm(name, nil()), in);
+  if ((!in.empty() && simple_comm_arg(name, in[0])) || simple_comm_arg1(name)) {
+    auto [args, rest] = s_comm_arg(in);
+    return std::make_pair(comm1(name, args), rest);
+  }
+  return std::nullopt;
+}
+
+// The assignment v(name) := expression.
+std::optional<Tokens> assignment_head(Tokens in) {
+  if (in.size() < 3 || !in[0].is("v", 1) || !in[1].is("colon", 0) || !in[2].is("equal", 0)) return std::nullopt;
+  return in.subspan(3);
+}
+Term assignment(const Term& var, const Term& expression) {
+  return t::f("comm2", {t::s(":="), t::l({t::f("s", {var.arg(0)}), expression})});
+}
+
+}  // namespace
+
+bool is_command(std::string_view word) {
+  static constexpr std::array<std::string_view, 10> kWords = {"write",    "variables", "call",   "block",    "run",
+                                                               "behavior", "remember",  "forget", "forecast", "contents"};
+  for (auto w : kWords)
+    if (w == word) return true;
+  return false;
+}
+
+bool is_command1(std::string_view name) {
+  static constexpr std::array<std::string_view, 7> kNames = {"start block", "use chapter",       "solve problem",  "end problem",
+                                                              "end block",   "remember sentence", "forget sentence"};
+  for (auto n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+bool simple_comm_arg(std::string_view name, const Term& token) {
+  struct Pair {
+    std::string_view name, arg;
+  };
+  static constexpr Pair kPairs[] = {{"block", "subroutine"}, {"end block", "subroutine"}, {"block", "statements"},
+                                    {"end block", "statements"}, {"block", "rules"},      {"end block", "rules"},
+                                    {"block", "compile to"},   {"end block", "compile"}};
+  if (!token.is("s", 1)) return false;
+  for (const Pair& p : kPairs)
+    if (p.name == name && p.arg == token.arg(0).as_str()) return true;
+  return false;
+}
+
+bool simple_comm_arg1(std::string_view name) {
+  static constexpr std::array<std::string_view, 6> kNames = {"call", "variables", "run", "behavior", "forecast", "contents"};
+  for (auto n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
+std::pair<Term, Tokens> s_comm_arg(Tokens in) {
+  std::size_t n = 0;
+  while (!tom(in.subspan(n))) ++n;
+  return {t::l(Terms(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n))), in.subspan(n)};
+}
+
+namespace clause {
+
+std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
+  auto w = word_at(in, 0);
+  if (!w || in.size() < 2 || !in[1].is("colon", 0) || !is_command(*w)) return std::nullopt;
+  return std::make_pair(*w, in.subspan(2));
+}
+
+Parsed sel_comm_arg(const std::string& name, Tokens in) {
+  if (auto raw = raw_comm_arg(name, in)) return raw;
+  auto arg = s_sentence(in);
+  if (!arg) return std::nullopt;
+  return std::make_pair(comm(name, arg->first), arg->second);
+}
+
+Parsed s_sentence1(Tokens in) {
+  if (auto after = assignment_head(in))
+    if (auto e = formula::s_exp(*after)) return std::make_pair(assignment(in[0], e->first), e->second);
+  if (auto head = s_command(in)) return sel_comm_arg(head->first, head->second);
+  return s_sentence(ignore_if(in));
+}
+
+}  // namespace clause
+
+namespace compound {
+
+namespace {
+
+// The clause element of the one reading of s_sentence1, with its rest.
+std::optional<std::pair<Term, Tokens>> clause_element(Tokens in) {
+  auto s = clause::s_sentence1(in);
+  if (!s) return std::nullopt;
+  auto element = terms::sent_cla(s->first);
+  if (!element) return std::nullopt;
+  return std::make_pair(*element, s->second);
+}
+
+Term list_with(const Term& head, const Term& tail) {
+  Terms all{head};
+  all.insert(all.end(), tail.elements().begin(), tail.elements().end());
+  return t::l(std::move(all));
+}
+
+std::optional<Tokens> after_purpose(Tokens in) {
+  if (in.size() < 3 || !is_word(in[2], "to")) return std::nullopt;
+  if ((is_word(in[0], "so") && is_word(in[1], "as")) || (is_word(in[0], "in") && is_word(in[1], "order")))
+    return in.subspan(3);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::pair<Term, Tokens> s_clalist1(Tokens in) {
+  Terms elements;
+  while (first_is(in, "semicolon")) {
+    auto next = clause_element(in.subspan(1));
+    if (!next) break;
+    elements.push_back(next->first);
+    in = next->second;
+  }
+  return {t::l(std::move(elements)), in};
+}
+
+bool s_clalist(Tokens in, PhraseYield yield) {
+  auto first = clause_element(in);
+  if (!first) return false;
+  auto [tail, rest] = s_clalist1(first->second);
+  return yield(list_with(first->first, tail), rest);
+}
+
+bool s_cla(const Term& first, Tokens rest, PhraseYield yield) {
+  auto head = terms::sent_cla(first);
+  if (head && first_word(rest, "if"))
+    return s_clalist(rest.subspan(1), [&](const Term& conditions, Tokens r) {
+      return tom(r) ? yield(t::f("c", {*head, conditions}), r) : kNext;
+    });
+  if (head && first_is(rest, "semicolon")) {
+    auto [tail, r] = s_clalist1(rest);
+    if (r.size() != 1 || !r[0].is("fullstop", 0)) return false;
+    return yield(t::f("b", {list_with(*head, tail)}), r);
+  }
+  return tom1(rest) ? yield(first, rest) : false;
+}
+
+std::optional<std::pair<Tokens, Tokens>> srch_so_as(Tokens in) {
+  for (std::size_t i = 0; i < in.size(); ++i)
+    if (auto after = after_purpose(in.subspan(i))) return std::make_pair(in.first(i), *after);
+  return std::nullopt;
+}
+
+bool s_sentence(Tokens in, PhraseYield yield) {
+  Depth level;
+  if (auto s1 = clause::s_sentence1(in)) {
+    auto got = first_of([&](PhraseYield y) {
+      return s_cla(s1->first, s1->second, [&](const Term& s, Tokens r) { return tom(r) ? y(s, r) : kNext; });
+    });
+    if (got) return give(got, yield);
+  }
+  // Purpose: the sentence after the conjunction is the head, those before
+  // it the conditions, and every token before it must belong to them.
+  auto split = srch_so_as(in);
+  if (!split) return false;
+  auto head = clause_element(split->second);
+  if (!head) return false;
+  return s_clalist(split->first, [&](const Term& conditions, Tokens r2) {
+    if (!r2.empty()) return kNext;
+    return yield(t::f("c", {head->first, conditions}), head->second);
+  });
+}
+
+std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
+  auto w1 = word_at(in, 0);
+  auto w2 = word_at(in, 1);
+  if (!w1 || !w2 || in.size() < 3 || !in[2].is("colon", 0)) return std::nullopt;
+  std::string name = *w1 + " " + *w2;
+  if (!is_command1(name)) return std::nullopt;
+  return std::make_pair(std::move(name), in.subspan(3));
+}
+
+bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield) {
+  if (auto raw = raw_comm_arg(name, in)) return give(raw, yield);
+  return s_sentence(in, [&](const Term& s, Tokens rest) { return yield(t::f("comm", {t::s(name), s}), rest); });
+}
+
+bool s_sentence2(Tokens in, PhraseYield yield) {
+  if (auto after = assignment_head(in))
+    if (auto e = formula::s_exp(*after); e && tom1(e->second)) return yield(assignment(in[0], e->first), e->second);
+  if (auto head = s_command(in)) return sel_comm_arg(head->first, head->second, yield);
+  return s_sentence(in, yield);
+}
+
+}  // namespace compound
+
+std::optional<Term> parse(const Term& tokens) {
+  const Tokens in(tokens.elements());
+  // Every token the user typed must belong to the sentence: a reading that
+  // leaves a ";", an "if" or a "so as to" and more behind is none.
+  // A sentence that nests deeper, or has more readings, than the grammar
+  // tries has no reading the grammar can give: it is reported as any other
+  // sentence without one, not as a run error of its own.
+  Parsed got;
+  try {
+    got = first_of([&](PhraseYield y) {
+      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
+    });
+  } catch (const RunError& e) {
+    if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
+  }
+  if (got) return got->first;
+  set_edit_flag();
+  out("\nI don't understand this sentence.");
+  return std::nullopt;
+}
+
+}  // namespace lumden

@@ -1,0 +1,317 @@
+// The question grammar of one clause: its 21 alternatives in their order,
+// each but the last committing to its first reading.
+#include "analyser/sentence_util.h"
+#include "analyser/sentences.h"
+#include "analyser/word_class.h"
+#include "analyser/word_values.h"
+
+namespace lumden::clause {
+
+using namespace phrase;
+using namespace sentence;
+
+namespace {
+
+// The one-element subject of a noun element: s(n(ml(0, ll("", e, n)))).
+Term one_subject(Term element) { return t::f("s", {t::f("n", {single(std::move(element))})}); }
+Term noun_element(Term determ, Term noun, Term relcl) { return t::f("n", {std::move(determ), std::move(noun), std::move(relcl)}); }
+
+// The first general question (mode 1) that `fits` turns into a reading.
+template <class Fits>
+Parsed gen_q(Tokens in, Fits fits) {
+  Parsed got;
+  s_gen_q(1, in, [&](const Term& g, Tokens rest) {
+    got = fits(g, rest);
+    return got ? kStop : kNext;
+  });
+  return got;
+}
+
+Parsed ends(Term s, Tokens rest) { return tom(rest) ? Parsed(std::make_pair(std::move(s), rest)) : std::nullopt; }
+
+// The first plain noun element n(D, N, RC) read by s_onenounp(0, ...) for
+// which `then` gives a reading.
+template <class Then>
+Parsed noun_element_then(Tokens in, Then then) {
+  Parsed got;
+  s_onenounp(0, in, [&](const Term& e, Tokens rest) {
+    if (!e.is("n", 3)) return kNext;
+    got = then(e, rest);
+    return got ? kStop : kNext;
+  });
+  return got;
+}
+
+// 4: who/what + predicate.
+Parsed subject_question(Tokens in) {
+  auto w = word_at(in, 0);
+  if (!w || !is_who_what(*w)) return std::nullopt;
+  const Term subject = var(capitalised(*w));
+  return first_of([&](PhraseYield y) {
+    return s_predp(in.subspan(1), [&](const Term& pp, Tokens rest) {
+      if (!tom(rest)) return kNext;
+      auto form = chk_pred_form(0, subject, pp);
+      return form ? y(sent(form->subjp, form->predp, question("sp")), rest) : kNext;
+    });
+  });
+}
+
+// Reads a predicate after `at` for the subject and tags the sentence.
+Parsed with_predicate(const Term& subject, Tokens at, std::string_view tag) {
+  return first_of([&](PhraseYield y) {
+    return s_predp(at, [&](const Term& pp, Tokens rest) {
+      if (!tom(rest)) return kNext;
+      auto form = chk_pred_form(0, subject, pp);
+      return form ? y(sent(form->subjp, form->predp, question(tag)), rest) : kNext;
+    });
+  });
+}
+
+// 5: what + noun + predicate.
+Parsed subject_noun_question(Tokens in) {
+  if (word_at(in, 0) != "what" || in.size() < 2) return std::nullopt;
+  auto noun = is_noun(in[1]);
+  if (!noun) return std::nullopt;
+  return with_predicate(one_subject(noun_element(var("Determ"), *noun, nil())), in.subspan(2), "sd");
+}
+
+// 6: how many/much + noun phrase + predicate.
+Parsed subject_amount_question(Tokens in) {
+  auto w2 = word_at(in, 1);
+  if (word_at(in, 0) != "how" || !w2 || !is_many_much(*w2)) return std::nullopt;
+  const std::string name = capitalised(*w2);
+  return noun_element_then(in.subspan(2), [&](const Term& e, Tokens r) -> Parsed {
+    auto det = set_det(name, e.arg(0));
+    if (!det) return std::nullopt;
+    return with_predicate(one_subject(noun_element(*det, e.arg(1), e.arg(2))), r, "sa");
+  });
+}
+
+// 7 and 8: what + do/will + subject + a form of "do" and its objects.
+Parsed verb_question(Tokens in, const std::string& name) {
+  return first_of([&](PhraseYield y) {
+    return s_subjp(in, [&](const Term& sp, Tokens r) {
+      auto w = word_at(r, 0);
+      if (!w || !is_do(*w)) return kNext;
+      return s_predp(r, [&](const Term& pp, Tokens rest) {
+        if (!tom(rest)) return kNext;
+        auto named = set_predp(name, pp);
+        return named ? y(sent(sp, *named, question("pp")), rest) : kNext;
+      });
+    });
+  });
+}
+
+Parsed predicate_question(Tokens in) {
+  if (word_at(in, 0) != "what") return std::nullopt;
+  auto w2 = word_at(in, 1);
+  if (!w2) return std::nullopt;
+  if (is_do(*w2)) return verb_question(in.subspan(2), capitalised(*w2));
+  return std::nullopt;
+}
+
+Parsed future_verb_question(Tokens in) {
+  if (word_at(in, 0) != "what" || word_at(in, 1) != "will") return std::nullopt;
+  return verb_question(in.subspan(2), "Will");
+}
+
+// 9: what/whom + general question, asking for the direct object.
+Parsed object_question(Tokens in) {
+  auto w = word_at(in, 0);
+  if (!w || !is_what_whom(*w)) return std::nullopt;
+  const std::string name = capitalised(*w);
+  return gen_q(in.subspan(1), [&](const Term& g, Tokens r1) -> Parsed {
+    auto s = single_phrase(g);
+    if (!s) return std::nullopt;
+    auto obj = set_modal_dirobj(s->verb, name, s->dirobj);
+    if (!obj) return std::nullopt;
+    auto rest = s_q_do(r1, s->verb);
+    if (!rest) return std::nullopt;
+    s->dirobj = *obj;
+    return std::make_pair(sent(g.arg(0), s->predicate(), question("do")), *rest);
+  });
+}
+
+// 10: what + noun + general question.
+Parsed object_noun_question(Tokens in) {
+  if (word_at(in, 0) != "what" || in.size() < 2) return std::nullopt;
+  auto noun = is_noun(in[1]);
+  if (!noun) return std::nullopt;
+  return gen_q(in.subspan(2), [&](const Term& g, Tokens r1) -> Parsed {
+    auto s = single_phrase(g);
+    if (!s || !s->dirobj.is("n", 0)) return std::nullopt;
+    auto rest = s_q_do(r1, s->verb);
+    if (!rest) return std::nullopt;
+    s->dirobj = t::f("d", {t::f("n", {single(noun_element(var("Determ"), *noun, nil()))})});
+    return std::make_pair(sent(g.arg(0), s->predicate(), question("dod")), *rest);
+  });
+}
+
+// 11: how many/much + noun phrase + general question.
+Parsed object_amount_question(Tokens in) {
+  auto w2 = word_at(in, 1);
+  if (word_at(in, 0) != "how" || !w2 || !is_many_much(*w2)) return std::nullopt;
+  const std::string name = capitalised(*w2);
+  return noun_element_then(in.subspan(2), [&](const Term& e, Tokens r1) -> Parsed {
+    auto det = set_det(name, e.arg(0));
+    if (!det) return std::nullopt;
+    return gen_q(r1, [&](const Term& g, Tokens rest) -> Parsed {
+      auto s = single_phrase(g);
+      if (!s || !s->dirobj.is("n", 0)) return std::nullopt;
+      s->dirobj = t::f("d", {t::f("n", {single(noun_element(*det, e.arg(1), e.arg(2)))})});
+      return ends(sent(g.arg(0), s->predicate(), question("doa")), rest);
+    });
+  });
+}
+
+// The asked-for prepositional phrase: fi(Q, [fp("Prepp1", p(P, n([f("Nounp1")])))]).
+Term asked_prepp(const std::string& name, const std::string& prep) {
+  Term inner = t::f("p", {t::s(prep), t::f("n", {single(var("Nounp1"))})});
+  return t::f("fi", {t::s(name), single(t::f("fp", {t::s("Prepp1"), inner}))});
+}
+
+// 12: preposition + what/whom + general question.
+Parsed prep_object_question(Tokens in) {
+  auto p = word_at(in, 0);
+  auto w2 = word_at(in, 1);
+  if (!p || !w2 || !is_prep(*p) || !is_what_whom(*w2)) return std::nullopt;
+  const std::string name = capitalised(*w2);
+  return gen_q(in.subspan(2), [&](const Term& g, Tokens rest) -> Parsed {
+    if (*p == "by") {
+      const Term& pp = g.arg(1);
+      auto one = single_phrase(g);
+      if (!one || !one->indirobj.is("n", 0) || !chk_pred_form1(one->verb)) return std::nullopt;
+      const Term& list = pp.arg(0).arg(0);
+      if (list.arg(0).as_int() != 0 || !list.arg(1).arg(0).as_str().empty()) return std::nullopt;
+      auto form = chk_pred_form2(*p, name, g.arg(0), pp);
+      return ends(sent(form.subjp, form.predp, question("io")), rest);
+    }
+    // Another preposition asks for the indirect object in the form the
+    // writer writes: the phrase variable in the indirect-object slot.
+    auto s = single_phrase(g);
+    if (s && s->indirobj.is("n", 0)) {
+      s->indirobj = asked_prepp(name, *p);
+      return ends(sent(g.arg(0), s->predicate(), question("io")), rest);
+    }
+    return ends(sent(g.arg(0), g.arg(1), question("io")), rest);
+  });
+}
+
+// 13: what/whom + do-question + preposition.
+Parsed object_prep_question(Tokens in) {
+  auto w = word_at(in, 0);
+  if (!w || !is_what_whom(*w)) return std::nullopt;
+  auto g = s_gen_q1(in.subspan(1));
+  if (!g) return std::nullopt;
+  auto s = single_phrase(g->first);
+  auto p = word_at(g->second, 0);
+  if (!s || !s->indirobj.is("n", 0) || !p || !is_prep(*p)) return std::nullopt;
+  s->indirobj = asked_prepp(capitalised(*w), *p);
+  return ends(sent(g->first.arg(0), s->predicate(), question("io")), g->second.subspan(1));
+}
+
+Term prep_phrase(const std::string& prep, Term element) {
+  return t::f("i", {single(t::f("p", {t::s(prep), t::f("n", {single(std::move(element))})}))});
+}
+
+// 14: preposition + what + noun + general question.
+Parsed prep_noun_question(Tokens in) {
+  auto p = word_at(in, 0);
+  if (!p || word_at(in, 1) != "what" || in.size() < 3 || !is_prep(*p)) return std::nullopt;
+  auto noun = is_noun(in[2]);
+  if (!noun) return std::nullopt;
+  return gen_q(in.subspan(3), [&](const Term& g, Tokens rest) -> Parsed {
+    auto s = single_phrase(g);
+    if (!s || !s->indirobj.is("n", 0)) return std::nullopt;
+    s->indirobj = prep_phrase(*p, noun_element(var("Determ"), *noun, nil()));
+    return ends(sent(g.arg(0), s->predicate(), question("iod")), rest);
+  });
+}
+
+// 15: preposition + how many/much + noun phrase + general question.
+Parsed prep_amount_question(Tokens in) {
+  auto p = word_at(in, 0);
+  auto w3 = word_at(in, 2);
+  if (!p || word_at(in, 1) != "how" || !w3 || !is_prep(*p) || !is_many_much(*w3)) return std::nullopt;
+  const std::string name = capitalised(*w3);
+  return noun_element_then(in.subspan(3), [&](const Term& e, Tokens r1) -> Parsed {
+    auto det = set_det(name, e.arg(0));
+    if (!det) return std::nullopt;
+    return gen_q(r1, [&](const Term& g, Tokens rest) -> Parsed {
+      auto s = single_phrase(g);
+      if (!s || !s->indirobj.is("n", 0)) return std::nullopt;
+      s->indirobj = prep_phrase(*p, noun_element(*det, e.arg(1), e.arg(2)));
+      return ends(sent(g.arg(0), s->predicate(), question("ioa")), rest);
+    });
+  });
+}
+
+// 16: how + general question.
+Parsed manner_question(Tokens in) {
+  if (word_at(in, 0) != "how") return std::nullopt;
+  return gen_q(in.subspan(1), [&](const Term& g, Tokens rest) -> Parsed {
+    auto s = single_phrase(g);
+    if (!s || !s->adv1.is("n", 0)) return std::nullopt;
+    s->adv1 = var("Advm");
+    return ends(sent(g.arg(0), s->predicate(), question("amm")), rest);
+  });
+}
+
+// 17 and 18: when/where + general question.
+Parsed modifier_question(Tokens in, std::string_view word, std::string_view cls, std::string_view tag) {
+  if (word_at(in, 0) != word) return std::nullopt;
+  return gen_q(in.subspan(1), [&](const Term& g, Tokens rest) -> Parsed {
+    auto s = single_phrase(g);
+    if (!s) return std::nullopt;
+    auto adv = set_am(cls, s->adv2);
+    if (!adv) return std::nullopt;
+    s->adv2 = *adv;
+    return ends(sent(g.arg(0), s->predicate(), question(tag)), rest);
+  });
+}
+
+// 19: no subject, a predicate.
+Parsed imperative(Tokens in) {
+  return first_of([&](PhraseYield y) {
+    return s_subjp(in, [&](const Term& sp, Tokens r) {
+      if (!sp.is("n", 0) || r.size() != in.size()) return kNext;
+      return s_predp(in, [&](const Term& pp, Tokens rest) { return tom(rest) ? y(sent(nil(), pp, t::f("o")), rest) : kNext; });
+    });
+  });
+}
+
+// 20: there + be + subject + modifiers and prepositional phrases.
+Parsed existential(Tokens in) {
+  auto there = s_there_is(in);
+  if (!there) return std::nullopt;
+  return first_of([&](PhraseYield y) {
+    return s_subjp(there->second, [&](const Term& sp, Tokens r2) {
+      return s_predp_there_is(there->first, r2, [&](const Term& pp, Tokens rest) {
+        return tom(rest) ? y(sent(sp, pp, t::f("s", {t::s(make_senttype(rest))})), rest) : kNext;
+      });
+    });
+  });
+}
+
+}  // namespace
+
+Parsed s_sentence(Tokens in) {
+  Depth level;
+  if (!in.empty() && (in[0].is("fun", 2) || in[0].is("pred", 2))) return std::make_pair(in[0], in.subspan(1));
+  if (auto g = first_of([&](PhraseYield y) { return s_gen_q(0, in, y); })) return g;
+  using Alternative = Parsed (*)(Tokens);
+  static constexpr Alternative kQuestions[] = {
+      subject_question,     subject_noun_question, subject_amount_question, predicate_question,
+      future_verb_question, object_question,       object_noun_question,    object_amount_question,
+      prep_object_question, object_prep_question,  prep_noun_question,      prep_amount_question,
+      manner_question,
+      [](Tokens t) { return modifier_question(t, "when", "t", "amt"); },
+      [](Tokens t) { return modifier_question(t, "where", "p", "amp"); },
+      imperative,           existential,
+  };
+  for (Alternative alternative : kQuestions)
+    if (auto got = alternative(in)) return got;
+  return s_stat(in);
+}
+
+}  // namespace lumden::clause
