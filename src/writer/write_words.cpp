@@ -151,25 +151,20 @@ bool write_exp3(const Term& e, std::string& text) {
 
 bool write_logexp3(const Term& e, std::string& text);
 
-bool write_logexp2(const Term& e, std::string& text) {
+// One level of the logical ladder: c(op, [A, B]) as A one level up, the
+// word, B at this level; any other term one level up.
+bool logical(const Term& e, std::string_view op, const char* word, std::string& text,
+             bool (*up)(const Term&, std::string&), bool (*same)(const Term&, std::string&)) {
   Nest nest;
-  if (const Terms* ab = operands(e, "a")) {
-    if (!write_logexp3((*ab)[0], text)) return false;
-    text += " and";
-    return write_logexp2((*ab)[1], text);
-  }
-  return write_logexp3(e, text);
+  const Terms* ab = operands(e, op);
+  if (!ab) return up(e, text);
+  if (!up((*ab)[0], text)) return false;
+  text += word;
+  return same((*ab)[1], text);
 }
 
-bool write_logexp1(const Term& e, std::string& text) {
-  Nest nest;
-  if (const Terms* ab = operands(e, "o")) {
-    if (!write_logexp2((*ab)[0], text)) return false;
-    text += " or";
-    return write_logexp1((*ab)[1], text);
-  }
-  return write_logexp2(e, text);
-}
+bool write_logexp2(const Term& e, std::string& text) { return logical(e, "a", " and", text, write_logexp3, write_logexp2); }
+bool write_logexp1(const Term& e, std::string& text) { return logical(e, "o", " or", text, write_logexp2, write_logexp1); }
 
 bool write_logexp3(const Term& e, std::string& text) {
   Nest nest;

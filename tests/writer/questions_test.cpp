@@ -24,7 +24,7 @@ const Term boy = el(noun("boy"));
 Term noun_with(const char* noun_word, const char* det_var) { return el(noun(noun_word), var(det_var)); }
 Term eats(Term d = n(), Term i = n(), Term a2 = n()) { return vp(verb("eats", "eat", 5), std::move(d), n(), std::move(i), std::move(a2)); }
 
-struct Case {
+struct QCase {
   const char* what;
   Term subject, predicate;
   const char* tag;
@@ -33,7 +33,7 @@ struct Case {
 
 TEST_F(Questions, YesNoQuestions) {
   const Term fish = dobj(el(noun("fish")));
-  const std::vector<Case> cases = {
+  const std::vector<QCase> cases = {
       {"third person: does", subj(john), pred(vp(verb("swims", "swim", 5), fish)), "g", " does JOHN swim fish?"},
       {"base form: do", subj(john), pred(vp(verb("swim", "swim", 1))), "g", " do JOHN swim?"},
       {"past: the dictionary's did", subj(john), pred(vp(verb("swam", "swim", 2))), "g", " did JOHN swim?"},
@@ -55,7 +55,7 @@ TEST_F(Questions, YesNoQuestions) {
        t::f("p", {t::f("vp", {ml(chain({{"and", eats()}, {"", vp(verb("sleeps", "sleep", 5))}}))})}), "g", kFails},
       {"a gerund fits no rule", subj(john), pred(vp(verb("swimming", "swim", 12))), "g", kFails},
   };
-  for (const Case& c : cases) EXPECT_EQ(q(c.subject, c.predicate, c.tag), c.text) << c.what;
+  for (const QCase& c : cases) EXPECT_EQ(q(c.subject, c.predicate, c.tag), c.text) << c.what;
   EXPECT_FALSE(dialogue_state().exists("write_q_flag"));
 }
 
@@ -68,7 +68,7 @@ TEST_F(Questions, SpecialQuestions) {
   const Term book = dobj(el(noun("book")));
   const Term in_box = [](Term e) { return io(pp("in", std::move(e))); }(noun_with("box", "What"));
   const Term sleeps = vp(verb("sleeps", "sleep", 5));
-  const std::vector<Case> cases = {
+  const std::vector<QCase> cases = {
       {"sp", var("Who"), pred(eats(dobj(el(noun("mouse"))))), "sp", " who eats mouse?"},
       {"sp with no predicate", var("Who"), n(), "sp", " who?"},
       {"sp needs a subject variable", subj(john), pred(eats()), "sp", kFails},
@@ -101,7 +101,7 @@ TEST_F(Questions, SpecialQuestions) {
       {"a tag of no question", subj(cat), pred(eats()), "xx", kFails},
       {"an empty variable name", t::f("f", {t::s("")}), pred(eats()), "sp", kFails},
   };
-  for (const Case& c : cases) {
+  for (const QCase& c : cases) {
     EXPECT_EQ(q(c.subject, c.predicate, c.tag), c.text) << c.what;
     EXPECT_FALSE(dialogue_state().exists("write_q_flag")) << c.what;
   }

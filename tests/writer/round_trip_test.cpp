@@ -32,12 +32,12 @@ std::string written(const std::string& text, const char* tag) {
 }
 
 TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
-  struct Case {
+  struct TextCase {
     const char* text;
     const char* tag;
     const char* written;
   };
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"John is a teacher", "n", " JOHN is teacher."},
       {"John swims", "n", " JOHN swims."},
       {"the children were playing in the large garden", "n", " children were playing in large garden."},
@@ -63,7 +63,7 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
       {"the boy does not know the answer", "sp", " who does not know answer?"},
       {"John can swim", "sp", " who can swim?"},
   };
-  for (const Case& c : cases) EXPECT_EQ(written(c.text, c.tag), c.written) << c.text << " as " << c.tag;
+  for (const TextCase& c : cases) EXPECT_EQ(written(c.text, c.tag), c.written) << c.text << " as " << c.tag;
 }
 
 }  // namespace

@@ -8,19 +8,6 @@
 namespace lumden::wrtest {
 namespace {
 
-using Writer = std::function<bool(std::string&)>;
-
-struct Case {
-  const char* what;
-  Writer writer;
-  std::string text;
-  std::string start = "";
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(run(c.writer, c.start), c.text) << c.what;
-}
-
 Writer sent(Term s) { return [s](std::string& t) { return write_sent(s, t); }; }
 Writer part(Term p) { return [p](std::string& t) { return write_sentterm(p, t); }; }
 Writer nounp1(Term e, int modal = 0) { return [e, modal](std::string& t) { return write_nounp1(modal, e, t); }; }

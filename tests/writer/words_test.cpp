@@ -8,19 +8,6 @@
 namespace lumden::wrtest {
 namespace {
 
-using Writer = std::function<bool(std::string&)>;
-
-struct Case {
-  const char* what;
-  Writer writer;
-  std::string text;
-  std::string start = "";
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(run(c.writer, c.start), c.text) << c.what;
-}
-
 Writer word(Term w) { return [w](std::string& t) { return write_word(w, t); }; }
 Writer logexp(Term e) { return [e](std::string& t) { return write_logexp(e, t); }; }
 Writer exp(Term e) { return [e](std::string& t) { return write_exp(e, t); }; }

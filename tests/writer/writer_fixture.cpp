@@ -27,6 +27,10 @@ std::string run(const std::function<bool(std::string&)>& writer, std::string sta
   return start;
 }
 
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(run(c.writer, c.start), c.text) << c.what;
+}
+
 Term chain(std::vector<std::pair<const char*, Term>> cells, Term end) {
   Term c = std::move(end);
   for (auto it = cells.rbegin(); it != cells.rend(); ++it) c = t::f("ll", {t::s(it->first), it->second, c});

@@ -30,6 +30,16 @@ class WriterTest : public lumden::testing::FreshState {
 std::string run(const std::function<bool(std::string&)>& writer, std::string start = "");
 inline const char* kFails = "FAILS";
 
+// A table of writers, each with the text it must give from its start.
+using Writer = std::function<bool(std::string&)>;
+struct Case {
+  const char* what;
+  Writer writer;
+  std::string text;
+  std::string start = "";
+};
+void check(const std::vector<Case>& cases);
+
 // ---- Terms in short ---------------------------------------------------------------
 inline Term n() { return t::f("n"); }
 inline Term n1() { return t::f("n1"); }
