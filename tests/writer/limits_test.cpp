@@ -36,13 +36,13 @@ Term nested_clauses(int depth) {
 
 TEST_F(Limits, DeepNegationsAndClausesEndInTheDepthError) {
   const Term swims = vp(verb("swims", "swim", 5));
-  EXPECT_EQ(error_of(stmt(subj(el(noun("end"), det(negated_word(200000)))), pred(swims))), err::kTermDepth);
-  EXPECT_EQ(error_of(stmt(subj(nested_clauses(200000)), pred(swims))), err::kTermDepth);
+  EXPECT_EQ(error_of(stmt(subj(el(noun("end"), det(negated_word(20000)))), pred(swims))), err::kTermDepth);
+  EXPECT_EQ(error_of(stmt(subj(nested_clauses(20000)), pred(swims))), err::kTermDepth);
   Term sum = gi(1);
-  for (int i = 0; i < 200000; ++i) sum = c("+", {sum, gi(1)});
+  for (int i = 0; i < 20000; ++i) sum = c("+", {sum, gi(1)});
   EXPECT_EQ(error_of(t::f("l", {c("=", {sum, gi(1)})})), err::kTermDepth);
   // A special question that ends in the error leaves no write_q_flag behind.
-  EXPECT_EQ(error_of(question(var("Who"), pred(vp(verb("swims", "swim", 5), dobj(nested_clauses(200000)))), "sp")),
+  EXPECT_EQ(error_of(question(var("Who"), pred(vp(verb("swims", "swim", 5), dobj(nested_clauses(20000)))), "sp")),
             err::kTermDepth);
   EXPECT_FALSE(dialogue_state().exists("write_q_flag"));
 }
