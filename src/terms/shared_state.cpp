@@ -57,6 +57,7 @@ FactDb& dialogue_state() {
       sub_pos(string, integer)
       condrep_flag
       write_q_flag
+      modal_do_flag
       proc_var(string, string, sterm)
       answer_flag
       find_solu_flag
