@@ -347,7 +347,12 @@ bool rep_gen(int kind) {
   std::string text;
   if (records::get_rep_showined_flag() == 1 && report_windows().show_text && read_file(name, text)) {
     app_state().replace_all(t::f("edwin_flag", {t::s("editor")}));
-    report_windows().show_text(text);
+    // The editor holds lines joined by line feeds.
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    report_windows().show_text(lines);
   }
   return true;
 }

@@ -166,7 +166,10 @@ TEST_F(ReportTest, WithShowInEditorTheWrittenFileIsShownInAPlainEditor) {
   app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
   ASSERT_TRUE(report(3));
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_[0], golden("without_text.txt"));
+  // The file's lines, joined by line feeds as an editor holds them.
+  std::string lines = golden("without_text.txt");
+  for (std::size_t at; (at = lines.find("\r\n")) != std::string::npos;) lines.erase(at, 1);
+  EXPECT_EQ(shown_[0], lines);
   EXPECT_TRUE(app_state().exists(t::f("edwin_flag", {t::s("editor")})));
 }
 
