@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "shell/guard.h"
 #include "shell/gui/codec.h"
@@ -79,13 +80,27 @@ SettingsDialogQt::SettingsDialogQt(QWidget* parent, import::SettingsDialog& dial
         w->lower();
         break;
     }
-    w->setGeometry(dialog_rect(this, c.x, c.y, c.w, c.h));
-    // Fields 11 units wide are too narrow for a frame and a character.
-    if (c.kind == Kind::edit) w->setMinimumWidth(std::max(w->width(), w->fontMetrics().averageCharWidth() * 4));
-    if (c.kind != Kind::edit && c.kind != Kind::group) w->resize(w->sizeHint().expandedTo(w->size()));
     controls_[c.id] = w;
   }
-  setFixedSize(dialog_rect(this, 0, 0, dialog.width(), dialog.height()).size());
+  // The template was made for a narrower font: the whole layout is widened
+  // (and heightened) until every text fits its control.
+  double sx = 1.0, sy = 1.0;
+  for (const import::DialogControl& c : dialog.controls()) {
+    QWidget* w = controls_.at(c.id);
+    const QRect r = dialog_rect(this, c.x, c.y, c.w, c.h);
+    QSize need = w->sizeHint();
+    if (c.kind == Kind::edit) need.setWidth(w->fontMetrics().averageCharWidth() * 3);
+    if (c.kind == Kind::group) need = QSize(w->fontMetrics().horizontalAdvance(qs(c.text)) + 16, r.height());
+    if (r.width() > 0) sx = std::max(sx, static_cast<double>(need.width()) / r.width());
+    if (r.height() > 0 && c.kind != Kind::group) sy = std::max(sy, static_cast<double>(need.height()) / r.height());
+  }
+  auto scaled = [&](const QRect& r) {
+    return QRect(static_cast<int>(r.x() * sx), static_cast<int>(r.y() * sy), static_cast<int>(r.width() * sx + 0.5),
+                 static_cast<int>(r.height() * sy + 0.5));
+  };
+  for (const import::DialogControl& c : dialog.controls())
+    controls_.at(c.id)->setGeometry(scaled(dialog_rect(this, c.x, c.y, c.w, c.h)));
+  setFixedSize(scaled(dialog_rect(this, 0, 0, dialog.width(), dialog.height())).size());
   refresh();
 }
 
