@@ -230,12 +230,15 @@ class ReportFile {
   std::optional<WriteTo> to_;
 };
 
-// The record can be loaded onto the form: it is there, in the storage
-// format of the database.
-bool readable(Ref ref) {
-  std::optional<Term> rec = records::live_record(ref);
-  if (!rec) return false;
-  return records::get_db_format(2) ? rec->is("r2", 3) : rec->is("r", 3);
+// The record is still there: its place in the chain is read.
+bool still_there(Ref ref) {
+  try {
+    extdb::chain_next(DbSelector::bib, ref);
+    return true;
+  } catch (const RunError& e) {
+    if (e.code() == err::kBadRef) return false;
+    throw;
+  }
 }
 
 }  // namespace
@@ -301,11 +304,13 @@ int rep_g(int kind) {
   int left_out = 0;
   for (Ref ref : marked) {
     progress.step();
-    if (!readable(ref)) {
+    records::read_value(ref);
+    // A record loaded with its "selection" key shows the mark; only without
+    // one can it be a record that is gone.
+    if (!rec_form().exists(t::f("mark", {t::s("1")})) && !still_there(ref)) {
       ++left_out;
       continue;
     }
-    records::read_value(ref);
     if (kind == 1) {
       records::export_rec(ref);
       continue;
@@ -342,7 +347,7 @@ bool rep_gen(int kind) {
     file.close();
   }
   if (left_out > 0)
-    out(format("\n%d marked record(s) no longer in the database or not readable: left out of the report.",
+    out(format("\n%d marked record(s) no longer in the database: left out of the report.",
                {left_out}));
   std::string text;
   if (records::get_rep_showined_flag() == 1 && report_windows().show_text && read_file(name, text)) {

@@ -11,8 +11,8 @@
 // loaded onto the form and written in the work mode "report": only the
 // repfield fields, in the order of those settings, unconverted. Kinds 2 to 5
 // number the records from 1. Lines end in CR LF. A marked record that is no
-// longer in the database (or cannot be read in its storage format) is left
-// out, and the message window says how many were. Without marks, or without
+// longer in the database is left out, and the message window says how many
+// were. Without marks, or without
 // a "sorting" tree, the file is written empty.
 //
 // Layouts 2 and 3 (the layout numbers below are the kind minus one: 1 and 2)

@@ -185,7 +185,7 @@ TEST_F(ReportTest, AMarkedRecordThatIsGoneIsLeftOutAndNoted) {
   ASSERT_TRUE(report(5));
   EXPECT_EQ(file(), golden("references.txt"));
   EXPECT_EQ(ui_.messages(),
-            "\n1 marked record(s) no longer in the database or not readable: left out of the report.");
+            "\n1 marked record(s) no longer in the database: left out of the report.");
   ASSERT_TRUE(report(1, "export.txt"));
   EXPECT_EQ(file("export.txt"), golden("export_ascii.txt"));
 }
