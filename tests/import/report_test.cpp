@@ -280,6 +280,7 @@ TEST_F(LayoutTest, TheHeadingCounterIsPlainDigits) {
   settings("repfield(\"title\")\nrep_rechead_val(\"\",\"\")\nrep_recsep_val(\"-----\")\n");
   EXPECT_EQ(write(2, {{"title", "Dune"}}, 12.0), "-----\r\n12title: Dune\r\n");
   EXPECT_EQ(write(2, {{"title", "Dune"}}, 100000.0), "-----\r\n100000title: Dune\r\n");
+  EXPECT_EQ(import::counter_text(1000000.0), "1000000");
   EXPECT_EQ(import::counter_text(999999999.0), "999999999");
   EXPECT_EQ(import::counter_text(2.5), "2.5");
 }
