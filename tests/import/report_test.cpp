@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/import.h"
 #include "import/report.h"
 #include "records/db_commands.h"
 #include "records/db_files.h"
@@ -231,6 +232,44 @@ TEST_F(ReportTest, AReportDuringAnImportOrAnotherReportOnlyBeeps) {
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "beep");
   EXPECT_EQ(file(), "(no file)");
+}
+
+// The port lets the window's events run during a long report: there the
+// user chooses Import and another report.
+class EventsDuringReportUi : public ScriptedUi {
+ public:
+  void process_events() override {
+    ScriptedUi::process_events();
+    if (!import::report_running() || done_) return;
+    done_ = true;
+    records_ = import::import_files({});
+    again_ = import::rep_gen(2);
+  }
+  bool done_ = false, again_ = false;
+  int records_ = -1;
+};
+
+TEST_F(ReportTest, AnImportOrAReportChosenWhileAReportIsWrittenOnlyBeeps) {
+  settings("repfield(\"title\")\n");
+  {
+    records::OpenRecordFile f;
+    for (int n = 0; n < 1000; ++n) add_with_text("Book", {{"title", "T" + std::to_string(n)}}, "");
+    records::set_selection();
+  }
+  EventsDuringReportUi ui;
+  ui.answer(dir_ + "out.txt");
+  ASSERT_TRUE(import::rep_gen(3));
+  ASSERT_TRUE(ui.done_);
+  EXPECT_EQ(ui.records_, 0);
+  EXPECT_TRUE(ui.again_);
+  int beeps = 0;
+  for (const UiEvent& e : ui.events()) beeps += e.kind == "beep";
+  EXPECT_EQ(beeps, 2);
+  EXPECT_FALSE(exists("ovra.log"));  // the import did not start
+  std::string text = file();
+  EXPECT_EQ(text.substr(0, 11), "title: T0\r\n");
+  EXPECT_NE(text.find("title: T999\r\n"), std::string::npos);
+  EXPECT_FALSE(import::report_running());
 }
 
 TEST_F(ReportTest, AFileThatCannotBeCreatedIsARunErrorAndLeavesNothingOpen) {
