@@ -3,6 +3,7 @@
 #include "import/report.h"
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -241,6 +242,14 @@ bool still_there(Ref ref) {
   }
 }
 
+// Two names of one file (the second need not exist).
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(os_path(a), ea);
+  const auto cb = std::filesystem::weakly_canonical(os_path(b), eb);
+  return !ea && !eb && ca == cb;
+}
+
 }  // namespace
 
 ReportWindows& report_windows() {
@@ -333,6 +342,10 @@ bool rep_gen(int kind) {
     ui().beep();
     return false;
   }
+  if (same_file(name, records::get_db_name())) {
+    ui().error("Report", "The report cannot be written over the record database in use.");
+    return true;
+  }
   int left_out = 0;
   {
     RunScope scope;
@@ -347,7 +360,7 @@ bool rep_gen(int kind) {
     file.close();
   }
   if (left_out > 0)
-    out(format("\n%d marked record(s) no longer in the database: left out of the report.",
+    io().write(Stream::screen, format("\n%d marked record(s) no longer in the database: left out of the report.",
                {left_out}));
   std::string text;
   if (records::get_rep_showined_flag() == 1 && report_windows().show_text && read_file(name, text)) {

@@ -272,6 +272,20 @@ TEST_F(ReportTest, AnImportOrAReportChosenWhileAReportIsWrittenOnlyBeeps) {
   EXPECT_FALSE(import::report_running());
 }
 
+TEST_F(ReportTest, TheRecordFileInUseIsNeverOverwrittenByAReport) {
+  golden_database();
+  std::string before;
+  ASSERT_TRUE(read_file(dir_ + "books.dba", before));
+  ui_.answer(dir_ + "./books.dba");
+  ui_.answer("yes");
+  EXPECT_TRUE(import::rep_gen(2));
+  EXPECT_EQ(ui_.events().back().kind, "error");
+  EXPECT_EQ(ui_.events().back().text, "The report cannot be written over the record database in use.");
+  EXPECT_EQ(file("books.dba"), before);
+  ASSERT_TRUE(report(5));
+  EXPECT_EQ(file(), golden("references.txt"));
+}
+
 TEST_F(ReportTest, AFileThatCannotBeCreatedIsARunErrorAndLeavesNothingOpen) {
   golden_database();
   ui_.answer(dir_ + "no/such/dir/out.txt");
