@@ -309,7 +309,7 @@ int rep_g(int kind) {
     marked.push_back(ref);
     return kNext;
   });
-  records::RecordProgress progress("Writing the report");
+  records::RecordProgress progress("Writing the report", static_cast<std::int64_t>(marked.size()));
   int left_out = 0;
   for (Ref ref : marked) {
     progress.step();

@@ -245,11 +245,15 @@ class EventsDuringReportUi : public ScriptedUi {
     records_ = import::import_files({});
     again_ = import::rep_gen(2);
   }
+  void progress(const std::string& title, std::int64_t, std::int64_t) override {
+    if (!title.empty()) progress_ = title;
+  }
   bool done_ = false, again_ = false;
   int records_ = -1;
+  std::string progress_;
 };
 
-TEST_F(ReportTest, AnImportOrAReportChosenWhileAReportIsWrittenOnlyBeeps) {
+TEST_F(ReportTest, ALongReportShowsProgressAndAnImportOrReportChosenMeanwhileOnlyBeeps) {
   settings("repfield(\"title\")\n");
   {
     records::OpenRecordFile f;
@@ -260,6 +264,7 @@ TEST_F(ReportTest, AnImportOrAReportChosenWhileAReportIsWrittenOnlyBeeps) {
   ui.answer(dir_ + "out.txt");
   ASSERT_TRUE(import::rep_gen(3));
   ASSERT_TRUE(ui.done_);
+  EXPECT_EQ(ui.progress_, "Writing the report: 1000 of 1000 records");
   EXPECT_EQ(ui.records_, 0);
   EXPECT_TRUE(ui.again_);
   int beeps = 0;
