@@ -6,6 +6,7 @@
 
 #include "import/file_import.h"
 #include "import/import.h"
+#include "import/report.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "runtime/errors.h"
@@ -88,7 +89,8 @@ bool imp_data(const std::string& file, int& stored) {
 int import_files(const std::vector<std::string>& files) {
   // The events that run between files and records could start Import again:
   // a second run inside the first would empty its log and end its work mode.
-  if (app_state().exists(t::f("w_mode", {t::s("import")}))) {
+  // A report being written between its records holds the form too.
+  if (app_state().exists(t::f("w_mode", {t::s("import")})) || report_running()) {
     ui().beep();
     return 0;
   }

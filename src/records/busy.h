@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/ui_port.h"
 
@@ -22,6 +23,9 @@ class WaitCursor {
 class RecordProgress {
  public:
   explicit RecordProgress(const char* title) : title_(title) {}
+  // With the number of records the walk will take, the display counts them:
+  // "TITLE: 3000 of 100000 records".
+  RecordProgress(const char* title, std::int64_t total) : title_(title), total_(total) {}
   ~RecordProgress() {
     if (done_ >= kEvery) ui().progress("", 0, 0);
   }
@@ -29,13 +33,18 @@ class RecordProgress {
   RecordProgress& operator=(const RecordProgress&) = delete;
   void step() {
     if (++done_ % kEvery != 0) return;
-    ui().progress(title_, done_, 0);
+    if (total_ > 0)
+      ui().progress(std::string(title_) + ": " + std::to_string(done_) + " of " + std::to_string(total_) + " records",
+                    done_, total_);
+    else
+      ui().progress(title_, done_, 0);
     ui().process_events();
   }
 
  private:
   static constexpr std::int64_t kEvery = 1000;
   const char* title_;
+  std::int64_t total_ = 0;
   std::int64_t done_ = 0;
 };
 

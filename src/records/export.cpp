@@ -11,8 +11,13 @@ namespace lumden::records {
 
 namespace {
 
-// The current output is a text stream: each line feed is written as CR LF.
-void put(std::string_view text) {
+void put(std::string_view text) { out_text(text); }
+
+bool bib_source() { return db_settings().exists(t::f("prop_type", {t::s("source"), t::s("bib source")})); }
+
+}  // namespace
+
+void out_text(std::string_view text) {
   std::string converted;
   converted.reserve(text.size() + 8);
   for (char c : text) {
@@ -21,10 +26,6 @@ void put(std::string_view text) {
   }
   out(converted);
 }
-
-bool bib_source() { return db_settings().exists(t::f("prop_type", {t::s("source"), t::s("bib source")})); }
-
-}  // namespace
 
 std::string get_txt() {
   std::optional<Term> obj = rec_form().first("obj");

@@ -27,6 +27,10 @@
 
 namespace lumden::records {
 
+// Writes the text to the current output as a text stream does: each line
+// feed as CR LF. The export and the reports write through it.
+void out_text(std::string_view text);
+
 // The text of the form's object: as stored in the work mode "search", else
 // with a line feed appended when it is not empty and lacks one; "" without
 // an object (or an object that is no stored text).

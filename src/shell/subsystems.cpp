@@ -7,6 +7,8 @@
 #include "inference/engine.h"
 #include "kb/kb_commands.h"
 #include "import/import.h"
+#include "import/report.h"
+#include "import/settings_dialogs.h"
 #include "kb/kb_file.h"
 #include "records/busy.h"
 #include "records/db_commands.h"
@@ -19,6 +21,7 @@
 #include "shell/menu.h"
 #include "shell/desktop.h"
 #include "shell/runerr.h"
+#include "shell/windows.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -160,6 +163,27 @@ void install_records(RecordHooks& h, ImportHooks& imp) {
   install_search_by_example();
 }
 
+// The reports of the marked records, shown in a plain editor window when
+// the settings say so, and the settings dialogs of the database.
+void install_reports() {
+  import::report_windows().show_text = [](const std::string& text) { win_editor_Create(text); };
+  const std::pair<int, int> kinds[] = {{menu_id::kReportExport, 1},
+                                       {menu_id::kReportWithText, 2},
+                                       {menu_id::kReportWithoutText, 3},
+                                       {menu_id::kReportTable, 4},
+                                       {menu_id::kReportReferences, 5}};
+  for (const auto& [id, kind] : kinds)
+    set_menu_handler(id, [kind] { return menu_guarded([kind] { return import::rep_gen(kind); }); });
+  set_menu_handler(menu_id::kSettingsImport, [] { return menu_guarded(import::dlg_settimp_Create); });
+  set_menu_handler(menu_id::kSettingsReport, [] {
+    return menu_guarded([] {
+      import::dlg_settrep_Create();
+      return true;
+    });
+  });
+  set_menu_handler(menu_id::kListSeparator, [] { return menu_guarded(import::list_separator_command); });
+}
+
 // The import: its start-up files and the Import and Choose thesaurus commands.
 void install_import(ImportHooks& h) {
   h.read_imp_cfg = [] { import::read_imp_cfg(); };
@@ -176,6 +200,7 @@ void install_import(ImportHooks& h) {
       return true;
     });
   });
+  install_reports();
 }
 
 }  // namespace

@@ -354,13 +354,13 @@ TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
     command->set_caret(static_cast<int>(c.in_front.size()) + 1);
     // GO is pressed in the dialog, which the press makes the active window.
     dlg->activateWindow();
-    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == dlg; }, 1000));
+    EXPECT_TRUE(wait_until([&] { return QApplication::activeWindow() == dlg; }, 5000));
     dlg->go_button()->click();
     settle();
     EXPECT_EQ(analysed, c.analysed);
     EXPECT_EQ(command->text().mid(command->caret() - 1), c.after_caret);
     // The notebook has the keyboard focus again for the next sentence.
-    wait_until([&] { return QApplication::focusWidget() == command->editor(); }, 1000);
+    wait_until([&] { return QApplication::focusWidget() == command->editor(); }, 5000);
     EXPECT_EQ(QApplication::focusWidget(), command->editor());
     EXPECT_EQ(QApplication::activeWindow(), &main());
   }

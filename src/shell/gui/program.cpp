@@ -6,6 +6,7 @@
 #include "shell/command.h"
 #include "shell/guard.h"
 #include "shell/gui/icons.h"
+#include "shell/gui/settings_dialogs_qt.h"
 #include "shell/gui/word_dialogs_qt.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
@@ -29,6 +30,9 @@ Program::Program()
   set_desktop(desktop_.get());
   word_dialogs_in_use = std::make_unique<QtWordDialogs>(main_.get());
   set_word_dialogs(word_dialogs_in_use.get());
+  import::settings_dialog_view().show = [this](import::SettingsDialog& d) {
+    return show_settings_dialog(main_.get(), d);
+  };
   install_subsystems();
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
@@ -51,6 +55,7 @@ Program::Program()
 }
 
 Program::~Program() {
+  import::settings_dialog_view() = {};
   set_word_dialogs(nullptr);
   word_dialogs_in_use.reset();
   set_desktop(nullptr);

@@ -1,0 +1,62 @@
+// The report and settings commands of the main menu, in the program as it
+// starts: enabled, and a finished report shown in a plain editor window.
+#include <algorithm>
+
+#include "records/record_file.h"
+#include "records/storage.h"
+#include "shell/subsystems.h"
+#include "shell_fixture.h"
+
+namespace lumden::testing {
+namespace {
+
+class ReportMenu : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    install_subsystems();
+    ASSERT_TRUE(start_up());
+    ui_.forget();
+  }
+  void TearDown() override {
+    shut_down();
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(ReportMenu, TheReportAndSettingsCommandsAreEnabled) {
+  const std::vector<int> ids = available_menu_commands();
+  for (int id : {menu_id::kReportExport, menu_id::kReportWithText, menu_id::kReportWithoutText, menu_id::kReportTable,
+                 menu_id::kReportReferences, menu_id::kSettingsImport, menu_id::kSettingsReport,
+                 menu_id::kListSeparator})
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+}
+
+TEST_F(ReportMenu, WithShowInEditorTheReportOpensInAPlainEditorWindow) {
+  ui_.answer(path("books.dba"));
+  ASSERT_TRUE(menu_command(menu_id::kOpenDatabase));
+  db_settings().add("repfield", {t::s("title")});
+  db_settings().add("rep_showined_flag");
+  {
+    records::OpenRecordFile f;
+    rec_form().clear_all();
+    rec_form().assertz(t::f("type", {t::s("Book")}));
+    rec_form().assertz(t::f("value", {t::s("title"), t::s("Dune")}));
+    ASSERT_TRUE(records::add_rec());
+  }
+  ASSERT_TRUE(menu_command(menu_id::kMarkAll));
+  desk().forget_log();
+  ui_.answer(path("refs.txt"));
+  ASSERT_TRUE(menu_command(menu_id::kReportReferences));
+  EXPECT_EQ(read("refs.txt"), "1. ");
+  const auto& log = desk().log();
+  auto opened = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("open_editor", 0) == 0; });
+  ASSERT_NE(opened, log.end());
+  EXPECT_NE(opened->find(" plain Description"), std::string::npos) << *opened;
+  std::vector<WinHandle> editors = desk().open_editors();
+  ASSERT_FALSE(editors.empty());
+  EXPECT_EQ(desk().editor_text(editors.back()), "1. ");
+}
+
+}  // namespace
+}  // namespace lumden::testing
