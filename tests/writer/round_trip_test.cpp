@@ -1,8 +1,13 @@
-// Statements read by the phrase grammar from their text with the shipped
-// dictionary, then written back: the writer reads the terms the analyser
-// builds (articles dropped, names in capitals, the passive put back).
+// Texts read with the shipped dictionary, then written back: the writer reads
+// the terms the analyser builds (articles dropped, names in capitals, the
+// passive put back, questions in question order). One table runs statements
+// through the phrase grammar alone, the other whole typed sentences of every
+// kind through the tokenizer and the parse entry.
 #include "analyser/phrases.h"
+#include "analyser/sentences.h"
 #include "analyser/tokens.h"
+#include "dictionary/word_state.h"
+#include "runtime/errors.h"
 #include "writer/writer.h"
 #include "writer_fixture.h"
 
@@ -79,6 +84,135 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
       {"John can swim", "sp", " who can swim?"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(written(c.text, c.tag), c.written) << c.text << " as " << c.tag;
+}
+
+// The whole text through the tokenizer and the parse entry, as a typed
+// sentence goes, then the writer: the readings the tokenizer recorded stay in
+// place, so a form of "be" is known for one. A rule is written " <Rule>"; its
+// head and conditions follow after " |", each written as a sentence of its
+// own, so the parts the rule holds are checked too.
+std::string typed(const std::string& text) {
+  forget_readings();
+  clear_edit_flag();
+  auto tokens = tokl(0, text);
+  if (!tokens) return "no tokens";
+  try {
+    auto s = parse(*tokens);
+    if (!s) return "no reading";
+    std::string out = write_sent(*s).value_or(kFails);
+    if (s->is("c", 2)) {
+      out += " |" + write_sent(s->arg(0)).value_or(kFails);
+      for (const Term& condition : s->arg(1).elements()) out += write_sent(condition).value_or(kFails);
+    }
+    return out;
+  } catch (const RunError& e) {
+    return "error " + std::to_string(e.code());
+  }
+}
+
+TEST_F(RoundTrip, TypedSentencesOfEveryKindWrittenBack) {
+  struct TypedCase {
+    const char* text;
+    const char* written;
+  };
+  const TypedCase cases[] = {
+      // Statements: "the" and "a" leave no determiner, names come back in
+      // capitals, every word with its blank.
+      {"John is a teacher.", " JOHN is teacher."},
+      {"the cat sleeps.", " cat sleeps."},
+      {"Mary gave three letters to her mother.", " MARY gave three letters to her mother."},
+      {"the children were playing in the large garden.", " children were playing in large garden."},
+      {"the dog will go home quickly.", " dog will go home quickly."},
+      {"there is a cat in the house.", " cat is in house."},
+      {"the cat likes the milk!", " cat likes milk!"},
+      {"give the cat milk.", " give cat milk."},
+      // Negations: the "do" of the negated verb, and the article a negated
+      // noun keeps.
+      {"the boy does not know the answer.", " boy does not know answer."},
+      {"the cat does not eat the mouse or the bird.", " cat does not eat mouse or bird."},
+      {"John is not a teacher.", " JOHN is not a teacher."},
+      {"the cat is not a teacher.", " cat is not a teacher."},
+      // Modals: the infinitive after them has no particle.
+      {"John can swim.", " JOHN can swim."},
+      {"Mary may sing a song.", " MARY may sing song."},
+      {"John must not swim.", " JOHN must not swim."},
+      {"John cannot swim.", " JOHN cannot swim."},
+      // Passives: read in active order, written back in passive order with
+      // the form of "be" the tense and number give.
+      {"the book was written by the teacher.", " book was written by teacher."},
+      {"the letters were written by Mary.", " letters were written by MARY."},
+      {"the mouse is eaten by the cat.", " mouse is eaten by cat."},
+      {"John was seen by Mary.", " JOHN was seen by MARY."},
+      // Lists with "and" and "or": the comma without a blank.
+      {"the boys, the girls and the teachers sing songs.", " boys, girls and teachers sing songs."},
+      {"the cat eats the mouse, the bird and the fish.", " cat eats mouse, bird and fish."},
+      {"John swims and sings.", " JOHN swims and sings."},
+      {"the boys sing or dance.", " boys sing or dance."},
+      {"John or Mary sings.", " JOHN or MARY sings."},
+      {"John gave the book to Mary and Bob.", " JOHN gave book to MARY and BOB."},
+      // Rules and purpose sentences: " <Rule>", then (the helper's " |") the
+      // head and each condition.
+      {"John swims if Mary sings.", " <Rule> | JOHN swims. MARY sings."},
+      {"the cat eats the mouse if the mouse sleeps; the cat sees the mouse.",
+       " <Rule> | cat eats mouse. mouse sleeps. cat sees mouse."},
+      {"John swims so as to win.", " <Rule> | win. JOHN swims."},
+      // Formulas: no end mark.
+      {"X >= 3.5.", " X >= 3.5"},
+      {"X = Y + 2.", " X = Y + 2"},
+      {"X < Y.", " X < Y"},
+      // Yes/no questions: the passive's first word, "will", the modal, the
+      // form of "be" or of "do" in front of the subject.
+      {"does the cat sleep?", " does cat sleep?"},
+      {"did Mary give three letters to her mother?", " did MARY give three letters to her mother?"},
+      {"did the boys see the film?", " did boys see film?"},
+      {"does John like Mary?", " does JOHN like MARY?"},
+      {"has John any books?", " does JOHN have books?"},
+      {"is John any teacher?", " is JOHN teacher?"},
+      {"is there a cat in the house?", " is cat in house?"},
+      {"will the cat eat the mouse?", " will cat eat mouse?"},
+      {"can John swim?", " can JOHN swim?"},
+      {"must John swim?", " must JOHN swim?"},
+      {"was the book written by the teacher?", " was book written by teacher?"},
+      {"were the letters written by Mary?", " were letters written by MARY?"},
+      // The subject: who, what + noun, how many.
+      {"who is a teacher?", " who is teacher?"},
+      {"who swims in the river?", " who swims in river?"},
+      {"who can swim?", " who can swim?"},
+      {"what cat eats the mouse?", " what cat eats mouse?"},
+      {"how many cats eat mice?", " how many cats eat mice?"},
+      // Read as a question on the subject, "weather" the determiner of "like".
+      {"what is the weather like?", " what is weather like?"},
+      // The predicate.
+      {"what does John do?", " what does JOHN do?"},
+      {"what will John do?", " what will JOHN do?"},
+      // The direct object: the question word, what + noun, how many; " like"
+      // after a form of "be".
+      {"what does the cat eat?", " what does cat eat?"},
+      {"what will the cat eat?", " what will cat eat?"},
+      {"what did the boy write?", " what did boy write?"},
+      {"whom did the boy see?", " whom did boy see?"},
+      {"what is it like?", " what is it like?"},
+      {"what food does the cat eat?", " what food does cat eat?"},
+      {"how many mice does the cat eat?", " how many mice does cat eat?"},
+      {"how many letters did Mary write?", " how many letters did MARY write?"},
+      // The indirect object: its preposition in front, wherever it was typed.
+      {"to whom did the boy give the book?", " to whom did boy give book?"},
+      {"whom did the boy give the book to?", " to whom did boy give book?"},
+      {"with whom does John swim?", " with whom does JOHN swim?"},
+      {"in what house does the cat live?", " in what house does cat live?"},
+      {"to how many boys did the man give books?", " to how many boys did man give books?"},
+      // "by whom" with a passive is read with the asker as the subject and no
+      // indirect object, which the indirect-object question needs to be
+      // written.
+      {"by whom was the book written?", kFails},
+      // Manner, time and place.
+      {"how does the cat sleep?", " how does cat sleep?"},
+      {"when does the cat sleep?", " when does cat sleep?"},
+      {"when will the dog go home?", " when will dog go home?"},
+      {"where does the cat sleep?", " where does cat sleep?"},
+      {"where did John go?", " where did JOHN go?"},
+  };
+  for (const TypedCase& c : cases) EXPECT_EQ(typed(c.text), c.written) << c.text;
 }
 
 }  // namespace
