@@ -88,6 +88,12 @@ void put_oldval(std::string_view name, std::string_view value) {
   oldvals().assertz(t::f("oldval", {t::s(name), t::s(value)}));
 }
 
+std::vector<std::pair<std::string, std::string>> all_oldvals() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const Term& v : oldvals().all("oldval")) out.emplace_back(v.arg(0).as_str(), v.arg(1).as_str());
+  return out;
+}
+
 std::optional<std::string> get_oldval(std::string_view name) {
   return first_str(oldvals(), t::f("oldval", {t::s(name), t::any()}), 1);
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumden::records {
 
@@ -52,6 +54,8 @@ std::string get_str_value(std::string_view name);
 void update_oldvals();
 void put_oldval(std::string_view name, std::string_view value);
 std::optional<std::string> get_oldval(std::string_view name);
+// Every old value (name, value), in the order they were remembered.
+std::vector<std::pair<std::string, std::string>> all_oldvals();
 
 // ---- Settings read by the record side -------------------------------------------
 

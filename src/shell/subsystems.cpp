@@ -9,6 +9,8 @@
 #include "records/busy.h"
 #include "records/db_commands.h"
 #include "records/db_files.h"
+#include "records/export.h"
+#include "records/form.h"
 #include "records/walk.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
@@ -16,6 +18,7 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/desktop.h"
+#include "shell/record_dialogs.h"
 #include "shell/runerr.h"
 #include "terms/shared_state.h"
 
@@ -81,13 +84,16 @@ void install_kb(KbHooks& h) {
 }
 
 // Search, mark and export by example: each command sets its work mode and
-// opens the Template dialog, whose OK runs the walk (records/walk.h). The
-// commands are offered once the desktop gives the Template dialog; until
-// then their items stay greyed.
+// opens the Template dialog, whose OK runs the walk (records/walk.h); Add
+// record opens the Add dialog (shell/record_dialogs.h). The commands are
+// offered once the desktop makes the record dialogs; until then their items
+// stay greyed.
 void install_search_by_example() {
   records::RecordDialogs& dialogs = records::record_dialogs();
   dialogs.restore_main = [] { desktop().set_main_state(WinState::normal); };
+  install_record_dialogs();
   if (!dialogs.template_create) return;
+  set_menu_handler(menu_id::kAddRecord, [] { return menu_guarded([] { return add_db(); }); });
   set_menu_handler(menu_id::kSearchRecord, [] {
     return menu_guarded([] {
       desktop().set_main_state(WinState::maximised);
@@ -119,6 +125,8 @@ void install_search_by_example() {
 // record-file commands of the menu.
 void install_records(RecordHooks& h, ImportHooks& imp) {
   h.remember_templates = [] { records::remember_templates(); };
+  h.get_descr = [] { return records::get_descr(); };
+  h.get_txt = [] { return records::get_txt(); };
   h.get_obj = []() -> std::string {
     auto f = rec_form().first("obj");
     return f ? f->arg(0).as_str() : std::string();

@@ -6,8 +6,10 @@
 #include "shell/command.h"
 #include "shell/guard.h"
 #include "shell/gui/icons.h"
+#include "shell/gui/record_dialogs_qt.h"
 #include "shell/gui/word_dialogs_qt.h"
 #include "shell/menu.h"
+#include "shell/record_dialogs.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
 
@@ -29,6 +31,7 @@ Program::Program()
   set_desktop(desktop_.get());
   word_dialogs_in_use = std::make_unique<QtWordDialogs>(main_.get());
   set_word_dialogs(word_dialogs_in_use.get());
+  set_record_dialog_factory(qt_record_dialogs(main_.get()));
   install_subsystems();
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
@@ -42,6 +45,7 @@ Program::Program()
     guarded([this] {
       desktop_->close_trace_dialog();
       desktop_->close_command_dialog();
+      close_record_dialogs();
       QApplication::processEvents();
       shut_down();
     });
@@ -51,6 +55,7 @@ Program::Program()
 }
 
 Program::~Program() {
+  set_record_dialog_factory(nullptr);
   set_word_dialogs(nullptr);
   word_dialogs_in_use.reset();
   set_desktop(nullptr);
