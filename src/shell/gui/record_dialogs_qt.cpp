@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <vector>
 
 #include "shell/guard.h"
@@ -85,7 +86,9 @@ class QtRecordView final : public RecordDialogView {
   }
   void place(const Rect& outer) override {
     if (!d_ || !d_->parentWidget()) return;
-    QPoint corner = d_->parentWidget()->mapToGlobal(QPoint(outer.left, outer.top));
+    // The "screen" rectangle is the maximised main window's: its origin is
+    // the screen's, whatever state the main window is in now.
+    QPoint corner = d_->parentWidget()->screen()->availableGeometry().topLeft() + QPoint(outer.left, outer.top);
     d_->move(corner);
     d_->resize(std::max(outer.right - outer.left, d_->minimumWidth()), std::max(outer.bottom - outer.top, d_->minimumHeight()));
   }
