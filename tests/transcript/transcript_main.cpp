@@ -493,6 +493,9 @@ std::string run(const Fixture& f) {
           std::istringstream words(step.arg);
           std::string kind, event;
           words >> kind >> event;
+          // A click on the check box ticks it before the dialog hears of it.
+          RecordDialogView* v = record_dialog_view(dialog_kind(kind));
+          if (v && dialog_event(event) == RecordEvent::mark_check) v->set_mark_checked(!v->mark_checked());
           record_dialog_event(dialog_kind(kind), dialog_event(event));
         } else if (step.kind == "type") {
           std::istringstream words(step.arg);
