@@ -4,6 +4,7 @@
 
 #include "records/convert.h"
 #include "records/db_files.h"
+#include "records/key_list.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
@@ -283,8 +284,21 @@ bool closes(RecordEvent event) {
   return event == RecordEvent::ok || event == RecordEvent::cancel || event == RecordEvent::close_request;
 }
 
+// The Dictionary button: the key list of the current field, and a chosen
+// record type into the type field. The chosen type is no field of the
+// record: it leaves the form's values once it stands in the type field.
+bool dictionary(RecordDialogView& view) {
+  if (!records::dlg_dbmenu_Create()) return false;
+  auto type = rec_form().first(t::f("value", {t::s("type"), t::any()}));
+  if (!type) return false;
+  view.set_type_text(type->arg(1).as_str());
+  rec_form().retract_all(t::f("value", {t::s("type"), t::any()}));
+  return true;
+}
+
 bool rule(RecordDialogKind kind, RecordDialogView& view, RecordEvent event) {
   if (auto focus = focus_rule(kind, event)) return *focus;
+  if (event == RecordEvent::dictionary) return dictionary(view);
   switch (kind) {
     case RecordDialogKind::templ: return template_rule(view, event);
     case RecordDialogKind::browse: return browse_rule(view, event);

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -24,7 +26,9 @@
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
+#include "records/key_list.h"
 #include "shell/gui/doc_window.h"
+#include "shell/gui/key_list_qt.h"
 #include "shell/gui/program.h"
 #include "shell/gui/record_dialogs_qt.h"
 #include "shell/menu.h"
@@ -218,6 +222,39 @@ TEST_F(RecordDialogsQt, TheAddDialogOpensWithItsControlsAndAddStoresTheRecord) {
   });
   EXPECT_EQ(n, 4);
   EXPECT_EQ(last, "[[pr(\"title\",s(\"Babel-17\"),\"string\"),pr(\"authors\",s(\"Delany\"),\"string\")]]");
+}
+
+TEST_F(RecordDialogsQt, TheKeyListShowsNineRowsAndFollowsTheScrollBar) {
+  records::OpenRecordFile file;
+  for (const char* type : {"Map", "Film"}) records::add_str_todic("type", type, 0, records::kNoTerm);
+  auto model = records::KeyList::open(DbSelector::bib, *records::record_tree("type"));
+  ASSERT_TRUE(model);
+  KeyListDialog d(&main(), *model);
+  d.show();
+  settle();
+  EXPECT_EQ(d.windowTitle(), "Dictionary");
+  EXPECT_EQ(d.ok_button()->text(), "OK");
+  EXPECT_EQ(d.cancel_button()->text(), "Cancel");
+  ASSERT_EQ(d.list()->count(), 9);
+  EXPECT_EQ(d.list()->item(0)->text(), "Book");
+  EXPECT_EQ(d.list()->item(2)->text(), "Map");
+  EXPECT_EQ(d.list()->item(3)->text(), "");
+  EXPECT_EQ(d.list()->currentRow(), 0);
+  EXPECT_EQ(d.edit()->text(), "");
+  EXPECT_EQ(d.scroll_bar()->maximum(), 1000);
+  d.scroll_bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  settle();
+  EXPECT_EQ(d.list()->currentRow(), 1);
+  EXPECT_EQ(d.edit()->text(), "Film");
+  EXPECT_EQ(d.scroll_bar()->value(), 333);
+  d.list()->setCurrentRow(7);  // an empty row: the last key
+  settle();
+  EXPECT_EQ(d.list()->currentRow(), 2);
+  EXPECT_EQ(d.edit()->text(), "Map");
+  d.edit()->setText("Atlas");
+  d.ok_button()->click();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(model->edit_text(), "Atlas");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/key_list.h"
 #include "records/record_file.h"
 #include "records/storage.h"
 #include "runtime/extdb.h"
+#include "runtime/term_text.h"
 #include "shell/record_dialogs.h"
 #include "shell/settings.h"
 #include "shell_fixture.h"
@@ -295,6 +297,30 @@ TEST_F(RecordDialogs, TheDialogsTakeTheStripAlongTheBottomHalvesRoundedAway) {
   screen_cfg().retract_all(t::f("rect", {t::s("screen"), t::any(), t::any()}));
   ASSERT_TRUE(menu_command(menu_id::kAddRecord));
   EXPECT_FALSE(dialogs_.open(Kind::add)->placed);
+}
+
+TEST_F(RecordDialogs, DictionaryPutsAChosenTypeIntoTheTypeField) {
+  add_books({"#title: Dune\n"});
+  ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
+  std::vector<std::string> listed;
+  records::set_key_list_dialog([&](records::KeyList& l) {
+    listed = l.rows();
+    l.set_edit_text(l.rows()[0]);
+    return true;
+  });
+  fill(Kind::templ, "", "#title: d*\n");
+  EXPECT_TRUE(record_dialog_event(Kind::templ, E::dictionary));
+  records::set_key_list_dialog(nullptr);
+  ASSERT_EQ(listed.size(), 9u);
+  EXPECT_EQ(listed[0], "Book");
+  EXPECT_EQ(dialogs_.open(Kind::templ)->type, "Book");
+  // The type is no field of the example.
+  record_dialog_event(Kind::templ, E::ok);
+  ASSERT_TRUE(record_dialog_open(Kind::browse));
+  EXPECT_EQ(term_text(templates().first("template")->arg(0)), "tmpl(\"book\",[[pr(\"title\",s(\"d*\"),\"string\")]])");
+  // Without a current field nothing opens.
+  record_dialog_event(Kind::browse, E::other_focus);
+  EXPECT_FALSE(record_dialog_event(Kind::browse, E::dictionary));
 }
 
 TEST_F(RecordDialogs, TheFocusOfTheTypeFieldMakesTypeTheCurrentField) {

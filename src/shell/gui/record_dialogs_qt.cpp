@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +11,7 @@
 
 #include "shell/guard.h"
 #include "shell/gui/codec.h"
+#include "shell/gui/dialog_units.h"
 #include "shell/gui/icons.h"
 
 namespace lumden::gui {
@@ -155,14 +155,7 @@ QPushButton* RecordDialog::button(int id) const {
   return it == buttons_.end() ? nullptr : it->second;
 }
 
-// Dialog units: a quarter of the average character width across, an eighth
-// of the character height down.
-QRect RecordDialog::units(int x, int y, int w, int h) const {
-  QFontMetrics m(font());
-  auto across = [&](int v) { return (v * m.averageCharWidth() + 2) / 4; };
-  auto down = [&](int v) { return (v * m.height() + 4) / 8; };
-  return QRect(across(x), down(y), across(w), down(h));
-}
+QRect RecordDialog::units(int x, int y, int w, int h) const { return dialog_units_rect(this, x, y, w, h); }
 
 void RecordDialog::send(RecordEvent event) {
   if (closing_) return;
