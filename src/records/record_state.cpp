@@ -83,6 +83,11 @@ void update_oldvals() {
   for (const Term& v : rec_form().all("value")) put_oldval(v.arg(0).as_str(), v.arg(1).as_str());
 }
 
+void replace_oldvals() {
+  oldvals().clear_all();
+  update_oldvals();
+}
+
 void put_oldval(std::string_view name, std::string_view value) {
   oldvals().retract_all(t::f("oldval", {t::s(name), t::any()}));
   oldvals().assertz(t::f("oldval", {t::s(name), t::s(value)}));

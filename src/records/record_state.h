@@ -52,6 +52,9 @@ std::string get_str_value(std::string_view name);
 // For every value(Name, Value) of the form in order: Value becomes Name's
 // only old value (so the later of two fields of one name is remembered).
 void update_oldvals();
+// The form's values become the only old values: those of an earlier record
+// are dropped first.
+void replace_oldvals();
 void put_oldval(std::string_view name, std::string_view value);
 std::optional<std::string> get_oldval(std::string_view name);
 // Every old value (name, value), in the order they were remembered.

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,9 +31,12 @@
 #include "shell/gui/doc_window.h"
 #include "shell/gui/key_list_qt.h"
 #include "shell/gui/program.h"
+#include "shell/guard.h"
 #include "shell/gui/record_dialogs_qt.h"
 #include "shell/menu.h"
 #include "shell/record_dialogs.h"
+#include "shell/viewer.h"
+#include "shell/windows.h"
 #include "shell/settings.h"
 #include "support/fresh_shell.h"
 #include "terms/shared_state.h"
@@ -222,6 +226,32 @@ TEST_F(RecordDialogsQt, TheAddDialogOpensWithItsControlsAndAddStoresTheRecord) {
   });
   EXPECT_EQ(n, 4);
   EXPECT_EQ(last, "[[pr(\"title\",s(\"Babel-17\"),\"string\"),pr(\"authors\",s(\"Delany\"),\"string\")]]");
+}
+
+TEST_F(RecordDialogsQt, APictureIsDrawnScaledIntoTheObjectWindow) {
+  command(menu_id::kAddRecord);
+  EditorWindow* text = editor_titled("Text");
+  ASSERT_NE(text, nullptr);
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(cwd() + "red.png")));
+  app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
+  ASSERT_TRUE(show_picture("red.png", 0));
+  settle();
+  EXPECT_EQ(text->windowTitle(), "Picture");
+  auto* canvas = text->editor()->viewport()->findChild<QLabel*>("picture");
+  ASSERT_NE(canvas, nullptr);
+  QImage shown = canvas->pixmap().toImage();
+  const QSize area = text->editor()->viewport()->size();
+  ASSERT_EQ(shown.size(), area);
+  // Fitted: twice as wide as high, across the whole width, centred down.
+  EXPECT_EQ(shown.pixelColor(area.width() / 2, area.height() / 2), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(area.width() / 2, 1), QColor(Qt::white));
+  // A file that holds no picture is reported.
+  ASSERT_TRUE(write_file(cwd() + "notes.png", "no picture"));
+  EXPECT_FALSE(guarded([] { return show_picture("notes.png", 0); }, false));
+  settle();
+  EXPECT_FALSE(boxes_.empty());
 }
 
 TEST_F(RecordDialogsQt, TheKeyListShowsNineRowsAndFollowsTheScrollBar) {

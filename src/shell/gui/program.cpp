@@ -7,6 +7,7 @@
 #include "shell/guard.h"
 #include "shell/gui/icons.h"
 #include "shell/gui/key_list_qt.h"
+#include "shell/gui/pictures_qt.h"
 #include "shell/gui/record_dialogs_qt.h"
 #include "shell/gui/word_dialogs_qt.h"
 #include "shell/menu.h"
@@ -34,6 +35,7 @@ Program::Program()
   set_word_dialogs(word_dialogs_in_use.get());
   set_record_dialog_factory(qt_record_dialogs(main_.get()));
   records::set_key_list_dialog(qt_key_list_dialog());
+  install_picture_windows(*main_);
   install_subsystems();
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
@@ -57,6 +59,7 @@ Program::Program()
 }
 
 Program::~Program() {
+  remove_picture_windows();
   records::set_key_list_dialog(nullptr);
   set_record_dialog_factory(nullptr);
   set_word_dialogs(nullptr);
