@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "records/key_list.h"
+#include "records/record_state.h"
 #include "records/record_file.h"
 #include "records/storage.h"
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "shell/record_dialogs.h"
 #include "shell/settings.h"
+#include "shell/viewer.h"
 #include "shell_fixture.h"
 #include "support/fake_record_dialogs.h"
 
@@ -198,11 +200,15 @@ TEST_F(RecordDialogs, NoValueIsLostWhileTheDescriptionEditorIsClosed) {
   EXPECT_EQ(description(), "#title: Dune Messiah\n");
   record_dialog_event(Kind::browse, E::ok);
 
-  // The same for a new record added with the windows closed.
+  // The same for a new record added with the windows closed, and for the
+  // entry form made from it.
   record_dialog_event(Kind::templ, E::close_request);
   ASSERT_TRUE(menu_command(menu_id::kAddRecord));
   fill(Kind::add, "Book", "#title: Solaris\n");
   record_dialog_event(Kind::add, E::text);
+  dialogs_.queue_form_item(kFormSet);
+  record_dialog_event(Kind::add, E::form);
+  EXPECT_EQ(term_text(templates().first("r_template")->arg(0)), "tmpl(\"book\",[[pr(\"title\",s(\"\"),\"string\")]])");
   record_dialog_event(Kind::add, E::ok);
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah", "Book: title=Solaris"}));
 }
@@ -321,6 +327,19 @@ TEST_F(RecordDialogs, DictionaryPutsAChosenTypeIntoTheTypeField) {
   // Without a current field nothing opens.
   record_dialog_event(Kind::browse, E::other_focus);
   EXPECT_FALSE(record_dialog_event(Kind::browse, E::dictionary));
+}
+
+TEST_F(RecordDialogs, BrowseDatumStepsTheFormThroughTheMatches) {
+  add_books({"#title: Dune\n", "#title: Solaris\n", "#title: Dhalgren\n"});
+  EXPECT_FALSE(browse("datum", "down"));  // no search template yet
+  search("#title: d*\n");
+  record_dialog_event(Kind::browse, E::close_request);
+  EXPECT_FALSE(browse("record", "down"));
+  ASSERT_TRUE(browse("datum", "down"));
+  EXPECT_EQ(records::get_val("title"), "Dhalgren");
+  EXPECT_EQ(app_state().first("search_dir")->arg(0).as_str(), "down");
+  ASSERT_TRUE(browse("datum", "up"));
+  EXPECT_EQ(records::get_val("title"), "Dune");
 }
 
 TEST_F(RecordDialogs, TheFocusOfTheTypeFieldMakesTypeTheCurrentField) {
