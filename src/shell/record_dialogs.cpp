@@ -66,10 +66,11 @@ void place(RecordDialogView& view) {
               round_half_away(0.95 * r.bottom)});
 }
 
-// A new view of the kind, the old one of that kind closed as its close box would.
+// A new view of the kind. One record session at a time: the dialogs hand
+// the session on to each other only after the one that hands it on has
+// left its place.
 RecordDialogView* open_view(RecordDialogKind kind, const std::string& type, bool mark) {
-  if (slot(kind)) record_dialog_event(kind, RecordEvent::close_request);
-  if (!factory()) return nullptr;
+  if (any_record_dialog_open() || !factory()) return nullptr;
   slot(kind) = factory()(kind, type, mark);
   if (!slot(kind)) return nullptr;
   place(*slot(kind));
@@ -321,6 +322,11 @@ void set_record_dialog_factory(RecordDialogFactory f) { factory() = std::move(f)
 bool has_record_dialog_factory() { return static_cast<bool>(factory()); }
 
 bool record_dialog_open(RecordDialogKind kind) { return slot(kind) != nullptr; }
+bool any_record_dialog_open() {
+  for (const auto& v : views())
+    if (v) return true;
+  return false;
+}
 RecordDialogView* record_dialog_view(RecordDialogKind kind) { return slot(kind).get(); }
 
 bool record_dialog_event(RecordDialogKind kind, RecordEvent event) {

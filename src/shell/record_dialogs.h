@@ -10,8 +10,9 @@
 // handled, the dialog's destruction rule runs and the view is told to go.
 // Tests drive whole record sessions through a fake view, without a window.
 //
-// At most one dialog of each kind is open. Opening one of a kind that is
-// open closes the old one first as its close box would.
+// One record dialog is open at a time: a dialog opens only while no other
+// is open (the Template dialog's OK opens the Browse dialog, and closing
+// the Browse dialog the Template dialog, after the old one has gone).
 #pragma once
 
 #include <functional>
@@ -70,6 +71,7 @@ enum class RecordEvent {
 // handled close the dialog (see the top).
 bool record_dialog_event(RecordDialogKind kind, RecordEvent event);
 bool record_dialog_open(RecordDialogKind kind);
+bool any_record_dialog_open();
 // The open dialog's view (for tests and the desktop); nullptr when it is not open.
 RecordDialogView* record_dialog_view(RecordDialogKind kind);
 // Closes every open record dialog as its close box would (the program ends).

@@ -93,9 +93,21 @@ void install_search_by_example() {
   dialogs.restore_main = [] { desktop().set_main_state(WinState::normal); };
   install_record_dialogs();
   if (!dialogs.template_create) return;
-  set_menu_handler(menu_id::kAddRecord, [] { return menu_guarded([] { return add_db(); }); });
+  // One record session at a time: while a record dialog is open, the
+  // commands that would start another only beep (and leave its work mode).
+  set_menu_handler(menu_id::kAddRecord, [] {
+    return menu_guarded([] {
+      bool started = !any_record_dialog_open() && add_db();
+      if (!started) ui().beep();
+      return started;
+    });
+  });
   set_menu_handler(menu_id::kSearchRecord, [] {
     return menu_guarded([] {
+      if (any_record_dialog_open()) {
+        ui().beep();
+        return false;
+      }
       desktop().set_main_state(WinState::maximised);
       return records::start_by_example("search");
     });
@@ -103,6 +115,10 @@ void install_search_by_example() {
   // Mark and Export beep when the Template dialog cannot be opened.
   set_menu_handler(menu_id::kMarkSelected, [] {
     return menu_guarded([] {
+      if (any_record_dialog_open()) {
+        ui().beep();
+        return false;
+      }
       bool started = false;
       {
         records::WaitCursor wait;
@@ -114,7 +130,7 @@ void install_search_by_example() {
   });
   set_menu_handler(menu_id::kExport, [] {
     return menu_guarded([] {
-      bool started = records::start_by_example("export");
+      bool started = !any_record_dialog_open() && records::start_by_example("export");
       if (!started) ui().beep();
       return started;
     });

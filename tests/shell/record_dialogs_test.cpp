@@ -342,6 +342,22 @@ TEST_F(RecordDialogs, BrowseDatumStepsTheFormThroughTheMatches) {
   EXPECT_EQ(records::get_val("title"), "Dune");
 }
 
+TEST_F(RecordDialogs, OneRecordSessionAtATime) {
+  add_books({"#title: Dune\n"});
+  search("");
+  ASSERT_TRUE(record_dialog_open(Kind::browse));
+  const std::size_t made = dialogs_.made().size();
+  for (int id : {menu_id::kAddRecord, menu_id::kSearchRecord, menu_id::kMarkSelected, menu_id::kExport}) {
+    ui_.forget();
+    EXPECT_FALSE(menu_command(id)) << id;
+    EXPECT_EQ(ui_.events().size(), 1u) << id;
+    EXPECT_EQ(ui_.events().front().kind, "beep") << id;
+  }
+  EXPECT_EQ(dialogs_.made().size(), made);
+  EXPECT_EQ(app_state().first("w_mode")->arg(0).as_str(), "search");
+  EXPECT_EQ(description(), "#title: Dune\n");
+}
+
 TEST_F(RecordDialogs, TheFocusOfTheTypeFieldMakesTypeTheCurrentField) {
   ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
   EXPECT_TRUE(app_state().exists(t::f("curr_field", {t::s("type")})));
