@@ -345,7 +345,20 @@ bool record_dialog_event(RecordDialogKind kind, RecordEvent event) {
       if (v) v->close();
     }
   } closer{view};
-  if (rule(kind, *view, event)) {
+  bool handled = false;
+  try {
+    handled = rule(kind, *view, event);
+  } catch (...) {
+    // A record that could not be stored stays in the Add dialog, typed
+    // text and all; the search dialogs go as they would have gone.
+    if (kind == RecordDialogKind::add && !slot(kind)) {
+      slot(kind) = std::move(view);
+      throw;
+    }
+    destroyed(kind);
+    throw;
+  }
+  if (handled) {
     if (!slot(kind)) slot(kind) = std::move(view);
     return true;
   }

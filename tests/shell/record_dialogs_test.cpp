@@ -9,6 +9,7 @@
 #include "records/record_state.h"
 #include "records/record_file.h"
 #include "records/storage.h"
+#include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "shell/record_dialogs.h"
@@ -114,6 +115,17 @@ TEST_F(RecordDialogs, TheCloseBoxOfTheAddDialogStoresNothing) {
   record_dialog_event(Kind::add, E::close_request);
   EXPECT_TRUE(records_in_file().empty());
   EXPECT_EQ(read("books.tml"), "<missing>");
+}
+
+TEST_F(RecordDialogs, ARecordThatCannotBeStoredStaysInTheAddDialog) {
+  ASSERT_TRUE(menu_command(menu_id::kAddRecord));
+  fill(Kind::add, "Book", "#title: Dune\n");
+  records::close_db();  // the record file is gone from under the dialog
+  EXPECT_THROW(record_dialog_event(Kind::add, E::ok), RunError);
+  ASSERT_TRUE(record_dialog_open(Kind::add));
+  EXPECT_FALSE(dialogs_.open(Kind::add)->closed);
+  EXPECT_EQ(description(), "#title: Dune\n");
+  EXPECT_EQ(dialogs_.open(Kind::add)->type, "Book");
 }
 
 TEST_F(RecordDialogs, AFormSavedToAFileLoadsBackAsTheEntryTemplate) {
