@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "records/convert.h"
 #include "records/form.h"
 #include "records/record_state.h"
 #include "records/walk.h"
