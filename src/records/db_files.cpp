@@ -68,8 +68,10 @@ void save_cfg() { db_settings().save(cfg_file_name(), {}, kEol); }
 void remember_templates() {
   restore_templ();
   templates().replace_all(t::f("template", {get_templ_empty()}));
-  templates().save(tml_file_name(), {}, kEol);
+  save_templates();
 }
+
+void save_templates() { templates().save(tml_file_name(), {}, kEol); }
 
 std::optional<ConsultProblem> recall_templates() {
   std::string path = tml_file_name();

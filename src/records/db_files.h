@@ -30,6 +30,8 @@ void save_cfg();
 // Puts the search template on the form, replaces it by its emptied form and
 // writes the templates table to the templates file.
 void remember_templates();
+// Writes the templates table to the templates file as it is.
+void save_templates();
 // When the templates file exists: replaces the templates by its content.
 std::optional<ConsultProblem> recall_templates();
 

@@ -83,9 +83,20 @@ void update_oldvals() {
   for (const Term& v : rec_form().all("value")) put_oldval(v.arg(0).as_str(), v.arg(1).as_str());
 }
 
+void replace_oldvals() {
+  oldvals().clear_all();
+  update_oldvals();
+}
+
 void put_oldval(std::string_view name, std::string_view value) {
   oldvals().retract_all(t::f("oldval", {t::s(name), t::any()}));
   oldvals().assertz(t::f("oldval", {t::s(name), t::s(value)}));
+}
+
+std::vector<std::pair<std::string, std::string>> all_oldvals() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const Term& v : oldvals().all("oldval")) out.emplace_back(v.arg(0).as_str(), v.arg(1).as_str());
+  return out;
 }
 
 std::optional<std::string> get_oldval(std::string_view name) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lumden::records {
 
@@ -50,8 +52,13 @@ std::string get_str_value(std::string_view name);
 // For every value(Name, Value) of the form in order: Value becomes Name's
 // only old value (so the later of two fields of one name is remembered).
 void update_oldvals();
+// The form's values become the only old values: those of an earlier record
+// are dropped first.
+void replace_oldvals();
 void put_oldval(std::string_view name, std::string_view value);
 std::optional<std::string> get_oldval(std::string_view name);
+// Every old value (name, value), in the order they were remembered.
+std::vector<std::pair<std::string, std::string>> all_oldvals();
 
 // ---- Settings read by the record side -------------------------------------------
 

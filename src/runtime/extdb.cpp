@@ -709,6 +709,14 @@ class Store {
     return u.col_i(0);
   }
 
+  std::int64_t count_keys(std::int64_t tree) {
+    Stmt s;
+    s.prepare(label_, db_, "SELECT count(*) FROM keys WHERE tree = ?1");
+    Use u(*this, s);
+    u.i(1, tree);
+    return u.step() ? u.col_i(0) : 0;
+  }
+
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
     tree_written(tree);
     Use u(*this, st_key_del_);
@@ -1508,6 +1516,10 @@ std::vector<std::string> bt_names(DbSelector sel) { return store_of(sel).tree_na
 
 int bt_keylen(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, false), sel, bt).keylen; }
 int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, false), sel, bt).order; }
+std::int64_t bt_key_count(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel, false);
+  return st.count_keys(open_tree(st, sel, bt).tree_id);
+}
 
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);

@@ -161,6 +161,8 @@ void bt_delete(DbSelector sel, std::string_view name);
 std::vector<std::string> bt_names(DbSelector sel);
 int bt_keylen(DbSelector sel, BtSelector bt);
 int bt_order(DbSelector sel, BtSelector bt);
+// The number of entries of the tree (from the index, without walking it).
+std::int64_t bt_key_count(DbSelector sel, BtSelector bt);
 
 // Keys are cut to the tree's key length on insert, search and delete alike.
 // Any insert or delete leaves every cursor of the tree with no current entry:

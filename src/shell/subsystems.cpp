@@ -12,7 +12,10 @@
 #include "kb/kb_file.h"
 #include "records/busy.h"
 #include "records/db_commands.h"
+#include "records/key_list.h"
 #include "records/db_files.h"
+#include "records/export.h"
+#include "records/form.h"
 #include "records/walk.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
@@ -20,6 +23,7 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/desktop.h"
+#include "shell/record_dialogs.h"
 #include "shell/runerr.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
@@ -87,15 +91,30 @@ void install_kb(KbHooks& h) {
 }
 
 // Search, mark and export by example: each command sets its work mode and
-// opens the Template dialog, whose OK runs the walk (records/walk.h). The
-// commands are offered once the desktop gives the Template dialog; until
-// then their items stay greyed.
+// opens the Template dialog, whose OK runs the walk (records/walk.h); Add
+// record opens the Add dialog (shell/record_dialogs.h). The commands are
+// offered once the desktop makes the record dialogs; until then their items
+// stay greyed.
 void install_search_by_example() {
   records::RecordDialogs& dialogs = records::record_dialogs();
   dialogs.restore_main = [] { desktop().set_main_state(WinState::normal); };
+  install_record_dialogs();
   if (!dialogs.template_create) return;
+  // One record session at a time: while a record dialog is open, the
+  // commands that would start another only beep (and leave its work mode).
+  set_menu_handler(menu_id::kAddRecord, [] {
+    return menu_guarded([] {
+      bool started = !any_record_dialog_open() && add_db();
+      if (!started) ui().beep();
+      return started;
+    });
+  });
   set_menu_handler(menu_id::kSearchRecord, [] {
     return menu_guarded([] {
+      if (any_record_dialog_open()) {
+        ui().beep();
+        return false;
+      }
       desktop().set_main_state(WinState::maximised);
       return records::start_by_example("search");
     });
@@ -103,6 +122,10 @@ void install_search_by_example() {
   // Mark and Export beep when the Template dialog cannot be opened.
   set_menu_handler(menu_id::kMarkSelected, [] {
     return menu_guarded([] {
+      if (any_record_dialog_open()) {
+        ui().beep();
+        return false;
+      }
       bool started = false;
       {
         records::WaitCursor wait;
@@ -114,7 +137,7 @@ void install_search_by_example() {
   });
   set_menu_handler(menu_id::kExport, [] {
     return menu_guarded([] {
-      bool started = records::start_by_example("export");
+      bool started = !any_record_dialog_open() && records::start_by_example("export");
       if (!started) ui().beep();
       return started;
     });
@@ -123,8 +146,13 @@ void install_search_by_example() {
 
 // The record database: its templates at exit, the record's object, and the
 // record-file commands of the menu.
-void install_records(RecordHooks& h, ImportHooks& imp) {
+void install_records(RecordHooks& h, ImportHooks& imp, FieldKeyHooks& keys) {
+  // Ctrl+F8 in the description editor: the key list of the field at the caret
+  // (the editor has made it curr_field).
+  keys.key_list = [](WinHandle) { records::dlg_dbmenu_Create(); };
   h.remember_templates = [] { records::remember_templates(); };
+  h.get_descr = [] { return records::get_descr(); };
+  h.get_txt = [] { return records::get_txt(); };
   h.get_obj = []() -> std::string {
     auto f = rec_form().first("obj");
     return f ? f->arg(0).as_str() : std::string();
@@ -213,7 +241,7 @@ void install_subsystems() {
   install_analyser(h.analyser);
   install_kb(h.kb);
   inference::install_engine();
-  install_records(h.records, h.importer);
+  install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
 }
 

@@ -25,6 +25,9 @@
 #include "records/storage.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "support/fake_desktop.h"
+#include "support/fake_record_dialogs.h"
+#include "shell/record_dialogs.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
@@ -57,7 +60,7 @@ struct Fixture {
   // Run in order before the notebook opens: a menu command, a record added
   // from the form, a file shown, a hand-written file, a restart.
   struct Step {
-    std::string kind;  // "menu", "add", "show", "write", "restart"
+    std::string kind;  // "menu", "add", "show", "write", "restart", "dialog", "type", "describe", "form"
     std::string arg;
     std::string text;  // the file's content for "write"
     int id = 0;
@@ -136,6 +139,12 @@ Fixture parse_fixture(const std::string& bytes, const std::string& name) {
         f.steps.push_back({word, rest.empty() ? rest : rest.substr(1), "", 0});
       } else if (word == "restart") {
         f.steps.push_back({"restart", "", "", 0});
+      } else if (word == "dialog" || word == "type" || word == "describe") {
+        std::string rest;
+        std::getline(words, rest);
+        f.steps.push_back({word, rest.empty() ? rest : rest.substr(1), "", 0});
+      } else if (word == "form") {
+        f.steps.push_back({"form", "", "", 0});
       } else if (word == "fact") {
         std::string table;
         words >> table;
@@ -254,6 +263,42 @@ void block(std::string& out, const std::string& header, const std::string& text,
   for (const std::string& line : split_lines(text)) out += "|" + line + "\n";
 }
 
+// The record dialogs by the names the fixtures use.
+RecordDialogKind dialog_kind(const std::string& name) {
+  if (name == "template") return RecordDialogKind::templ;
+  if (name == "browse") return RecordDialogKind::browse;
+  if (name == "add") return RecordDialogKind::add;
+  throw std::runtime_error("unknown record dialog " + name);
+}
+
+RecordEvent dialog_event(const std::string& name) {
+  static const std::vector<std::pair<std::string, RecordEvent>> events = {
+      {"ok", RecordEvent::ok},         {"cancel", RecordEvent::cancel}, {"close", RecordEvent::close_request},
+      {"update", RecordEvent::update}, {"delete", RecordEvent::del},    {"up", RecordEvent::up},
+      {"down", RecordEvent::down},     {"home", RecordEvent::home},     {"end", RecordEvent::end},
+      {"mark", RecordEvent::mark},     {"check", RecordEvent::mark_check}, {"text", RecordEvent::text},
+      {"add", RecordEvent::add},       {"form", RecordEvent::form}};
+  for (const auto& [n, e] : events)
+    if (n == name) return e;
+  throw std::runtime_error("unknown record dialog event " + name);
+}
+
+// The open record dialogs with their type field and check box, and the
+// description editor's text.
+std::string record_form_text(testing::FakeDesktop& desk) {
+  std::string text;
+  for (const char* name : {"template", "browse", "add"}) {
+    RecordDialogView* v = record_dialog_view(dialog_kind(name));
+    if (!v) continue;
+    text += std::string(name) + ": type \"" + v->type_text() + "\"";
+    if (dialog_kind(name) != RecordDialogKind::templ) text += v->mark_checked() ? " [x]" : " [ ]";
+    text += "\n";
+  }
+  if (WinHandle w = answer_window()) text += desk.editor_text(w);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 std::string render(const TranscriptUi& ui) {
   std::string out;
   for (const auto& item : ui.timeline) {
@@ -273,6 +318,8 @@ std::string render(const TranscriptUi& ui) {
       block(out, "file: " + item.title, text);
     } else if (item.kind == "run error") {
       block(out, "run error", item.text);
+    } else if (item.kind == "form") {
+      block(out, "record dialogs", item.text, !item.text.empty());
     } else {
       std::string header = item.kind + ": " + item.title;
       if (!item.answer.empty()) header += " -> " + item.answer;
@@ -386,6 +433,8 @@ std::string run(const Fixture& f) {
     TranscriptUi ui;
     testing::FakeDesktop desk;
     set_desktop(&desk);
+    testing::FakeRecordDesk record_desk;
+    set_record_dialog_factory(record_desk.factory());
     testing::reset_program();
     reset_shell_hooks();
     reset_menu_handlers();
@@ -441,7 +490,33 @@ std::string run(const Fixture& f) {
           ui.timeline.push_back({"file", step.arg, show_file(dir, step.arg), ""});
         } else if (step.kind == "write") {
           std::ofstream(dir / step.arg, std::ios::binary) << step.text;
+        } else if (step.kind == "dialog") {
+          std::istringstream words(step.arg);
+          std::string kind, event;
+          words >> kind >> event;
+          // A click on the check box ticks it before the dialog hears of it.
+          RecordDialogView* v = record_dialog_view(dialog_kind(kind));
+          if (v && dialog_event(event) == RecordEvent::mark_check) v->set_mark_checked(!v->mark_checked());
+          record_dialog_event(dialog_kind(kind), dialog_event(event));
+        } else if (step.kind == "type") {
+          std::istringstream words(step.arg);
+          std::string kind;
+          words >> kind;
+          RecordDialogView* v = record_dialog_view(dialog_kind(kind));
+          if (!v) throw std::runtime_error("no open " + kind + " dialog");
+          std::string rest;
+          std::getline(words, rest);
+          v->set_type_text(rest.empty() ? rest : rest.substr(1));
+        } else if (step.kind == "describe") {
+          WinHandle w = answer_window();
+          if (!w) throw std::runtime_error("no description editor");
+          std::string text = step.arg;
+          for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+          desk.set_editor_text(w, text);
+        } else if (step.kind == "form") {
+          ui.timeline.push_back({"form", "", record_form_text(desk), ""});
         } else if (step.kind == "restart") {
+          close_record_dialogs();
           shut_down();
           reset_all_state();
           reset_shell_hooks();
@@ -485,7 +560,9 @@ std::string run(const Fixture& f) {
     if (ui.answers_left() > 0) out += "--- answers left " + std::to_string(ui.answers_left()) + "\n";
     io().close_all();
     if (notebook) command_dialog_closed();
+    close_record_dialogs();
     shut_down();
+    set_record_dialog_factory(nullptr);
     set_desktop(nullptr);
   }
   return out;

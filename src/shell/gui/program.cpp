@@ -7,8 +7,12 @@
 #include "shell/guard.h"
 #include "shell/gui/icons.h"
 #include "shell/gui/settings_dialogs_qt.h"
+#include "shell/gui/key_list_qt.h"
+#include "shell/gui/pictures_qt.h"
+#include "shell/gui/record_dialogs_qt.h"
 #include "shell/gui/word_dialogs_qt.h"
 #include "shell/menu.h"
+#include "shell/record_dialogs.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
 
@@ -33,6 +37,9 @@ Program::Program()
   import::settings_dialog_view().show = [this](import::SettingsDialog& d) {
     return show_settings_dialog(main_.get(), d);
   };
+  set_record_dialog_factory(qt_record_dialogs(main_.get()));
+  records::set_key_list_dialog(qt_key_list_dialog());
+  install_picture_windows(*main_);
   install_subsystems();
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
@@ -46,6 +53,7 @@ Program::Program()
     guarded([this] {
       desktop_->close_trace_dialog();
       desktop_->close_command_dialog();
+      close_record_dialogs();
       QApplication::processEvents();
       shut_down();
     });
@@ -56,6 +64,9 @@ Program::Program()
 
 Program::~Program() {
   import::settings_dialog_view() = {};
+  remove_picture_windows();
+  records::set_key_list_dialog(nullptr);
+  set_record_dialog_factory(nullptr);
   set_word_dialogs(nullptr);
   word_dialogs_in_use.reset();
   set_desktop(nullptr);
