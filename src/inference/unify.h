@@ -37,11 +37,17 @@ bool unify_list_n(Live live_list, std::size_t n, Elem elem) {
   Mark m = mark();
   Live pos = live_list;
   for (std::size_t k = 0; k < n; ++k) {
-    if (!open_to(pos, Alt::cons) || !elem(slot(deref(pos), 0), k)) {
+    pos = deref(pos);
+    if (!open_to(pos, Alt::cons)) {
       undo(m);
       return false;
     }
-    pos = slot(deref(pos), 1);
+    const Live head = slot(pos, 0);  // the list cell stays where it is, however the store grows
+    if (!elem(head, k)) {
+      undo(m);
+      return false;
+    }
+    pos = Live{head.id + 1};
   }
   pos = deref(pos);
   if (is_unbound(pos)) {
