@@ -643,7 +643,7 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
 // once; a term met once costs a slot, not a compilation.
 constexpr std::size_t kPlainSlots = 512;
 struct PlainCache {
-  std::vector<PlainCode> slots{kPlainSlots};
+  std::vector<PlainCode> slots = std::vector<PlainCode>(kPlainSlots);
   std::vector<const void*> keys = std::vector<const void*>(kPlainSlots, nullptr);
   int walking = 0;  // a walk is running: the array in use must stay
 };
