@@ -609,8 +609,8 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
         bind(x, n->value);
         return true;
       }
-      if (n->own == Alt::a && v.tag == Tag::str && empty_phrase(*v.s)) return true;
       if (same_value(v, n->value)) return true;
+      if (n->own == Alt::a && v.tag == Tag::str && empty_phrase(*v.s)) return true;
       break;
     }
     case PlainNode::Op::compound: {
