@@ -18,7 +18,9 @@
 // engine unifies (c("f", [a("x"), ...]), about four times the nodes).
 //
 // Each of our unifications is undone before the next (undo to a mark), as a
-// proof does when it moves to the next candidate; SWI-Prolog's loop undoes
+// proof does when it moves to the next candidate; the check before the loop
+// is the stored term's first meeting, so the loop measures the compiled form
+// a statement tried again is unified from; SWI-Prolog's loop undoes
 // with \+ \+ and its empty loop is subtracted.
 #include <benchmark/benchmark.h>
 

@@ -6,44 +6,75 @@
 
 namespace lumden::inference {
 
-S salt(const Term& t) {
-  if (!t.is_compound()) return S::other;
-  const std::string& f = t.functor();
-  const std::size_t n = t.arity();
+namespace {
+
+// The alternative a functor names, whatever the arity, and its arity.
+struct SaltOf {
+  S alt = S::other;
+  std::uint8_t arity = 0;
+};
+
+SaltOf salt_of_name(const std::string& f) {
   switch (f.size()) {
     case 1:
       switch (f[0]) {
-        case 'v': return n == 1 ? S::v : S::other;
-        case 'c': return n == 2 ? S::c : S::other;
-        case 'l': return n == 2 ? S::l : S::other;
-        case 'n': return n == 0 ? S::n : S::other;
-        case 'a': return n == 1 ? S::a : S::other;
-        case 'i': return n == 1 ? S::i : S::other;
-        case 'r': return n == 1 ? S::r : S::other;
-        case 's': return n == 1 ? S::s : S::other;
-        case 'w': return n == 4 ? S::w : S::other;
-        case 'e': return n == 1 ? S::e : S::other;
-        case 'p': return n == 1 ? S::p : S::other;
-        default: return S::other;
+        case 'v': return {S::v, 1};
+        case 'c': return {S::c, 2};
+        case 'l': return {S::l, 2};
+        case 'n': return {S::n, 0};
+        case 'a': return {S::a, 1};
+        case 'i': return {S::i, 1};
+        case 'r': return {S::r, 1};
+        case 's': return {S::s, 1};
+        case 'w': return {S::w, 4};
+        case 'e': return {S::e, 1};
+        case 'p': return {S::p, 1};
+        default: return {};
       }
     case 2:
-      if (f == "n1") return n == 0 ? S::n1 : S::other;
-      if (f == "ml") return n == 2 ? S::ml : S::other;
-      if (f == "ll") return n == 3 ? S::ll : S::other;
-      if (f == "ch") return n == 1 ? S::ch : S::other;
-      if (f == "le") return n == 1 ? S::le : S::other;
-      if (f == "no") return n == 2 ? S::no : S::other;
-      return S::other;
+      if (f == "n1") return {S::n1, 0};
+      if (f == "ml") return {S::ml, 2};
+      if (f == "ll") return {S::ll, 3};
+      if (f == "ch") return {S::ch, 1};
+      if (f == "le") return {S::le, 1};
+      if (f == "no") return {S::no, 2};
+      return {};
     case 3:
-      if (f == "fun") return n == 2 ? S::fun : S::other;
-      if (f == "sck") return n == 1 ? S::sck : S::other;
-      return S::other;
+      if (f == "fun") return {S::fun, 2};
+      if (f == "sck") return {S::sck, 1};
+      return {};
     case 4:
-      if (f == "pred") return n == 2 ? S::pred : S::other;
-      if (f == "comm") return n == 2 ? S::comm : S::other;
-      return S::other;
-    default: return S::other;
+      if (f == "pred") return {S::pred, 2};
+      if (f == "comm") return {S::comm, 2};
+      return {};
+    default: return {};
   }
+}
+
+// Every step of the engine asks which alternative a stored term is: the
+// answer per functor is kept by the functor's number, so that the texts are
+// compared once per name, not once per step.
+struct SaltTable {
+  std::vector<SaltOf> by_name;
+  std::vector<bool> known;
+};
+
+}  // namespace
+
+S salt(const Term& t) {
+  if (!t.is_compound()) return S::other;
+  static SaltTable table;
+  const std::uint32_t id = t.name().id();
+  if (id >= table.known.size()) {
+    table.known.resize(id + 64, false);
+    table.by_name.resize(id + 64);
+  }
+  if (!table.known[id]) {
+    table.by_name[id] = salt_of_name(t.functor());
+    table.known[id] = true;
+  }
+  const SaltOf k = table.by_name[id];
+  return t.arity() == k.arity ? k.alt : S::other;
 }
 
 std::optional<Term> script_var(const std::string& name) {
@@ -480,14 +511,24 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
 std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
   if (!stored_list.is_list()) return std::nullopt;
   const Terms& items = stored_list.elements();
-  std::vector<Live> made;
-  made.reserve(items.size());
-  for (const Term& item : items) {
-    auto l = to_live(item, env);
-    if (!l) return std::nullopt;
-    made.push_back(*l);
+  // The elements first, then the list cells from the back (as live_list
+  // makes them); a short list, the usual one, costs no allocation.
+  constexpr std::size_t kShort = 16;
+  Live small[kShort];
+  std::vector<Live> long_list;
+  Live* made = small;
+  if (items.size() > kShort) {
+    long_list.resize(items.size());
+    made = long_list.data();
   }
-  return live_list(made);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    auto l = to_live(items[k], env);
+    if (!l) return std::nullopt;
+    made[k] = *l;
+  }
+  Live tail = live_nil();
+  for (std::size_t k = items.size(); k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
+  return tail;
 }
 
 std::optional<Live> unify_term1(const Term& stored, Live env) {

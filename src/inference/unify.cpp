@@ -112,6 +112,31 @@ bool exact_word(Live live, const Term& stored) {
          unify_str(l.at(0), stored.arg(0).as_str()) && unify_part(l.at(2), stored.arg(2));
 }
 
+// A compound no vocabulary case knows: not a phrase of an "and"/"or" list
+// or a noun phrase (spec_un), not a subordinate-clause element (spec_un3)
+// and not a phrase-variable form (a name spec_un1 knows whose first
+// argument is s(Var)). The names are short: their first letters settle most.
+bool plain_compound(const std::string& name, const Terms& args) {
+  if (name.empty()) return true;
+  switch (name[0]) {
+    case 'f':
+      return args.empty() || salt(args[0]) != S::s || !args[0].arg(0).is_str();
+    case 'a': case 'd': case 'i': case 'n': case 's': case 'v': return !spec_un(name) && !spec_un3(name);
+    default: return true;
+  }
+}
+
+// Case 42: the free cell gets the live copy of the compound.
+bool live_copy(Live unbound, const std::string& name, const Term& stored_args, Live env) {
+  Mark m = mark();
+  if (auto args = detail::to_live_list(stored_args, env)) {
+    bind_to(unbound, make(Alt::c, {c_str(&name), c_ref(*args)}));
+    return true;
+  }
+  undo(m);
+  return false;
+}
+
 bool unify_case(Live live, const Term& stored, Live env) {
   const S k = salt(stored);
   if (k == S::other) return false;
@@ -126,10 +151,12 @@ bool unify_case(Live live, const Term& stored, Live env) {
     cargs = &sargs[1].elements();
   }
 
-  // The plain compound of a name no vocabulary case knows, against a live
-  // compound: every case before 43 needs a phrase name, a stored kind or a
-  // live kind that is not there, so 43 decides at once.
-  if (cname && l.is(Alt::c) && !spec_un(*cname) && !spec_un3(*cname) && !spec_un1(*cname)) {
+  // A plain compound (see plain_compound) against a live compound of its
+  // name or a free cell: every case before 43 and 42 needs a phrase name, a
+  // phrase variable, a stored kind or a live kind that is not there, so 43
+  // or 42 decides at once.
+  if (cname && (l.is(Alt::c) || !l.bound()) && plain_compound(*cname, *cargs)) {
+    if (!l.bound()) return live_copy(l.v, *cname, sargs[1], env);
     const Cell nc = cell(deref(l.at(0)));
     if (nc.tag == Tag::str && same_text(nc.s, cname)) {
       if (unify_terml(l.at(1), sargs[1], env)) return true;
@@ -425,14 +452,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
   }
   if (cname) {
     // 42. A compound meeting an unbound cell gets its live copy.
-    if (!l.bound()) {
-      if (auto args = detail::to_live_list(sargs[1], env)) {
-        bind_to(l.v, make(Alt::c, {c_str(cname), c_ref(*args)}));
-        return true;
-      }
-      undo(m);
-      return false;
-    }
+    if (!l.bound()) return live_copy(l.v, *cname, sargs[1], env);
     // 43. A compound of the same name: the arguments.
     if (l.is(Alt::c)) {
       if (unify_str(l.at(0), *cname)) {
@@ -468,6 +488,209 @@ bool unify_case(Live live, const Term& stored, Live env) {
   return false;
 }
 
+// ---- plain stored terms ----------------------------------------------------------
+//
+// A stored statement is unified with question after question, and most of
+// its nodes are plain: compounds no vocabulary case knows and simple values.
+// For such a node the 45 cases settle at once (the fast paths at the top of
+// unify_case), but reading the stored term costs calls per node. So a stored
+// term met again is compiled once into a flat array of its nodes in
+// pre-order, each plain node with what its fast path needs (name, value,
+// live alternative) and every other node as a pointer back to the stored
+// term, unified by the full cases. The walk over the array is the fast paths
+// again, node by node, with the same break check and depth bound; whatever
+// a fast path does not settle goes to the full cases unchanged.
+
+struct PlainNode {
+  enum class Op : std::uint8_t { compound, simple, full };
+  Op op = Op::full;
+  Alt own = Alt::v;            // a simple value's live alternative
+  std::uint32_t arity = 0;     // a compound's arguments
+  std::uint32_t size = 1;      // the nodes of the subtree, this one included
+  Cell value;                  // a simple value as a live cell holds it
+  const std::string* name = nullptr;  // a compound's name
+  const Term* stored = nullptr;       // the node itself
+};
+
+struct PlainCode {
+  Term root;  // keeps every node and text the array points at alive
+  std::vector<PlainNode> nodes;
+  bool seen_once = true;  // compiled at the second meeting
+};
+
+// Deeper than this, a node is left to the full cases: they keep the bound
+// of a walk, and compiling stays a shallow recursion.
+constexpr int kPlainDepth = 256;
+
+void compile(const Term& t, std::vector<PlainNode>& out, int depth) {
+  const std::size_t at = out.size();
+  out.emplace_back();
+  PlainNode& n = out.back();
+  n.stored = &t;
+  if (depth > kPlainDepth) return;
+  const S k = salt(t);
+  if (k == S::c && t.arg(0).is_str() && t.arg(1).is_list() && plain_compound(t.arg(0).as_str(), t.arg(1).elements())) {
+    n.op = PlainNode::Op::compound;
+    n.name = &t.arg(0).as_str();
+    const Terms& items = t.arg(1).elements();
+    n.arity = static_cast<std::uint32_t>(items.size());
+    for (const Term& item : items) compile(item, out, depth + 1);
+    out[at].size = static_cast<std::uint32_t>(out.size() - at);
+    return;
+  }
+  const Term* x = k == S::i || k == S::r || k == S::s || k == S::ch || k == S::a ? &t.arg(0) : nullptr;
+  if (!x) return;
+  Cell v;
+  switch (k) {
+    case S::i: if (!x->is_int()) return; v = c_int(x->as_int()); n.own = Alt::i; break;
+    case S::r: if (!x->is_real()) return; v = c_real(x->as_real()); n.own = Alt::r; break;
+    case S::ch: if (!x->is_char()) return; v = c_chr(x->as_char()); n.own = Alt::ch; break;
+    default: if (!x->is_str()) return; v = c_str(&x->as_str()); n.own = k == S::a ? Alt::a : Alt::s; break;
+  }
+  n.op = PlainNode::Op::simple;
+  n.value = v;
+}
+
+bool same_value(const Cell& a, const Cell& b) {
+  if (a.tag != b.tag) return false;
+  switch (a.tag) {
+    case Tag::integer: return a.i == b.i;
+    case Tag::real: return a.r == b.r;
+    case Tag::str: return same_text(a.s, b.s);
+    case Tag::chr: return a.c == b.c;
+    default: return false;
+  }
+}
+
+// The live empty phrases "n" and "n1" (cases 21 and 22).
+bool empty_phrase(const std::string& s) {
+  return !s.empty() && s[0] == 'n' && (s.size() == 1 || (s.size() == 2 && s[1] == '1'));
+}
+
+// The live copy of a plain subtree, cell for cell as to_live makes it: the
+// elements, the list's end and its cells from the back, then the compound.
+std::optional<Live> copy_plain(const PlainNode* n, Live env) {
+  constexpr std::uint32_t kShort = 16;
+  if (n->op == PlainNode::Op::full || n->arity > kShort) return detail::to_live(*n->stored, env);
+  check_break();
+  Deeper d;
+  if (n->op == PlainNode::Op::simple) return make(n->own, {n->value});
+  Live made[kShort];
+  const PlainNode* arg = n + 1;
+  for (std::uint32_t k = 0; k < n->arity; ++k, arg += arg->size) {
+    auto l = copy_plain(arg, env);
+    if (!l) return std::nullopt;
+    made[k] = *l;
+  }
+  Live tail = live_nil();
+  for (std::uint32_t k = n->arity; k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
+  return make(Alt::c, {c_str(n->name), c_ref(tail)});
+}
+
+// The node n (and its subtree) against the live term.
+bool unify_plain(Live live, const PlainNode* n, Live env) {
+  check_break();
+  Deeper d;
+  const LiveView l = view(live);
+  switch (n->op) {
+    case PlainNode::Op::full: break;
+    case PlainNode::Op::simple: {
+      // The fast path of a stored simple value (see unify_case).
+      if (!l.bound()) {
+        open_cell(l.v, n->own);
+        bind(slot(l.v, 0), n->value);
+        return true;
+      }
+      if (!l.is(n->own)) break;
+      const Live x = deref(l.at(0));
+      const Cell v = cell(x);
+      if (v.tag == Tag::unbound) {
+        if (n->own == Alt::a) break;  // a free live atom is the empty phrase of case 21
+        bind(x, n->value);
+        return true;
+      }
+      if (same_value(v, n->value)) return true;
+      if (n->own == Alt::a && v.tag == Tag::str && empty_phrase(*v.s)) return true;
+      break;
+    }
+    case PlainNode::Op::compound: {
+      if (!l.bound()) {  // case 42
+        Mark m = mark();
+        if (auto copy = copy_plain(n, env)) {
+          bind_to(l.v, *copy);
+          return true;
+        }
+        undo(m);
+        return false;
+      }
+      if (!l.is(Alt::c)) break;
+      const Cell nc = cell(deref(l.at(0)));
+      if (nc.tag != Tag::str || !same_text(nc.s, n->name)) break;
+      // Case 43: the arguments, in order (each compiled subtree follows the one before).
+      const PlainNode* arg = n + 1;
+      return detail::unify_list_n(l.at(1), n->arity, [&](Live v, std::size_t) {
+        const PlainNode* a = arg;
+        arg += arg->size;
+        return unify_plain(v, a, env);
+      });
+    }
+  }
+  return unify_case(live, *n->stored, env);
+}
+
+// The compiled stored terms, by the address of their arguments (stable
+// while the entry keeps the term alive). A few hundred statements in use at
+// once; a term met once costs a slot, not a compilation.
+constexpr std::size_t kPlainSlots = 512;
+struct PlainCache {
+  std::vector<PlainCode> slots = std::vector<PlainCode>(kPlainSlots);
+  std::vector<const void*> keys = std::vector<const void*>(kPlainSlots, nullptr);
+  int walking = 0;  // a walk is running: the array in use must stay
+};
+PlainCache& plain_cache() {
+  static PlainCache cache;
+  return cache;
+}
+void clear_plain_cache() {
+  PlainCache& c = plain_cache();
+  if (c.walking) return;
+  for (std::size_t k = 0; k < kPlainSlots; ++k) {
+    c.keys[k] = nullptr;
+    c.slots[k] = PlainCode{};
+  }
+}
+const bool plain_cache_registered = (on_reset_state(clear_plain_cache), true);
+
+// The compiled form of a plain stored compound met before, else nothing.
+const PlainNode* plain_code(const Term& stored) {
+  PlainCache& c = plain_cache();
+  if (c.walking || !stored.is_compound()) return nullptr;
+  const Terms& args = stored.args();
+  if (args.empty()) return nullptr;  // every such term shares one empty list
+  const void* key = &args;
+  const std::size_t slot_no = (reinterpret_cast<std::uintptr_t>(key) >> 4) % kPlainSlots;
+  PlainCode& code = c.slots[slot_no];
+  if (c.keys[slot_no] != key) {
+    c.keys[slot_no] = key;
+    code = PlainCode{stored, {}, true};
+    return nullptr;
+  }
+  if (code.seen_once) {
+    code.seen_once = false;
+    compile(code.root, code.nodes, 0);
+  }
+  return code.nodes.front().op == PlainNode::Op::compound ? code.nodes.data() : nullptr;
+}
+
+// A walk from the compiled form; the cache is left as it is meanwhile.
+bool unify_compiled(Live live, const PlainNode* code, Live env) {
+  struct Walking {
+    Walking() { ++plain_cache().walking; }
+    ~Walking() { --plain_cache().walking; }
+  } walking;
+  return unify_plain(live, code, env);
+}
+
 }  // namespace
 
 bool detail::unify_term(Live live, const Term& stored, Live env) {
@@ -483,7 +706,8 @@ bool detail::unify_terml(Live live_list, const Term& stored_list, Live env) {
 bool unify_term1(Live live, const Term& stored, Live env) {
   Mark m = mark();
   anchor(stored);
-  if (detail::unify_term(live, stored, env)) return true;
+  const PlainNode* code = plain_code(stored);
+  if (code ? unify_compiled(live, code, env) : detail::unify_term(live, stored, env)) return true;
   undo(m);
   return false;
 }

@@ -29,20 +29,25 @@ bool unify_term1(Live live, const Term& stored, Live env);
 bool unify_terml1(Live live_list, const Term& stored_list, Live env);
 
 namespace detail {
-// A live list against a stored one, element by element by `elem`: the same
-// length; an unbound live list is opened and an unbound end closed to fit.
-// A failure undoes what it bound.
+// A live list against n stored elements, element k matched by elem(cell, k)
+// in order: the same length; an unbound live list is opened and an unbound
+// end closed to fit. A failure undoes what it bound.
 template <class Elem>
-bool unify_list_with(Live live_list, const Term& stored_list, Elem elem) {
-  if (!stored_list.is_list()) return false;
+bool unify_list_n(Live live_list, std::size_t n, Elem elem) {
   Mark m = mark();
   Live pos = live_list;
-  for (const Term& item : stored_list.elements()) {
-    if (!open_to(pos, Alt::cons) || !elem(slot(deref(pos), 0), item)) {
+  for (std::size_t k = 0; k < n; ++k) {
+    pos = deref(pos);
+    if (!open_to(pos, Alt::cons)) {
       undo(m);
       return false;
     }
-    pos = slot(deref(pos), 1);
+    const Live head = slot(pos, 0);  // the list cell stays where it is, however the store grows
+    if (!elem(head, k)) {
+      undo(m);
+      return false;
+    }
+    pos = Live{head.id + 1};
   }
   pos = deref(pos);
   if (is_unbound(pos)) {
@@ -52,6 +57,14 @@ bool unify_list_with(Live live_list, const Term& stored_list, Elem elem) {
   if (is_nil(pos)) return true;
   undo(m);
   return false;
+}
+
+// A live list against a stored one, element by element by `elem`.
+template <class Elem>
+bool unify_list_with(Live live_list, const Term& stored_list, Elem elem) {
+  if (!stored_list.is_list()) return false;
+  const Terms& items = stored_list.elements();
+  return unify_list_n(live_list, items.size(), [&](Live v, std::size_t k) { return elem(v, items[k]); });
 }
 
 // The inner forms, for the engine's own steps: the stored term is kept

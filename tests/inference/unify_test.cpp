@@ -1,5 +1,8 @@
 // Full unification of a stored term with a live term: the order of its
 // cases, their commit points, and the vocabulary they know.
+#include <functional>
+#include <regex>
+
 #include "inference/eval.h"
 #include "inference/services.h"
 #include "inference/unify.h"
@@ -401,6 +404,88 @@ TEST_F(Words, PhraseNameTests) {
   for (const char* n : {"np", "vp", "io", "am", "d"}) EXPECT_TRUE(spec_un(n));
   EXPECT_FALSE(spec_un("sp"));
   EXPECT_TRUE(spec_un3("sc11"));
+}
+
+
+// ---- a stored term met again ----
+//
+// A stored term is unified from a compiled form from its second meeting on;
+// each row is unified three times with the same stored term and must give
+// what the first, by the full cases, gave.
+class MetAgain : public Unification {
+ protected:
+  std::string outcome(const Term& stored, const std::function<Live()>& question) {
+    std::string out;
+    int code = run_error([&] {
+      Mark m = mark();
+      Live q = question();
+      out = match(stored, q, new_env());
+      undo(m);
+    });
+    // The variable generator counts on across runs: the names are left out.
+    return code == -1 ? std::regex_replace(out, std::regex("@[0-9]+"), "@") : "error " + std::to_string(code);
+  }
+};
+
+TEST_F(MetAgain, AStoredTermMetAgainUnifiesAsTheFirstTime) {
+  auto q = [](Term t) { return std::function<Live()>([t] { return live(t); }); };
+  auto in_t = [](Live x) { return make(Alt::c, {c_str(own_string("t")), c_ref(live_list({x}))}); };
+  Term dog = sc("np1", {noun("dog")}), cat = sc("np1", {noun("cat")});
+  struct Row {
+    Term stored;
+    std::function<Live()> question;
+  };
+  const std::vector<Row> rows = {
+      {sc("t", {sa("a"), si(1), sr(2.5), ss("s")}), q(sc("t", {sv("X"), si(1), sv("Y"), ss("s")}))},
+      {sc("t", {sa("a"), si(1)}), q(sc("t", {sa("a"), si(2)}))},
+      {sc("t", {sa("a"), si(1)}), q(sc("t", {sa("b"), sv("X")}))},
+      {sc("t", {si(3), sr(2.5)}), q(sc("t", {sr(3.0), si(3)}))},
+      {sc("t", {si(3)}), q(sc("t", {sr(3.5)}))},
+      {sc("t", {t::f("ch", {Term::chr('x')}), ss("s")}), q(sc("t", {sv("C"), ss("z")}))},
+      {sc("t", {si(1), sa("x")}), q(sc("t", {sa("n"), sa("n1")}))},
+      {sc("t", {sa("x")}), [&] { return in_t(make(Alt::a, {Cell()})); }},
+      {sc("t", {sa("y")}), q(sc("t", {sno("not", sa("x"))}))},
+      {sc("t", {sa("x")}), q(sc("t", {sno("not", sa("x"))}))},
+      {sc("t", {si(3)}), q(sc("t", {sc("d", {sml(0, {{"", si(3)}})})}))},
+      {sc("t", {si(1)}), q(sc("t", {se(si(1))}))},
+      {sc("t", {sc("np", {sml(0, {{"and", dog}, {"", cat}})})}), q(sc("t", {sc("np", {sml(0, {{"", cat}})})}))},
+      {sc("x", {sv("A"), sv("A")}), q(sc("x", {si(1), si(1)}))},
+      {sc("x", {sv("A"), sv("A")}), q(sc("x", {si(1), si(2)}))},
+      {sc("f", {sv("A"), si(1), sc("g", {sa("b"), sc("h", {si(2)})})}), [] { return fresh(); }},
+      {sc("f", {sa("a"), sc("g", {sa("b"), sv("Y")})}), q(sc("f", {sv("X"), sc("g", {sa("b"), sc("h", {})})}))},
+      {sc("fnp1", {ss("V"), sa("x")}), [] { return fresh(); }},
+      {sc("t", {sc("sc1", {sa("x")})}), q(sc("t", {sc("sc11", {sa("x")})}))},
+      {sc("t", {sc("g", {si(1)})}), q(sc("t", {sc("h", {si(1)})}))},
+      {sc("t", {si(1), si(2)}), q(sc("t", {si(1)}))},
+      {sc("t", {si(1), si(2)}), [] {
+         return make(Alt::c, {c_str(own_string("t")), c_ref(live_list({live(si(1))}, true))});
+       }},
+      {sc("t", {sa("x")}), [&] {
+         Live x = fresh();
+         unify_term1(x, sc("fnp1", {ss("V"), sa("x")}), new_env());
+         return in_t(x);
+       }},
+      {sc("t", {sa("x"), sc("g", {sa("y")})}), [] { return make(Alt::c, {c_str(own_string("t")), Cell()}); }},
+  };
+  for (const Row& row : rows) {
+    const std::string first = outcome(row.stored, row.question);
+    EXPECT_EQ(outcome(row.stored, row.question), first) << term_text(row.stored);
+    EXPECT_EQ(outcome(row.stored, row.question), first) << term_text(row.stored);
+  }
+}
+
+TEST_F(MetAgain, TheCompiledFormKeepsTheBreakAndTheDepthBound) {
+  Term stored = sc("f", {sa("a"), sc("g", {si(1)})});
+  auto question = [] { return live(sc("f", {sv("X"), sv("Y")})); };
+  ASSERT_NE(outcome(stored, question), "no");
+  ASSERT_NE(outcome(stored, question), "no");
+  dialogue_state().add("break_flag");
+  EXPECT_EQ(outcome(stored, question), "error " + std::to_string(err::kBreak));
+  dialogue_state().retract(t::f("break_flag"));
+
+  Term deep = si(1);
+  for (int k = 0; k < 3 * kMaxLiveDepth; ++k) deep = sc("t", {deep});
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(outcome(deep, [] { return fresh(); }), "error " + std::to_string(err::kTermDepth));
 }
 
 }  // namespace
