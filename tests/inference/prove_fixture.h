@@ -1,0 +1,66 @@
+// A knowledge base of the test's own for the proof, the built-in services
+// as fakes, and short builders of clauses in stored form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "inference/prove.h"
+#include "inference/services.h"
+#include "kb/kb_file.h"
+#include "kb/store.h"
+#include "runtime/extdb.h"
+#include "runtime/term_text.h"
+#include "support/scripted_ui.h"
+#include "terms/shared_state.h"
+
+namespace lumden::inference::testing {
+
+// A clause c(Head, Body); a fact has the body a("true").
+inline Term rule(const Term& head, const Term& body) { return t::f("c", {head, body}); }
+inline Term fact(const Term& head) { return rule(head, sa("true")); }
+inline Term conj(std::vector<Term> goals) {
+  Term body = goals.back();
+  for (auto it = goals.rbegin() + 1; it != goals.rend(); ++it) body = sc(",", {*it, body});
+  return body;
+}
+inline Term cut() { return sc("fun", {sfun("cut")}); }
+
+class ProofTest : public Engine {
+ protected:
+  void SetUp() override {
+    Engine::SetUp();
+    saved_ = engine_services();
+    set_ui(&ui_);
+    indexing(false);
+    kb::open_kb(DbSelector::kb, cwd() + "proof.kbo", Place::in_file);
+    install_prover();
+  }
+  void TearDown() override {
+    set_engine_services(saved_);
+    Engine::TearDown();
+  }
+  void indexing(bool on) {
+    screen_cfg().clear("indexing_flag");
+    if (on) screen_cfg().add("indexing_flag");
+  }
+  void store(const Term& clause, const std::string& chain = "general") { kb::insert_kb(1, chain, clause); }
+
+  // Every proof of the body as the text of its instantiated form.
+  std::vector<std::string> proofs(const Term& body, int most = 100) {
+    std::vector<std::string> out;
+    unify_body1(body, new_env(), [&](const Term& b) {
+      out.push_back(term_text(b));
+      return static_cast<int>(out.size()) >= most ? kStop : kNext;
+    });
+    return out;
+  }
+
+  lumden::testing::ScriptedUi ui_;
+  EngineServices saved_;
+};
+
+}  // namespace lumden::inference::testing
