@@ -144,8 +144,13 @@ bool doit_body(const Term& body) {
   return np1->is("n", 3) && np1->arg(0).is("n", 0) && base_is(np1->arg(1), "it") && np1->arg(2).is("n", 0);
 }
 
+// The chain that receives conclusions. The problem solver names the same
+// chain in cur_chain and in probl_id; where the dialogue state does not hold
+// cur_chain facts, the problem's chain is the one.
 std::optional<std::string> cur_chain() {
-  auto f = dialogue_state().first(t::f("cur_chain", {Term::any()}));
+  const bool named = dialogue_state().declared("cur_chain");
+  auto f = named ? dialogue_state().first(t::f("cur_chain", {Term::any()}))
+                 : dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}));
   if (!f || !f->arg(0).is_str()) return std::nullopt;
   return f->arg(0).as_str();
 }
@@ -361,7 +366,7 @@ class Machine {
     if (screen_cfg().exists("interr_flag")) ui().process_events();
     check_break();
     if (!flag("trace_flag")) return call(name, args, record, next);
-    const std::string sample = showtrace(name, args, "Sample: ");
+    const std::string sample = showtrace(name, args, name == "s" || name == "l" ? "Sample: " : "Try: ");
     if (name == "s") {
       Choice& c = push_choice(CK::trace_empty, false, kNone);
       c.term = t::s(name);
