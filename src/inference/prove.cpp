@@ -157,7 +157,7 @@ std::optional<std::string> cur_chain() {
 
 // ---- the machine ------------------------------------------------------------
 
-enum class FK : std::uint8_t { goal, exit, not_end, trace_ok, trace_out, done };
+enum class FK : std::uint8_t { goal, exit, not_end, trace_ok, trace_out, conclude, done };
 struct Frame {
   FK kind = FK::goal;
   bool record = false;
@@ -168,7 +168,7 @@ struct Frame {
   Term text;  // exit: the goal's name; trace: the goal's text
 };
 
-enum class CK : std::uint8_t { candidates, disj, not_fallback, repeat, cutback, trace_fail, trace_empty, trace_again };
+enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cutback, trace_fail, trace_empty, trace_again };
 struct Choice {
   CK kind;
   bool record = false;
@@ -195,6 +195,15 @@ class Machine {
     cur_ = kNone;
     trace_call(name, args, false, done_);
   }
+
+  // Forward inference: the rules in their order, every body under one
+  // barrier below them all.
+  void start_forward(Candidates rules) {
+    done_ = push_frame(FK::done, false, kNone);
+    cur_ = kNone;
+    push_choice(CK::rules, false, kNone).cands = std::move(rules);
+  }
+  const Term& conclusion() const { return conclusion_; }
 
   // Runs to the next proof; false when there is none (the store then as
   // at the start).
@@ -295,8 +304,56 @@ class Machine {
         cur_ = fr.next;
         return;
       }
+      case FK::conclude: {
+        const Term name = f.term;
+        auto stored = unify_terml1(f.env, new_env());
+        if (!stored) return fail();
+        conclusion_ = t::f("c", {name, *stored});
+        cur_ = done_;
+        return;
+      }
       case FK::done:
         return;
+    }
+  }
+
+  // The newest point's list is used up: it goes, and the proof backs out.
+  bool used_up() {
+    const Choice& c = choices_.back();
+    if (c.next < c.cands->size()) return false;
+    choices_.pop_back();
+    fail();
+    return true;
+  }
+
+  // The next rule whose head is made live; its body is proved for the head.
+  void retry_rules() {
+    for (;;) {
+      if (used_up()) return;
+      Choice& c = choices_.back();
+      const Candidates keep = c.cands;
+      const Candidate& r = (*c.cands)[c.next++];
+      const Mark m = c.m;
+      const bool last = c.next == c.cands->size();
+      if (last) choices_.pop_back();
+      const bool statement = r.body.is("a", 1) && r.body.arg(0).is_str() && r.body.arg(0).as_str() == "true";
+      const bool named = r.head.is("c", 2) && r.head.arg(0).is_str() && r.head.arg(1).is_list();
+      std::optional<Live> args;
+      Live env;
+      if (!statement && named) {
+        env = new_env();
+        args = unify_terml1(r.head.arg(1), env);
+      }
+      if (!args) {
+        undo(m);
+        if (last) return fail();
+        continue;
+      }
+      std::uint32_t k = push_frame(FK::conclude, false, kNone);
+      frames_[k].term = r.head.arg(0);
+      frames_[k].env = *args;
+      cur_ = push_goal(r.body, env, 0, false, k);
+      return;
     }
   }
 
@@ -503,11 +560,8 @@ class Machine {
   // chk_inf_mode; the point goes with the last one.
   void retry_candidates() {
     for (;;) {
+      if (used_up()) return;
       Choice& c = choices_.back();
-      if (c.next >= c.cands->size()) {
-        choices_.pop_back();
-        return fail();
-      }
       const Candidate& cand = (*c.cands)[c.next++];
       if (!head_named(cand.head, c.term.as_str())) continue;
       const bool last = c.next == c.cands->size();
@@ -582,6 +636,8 @@ class Machine {
     switch (c.kind) {
       case CK::candidates:
         return retry_candidates();
+      case CK::rules:
+        return retry_rules();
       case CK::disj: {
         const Term other = c.term;
         const Live env = c.env;
@@ -665,6 +721,7 @@ class Machine {
   std::vector<Choice> choices_;
   std::vector<Term> outs_;
   std::uint32_t cur_ = kNone, done_ = kNone;
+  Term conclusion_;
 };
 
 // The machines running now, outermost first: the outermost one decides
@@ -704,6 +761,46 @@ bool unify_body1(const Term& body, Live env, Yield<const Term&> proof) {
   }
   undo(m);
   return false;
+}
+
+namespace {
+
+bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion) {
+  Deeper d;
+  Running r;
+  Mark m = mark();
+  Machine machine;
+  machine.start_forward(std::make_shared<const std::vector<Candidate>>(rules));
+  try {
+    while (machine.run())
+      if (conclusion(machine.conclusion())) return kStop;
+  } catch (...) {
+    undo(m);
+    throw;
+  }
+  undo(m);
+  return false;
+}
+
+// The clauses as the walk finds them when it starts.
+template <class Walk>
+std::vector<Candidate> clauses_of(Walk walk) {
+  std::vector<Candidate> out;
+  walk([&](const Term& head, const Term& body, Ref) {
+    out.push_back({head, body});
+    return kNext;
+  });
+  return out;
+}
+
+}  // namespace
+
+bool frw_inf(Yield<const Term&> conclusion) {
+  return forward(clauses_of([](kb::Clauses y) { return kb::clause(y); }), conclusion);
+}
+
+bool frw_inf(std::string_view chain, Yield<const Term&> conclusion) {
+  return forward(clauses_of([&](kb::Clauses y) { return kb::clause(chain, y); }), conclusion);
 }
 
 bool prove_first(const Term& body, Live env) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "inference/live.h"
 #include "runtime/function_ref.h"
@@ -46,6 +47,14 @@ bool prove_first(const Term& body, Live env);
 // The goal (name, live arguments) as trace_call gets it; the first proof
 // decides and its bindings stay (the logical expressions' "s" and "fun").
 bool prove_goal(const std::string& name, Live args);
+
+// Forward inference: every conclusion of the stored rules (the clauses
+// whose body is not a("true")), rule by rule in the knowledge base's order,
+// proof by proof: c(Name, Args) with each proof's bindings. A cut in a body
+// commits the whole walk. Mode 0 reads every chain that clause() reads,
+// mode 1 the one named chain.
+bool frw_inf(Yield<const Term&> conclusion);
+bool frw_inf(std::string_view chain, Yield<const Term&> conclusion);
 
 // One trace line for a sentence: "\n", the prefix and the English text,
 // then the wait for Continue or Break. The text, or "" after "Trace error.".

@@ -235,3 +235,47 @@ TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
 
 }  // namespace
 }  // namespace lumden::inference::testing
+
+namespace lumden::inference::testing {
+namespace {
+
+class Forward : public ProofTest {
+ protected:
+  std::vector<std::string> conclusions(const char* chain = nullptr) {
+    std::vector<std::string> out;
+    auto keep = [&](const Term& c) {
+      out.push_back(term_text(c));
+      return kNext;
+    };
+    if (chain) frw_inf(chain, keep);
+    else frw_inf(keep);
+    return out;
+  }
+};
+
+TEST_F(Forward, EveryRuleGivesItsConclusionsInProofOrder) {
+  store(fact(sc("p", {ss("a")})));
+  EXPECT_TRUE(conclusions().empty());  // statements only
+  store(fact(sc("p", {ss("b")})));
+  store(rule(sc("q", {sv("X"), sv("Free")}), sc("p", {sv("X")})));
+  store(rule(sv("H"), sc("p", {sv("X")})));                          // no c head: skipped
+  store(rule(sc("r", {}), sc(",", {sa("true"), sa("true")})), "other");  // not a statement
+  // The free head variable is named from where the generator stands: the
+  // goal p(X) took "@1" when it was made stored to find its candidates.
+  EXPECT_EQ(conclusions(), (std::vector<std::string>{R"(c("q",[s("a"),v("@2")]))", R"(c("q",[s("b"),v("@3")]))",
+                                                     R"(c("r",[]))"}));
+  EXPECT_EQ(conclusions("other"), std::vector<std::string>{R"(c("r",[]))"});
+}
+
+TEST_F(Forward, ACutCommitsTheWholeWalk) {
+  store(fact(sc("p", {ss("a")})));
+  store(fact(sc("p", {ss("b")})));
+  store(rule(sc("q", {sv("X"), sv("Y")}), conj({sc("p", {sv("X")}), cut(), sc("p", {sv("Y")})})));
+  store(rule(sc("never", {}), sa("ready")));
+  store(fact(sc("ready", {})));
+  EXPECT_EQ(conclusions(),
+            (std::vector<std::string>{R"(c("q",[s("a"),s("a")]))", R"(c("q",[s("a"),s("b")]))"}));
+}
+
+}  // namespace
+}  // namespace lumden::inference::testing
