@@ -15,6 +15,7 @@
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "support/scripted_ui.h"
+#include "terms/convert.h"
 #include "terms/shared_state.h"
 
 namespace lumden::inference::testing {
@@ -28,6 +29,26 @@ inline Term conj(std::vector<Term> goals) {
   return body;
 }
 inline Term cut() { return sc("fun", {sfun("cut")}); }
+
+// ---- typed sentences, as the analyser makes them ----
+inline Term word(const std::string& w, const std::string& base, const char* part, int form) {
+  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+}
+inline Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
+inline Term np(const Term& noun) { return t::f("n", {one(t::f("n", {t::f("n"), noun, t::f("n")}))}); }
+// A subject word, or the phrase variable v(X) for a name "?X".
+inline Term subject_word(const std::string& w) {
+  return w[0] == '?' ? t::f("v", {t::s(w.substr(1))}) : word(w, w, "n", 1);
+}
+inline Term sentence(const std::string& subject, const std::string& verb, const std::string& base,
+              const std::string& object = "", Term type = t::f("s", {t::s("n")})) {
+  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
+  Term vp = t::f("vp", {word(verb, base, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
+  return t::f("s", {t::f("s", {np(subject_word(subject))}), t::f("p", {t::f("vp", {one(vp)})}), std::move(type)});
+}
+inline Term generic(const Term& sent) { return *terms::to_generic::sent_list(sent); }
+// A rule body of one sentence, as rules are stored.
+inline Term body_of(const Term& sent) { return sc(",", {generic(sent), sa("true")}); }
 
 class ProofTest : public Engine {
  protected:

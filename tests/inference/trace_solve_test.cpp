@@ -9,23 +9,6 @@
 namespace lumden::inference::testing {
 namespace {
 
-// ---- typed sentences, as the analyser makes them ----
-Term word(const std::string& w, const std::string& base, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
-}
-Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
-Term np(const Term& noun) { return t::f("n", {one(t::f("n", {t::f("n"), noun, t::f("n")}))}); }
-Term sentence(const std::string& subject, const std::string& verb, const std::string& base,
-              const std::string& object = "") {
-  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
-  Term vp = t::f("vp", {word(verb, base, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
-  return t::f("s", {t::f("s", {np(word(subject, subject, "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}),
-                    t::f("s", {t::s("n")})});
-}
-Term generic(const Term& sent) { return *terms::to_generic::sent_list(sent); }
-// A rule body of one sentence, as rules are stored.
-Term body_of(const Term& sent) { return sc(",", {generic(sent), sa("true")}); }
-
 // The text of a generic sentence goal for the fake writer: its words.
 std::optional<std::string> fake_english(const Term& sent) {
   if (sent.is("pred")) return std::nullopt;
