@@ -1,0 +1,56 @@
+// The answers of the knowledge base: a question proved against the stored
+// statements and rules, each proof written as an answer line, full (the
+// whole sentence) or short (the phrase that answers it), and the list of
+// what is known about a noun phrase.
+//
+// The lines go out through the answer output of the shell, which owns
+// "answer.txt" and the answer window; the slots below are filled by the
+// shell when the program starts, and by the writer for the English text.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "inference/live.h"
+#include "runtime/term.h"
+
+namespace lumden::inference {
+
+struct AnswerOutput {
+  // open_ansstream / close_ansstream: the bracket of one answer. Empty: the
+  // lines go to the current output.
+  std::function<void()> open, close;
+  // write_stream: one answer line; false when it could not be shown.
+  // Empty: the line is written to the current output.
+  std::function<bool(const std::string& line)> write;
+  // write_sentterm: the English text of a sentence part (`sentterm`).
+  // Filled by the writer. Empty: short answers have no text, so no line.
+  std::function<std::optional<std::string>(const Term& sentterm)> write_sentterm;
+};
+AnswerOutput& answer_output();
+
+// query_kb: a yes/no question is proved (true at its first proof, nothing
+// written); any other question is answered by form_ans inside the answer
+// bracket, which is closed on every way out. Adverbial and amount questions
+// are not answered here yet: false, as for a question nothing answers.
+bool query_kb(const Term& question);
+// The answer lines of an ordinary question; one empty line when no proof
+// gives one. answer_flag holds afterwards when a line was written.
+bool form_ans(const Term& question);
+// "short" when flag(1, 1) holds, else "full".
+std::string full_short();
+// The text of one answer in the given form; nothing when it cannot be made.
+std::optional<std::string> form_reply(const Term& answer, Live env, const std::string& form);
+// The short answer's part: the first e binding of env whose value is a
+// sentence part.
+std::optional<Term> form_sentterm(Live env);
+// A statement's body, not a rule's.
+bool rule_statem(const Term& body);
+// Some noun-phrase element of the sentence unifies with np1.
+bool check_nounp(const Term& sent, const Term& np1);
+// Writes the English text of every stored statement that mentions the noun
+// phrase, one a line, to the current output; never fails.
+void know_about(const Term& np1);
+
+}  // namespace lumden::inference
