@@ -745,6 +745,8 @@ class Running {
 
 void kb_changed() { all_clauses().reset(); }
 
+bool proof_running() { return running() > 0; }
+
 bool unify_body1(const Term& body, Live env, Yield<const Term&> proof) {
   Deeper d;  // a proof inside a logical expression inside a proof
   Running r;

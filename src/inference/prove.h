@@ -63,6 +63,12 @@ std::string showtrace1(const Term& sent, const std::string& prefix);
 // Fills the engine's own slot of the logical expressions (prove).
 void install_prover();
 
+// A proof is running (it may be waiting in the trace or in a built-in's
+// wait): what would free the knowledge base or the store under it (a
+// second GO, loading, erasing or closing the knowledge base, Exit) must be
+// refused or deferred while this holds.
+bool proof_running();
+
 // The clauses of the knowledge base are taken again at the next goal (the
 // engine keeps the list with Indexing off while nothing changes it).
 void kb_changed();

@@ -35,6 +35,7 @@ class Trace : public ProofTest {
     ProofTest::SetUp();
     engine_services().write_sent = fake_english;
     engine_services().trace_dialog = [this](bool wait) {
+      EXPECT_TRUE(proof_running());  // what the shell refuses a second GO by
       lines_.push_back(ui_.messages());
       waits_.push_back(wait && dialogue_state().exists("wait_click_flag"));
       if (wait && break_at_ == static_cast<int>(waits_.size())) dialogue_state().add("break_flag");
@@ -113,6 +114,7 @@ TEST_F(Trace, BreakAtAWaitingLineStopsTheProofWithCodeZero) {
   break_at_ = 1;
   EXPECT_EQ(run_error([&] { proofs(sc("s", {sv("S"), sv("P"), sv("T")})); }), err::kBreak);
   EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+  EXPECT_FALSE(proof_running());
 }
 
 class Solving : public ProofTest {
