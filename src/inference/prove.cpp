@@ -62,6 +62,16 @@ Candidates& all_clauses() {
 
 bool flag(std::string_view kind) { return dialogue_state().exists(kind); }
 
+// The flags read at every goal, looked up once.
+bool trace_on() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref("trace_flag");
+  return !facts.empty();
+}
+bool interrupts_on() {
+  static const FactDb::KindRef facts = screen_cfg().kind_ref("interr_flag");
+  return !facts.empty();
+}
+
 // The built-ins may store and forget: the list is taken again afterwards.
 template <class F>
 auto builtin(F f) {
@@ -420,9 +430,9 @@ class Machine {
   }
 
   void trace_call(const std::string& name, Live args, bool record, std::uint32_t next) {
-    if (screen_cfg().exists("interr_flag")) ui().process_events();
+    if (interrupts_on()) ui().process_events();
     check_break();
-    if (!flag("trace_flag")) return call(name, args, record, next);
+    if (!trace_on()) return call(name, args, record, next);
     const std::string sample = showtrace(name, args, name == "s" || name == "l" ? "Sample: " : "Try: ");
     if (name == "s") {
       Choice& c = push_choice(CK::trace_empty, false, kNone);
