@@ -13,6 +13,7 @@
 #include "kb/kb_file.h"
 #include "kb/retrieval.h"
 #include "kb/store.h"
+#include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "terms/convert.h"
@@ -50,7 +51,26 @@ Form form_of(const Term& g) {
 
 struct Candidate {
   Term head, body;
+  Ref ref = 0;
 };
+
+// Counts the changes the engine knows of (kb_changed()): a candidate list
+// taken before one may hold entries deleted since.
+std::uint64_t& kb_generation() {
+  static std::uint64_t n = 0;
+  return n;
+}
+
+// The entry is still stored (a built-in of the proof may have forgotten it).
+bool still_stored(Ref ref) {
+  try {
+    extdb::ref_term(DbSelector::kb, ref, kb::kbterm_type());
+    return true;
+  } catch (const RunError& e) {
+    if (e.code() == err::kBadRef) return false;
+    throw;
+  }
+}
 using Candidates = std::shared_ptr<const std::vector<Candidate>>;
 
 // Every clause of the knowledge base, kept while nothing the engine calls
@@ -191,6 +211,7 @@ struct Choice {
   Term text;  // trace: the goal's text
   Candidates cands;
   std::size_t next = 0;
+  std::uint64_t generation = 0;  // candidates: when the list was taken
 };
 
 class Machine {
@@ -535,13 +556,14 @@ class Machine {
     c.barrier = h;
     c.cands = std::move(cands);
     c.next = 0;
+    c.generation = kb_generation();
     retry_candidates();
   }
 
   static Candidates candidates(const std::string& name, const Term& sent) {
     auto keep = [&](std::vector<Candidate>& into) {
-      return [&into](const Term& head, const Term& body, Ref) {
-        into.push_back({head, body});
+      return [&into](const Term& head, const Term& body, Ref ref) {
+        into.push_back({head, body, ref});
         return kNext;
       };
     };
@@ -574,6 +596,7 @@ class Machine {
       Choice& c = choices_.back();
       const Candidate& cand = (*c.cands)[c.next++];
       if (!head_named(cand.head, c.term.as_str())) continue;
+      if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
       const bool last = c.next == c.cands->size();
       const Candidates keep = c.cands;  // the candidate outlives a dropped point
       const Mark m = c.m;
@@ -753,7 +776,10 @@ class Running {
 
 }  // namespace
 
-void kb_changed() { all_clauses().reset(); }
+void kb_changed() {
+  all_clauses().reset();
+  ++kb_generation();
+}
 
 bool proof_running() { return running() > 0; }
 
@@ -798,8 +824,8 @@ bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion)
 template <class Walk>
 std::vector<Candidate> clauses_of(Walk walk) {
   std::vector<Candidate> out;
-  walk([&](const Term& head, const Term& body, Ref) {
-    out.push_back({head, body});
+  walk([&](const Term& head, const Term& body, Ref ref) {
+    out.push_back({head, body, ref});
     return kNext;
   });
   return out;

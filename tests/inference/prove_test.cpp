@@ -174,6 +174,22 @@ TEST_F(Proof, BuiltinsAnswerWithoutTheKnowledgeBase) {
   EXPECT_EQ(run_error([&] { prove_goal("fun", live_list({nameless})); }), err::kFreeValue);
 }
 
+TEST_F(Proof, AnEntryForgottenDuringTheProofIsNoLongerACandidate) {
+  store(fact(sc("p", {ss("a")})));
+  const Ref second = kb::insert_kb(1, "general", fact(sc("p", {ss("b")})));
+  store(fact(sc("p", {ss("c")})));
+  bool forgotten = false;
+  engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+    if (!forgotten) extdb::term_delete(DbSelector::kb, "general", second);
+    forgotten = true;
+    return live_int(1);
+  };
+  // p(X), forget the second entry: the walk over p's candidates skips it.
+  EXPECT_EQ(proofs(conj({sc("p", {sv("X")}), sc("fun", {sfun("forget")})})),
+            (std::vector<std::string>{R"(c(",",[c("p",[s("a")]),c("fun",[])]))",
+                                      R"(c(",",[c("p",[s("c")]),c("fun",[])]))"}));
+}
+
 TEST_F(Proof, RepeatYieldsWhileItsFunctionSaysSo) {
   int left = 5;
   engine_services().func1 = [&](const std::string& name, Live, int k) { return name == "repeat" && k < left; };
