@@ -1,6 +1,11 @@
 #include "inference/answers.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "analyser/phrases.h"
 #include "inference/convert.h"
+#include "inference/eval.h"
 #include "inference/env.h"
 #include "inference/question.h"
 #include "inference/services.h"
@@ -51,9 +56,117 @@ std::optional<std::string> question_tag(const Term& q) {
   return type->arg(0).as_str();
 }
 
-bool adverbial_or_amount(const std::string& tag) {
-  for (const char* t : {"amm", "amt", "amp", "amd", "sa", "doa", "ioa"})
+bool adverbial(const std::string& tag) {
+  for (const char* t : {"amm", "amt", "amp", "amd"})
     if (tag == t) return true;
+  return false;
+}
+
+// The folded value of one calc_amount run: the amount facts (one per value
+// for an operation none of the five) and, for "mean", the count.
+struct Amounts {
+  std::vector<double> amount;
+  std::optional<double> num_a;
+
+  void add(const std::string& op, double value) {
+    const bool have = !amount.empty();
+    if (op == "amount" && have) amount[0] += value;
+    else if (op == "min" && have) amount[0] = std::min(amount[0], value);
+    else if (op == "max" && have) amount[0] = std::max(amount[0], value);
+    else if (op == "num" && have) amount[0] += 1.0;
+    else if (op == "num") amount.push_back(1.0);
+    else if (op == "mean" && have && num_a) amount[0] += value, *num_a += 1.0;
+    else if (op == "mean" && !have) num_a = 1.0, amount.push_back(value);
+    else amount.push_back(value);
+  }
+};
+
+// The determiner's words reduced to its numbers; nothing for a list joined
+// by "or".
+std::optional<std::vector<Term>> numbers(const Term& words) {
+  if (!words.is("ml", 2) || !words.arg(0).is_int()) return std::nullopt;
+  if (words.arg(0).as_int() == 1) return std::nullopt;  // the reduction of an "or" list has no end
+  std::vector<Term> out;
+  for (const Term* l = &words.arg(1); l->is("ll", 3); l = &l->arg(2)) {
+    const Term& w = l->arg(1);
+    if (w.is("i", 1) || w.is("r", 1) || w.is("e", 1)) out.push_back(w);
+  }
+  return out;
+}
+
+std::optional<double> value_of(const std::vector<Term>& nums, Live env) {
+  if (nums.empty()) return 1.0;
+  double sum = 0.0;
+  for (const Term& w : nums) {
+    if (w.is("i", 1) && w.arg(0).is_int()) sum += w.arg(0).as_int();
+    else if (w.is("r", 1) && w.arg(0).is_real()) sum += w.arg(0).as_real();
+    else if (w.is("e", 1)) {
+      auto live = unify_term1(w.arg(0), env);
+      auto v = live ? eval_real(*live) : std::nullopt;
+      if (!v) return std::nullopt;
+      sum += *v;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return sum;
+}
+
+void check_num(Amounts& a, const std::string& op, const std::string& var, Live env) {
+  if (op != "num") {
+    emember2(env, [&](Live b) {
+      Live v = deref(b);
+      if (!is_struct(v, Alt::be)) return kNext;
+      Live name = deref(slot(v, 0));
+      if (cell(name).tag != Tag::str || str_of(cell(name)) != var) return kNext;
+      Mark m = mark();
+      auto stored = unify_term1(slot(v, 1), env);
+      auto det = stored ? terms::from_generic::determ_list(*stored) : std::nullopt;
+      std::optional<double> value;
+      if (det && det->is("d", 1))
+        if (auto nums = numbers(det->arg(0))) value = value_of(*nums, env);
+      undo(m);
+      if (value) a.add(op, *value);
+      return kNext;
+    });
+  }
+  if (op == "num") a.add("num", 0.0);
+}
+
+bool write_sent_line(const Term& sent) {
+  auto text = english(sent);
+  return text && write_line(*text + "\n");
+}
+
+bool write_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env,
+                  const Amounts& a) {
+  if (op == "num") {
+    if (a.amount.empty()) return false;
+    const Term ll_end = t::f("n");
+    const Term det = t::f("d", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("r", {t::r(a.amount[0])}), ll_end})})});
+    const Term noun = t::f("w", {t::s(""), t::s(""), t::f("n", {t::l({})}), t::i(1)});
+    const Term np1 = t::f("n", {det, noun, t::f("n")});
+    const Term subj = t::f("s", {t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), np1, ll_end})})})});
+    return write_sent_line(t::f("s", {subj, t::f("n"), t::f("s", {t::s("n")})}));
+  }
+  auto first = terms::first_sent(sent);
+  if (!first || !first->is("s", 3)) return false;
+  auto stored = terms::to_generic::sent_list(t::f("s", {first->arg(0), first->arg(1), t::f("s", {t::s("n")})}));
+  if (!stored) return false;
+  const std::string& name = *own_string(var);
+  for (double value : a.amount) {
+    Mark m = mark();
+    std::optional<Term> answer;
+    // The number stands as a one-word determiner, the form the sentence
+    // conversion takes in a determiner's place.
+    const Term number = t::f("c", {t::s("d"), t::l({t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("r", {t::r(value)}), t::f("n")})})})});
+    auto det = unify_term1(number, new_env());
+    if (det && emember1(binding(name, *det), answer_env))
+      if (auto live = unify_term1(*stored, answer_env))
+        if (auto back = unify_term1(*live, new_env())) answer = terms::from_generic::sent_list(*back);
+    undo(m);
+    if (answer && write_sent_line(*answer)) return true;
+  }
   return false;
 }
 
@@ -106,10 +219,30 @@ bool form_ans(const Term& question) {
   return write_line("\n");
 }
 
+bool q_amount(const std::string& tag) { return tag == "sa" || tag == "doa" || tag == "ioa"; }
+
+void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env) {
+  Amounts a;
+  Live env = new_env();
+  proc_unif(sent, env, [&](const Term&) {
+    check_num(a, op, var, env);
+    return kNext;
+  });
+  if (op == "mean" && !a.amount.empty() && a.num_a) a.amount[0] /= *a.num_a;
+  if (!write_amount(op, var, sent, answer_env, a)) write_line("\n");
+}
+
 bool query_kb(const Term& question) {
   auto tag = question_tag(question);
   if (tag && *tag == "g") return prove_yes_no(question);
-  if (tag && adverbial_or_amount(*tag)) return false;
+  if (tag && adverbial(*tag)) return false;
+  if (tag && q_amount(*tag)) {
+    auto var = take_det_var1(*tag, question);
+    if (!var) return false;
+    AnswerStream stream;
+    calc_amount("amount", *var, question, new_env());
+    return true;
+  }
   AnswerStream stream;
   form_ans(question);
   return true;

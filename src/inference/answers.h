@@ -32,8 +32,10 @@ AnswerOutput& answer_output();
 
 // query_kb: a yes/no question is proved (true at its first proof, nothing
 // written); any other question is answered by form_ans inside the answer
-// bracket, which is closed on every way out. Adverbial and amount questions
-// are not answered here yet: false, as for a question nothing answers.
+// bracket, which is closed on every way out; an amount question ("sa",
+// "doa", "ioa") by calc_amount, false when it holds no question variable in
+// the asked determiner. Adverbial questions are not answered here yet:
+// false, as for a question nothing answers.
 bool query_kb(const Term& question);
 // The answer lines of an ordinary question; one empty line when no proof
 // gives one. answer_flag holds afterwards when a line was written.
@@ -45,6 +47,15 @@ std::optional<std::string> form_reply(const Term& answer, Live env, const std::s
 // The short answer's part: the first e binding of env whose value is a
 // sentence part.
 std::optional<Term> form_sentterm(Live env);
+// The amounts: every proof of the sentence, the numbers of its binding of
+// `var` (a determiner's integers, reals and formulas; a determiner without
+// them counts 1) folded by `op` ("amount" sum, "min", "max", "num" count of
+// proofs, "mean"), and one line: the sentence as a statement with the value
+// in place of the variable (for "num": the count alone), or one empty line.
+void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env);
+// The question tags answered by amounts.
+bool q_amount(const std::string& tag);
+
 // A statement's body, not a rule's.
 bool rule_statem(const Term& body);
 // Some noun-phrase element of the sentence unifies with np1.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,13 @@ namespace {
 
 // The words of a sentence or part, as the fake writer gives them.
 std::string words_of(const Term& t) {
-  if (t.is("w", 4) && t.arg(0).is_str()) return " " + t.arg(0).as_str();
+  if (t.is("w", 4) && t.arg(0).is_str()) return t.arg(0).as_str().empty() ? " " : " " + t.arg(0).as_str();
+  if (t.is("i", 1) && t.arg(0).is_int()) return " " + std::to_string(t.arg(0).as_int());
+  if (t.is("r", 1) && t.arg(0).is_real()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %g", t.arg(0).as_real());
+    return buf;
+  }
   std::string out;
   if (t.is_compound() || t.is_list())
     for (const Term& x : t.is_list() ? t.elements() : t.args()) out += words_of(x);
@@ -44,9 +51,7 @@ TEST_F(Answers, FullAnswersOneLinePerProofAndAnEmptyLineForNone) {
   for (bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
     lines_.clear();
-    extdb::close(DbSelector::kb);
-    kb::open_kb(DbSelector::kb, cwd() + (indexed ? "on.kbo" : "off.kbo"), Place::in_file);
-    indexing(indexed);
+    reopen(indexed);
     EXPECT_TRUE(query_kb(who("runs", "run")));
     EXPECT_EQ(lines_, "\n");  // an empty knowledge base: one empty line
     EXPECT_FALSE(dialogue_state().exists("answer_flag"));
@@ -98,6 +103,54 @@ TEST_F(Answers, KnowAboutListsStatementsOnly) {
   ui_.clear_messages();
   know_about(np(word("Paul", "Paul", "n", 1)).arg(0).arg(1).arg(1));
   EXPECT_EQ(ui_.messages(), "");
+}
+
+// "John has 3 apples." with the determiner's words.
+Term has_apples(const std::string& who, Term determ, Term type = t::f("s", {t::s("n")})) {
+  Term object = t::f("d", {t::f("n", {one(t::f("n", {std::move(determ), word("apples", "apple", "n", 2), t::f("n")}))})});
+  Term vp = t::f("vp", {word("has", "have", "v", 5), object, t::f("n"), t::f("n"), t::f("n")});
+  return t::f("s", {t::f("s", {np(word(who, who, "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}), std::move(type)});
+}
+Term det(std::vector<Term> words, int or_flag = 0) {
+  Term list = t::f("n");
+  for (auto it = words.rbegin(); it != words.rend(); ++it) list = t::f("ll", {t::s(or_flag ? "or" : ""), *it, list});
+  return t::f("d", {t::f("ml", {t::i(or_flag), list})});
+}
+Term n_of(int k) { return t::f("i", {t::i(k)}); }
+
+TEST_F(Answers, HowManyAddsTheNumbersOfEveryProof) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
+    lines_.clear();
+    reopen(indexed);
+    const Term how_many = has_apples("John", t::f("f", {t::s("D")}), t::f("q", {t::s("doa")}));
+    EXPECT_TRUE(query_kb(how_many));
+    EXPECT_EQ(lines_, "\n");  // nothing stored: one empty line
+    store(fact(generic(has_apples("John", det({n_of(3)})))));
+    store(fact(generic(has_apples("John", det({n_of(2)})))));
+    lines_.clear();
+    EXPECT_TRUE(query_kb(how_many));
+    EXPECT_EQ(lines_, " John has 5 apples.\n");
+  }
+}
+
+TEST_F(Answers, AmountOperationsAndDeterminersWithoutNumbers) {
+  store(fact(generic(has_apples("John", det({n_of(3)})))));
+  store(fact(generic(has_apples("John", det({word("some", "some", "n", 1)})))));  // counts 1
+  store(fact(generic(has_apples("John", det({n_of(3), n_of(4)}, 1)))));               // "3 or 4": nothing
+  const Term q = has_apples("John", t::f("f", {t::s("D")}), t::f("q", {t::s("doa")}));
+  struct Case {
+    const char* op;
+    const char* line;
+  } cases[] = {
+      {"amount", " John has 4 apples.\n"}, {"min", " John has 1 apples.\n"}, {"max", " John has 3 apples.\n"},
+      {"mean", " John has 2 apples.\n"},   {"num", " 3 .\n"},
+  };
+  for (const Case& c : cases) {
+    lines_.clear();
+    calc_amount(c.op, "D", q, new_env());
+    EXPECT_EQ(lines_, c.line) << c.op;
+  }
 }
 
 }  // namespace

@@ -68,6 +68,12 @@ class ProofTest : public Engine {
     screen_cfg().clear("indexing_flag");
     if (on) screen_cfg().add("indexing_flag");
   }
+  // A new empty knowledge base of its own, with Indexing as given.
+  void reopen(bool indexed) {
+    extdb::close(DbSelector::kb);
+    kb::open_kb(DbSelector::kb, cwd() + (indexed ? "on.kbo" : "off.kbo"), Place::in_file);
+    indexing(indexed);
+  }
   void store(const Term& clause, const std::string& chain = "general") { kb::insert_kb(1, chain, clause); }
 
   // Every proof of the body as the text of its instantiated form.

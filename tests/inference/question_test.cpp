@@ -32,8 +32,7 @@ class Question : public ProofTest {
 TEST_F(Question, YesNoAndWhQuestionsWithIndexingOnAndOff) {
   for (bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
-    extdb::close(DbSelector::kb);
-    kb::open_kb(DbSelector::kb, cwd() + (indexed ? "on.kbo" : "off.kbo"), Place::in_file);
+    reopen(indexed);
     stored(indexed);
     EXPECT_TRUE(prove_yes_no(question("John", "runs", "run", "g")));
     EXPECT_FALSE(prove_yes_no(question("John", "swims", "swim", "g")));
