@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analyser/phrases.h"
+#include "dictionary/morphology.h"
 #include "inference/convert.h"
 #include "inference/eval.h"
 #include "inference/env.h"
@@ -246,6 +247,45 @@ bool query_kb(const Term& question) {
   AnswerStream stream;
   form_ans(question);
   return true;
+}
+
+std::optional<Term> agree_verb(const Term& subject, const Term& verb) {
+  if (!verb.is("w", 4) || !verb.arg(1).is_str()) return std::nullopt;
+  const Term& base = verb.arg(1);
+  const Term& part = verb.arg(2);
+  if (subject.is("w", 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 2) return verb;
+  if (subject.is("w", 4) && subject.arg(1).is_str() && subject.arg(1).as_str() == "i")
+    return t::f("w", {base, base, part, t::i(1)});
+  const bool singular = subject.is("w", 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 1;
+  if ((singular || subject.is("p", 1)) && verb.arg(3).is_int() && verb.arg(3).as_int() == 1) {
+    auto third = check_forms(base.as_str(), part, 5);
+    if (!third) return std::nullopt;
+    return t::f("w", {t::s(*third), base, part, t::i(5)});
+  }
+  return std::nullopt;
+}
+
+Term agree_pred(const Term& sent) {
+  if (!sent.is("s", 3)) return sent;
+  const Term& predp = sent.arg(1);
+  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return sent;
+  const Term& ml = predp.arg(0).arg(0);
+  if (!ml.is("ml", 2) || !ml.arg(1).is("ll", 3)) return sent;
+  const Term& ll = ml.arg(1);
+  const Term& vp1 = ll.arg(1);
+  if (!vp1.is("vp", 5) || !vp1.arg(0).is("w", 4)) return sent;
+  const Term& w = vp1.arg(0);
+  const Term verb1 = t::f("w", {w.arg(0), w.arg(1), w.arg(2), t::i(1)});
+  std::optional<Term> agreed;
+  terms::get_subjnounp_(sent.arg(0), [&](const Term& np1) {
+    auto noun = terms::get_noun_(np1);
+    if (noun) agreed = agree_verb(*noun, verb1);
+    return agreed ? kStop : kNext;
+  });
+  if (!agreed) return sent;
+  const Term new_vp1 = t::f("vp", {*agreed, vp1.arg(1), vp1.arg(2), vp1.arg(3), vp1.arg(4)});
+  const Term new_ml = t::f("ml", {ml.arg(0), t::f("ll", {ll.arg(0), new_vp1, ll.arg(2)})});
+  return t::f("s", {sent.arg(0), t::f("p", {t::f("vp", {new_ml})}), sent.arg(2)});
 }
 
 bool rule_statem(const Term& body) { return body.is("a", 1) && body.arg(0).is_str() && body.arg(0).as_str() == "true"; }

@@ -56,6 +56,14 @@ void calc_amount(const std::string& op, const std::string& var, const Term& sent
 // The question tags answered by amounts.
 bool q_amount(const std::string& tag);
 
+// The verb word (given with form code 1) that agrees with a subject noun
+// word: a plural noun keeps it, "I" takes the base word, a singular noun
+// or a proper name the third person singular (the dictionary's form 5).
+std::optional<Term> agree_verb(const Term& subject, const Term& verb);
+// The sentence with its first verb made to agree with its subject, or the
+// sentence as it was.
+Term agree_pred(const Term& sent);
+
 // A statement's body, not a rule's.
 bool rule_statem(const Term& body);
 // Some noun-phrase element of the sentence unifies with np1.

@@ -105,6 +105,31 @@ TEST_F(Answers, KnowAboutListsStatementsOnly) {
   EXPECT_EQ(ui_.messages(), "");
 }
 
+TEST_F(Answers, TheFirstVerbAgreesWithItsSubject) {
+  const Term stop = t::f("w", {t::s("stop"), t::s("stop"), t::f("v", {t::l({t::i(512)})}), t::i(1)});
+  struct Case {
+    const char* what;
+    Term subject;
+    const char* verb;  // the word written, "" when nothing agrees
+  } cases[] = {
+      {"plural noun", word("dogs", "dog", "n", 2), "stop"},
+      {"I", word("I", "i", "pro", 0), "stop"},
+      {"singular noun", word("dog", "dog", "n", 1), "stops"},
+      {"proper name", t::f("p", {t::l({t::s("John")})}), "stops"},
+      {"other", word("dog", "dog", "n", 3), ""},
+  };
+  for (const Case& c : cases) {
+    auto v = agree_verb(c.subject, stop);
+    EXPECT_EQ(v ? v->arg(0).as_str() : std::string(), c.verb) << c.what;
+  }
+  // The sentence: "dog stop" becomes "dog stops"; another shape stays.
+  Term vp = t::f("vp", {stop, t::f("n"), t::f("n"), t::f("n"), t::f("n")});
+  Term s = t::f("s", {t::f("s", {np(word("dog", "dog", "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}),
+                      t::f("s", {t::s("n")})});
+  EXPECT_EQ(words_of(agree_pred(s)), " dog stops");
+  EXPECT_EQ(agree_pred(t::f("n")), t::f("n"));
+}
+
 // "John has 3 apples." with the determiner's words.
 Term has_apples(const std::string& who, Term determ, Term type = t::f("s", {t::s("n")})) {
   Term object = t::f("d", {t::f("n", {one(t::f("n", {std::move(determ), word("apples", "apple", "n", 2), t::f("n")}))})});
