@@ -36,6 +36,7 @@
 #include "inference/unify.h"
 #include "runtime/term.h"
 #include "terms/shared_state.h"
+#include "swipl_run.h"
 
 using namespace lumden;
 using namespace lumden::inference;
@@ -218,14 +219,9 @@ std::optional<double> run_swipl(const std::string& name, const Term& stored, con
   }
   std::string script = std::string(LUMDEN_BENCH_DIR) + "/unify_bench.pl";
   std::string cmd = "swipl -q " + script + " " + file.string() + " " + name + " " + std::to_string(count);
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return std::nullopt;
-  char buf[128] = {0};
-  bool got = std::fgets(buf, sizeof buf, p) != nullptr;
-  int rc = pclose(p);
+  auto seconds = swipl_number(cmd);
   std::filesystem::remove(file);
-  if (!got || rc != 0) return std::nullopt;
-  return std::stod(buf);
+  return seconds;
 }
 
 void run_swi(benchmark::State& state, const std::string& name, const Term& stored, const Term& question_term,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "inference/live.h"
+#include "runtime/term.h"
 
 namespace lumden::inference {
 
@@ -44,6 +45,27 @@ struct EngineServices {
   // free of it meanwhile). Empty: such a condition is never proved, so it is
   // false.
   std::function<bool(const std::string& name, Live args)> prove;
+
+  // FUNC1: the k-th result (from 0) of a function that gives several
+  // ("repeat"); true when there is one, its bindings made in args. Filled
+  // by the built-in functions. Empty: such a goal has no proof.
+  std::function<bool(const std::string& name, Live args, int k)> func1;
+
+  // comm, comm1, comm2 (`which` 0, 1, 2): the built-in command `name` with
+  // its live argument list; true when it succeeded. Filled by the built-in
+  // functions. Empty: every command goal fails.
+  std::function<bool(int which, const std::string& name, Live args)> comm;
+
+  // write_sent: the English text of a sentence (`sent`), or nothing when
+  // the writer has no English form for it. Filled by the writer. Empty:
+  // every trace line is "Trace error." and a chain run writes no conclusion.
+  std::function<std::optional<std::string>(const Term& sent)> write_sent;
+
+  // trace_dialog: opens the Trace dialog unless it is open and, with
+  // `wait`, handles the user's events while wait_click_flag holds (Continue
+  // and Break remove it). Filled by the shell. Empty: no dialog; a waiting
+  // line takes the flag away again and goes on at once.
+  std::function<void(bool wait)> trace_dialog;
 };
 
 EngineServices& engine_services();

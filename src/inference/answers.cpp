@@ -1,0 +1,323 @@
+#include "inference/answers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analyser/phrases.h"
+#include "dictionary/morphology.h"
+#include "inference/convert.h"
+#include "inference/eval.h"
+#include "inference/env.h"
+#include "inference/question.h"
+#include "inference/services.h"
+#include "inference/unify.h"
+#include "kb/chains.h"
+#include "runtime/output.h"
+#include "terms/accessors.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+
+namespace lumden::inference {
+
+namespace {
+
+bool write_line(const std::string& line) {
+  const auto& write = answer_output().write;
+  if (write) return write(line);
+  out(line);
+  return true;
+}
+
+std::optional<std::string> english(const Term& sent) {
+  const auto& write = engine_services().write_sent;
+  if (!write) return std::nullopt;
+  return write(sent);
+}
+
+// The answer bracket, closed however the answer ends.
+class AnswerStream {
+ public:
+  AnswerStream() {
+    if (answer_output().open) answer_output().open();
+  }
+  ~AnswerStream() {
+    try {
+      if (answer_output().close) answer_output().close();
+    } catch (...) {
+      // A destructor must not throw: the stream stays as the shell left it.
+    }
+  }
+  AnswerStream(const AnswerStream&) = delete;
+  AnswerStream& operator=(const AnswerStream&) = delete;
+};
+
+std::optional<std::string> question_tag(const Term& q) {
+  auto type = terms::get_senttype(q);
+  if (!type || !type->is("q", 1) || !type->arg(0).is_str()) return std::nullopt;
+  return type->arg(0).as_str();
+}
+
+bool adverbial(const std::string& tag) {
+  for (const char* t : {"amm", "amt", "amp", "amd"})
+    if (tag == t) return true;
+  return false;
+}
+
+// The folded value of one calc_amount run: the amount facts (one per value
+// for an operation none of the five) and, for "mean", the count.
+struct Amounts {
+  std::vector<double> amount;
+  std::optional<double> num_a;
+
+  void add(const std::string& op, double value) {
+    const bool have = !amount.empty();
+    if (op == "amount" && have) amount[0] += value;
+    else if (op == "min" && have) amount[0] = std::min(amount[0], value);
+    else if (op == "max" && have) amount[0] = std::max(amount[0], value);
+    else if (op == "num" && have) amount[0] += 1.0;
+    else if (op == "num") amount.push_back(1.0);
+    else if (op == "mean" && have && num_a) amount[0] += value, *num_a += 1.0;
+    else if (op == "mean" && !have) num_a = 1.0, amount.push_back(value);
+    else amount.push_back(value);
+  }
+};
+
+// The determiner's words reduced to its numbers; nothing for a list joined
+// by "or".
+std::optional<std::vector<Term>> numbers(const Term& words) {
+  if (!words.is("ml", 2) || !words.arg(0).is_int()) return std::nullopt;
+  if (words.arg(0).as_int() == 1) return std::nullopt;  // the reduction of an "or" list has no end
+  std::vector<Term> out;
+  for (const Term* l = &words.arg(1); l->is("ll", 3); l = &l->arg(2)) {
+    const Term& w = l->arg(1);
+    if (w.is("i", 1) || w.is("r", 1) || w.is("e", 1)) out.push_back(w);
+  }
+  return out;
+}
+
+std::optional<double> value_of(const std::vector<Term>& nums, Live env) {
+  if (nums.empty()) return 1.0;
+  double sum = 0.0;
+  for (const Term& w : nums) {
+    if (w.is("i", 1) && w.arg(0).is_int()) sum += w.arg(0).as_int();
+    else if (w.is("r", 1) && w.arg(0).is_real()) sum += w.arg(0).as_real();
+    else if (w.is("e", 1)) {
+      auto live = unify_term1(w.arg(0), env);
+      auto v = live ? eval_real(*live) : std::nullopt;
+      if (!v) return std::nullopt;
+      sum += *v;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return sum;
+}
+
+void check_num(Amounts& a, const std::string& op, const std::string& var, Live env) {
+  if (op != "num") {
+    emember2(env, [&](Live b) {
+      Live v = deref(b);
+      if (!is_struct(v, Alt::be)) return kNext;
+      Live name = deref(slot(v, 0));
+      if (cell(name).tag != Tag::str || str_of(cell(name)) != var) return kNext;
+      Mark m = mark();
+      auto stored = unify_term1(slot(v, 1), env);
+      auto det = stored ? terms::from_generic::determ_list(*stored) : std::nullopt;
+      std::optional<double> value;
+      if (det && det->is("d", 1))
+        if (auto nums = numbers(det->arg(0))) value = value_of(*nums, env);
+      undo(m);
+      if (value) a.add(op, *value);
+      return kNext;
+    });
+  }
+  if (op == "num") a.add("num", 0.0);
+}
+
+bool write_sent_line(const Term& sent) {
+  auto text = english(sent);
+  return text && write_line(*text + "\n");
+}
+
+bool write_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env,
+                  const Amounts& a) {
+  if (op == "num") {
+    if (a.amount.empty()) return false;
+    const Term ll_end = t::f("n");
+    const Term det = t::f("d", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("r", {t::r(a.amount[0])}), ll_end})})});
+    const Term noun = t::f("w", {t::s(""), t::s(""), t::f("n", {t::l({})}), t::i(1)});
+    const Term np1 = t::f("n", {det, noun, t::f("n")});
+    const Term subj = t::f("s", {t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), np1, ll_end})})})});
+    return write_sent_line(t::f("s", {subj, t::f("n"), t::f("s", {t::s("n")})}));
+  }
+  auto first = terms::first_sent(sent);
+  if (!first || !first->is("s", 3)) return false;
+  auto stored = terms::to_generic::sent_list(t::f("s", {first->arg(0), first->arg(1), t::f("s", {t::s("n")})}));
+  if (!stored) return false;
+  const std::string& name = *own_string(var);
+  for (double value : a.amount) {
+    Mark m = mark();
+    std::optional<Term> answer;
+    // The number stands as a one-word determiner, the form the sentence
+    // conversion takes in a determiner's place.
+    const Term number = t::f("c", {t::s("d"), t::l({t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("r", {t::r(value)}), t::f("n")})})})});
+    auto det = unify_term1(number, new_env());
+    if (det && emember1(binding(name, *det), answer_env))
+      if (auto live = unify_term1(*stored, answer_env))
+        if (auto back = unify_term1(*live, new_env())) answer = terms::from_generic::sent_list(*back);
+    undo(m);
+    if (answer && write_sent_line(*answer)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+AnswerOutput& answer_output() {
+  static AnswerOutput slots;
+  return slots;
+}
+
+std::string full_short() { return dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})) ? "short" : "full"; }
+
+std::optional<Term> form_sentterm(Live env) {
+  std::optional<Term> part;
+  emember2(env, [&](Live b) {
+    Live v = deref(b);
+    if (!is_struct(v, Alt::be)) return kNext;
+    Mark m = mark();
+    auto stored = unify_term1(slot(v, 1), new_env());
+    undo(m);
+    if (!stored) return kNext;
+    part = terms::from_generic::term_list(*stored);
+    return part ? kStop : kNext;
+  });
+  return part;
+}
+
+std::optional<std::string> form_reply(const Term& answer, Live env, const std::string& form) {
+  if (form == "short") {
+    auto part = form_sentterm(env);
+    const auto& write = answer_output().write_sentterm;
+    if (!part || !write) return std::nullopt;
+    return write(*part);
+  }
+  if (form == "full") return english(answer);
+  return std::nullopt;
+}
+
+bool form_ans(const Term& question) {
+  dialogue_state().clear("answer_flag");
+  const std::string form = full_short();
+  Live env = new_env();
+  proc_unif(question, env, [&](const Term& answer) {
+    auto text = form_reply(answer, env, form);
+    if (text && write_line(*text + "\n") && !dialogue_state().exists("answer_flag"))
+      dialogue_state().add("answer_flag");
+    return kNext;
+  });
+  if (dialogue_state().exists("answer_flag")) return true;
+  return write_line("\n");
+}
+
+bool q_amount(const std::string& tag) { return tag == "sa" || tag == "doa" || tag == "ioa"; }
+
+void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env) {
+  Amounts a;
+  Live env = new_env();
+  proc_unif(sent, env, [&](const Term&) {
+    check_num(a, op, var, env);
+    return kNext;
+  });
+  if (op == "mean" && !a.amount.empty() && a.num_a) a.amount[0] /= *a.num_a;
+  if (!write_amount(op, var, sent, answer_env, a)) write_line("\n");
+}
+
+bool query_kb(const Term& question) {
+  auto tag = question_tag(question);
+  if (tag && *tag == "g") return prove_yes_no(question);
+  if (tag && adverbial(*tag)) return false;
+  if (tag && q_amount(*tag)) {
+    auto var = take_det_var1(*tag, question);
+    if (!var) return false;
+    AnswerStream stream;
+    calc_amount("amount", *var, question, new_env());
+    return true;
+  }
+  AnswerStream stream;
+  form_ans(question);
+  return true;
+}
+
+std::optional<Term> agree_verb(const Term& subject, const Term& verb) {
+  if (!verb.is("w", 4) || !verb.arg(1).is_str()) return std::nullopt;
+  const Term& base = verb.arg(1);
+  const Term& part = verb.arg(2);
+  if (subject.is("w", 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 2) return verb;
+  if (subject.is("w", 4) && subject.arg(1).is_str() && subject.arg(1).as_str() == "i")
+    return t::f("w", {base, base, part, t::i(1)});
+  const bool singular = subject.is("w", 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 1;
+  if ((singular || subject.is("p", 1)) && verb.arg(3).is_int() && verb.arg(3).as_int() == 1) {
+    auto third = check_forms(base.as_str(), part, 5);
+    if (!third) return std::nullopt;
+    return t::f("w", {t::s(*third), base, part, t::i(5)});
+  }
+  return std::nullopt;
+}
+
+Term agree_pred(const Term& sent) {
+  if (!sent.is("s", 3)) return sent;
+  const Term& predp = sent.arg(1);
+  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return sent;
+  const Term& ml = predp.arg(0).arg(0);
+  if (!ml.is("ml", 2) || !ml.arg(1).is("ll", 3)) return sent;
+  const Term& ll = ml.arg(1);
+  const Term& vp1 = ll.arg(1);
+  if (!vp1.is("vp", 5) || !vp1.arg(0).is("w", 4)) return sent;
+  const Term& w = vp1.arg(0);
+  const Term verb1 = t::f("w", {w.arg(0), w.arg(1), w.arg(2), t::i(1)});
+  std::optional<Term> agreed;
+  terms::get_subjnounp_(sent.arg(0), [&](const Term& np1) {
+    auto noun = terms::get_noun_(np1);
+    if (noun) agreed = agree_verb(*noun, verb1);
+    return agreed ? kStop : kNext;
+  });
+  if (!agreed) return sent;
+  const Term new_vp1 = t::f("vp", {*agreed, vp1.arg(1), vp1.arg(2), vp1.arg(3), vp1.arg(4)});
+  const Term new_ml = t::f("ml", {ml.arg(0), t::f("ll", {ll.arg(0), new_vp1, ll.arg(2)})});
+  return t::f("s", {sent.arg(0), t::f("p", {t::f("vp", {new_ml})}), sent.arg(2)});
+}
+
+bool rule_statem(const Term& body) { return body.is("a", 1) && body.arg(0).is_str() && body.arg(0).as_str() == "true"; }
+
+bool check_nounp(const Term& sent, const Term& np1) {
+  auto g = terms::to_generic::nounp1_list(np1);
+  if (!g) return false;
+  Mark m = mark();
+  Live env = new_env();
+  auto l = unify_term1(*g, env);
+  if (!l) return false;
+  bool found = terms::get_nounp(sent, [&](const Term& e) {
+    auto ge = terms::to_generic::nounp1_list(e);
+    Mark inner = mark();
+    if (ge && unify_term1(*l, *ge, env)) return kStop;
+    undo(inner);
+    return kNext;
+  });
+  undo(m);
+  return found;
+}
+
+void know_about(const Term& np1) {
+  kb::clause([&](const Term& head, const Term& body, Ref) {
+    auto sent = terms::from_generic::sent_list(head);
+    if (!sent) return kNext;
+    auto type = terms::get_senttype(*sent);
+    if (!type || !type->is("s", 1)) return kNext;
+    if (!check_nounp(*sent, np1) || !rule_statem(body)) return kNext;
+    if (auto text = english(*sent)) out(*text + "\n");
+    return kNext;
+  });
+}
+
+}  // namespace lumden::inference

@@ -1,0 +1,182 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "inference/answers.h"
+#include "prove_fixture.h"
+
+namespace lumden::inference::testing {
+namespace {
+
+// The words of a sentence or part, as the fake writer gives them.
+std::string words_of(const Term& t) {
+  if (t.is("w", 4) && t.arg(0).is_str()) return t.arg(0).as_str().empty() ? " " : " " + t.arg(0).as_str();
+  if (t.is("i", 1) && t.arg(0).is_int()) return " " + std::to_string(t.arg(0).as_int());
+  if (t.is("r", 1) && t.arg(0).is_real()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %g", t.arg(0).as_real());
+    return buf;
+  }
+  std::string out;
+  if (t.is_compound() || t.is_list())
+    for (const Term& x : t.is_list() ? t.elements() : t.args()) out += words_of(x);
+  return out;
+}
+
+class Answers : public ProofTest {
+ protected:
+  void SetUp() override {
+    ProofTest::SetUp();
+    engine_services().write_sent = [](const Term& s) -> std::optional<std::string> { return words_of(s) + "."; };
+    answer_output().open = [this] { ++opened_; };
+    answer_output().close = [this] { ++closed_; };
+    answer_output().write = [this](const std::string& line) {
+      lines_ += line;
+      return true;
+    };
+    answer_output().write_sentterm = [](const Term& part) -> std::optional<std::string> { return words_of(part); };
+  }
+  void TearDown() override {
+    answer_output() = AnswerOutput{};
+    ProofTest::TearDown();
+  }
+  Term who(const std::string& verb, const std::string& base) {
+    return sentence("?X", verb, base, "", t::f("q", {t::s("s")}));
+  }
+  std::string lines_;
+  int opened_ = 0, closed_ = 0;
+};
+
+TEST_F(Answers, FullAnswersOneLinePerProofAndAnEmptyLineForNone) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
+    lines_.clear();
+    reopen(indexed);
+    EXPECT_TRUE(query_kb(who("runs", "run")));
+    EXPECT_EQ(lines_, "\n");  // an empty knowledge base: one empty line
+    EXPECT_FALSE(dialogue_state().exists("answer_flag"));
+    store(fact(generic(sentence("John", "runs", "run"))));
+    store(fact(generic(sentence("John", "runs", "run"))));
+    store(fact(generic(sentence("Mary", "swims", "swim"))));
+    lines_.clear();
+    EXPECT_TRUE(query_kb(who("runs", "run")));
+    EXPECT_EQ(lines_, " John runs.\n John runs.\n");  // equal answers are not merged
+    EXPECT_TRUE(dialogue_state().exists("answer_flag"));
+  }
+  EXPECT_EQ(opened_, 4);
+  EXPECT_EQ(closed_, 4);
+}
+
+TEST_F(Answers, ShortAnswersGiveThePhraseAlone) {
+  store(fact(generic(sentence("Mary", "swims", "swim"))));
+  dialogue_state().add("flag", {t::i(1), t::i(1)});
+  EXPECT_EQ(full_short(), "short");
+  EXPECT_TRUE(query_kb(who("swims", "swim")));
+  EXPECT_EQ(lines_, " Mary\n");
+}
+
+TEST_F(Answers, YesNoQuestionsAreProvedAndWriteNothing) {
+  store(fact(generic(sentence("Mary", "swims", "swim"))));
+  EXPECT_TRUE(query_kb(sentence("Mary", "swims", "swim", "", t::f("q", {t::s("g")}))));
+  EXPECT_FALSE(query_kb(sentence("John", "swims", "swim", "", t::f("q", {t::s("g")}))));
+  EXPECT_EQ(lines_, "");
+  EXPECT_EQ(opened_, 0);
+}
+
+TEST_F(Answers, TheAnswerStreamIsClosedWhenTheProofIsBroken) {
+  store(fact(generic(sentence("Mary", "swims", "swim"))));
+  dialogue_state().add("break_flag");
+  EXPECT_EQ(run_error([&] { query_kb(who("swims", "swim")); }), err::kBreak);
+  EXPECT_EQ(opened_, 1);
+  EXPECT_EQ(closed_, 1);
+}
+
+TEST_F(Answers, KnowAboutListsStatementsOnly) {
+  const Term mary = np(word("Mary", "Mary", "n", 1)).arg(0).arg(1).arg(1);  // the noun-phrase element
+  store(fact(generic(sentence("Mary", "swims", "swim"))));
+  store(fact(generic(sentence("John", "runs", "run"))));
+  store(rule(generic(sentence("Mary", "wins", "win")), sc(",", {generic(sentence("Mary", "swims", "swim")), sa("true")})));
+  store(fact(generic(sentence("Mary", "runs", "run", "", t::f("q", {t::s("g")})))));
+  ui_.clear_messages();
+  know_about(mary);
+  EXPECT_EQ(ui_.messages(), " Mary swims.\n");
+  ui_.clear_messages();
+  know_about(np(word("Paul", "Paul", "n", 1)).arg(0).arg(1).arg(1));
+  EXPECT_EQ(ui_.messages(), "");
+}
+
+TEST_F(Answers, TheFirstVerbAgreesWithItsSubject) {
+  const Term stop = t::f("w", {t::s("stop"), t::s("stop"), t::f("v", {t::l({t::i(512)})}), t::i(1)});
+  struct Case {
+    const char* what;
+    Term subject;
+    const char* verb;  // the word written, "" when nothing agrees
+  } cases[] = {
+      {"plural noun", word("dogs", "dog", "n", 2), "stop"},
+      {"I", word("I", "i", "pro", 0), "stop"},
+      {"singular noun", word("dog", "dog", "n", 1), "stops"},
+      {"proper name", t::f("p", {t::l({t::s("John")})}), "stops"},
+      {"other", word("dog", "dog", "n", 3), ""},
+  };
+  for (const Case& c : cases) {
+    auto v = agree_verb(c.subject, stop);
+    EXPECT_EQ(v ? v->arg(0).as_str() : std::string(), c.verb) << c.what;
+  }
+  // The sentence: "dog stop" becomes "dog stops"; another shape stays.
+  Term vp = t::f("vp", {stop, t::f("n"), t::f("n"), t::f("n"), t::f("n")});
+  Term s = t::f("s", {t::f("s", {np(word("dog", "dog", "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}),
+                      t::f("s", {t::s("n")})});
+  EXPECT_EQ(words_of(agree_pred(s)), " dog stops");
+  EXPECT_EQ(agree_pred(t::f("n")), t::f("n"));
+}
+
+// "John has 3 apples." with the determiner's words.
+Term has_apples(const std::string& who, Term determ, Term type = t::f("s", {t::s("n")})) {
+  Term object = t::f("d", {t::f("n", {one(t::f("n", {std::move(determ), word("apples", "apple", "n", 2), t::f("n")}))})});
+  Term vp = t::f("vp", {word("has", "have", "v", 5), object, t::f("n"), t::f("n"), t::f("n")});
+  return t::f("s", {t::f("s", {np(word(who, who, "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}), std::move(type)});
+}
+Term det(std::vector<Term> words, int or_flag = 0) {
+  Term list = t::f("n");
+  for (auto it = words.rbegin(); it != words.rend(); ++it) list = t::f("ll", {t::s(or_flag ? "or" : ""), *it, list});
+  return t::f("d", {t::f("ml", {t::i(or_flag), list})});
+}
+Term n_of(int k) { return t::f("i", {t::i(k)}); }
+
+TEST_F(Answers, HowManyAddsTheNumbersOfEveryProof) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
+    lines_.clear();
+    reopen(indexed);
+    const Term how_many = has_apples("John", t::f("f", {t::s("D")}), t::f("q", {t::s("doa")}));
+    EXPECT_TRUE(query_kb(how_many));
+    EXPECT_EQ(lines_, "\n");  // nothing stored: one empty line
+    store(fact(generic(has_apples("John", det({n_of(3)})))));
+    store(fact(generic(has_apples("John", det({n_of(2)})))));
+    lines_.clear();
+    EXPECT_TRUE(query_kb(how_many));
+    EXPECT_EQ(lines_, " John has 5 apples.\n");
+  }
+}
+
+TEST_F(Answers, AmountOperationsAndDeterminersWithoutNumbers) {
+  store(fact(generic(has_apples("John", det({n_of(3)})))));
+  store(fact(generic(has_apples("John", det({word("some", "some", "n", 1)})))));  // counts 1
+  store(fact(generic(has_apples("John", det({n_of(3), n_of(4)}, 1)))));               // "3 or 4": nothing
+  const Term q = has_apples("John", t::f("f", {t::s("D")}), t::f("q", {t::s("doa")}));
+  struct Case {
+    const char* op;
+    const char* line;
+  } cases[] = {
+      {"amount", " John has 4 apples.\n"}, {"min", " John has 1 apples.\n"}, {"max", " John has 3 apples.\n"},
+      {"mean", " John has 2 apples.\n"},   {"num", " 3 .\n"},
+  };
+  for (const Case& c : cases) {
+    lines_.clear();
+    calc_amount(c.op, "D", q, new_env());
+    EXPECT_EQ(lines_, c.line) << c.op;
+  }
+}
+
+}  // namespace
+}  // namespace lumden::inference::testing

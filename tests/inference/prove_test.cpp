@@ -1,0 +1,297 @@
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "inference/eval.h"
+#include "prove_fixture.h"
+
+namespace lumden::inference::testing {
+namespace {
+
+// The value of a variable of the environment (a binding keeps its name's
+// text, so the names live as long as the program).
+Live var(Live env, const char* name) {
+  static std::deque<std::string> names;
+  names.emplace_back(name);
+  return *emember_by_name(names.back(), env);
+}
+
+Term parent(Term a, Term b) { return sc("parent", {std::move(a), std::move(b)}); }
+Term anc(Term a, Term b) { return sc("anc", {std::move(a), std::move(b)}); }
+
+class Proof : public ProofTest {
+ protected:
+  void family() {
+    store(fact(parent(ss("a"), ss("b"))));
+    store(fact(parent(ss("b"), ss("c"))));
+    store(fact(parent(ss("c"), ss("d"))));
+    store(rule(anc(sv("X"), sv("Y")), parent(sv("X"), sv("Y"))));
+    store(rule(anc(sv("X"), sv("Z")), conj({parent(sv("X"), sv("Y")), anc(sv("Y"), sv("Z"))})));
+  }
+};
+
+TEST_F(Proof, TrueHasOneProof) {
+  EXPECT_EQ(proofs(sa("true")), std::vector<std::string>{R"(a("true"))"});
+}
+
+// Predicate clauses have no words to index: they are found with Indexing off.
+TEST_F(Proof, RecursiveRuleGivesAnswersInProofOrder) {
+  family();
+  EXPECT_EQ(proofs(anc(ss("a"), sv("W"))),
+            (std::vector<std::string>{R"(c("anc",[s("a"),s("b")]))", R"(c("anc",[s("a"),s("c")]))",
+                                      R"(c("anc",[s("a"),s("d")]))"}));
+}
+
+TEST_F(Proof, ConjunctionExhaustsTheRightGoalFirstAndBindsTheEnvironment) {
+  family();
+  Live env = new_env();
+  std::vector<std::string> seen;
+  unify_body1(conj({parent(sv("X"), sv("Y")), parent(sv("Y"), sv("Z"))}), env, [&](const Term& b) {
+    seen.push_back(term_text(b));
+    return kNext;
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      R"(c(",",[c("parent",[s("a"),s("b")]),c("parent",[s("b"),s("c")])]))",
+                      R"(c(",",[c("parent",[s("b"),s("c")]),c("parent",[s("c"),s("d")])]))"}));
+  // Running out leaves nothing bound; a first proof keeps its bindings.
+  EXPECT_TRUE(is_unbound(var(env, "X")));
+  ASSERT_TRUE(prove_first(parent(sv("X"), sv("Y")), env));
+  EXPECT_EQ(text(var(env, "Y")), R"(s("b"))");
+}
+
+TEST_F(Proof, CutReachesTheRuleButNotPastCall) {
+  family();
+  // first(X, Y) :- parent(X, Y), !.   first(z, z).
+  store(rule(sc("first", {sv("X"), sv("Y")}), conj({parent(sv("X"), sv("Y")), cut()})));
+  store(fact(sc("first", {ss("z"), ss("z")})));
+  EXPECT_EQ(proofs(sc("first", {sv("A"), sv("B")})), std::vector<std::string>{R"(c("first",[s("a"),s("b")]))"});
+  // A cut in the first branch of ";" removes the other branch and the
+  // rule's other clauses.
+  store(rule(sc("pick", {sv("X")}), sc(";", {conj({parent(sv("X"), sv("Y")), cut()}), parent(sv("Y"), sv("X"))})));
+  store(fact(sc("pick", {ss("q")})));
+  EXPECT_EQ(proofs(sc("pick", {sv("A")})), std::vector<std::string>{R"(c("pick",[s("a")]))"});
+  // Inside call the cut keeps the rule's alternatives.
+  store(rule(sc("each", {sv("X")}), sc("call", {conj({parent(sv("X"), sv("Y")), cut()})})));
+  store(fact(sc("each", {ss("q")})));
+  EXPECT_EQ(proofs(sc("each", {sv("A")})),
+            (std::vector<std::string>{R"(c("each",[s("a")]))", R"(c("each",[s("q")]))"}));
+  // A cut at the top discards what the body proved so far.
+  EXPECT_EQ(proofs(conj({parent(sv("X"), sv("Y")), cut()})).size(), 1u);
+}
+
+TEST_F(Proof, DisjunctionTriesTheSecondBranchAfterTheFirst) {
+  family();
+  EXPECT_EQ(proofs(sc(";", {parent(ss("a"), sv("X")), parent(ss("c"), sv("X"))})),
+            (std::vector<std::string>{R"(c("parent",[s("a"),s("b")]))", R"(c("parent",[s("c"),s("d")]))"}));
+}
+
+TEST_F(Proof, NotSucceedsExactlyWhenItsGoalHasNoProof) {
+  family();
+  Live env = new_env();
+  EXPECT_TRUE(proofs(sc("not", {parent(ss("a"), sv("X"))})).empty());
+  std::vector<std::string> got;
+  unify_body1(sc("not", {parent(ss("z"), sv("X"))}), env, [&](const Term& b) {
+    got.push_back(term_text(b));
+    EXPECT_TRUE(is_unbound(var(env, "X")));
+    return kNext;
+  });
+  EXPECT_EQ(got, std::vector<std::string>{"n"});
+  EXPECT_EQ(proofs(sc("not", {})), std::vector<std::string>{"n"});
+  EXPECT_EQ(proofs(sc("not", {parent(ss("a"), ss("b")), sa("true")})), std::vector<std::string>{"n"});
+  // The fallback of a not is no second proof of the body around it.
+  EXPECT_EQ(proofs(conj({parent(sv("X"), sv("Y")), sc("not", {parent(sv("Y"), ss("c"))})})).size(), 2u);
+}
+
+TEST_F(Proof, GoalsOfOtherShapesAreLookedUpByName) {
+  store(fact(sc(",", {ss("x")})));
+  store(fact(sc(";", {ss("y")})));
+  EXPECT_EQ(proofs(sc(",", {sv("A")})), std::vector<std::string>{R"(c(",",[s("x")]))"});
+  EXPECT_EQ(proofs(sc(";", {sv("A")})), std::vector<std::string>{R"(c(";",[s("y")]))"});
+  // A comm goal whose argument is no comm term is a knowledge-base goal.
+  store(fact(sc("comm", {ss("c")})));
+  EXPECT_EQ(proofs(sc("comm", {sv("A")})), std::vector<std::string>{R"(c("comm",[s("c")]))"});
+  // Atoms are goals without arguments.
+  store(fact(sc("ready", {})));
+  EXPECT_EQ(proofs(sa("ready")), std::vector<std::string>{R"(a("ready"))"});
+  EXPECT_TRUE(proofs(sa("unknown")).empty());
+}
+
+TEST_F(Proof, VariableGoals) {
+  family();
+  struct Case {
+    const char* what;
+    Term body;
+    std::size_t proofs;
+  } cases[] = {
+      {"unbound", sv("G"), 0},
+      {"a number", conj({sc("fun", {sfun("set", {sv("G")})}), sv("G")}), 0},
+  };
+  engine_services().func = [](const std::string& name, Live args) -> std::optional<Live> {
+    if (name != "set") return std::nullopt;
+    if (!unify(slot(deref(args), 0), live_int(4))) return std::nullopt;
+    return live_int(1);
+  };
+  for (auto& c : cases) EXPECT_EQ(proofs(c.body).size(), c.proofs) << c.what;
+  // Bound to a goal, it proves that goal with its own arguments.
+  Live env = new_env();
+  Live g = var(env, "G");
+  ASSERT_TRUE(unify(g, live(parent(ss("b"), sv("W")), env)));
+  std::vector<std::string> got;
+  unify_body1(sv("G"), env, [&](const Term& b) {
+    got.push_back(term_text(b));
+    return kNext;
+  });
+  EXPECT_EQ(got, std::vector<std::string>{R"(c("parent",[s("b"),s("c")]))"});
+  // A bound goal whose name is unbound is the run error 1040.
+  Live env2 = new_env();
+  Live nameless = make_open(Alt::c);
+  ASSERT_TRUE(unify(slot(nameless, 1), live_nil()));
+  ASSERT_TRUE(unify(var(env2, "G"), nameless));
+  EXPECT_EQ(run_error([&] { prove_first(sv("G"), env2); }), err::kFreeValue);
+}
+
+TEST_F(Proof, BuiltinsAnswerWithoutTheKnowledgeBase) {
+  store(fact(sc("fun", {sfun("no")})));
+  store(fact(sc("l", {ss("x")})));
+  int calls = 0;
+  engine_services().func = [&](const std::string& name, Live) -> std::optional<Live> {
+    ++calls;
+    if (name == "yes") return live_int(1);
+    return std::nullopt;
+  };
+  EXPECT_EQ(proofs(sc("fun", {sfun("yes")})), std::vector<std::string>{R"(c("fun",[]))"});
+  EXPECT_TRUE(proofs(sc("fun", {sfun("no")})).empty());  // not looked up
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(proofs(sc("l", {sc(">", {si(2), si(1)})})), std::vector<std::string>{R"(c("l",[]))"});
+  EXPECT_TRUE(proofs(sc("l", {sc("<", {si(2), si(1)})})).empty());
+  // ehandler is answered by the user's rules.
+  store(fact(sc("fun", {sfun("ehandler", {ss("timer"), si(1)})})));
+  EXPECT_EQ(proofs(sc("fun", {sfun("ehandler", {ss("timer"), sv("T")})})).size(), 1u);
+  EXPECT_EQ(calls, 2);
+  // An unbound function name stops the run.
+  Live nameless = make_open(Alt::fun);
+  ASSERT_TRUE(unify(slot(nameless, 1), live_nil()));
+  EXPECT_EQ(run_error([&] { prove_goal("fun", live_list({nameless})); }), err::kFreeValue);
+}
+
+TEST_F(Proof, AnEntryForgottenDuringTheProofIsNoLongerACandidate) {
+  store(fact(sc("p", {ss("a")})));
+  const Ref second = kb::insert_kb(1, "general", fact(sc("p", {ss("b")})));
+  store(fact(sc("p", {ss("c")})));
+  bool forgotten = false;
+  engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+    if (!forgotten) extdb::term_delete(DbSelector::kb, "general", second);
+    forgotten = true;
+    return live_int(1);
+  };
+  // p(X), forget the second entry: the walk over p's candidates skips it.
+  EXPECT_EQ(proofs(conj({sc("p", {sv("X")}), sc("fun", {sfun("forget")})})),
+            (std::vector<std::string>{R"(c(",",[c("p",[s("a")]),c("fun",[])]))",
+                                      R"(c(",",[c("p",[s("c")]),c("fun",[])]))"}));
+}
+
+TEST_F(Proof, RepeatYieldsWhileItsFunctionSaysSo) {
+  int left = 5;
+  engine_services().func1 = [&](const std::string& name, Live, int k) { return name == "repeat" && k < left; };
+  EXPECT_EQ(proofs(sc("fun", {sfun("repeat", {ss("r")})})).size(), 5u);
+  // A repeat/fail loop of many rounds runs in bounded memory.
+  left = 200000;
+  int rounds = 0;
+  std::size_t cells_early = 0, cells_late = 0, trail_early = 0, trail_late = 0;
+  engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+    ++rounds;
+    if (rounds == 10) cells_early = inference::store().cells.size(), trail_early = inference::store().trail.size();
+    if (rounds < 200000) return std::nullopt;
+    cells_late = inference::store().cells.size(), trail_late = inference::store().trail.size();
+    return live_int(1);
+  };
+  EXPECT_EQ(proofs(conj({sc("fun", {sfun("repeat", {ss("r")})}), sc("fun", {sfun("count")}), cut()})).size(), 1u);
+  EXPECT_EQ(rounds, 200000);
+  EXPECT_EQ(cells_late, cells_early);
+  EXPECT_EQ(trail_late, trail_early);
+}
+
+TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
+  // down(N) :- l(N <= 0), !.   down(N) :- l(M = N - 1), down(M).
+  store(rule(sc("down", {sv("N")}), conj({sc("l", {sc("<=", {sv("N"), si(0)})}), cut()})));
+  store(rule(sc("down", {sv("N")}),
+             conj({sc("l", {sc("=", {sv("M"), sc("-", {sv("N"), si(1)})})}), sc("down", {sv("M")})})));
+  EXPECT_EQ(proofs(sc("down", {si(100000)})).size(), 1u);
+  store(rule(sc("loop", {sv("X")}), sc("loop", {sv("X")})));
+  EXPECT_EQ(run_error([&] { proofs(sc("loop", {ss("x")})); }), err_code::kProofTooDeep);
+}
+
+TEST_F(Proof, BreakEndsTheProofWithCodeZero) {
+  family();
+  engine_services().func = [](const std::string&, Live) -> std::optional<Live> {
+    dialogue_state().add("break_flag");
+    return live_int(1);
+  };
+  EXPECT_EQ(run_error([&] { proofs(conj({sc("fun", {sfun("stop")}), parent(sv("X"), sv("Y"))})); }), err::kBreak);
+}
+
+// The goal's own free cells take "@1" and "@2" when it is made stored to find
+// candidates; the answer's names go on from there, from the same start at
+// every goal.
+TEST_F(Proof, FreeVariablesAreNamedFromTheFirstNameAtEveryGoal) {
+  store(fact(sc("same", {sv("X"), sv("X")})));
+  EXPECT_EQ(proofs(conj({sc("same", {sv("A"), sv("B")}), sc("same", {sv("C"), sv("D")})})),
+            std::vector<std::string>{R"(c(",",[c("same",[v("@3"),v("@3")]),c("same",[v("@3"),v("@3")])]))"});
+}
+
+TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
+  family();
+  Live env = new_env();
+  Live e = live(sc("s", {}), env);  // no statement answers it
+  EXPECT_FALSE(eval_log(e));
+  store(fact(sc("s", {ss("x")})));
+  EXPECT_TRUE(eval_log(live(sc("s", {sv("Q")}), env)));
+  EXPECT_EQ(text(var(env, "Q")), R"(s("x"))");
+}
+
+}  // namespace
+}  // namespace lumden::inference::testing
+
+namespace lumden::inference::testing {
+namespace {
+
+class Forward : public ProofTest {
+ protected:
+  std::vector<std::string> conclusions(const char* chain = nullptr) {
+    std::vector<std::string> out;
+    auto keep = [&](const Term& c) {
+      out.push_back(term_text(c));
+      return kNext;
+    };
+    if (chain) frw_inf(chain, keep);
+    else frw_inf(keep);
+    return out;
+  }
+};
+
+TEST_F(Forward, EveryRuleGivesItsConclusionsInProofOrder) {
+  store(fact(sc("p", {ss("a")})));
+  EXPECT_TRUE(conclusions().empty());  // statements only
+  store(fact(sc("p", {ss("b")})));
+  store(rule(sc("q", {sv("X"), sv("Free")}), sc("p", {sv("X")})));
+  store(rule(sv("H"), sc("p", {sv("X")})));                          // no c head: skipped
+  store(rule(sc("r", {}), sc(",", {sa("true"), sa("true")})), "other");  // not a statement
+  // The free head variable is named from where the generator stands: the
+  // goal p(X) took "@1" when it was made stored to find its candidates.
+  EXPECT_EQ(conclusions(), (std::vector<std::string>{R"(c("q",[s("a"),v("@2")]))", R"(c("q",[s("b"),v("@3")]))",
+                                                     R"(c("r",[]))"}));
+  EXPECT_EQ(conclusions("other"), std::vector<std::string>{R"(c("r",[]))"});
+}
+
+TEST_F(Forward, ACutCommitsTheWholeWalk) {
+  store(fact(sc("p", {ss("a")})));
+  store(fact(sc("p", {ss("b")})));
+  store(rule(sc("q", {sv("X"), sv("Y")}), conj({sc("p", {sv("X")}), cut(), sc("p", {sv("Y")})})));
+  store(rule(sc("never", {}), sa("ready")));
+  store(fact(sc("ready", {})));
+  EXPECT_EQ(conclusions(),
+            (std::vector<std::string>{R"(c("q",[s("a"),s("a")]))", R"(c("q",[s("a"),s("b")]))"}));
+}
+
+}  // namespace
+}  // namespace lumden::inference::testing
