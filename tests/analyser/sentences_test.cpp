@@ -161,6 +161,18 @@ TEST_F(Sentences, GeneralQuestionsTakeTheShapeOfTheirStatement) {
   });
 }
 
+// Only a do-word with "not" in the predicate negates a do-question: the
+// question's own auxiliary goes to the verb inside the negation, which keeps
+// its word. A bare "not" after the subject is no verb group at all.
+TEST_F(Sentences, NegatedDoQuestionsKeepTheNegation) {
+  check_all(*this, {
+      {"does the cat does not like the milk?",
+       "s(s(n(ml(0,ll('',n(n,cat,n),n)))),p(vp(ml(0,ll('',no('does',vp(likes[like,5],d(n(ml(0,ll('',n(n,milk,n),n)))),n,n,n)),n)))),q('g'))"},
+      {"does the cat not sleep?",
+       "none"},
+  });
+}
+
 TEST_F(Sentences, QuestionsOnTheSubjectAndTheVerb) {
   check_all(*this, {
       {"who is a teacher?",
