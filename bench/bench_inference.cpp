@@ -3,15 +3,20 @@
 // run (bench/unify_bench.pl, called with swipl; without swipl those rows say
 // so and are skipped).
 //
-// The statement and the question are built as generic sentence terms of the
-// shapes the sentence converters give (the sentence parser is not there
-// yet): "the teacher and the director teach the students mathematics
-// quickly" against "what does the teacher teach the students?", whose verb
-// is the base form (matched by its base word), whose subject list is a part
-// of the statement's (the "and" list matching) and whose object and sentence
-// type are free. SWI-Prolog unifies the statement with a question of the
-// same shape that plain structural unification accepts: the statement with
-// the same two places free.
+// The statement and the question are typed texts read with the shipped
+// dictionary (tokenized, parsed, converted to the generic form): "the
+// teacher and the director teach mathematics to the students quickly.",
+// stored as the knowledge base keeps a statement, c(head, a("true")),
+// against "what does the teacher teach to the students quickly?", whose
+// sentence type is left free as a question asked of the knowledge base is;
+// the question meets the clause's head. Its verb is another form (matched by
+// its base word), its subject list is a part of the statement's (the "and"
+// list matching) and its object is the free "what". (The grammar reads "teach
+// the students mathematics" with "the students" as the determiner of
+// "mathematics", and "what does the teacher teach the students?" as a
+// statement, so the indirect object goes with "to".) SWI-Prolog unifies the
+// statement with a question that plain structural unification accepts: the
+// statement with the places the parsed question leaves free made free.
 //
 // SWI-Prolog unifies each pair twice: in its own form (c(name, args) a
 // compound of that name, a(x) an atom) and as the very generic terms our
@@ -30,11 +35,15 @@
 #include <optional>
 #include <string>
 
+#include "analyser/sentences.h"
+#include "analyser/tokens.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/live.h"
 #include "inference/unify.h"
 #include "runtime/term.h"
+#include "shipped_dictionary.h"
+#include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "swipl_run.h"
 
@@ -48,45 +57,67 @@ Term sa(std::string_view text) { return t::f("a", {t::s(text)}); }
 Term sv(std::string_view name) { return t::f("v", {t::s(name)}); }
 Term si(int i) { return t::f("i", {t::i(i)}); }
 Term ss(std::string_view text) { return t::f("s", {t::s(text)}); }
-// A word whose part of speech holds its form list (the same for every form).
-Term word(std::string_view w, std::string_view base, std::string_view part, int form) {
-  Term p = part == "art" ? t::f("art", {t::s("def")}) : t::f(part, {t::l({t::i(1), t::i(258)})});
-  return t::f("w", {t::s(w), t::s(base), p, t::i(form)});
-}
-Term list(std::vector<std::pair<std::string, Term>> items) {
-  Term l = t::f("n");
-  int flag = 0;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (it->first == "or") flag = 1;
-    l = t::f("ll", {t::s(it->first), it->second, l});
-  }
-  return t::f("ml", {t::i(flag), l});
-}
-Term the() { return sc("d", {list({{"", word("the", "the", "art", 1)}})}); }
-Term np1(std::string_view noun) { return sc("np1", {the(), word(noun, noun, "n", 1), sa("n")}); }
-Term np(std::vector<std::string> nouns) {
-  std::vector<std::pair<std::string, Term>> items;
-  for (std::size_t k = 0; k < nouns.size(); ++k) items.push_back({k + 1 < nouns.size() ? "and" : "", np1(nouns[k])});
-  return sc("np", {list(items)});
-}
-Term sentence(Term subject, Term verb, Term object, Term indirect, Term modifier, Term type) {
-  Term vp1 = sc("vp1", {verb, sc("do", {object}), sc("io", {indirect}), modifier, sa("n")});
-  return sc("s", {sc("sp", {subject}), sc("pp", {sc("vp", {list({{"", vp1}})})}), type});
-}
-Term quickly() { return sc("am", {list({{"", word("quickly", "quickly", "adv", 1)}})}); }
 
-Term statement() {
-  return sentence(np({"teacher", "director"}), word("teach", "teach", "v", 0), np({"mathematics"}), np({"students"}),
-                  quickly(), sc("st", {sa("n")}));
+const char* const kStatement = "the teacher and the director teach mathematics to the students quickly.";
+const char* const kQuestion = "what does the teacher teach to the students quickly?";
+
+// The generic form of a typed sentence, as the dialogue reads it.
+std::optional<Term> read_generic(const std::string& text) {
+  forget_readings();
+  auto tokens = tokl(0, text);
+  if (!tokens) return std::nullopt;
+  auto sent = parse(*tokens);
+  if (!sent) return std::nullopt;
+  return terms::to_generic::sent_list(*sent);
 }
-Term question() {
-  return sentence(np({"teacher"}), word("teaches", "teach", "v", 5), sv("WHAT"), np({"students"}), quickly(),
-                  sv("TYPE"));
+
+// The stored clause and the question goal, read once; an error text instead
+// when the dictionary or a sentence fails.
+struct Sentences {
+  Term clause, question;
+  std::string error;
+};
+
+const Sentences& sentences() {
+  static const Sentences s = [] {
+    Sentences out;
+    if (!lumden::bench::dictionary().ok()) {
+      out.error = "the shipped dictionary is not beside the program";
+      return out;
+    }
+    auto head = read_generic(kStatement);
+    auto goal = read_generic(kQuestion);
+    if (!head || !goal) {
+      out.error = std::string("a sentence does not read: ") + (head ? kQuestion : kStatement);
+      return out;
+    }
+    out.clause = t::f("c", {*head, sa("true")});
+    // A question asks for any sentence type: its own (q("do")) is left free.
+    Terms parts = goal->arg(1).elements();
+    parts.back() = sv("_");
+    out.question = sc("s", std::move(parts));
+    return out;
+  }();
+  return s;
 }
-// The statement with the question's two free places, for plain unification.
-Term structural_question() {
-  return sentence(np({"teacher", "director"}), word("teach", "teach", "v", 0), sv("WHAT"), np({"students"}),
-                  quickly(), sv("TYPE"));
+
+// The stored term with every place the question leaves free (a variable
+// there) made that variable: a question plain unification accepts.
+Term free_where(const Term& stored, const Term& question) {
+  if (question.is("v", 1)) return question;
+  if (stored.is_list() && question.is_list() && stored.elements().size() == question.elements().size()) {
+    Terms out;
+    for (std::size_t k = 0; k < stored.elements().size(); ++k)
+      out.push_back(free_where(stored.elements()[k], question.elements()[k]));
+    return t::l(std::move(out));
+  }
+  if (stored.is_compound() && question.is_compound() && stored.functor() == question.functor() &&
+      stored.args().size() == question.args().size()) {
+    Terms out;
+    for (std::size_t k = 0; k < stored.args().size(); ++k) out.push_back(free_where(stored.args()[k], question.args()[k]));
+    return t::f(stored.functor(), std::move(out));
+  }
+  return stored;
 }
 
 Term compound_stored() {
@@ -96,6 +127,9 @@ Term compound_stored() {
 Term compound_question() {
   return sc("f", {sv("X"), sc("g", {sa("b"), sv("Y")}), ss("text"), sc("k", {sv("Z"), sa("y"), sc("m", {si(4), sv("W")})})});
 }
+
+// A variable of ours as a Prolog variable: "_" stays anonymous.
+void variable(const std::string& name, std::string& out) { out += name == "_" ? std::string("_") : "V_" + name; }
 
 // The same term in Prolog's own form: c(name, args) a compound of that
 // name, a(x) an atom, v(X) a variable, numbers and strings as they are; the
@@ -114,6 +148,13 @@ void prolog(const Term& t, std::string& out) {
     out += std::to_string(t.as_int());
     return;
   }
+  if (t.is_real()) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", t.as_real());
+    out += buf;
+    if (std::string(buf).find_first_of(".e") == std::string::npos) out += ".0";
+    return;
+  }
   if (t.is_list()) {
     out += "[";
     bool first = true;
@@ -125,14 +166,11 @@ void prolog(const Term& t, std::string& out) {
     out += "]";
     return;
   }
-  if (t.is("v", 1) && t.arg(0).is_str()) {
-    out += "V_" + t.arg(0).as_str();
-    return;
-  }
+  if (t.is("v", 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
   if (t.is("a", 1)) return quoted(t.arg(0).as_str(), '\'');
   if (t.is("i", 1)) return prolog(t.arg(0), out);
   if (t.is("s", 1)) return prolog(t.arg(0), out);
-  bool c = t.is("c", 2);
+  bool c = t.is("c", 2) && t.arg(0).is_str() && t.arg(1).is_list();
   quoted(c ? t.arg(0).as_str() : t.functor(), '\'');
   const Terms& args = c ? t.arg(1).elements() : t.args();
   if (args.empty()) return;
@@ -153,11 +191,8 @@ std::string prolog(const Term& t) {
 // The generic term as it is, c("f", [a("x"), ...]), with v(X) a variable:
 // the very terms our engine unifies.
 void prolog_generic(const Term& t, std::string& out) {
-  if (t.is("v", 1) && t.arg(0).is_str()) {
-    out += "V_" + t.arg(0).as_str();
-    return;
-  }
-  if (t.is_str() || t.is_int()) return prolog(t, out);
+  if (t.is("v", 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
+  if (!t.is_list() && !t.is_compound()) return prolog(t, out);
   if (t.is_list()) {
     out += "[";
     for (std::size_t k = 0; k < t.elements().size(); ++k) {
@@ -238,13 +273,23 @@ void run_swi(benchmark::State& state, const std::string& name, const Term& store
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_StatementAgainstQuestion(benchmark::State& state) { run_ours(state, statement(), question()); }
-void BM_StatementAgainstQuestion_SWIProlog(benchmark::State& state) {
-  run_swi(state, "statement", statement(), structural_question());
+// The read sentences, or false after skipping the row.
+bool have_sentences(benchmark::State& state) {
+  if (!sentences().error.empty()) state.SkipWithError(sentences().error.c_str());
+  return sentences().error.empty();
 }
-void BM_StatementAgainstQuestion_SWIPrologGenericTerms(benchmark::State& state) {
-  run_swi(state, "statement", statement(), structural_question(), true);
+
+// The question meets the stored clause's head, as the lookup tries it.
+void BM_StatementAgainstQuestion(benchmark::State& state) {
+  if (have_sentences(state)) run_ours(state, sentences().clause.arg(0), sentences().question);
 }
+void swi_statement(benchmark::State& state, bool generic) {
+  if (!have_sentences(state)) return;
+  const Term& head = sentences().clause.arg(0);
+  run_swi(state, "statement", head, free_where(head, sentences().question), generic);
+}
+void BM_StatementAgainstQuestion_SWIProlog(benchmark::State& state) { swi_statement(state, false); }
+void BM_StatementAgainstQuestion_SWIPrologGenericTerms(benchmark::State& state) { swi_statement(state, true); }
 void BM_PlainCompound(benchmark::State& state) { run_ours(state, compound_stored(), compound_question()); }
 void BM_PlainCompound_SWIProlog(benchmark::State& state) {
   run_swi(state, "compound", compound_stored(), compound_question());
