@@ -200,8 +200,10 @@ void install_reports() {
                                        {menu_id::kReportWithoutText, 3},
                                        {menu_id::kReportTable, 4},
                                        {menu_id::kReportReferences, 5}};
-  for (const auto& [id, kind] : kinds)
-    set_menu_handler(id, [kind] { return menu_guarded([kind] { return import::rep_gen(kind); }); });
+  for (const auto& entry : kinds) {
+    const int kind = entry.second;  // a lambda may not capture a structured binding (clang)
+    set_menu_handler(entry.first, [kind] { return menu_guarded([kind] { return import::rep_gen(kind); }); });
+  }
   set_menu_handler(menu_id::kSettingsImport, [] { return menu_guarded(import::dlg_settimp_Create); });
   set_menu_handler(menu_id::kSettingsReport, [] {
     return menu_guarded([] {
