@@ -18,8 +18,9 @@ using namespace lumden::shell;
 
 namespace {
 
-// Records the boxes it is asked to show and answers from fixed values.
-class FakeUi final : public UiPort {
+// Records the boxes it is asked to show and answers from fixed values; the
+// rest is the silent port's.
+class FakeUi final : public SilentUi {
  public:
   std::vector<std::string> log;  // one line per call
   int button_answer = -1;
@@ -37,9 +38,6 @@ class FakeUi final : public UiPort {
     log.push_back(line);
     return button_answer;
   }
-  std::optional<std::string> ask_string(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
   std::optional<ListChoice> select_from_list(const std::string& title, const std::vector<std::string>& items,
                                              int preselected) override {
     std::string line = "list[" + title + "] " + std::to_string(preselected) + " |";
@@ -47,24 +45,8 @@ class FakeUi final : public UiPort {
     log.push_back(line);
     return list_answer;
   }
-  std::string open_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-    return {};
-  }
-  std::vector<std::string> open_file_names(const std::string&, const std::vector<FileFilter>&,
-                                           const std::string&) override {
-    return {};
-  }
-  std::string save_file_name(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-    return {};
-  }
   void message(const std::string& text) override { log.push_back("message " + text); }
-  void clear_messages() override {}
   void beep() override { log.push_back("beep"); }
-  void process_events() override {}
-  void set_wait_cursor(bool) override {}
-  void progress(const std::string&, std::int64_t, std::int64_t) override {}
-  TimerId start_timer(int, std::function<void()>) override { return 0; }
-  void stop_timer(TimerId) override {}
 };
 
 class SmallBoxes : public lumden::testing::FreshState {

@@ -8,18 +8,8 @@
 namespace lumden::testing {
 namespace {
 
-class RecordMenu : public ShellTest {
+class RecordMenu : public StartedProgram {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    install_subsystems();
-    ASSERT_TRUE(start_up());
-    ui_.forget();
-  }
-  void TearDown() override {
-    shut_down();
-    ShellTest::TearDown();
-  }
   static std::string db_name() {
     auto f = app_state().first("db_name");
     return f ? f->arg(0).as_str() : "<none>";

@@ -10,19 +10,7 @@
 namespace lumden::testing {
 namespace {
 
-class ReportMenu : public ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    install_subsystems();
-    ASSERT_TRUE(start_up());
-    ui_.forget();
-  }
-  void TearDown() override {
-    shut_down();
-    ShellTest::TearDown();
-  }
-};
+class ReportMenu : public StartedProgram {};
 
 TEST_F(ReportMenu, TheReportAndSettingsCommandsAreEnabled) {
   const std::vector<int> ids = available_menu_commands();

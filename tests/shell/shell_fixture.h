@@ -106,4 +106,20 @@ class ShellTest : public FreshShell {
   std::filesystem::path dir_;  // the current directory
 };
 
+// The whole program started in the fixture's directory, with every
+// subsystem installed; stopped again at the end.
+class StartedProgram : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    install_subsystems();
+    ASSERT_TRUE(start_up());
+    ui_.forget();
+  }
+  void TearDown() override {
+    shut_down();
+    ShellTest::TearDown();
+  }
+};
+
 }  // namespace lumden::testing
