@@ -63,10 +63,7 @@ const char* const kQuestion = "what does the teacher teach to the students quick
 
 // The generic form of a typed sentence, as the dialogue reads it.
 std::optional<Term> read_generic(const std::string& text) {
-  forget_readings();
-  auto tokens = tokl(0, text);
-  if (!tokens) return std::nullopt;
-  auto sent = parse(*tokens);
+  auto sent = read_sentence(text);
   if (!sent) return std::nullopt;
   return terms::to_generic::sent_list(*sent);
 }

@@ -40,9 +40,7 @@ std::vector<std::string> all_sentences() {
 
 // One sentence read as the dialogue reads it; false when it does not read.
 bool read(const std::string& text) {
-  forget_readings();
-  auto tokens = tokl(0, text);
-  return tokens && parse(*tokens);
+  return read_sentence(text).has_value();
 }
 
 bool ready(benchmark::State& state, const std::vector<std::string>& sentences) {

@@ -6,6 +6,7 @@
 #include "analyser/expressions.h"
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
+#include "analyser/tokens.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "terms/helpers.h"
@@ -218,6 +219,14 @@ bool s_sentence2(Tokens in, PhraseYield yield) {
 }
 
 }  // namespace compound
+
+std::optional<Term> read_sentence(const std::string& text) {
+  forget_readings();
+  clear_edit_flag();
+  auto tokens = tokl(0, text);
+  if (!tokens) return std::nullopt;
+  return parse(*tokens);
+}
 
 std::optional<Term> parse(const Term& tokens) {
   const Tokens in(tokens.elements());

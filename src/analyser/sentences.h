@@ -96,4 +96,9 @@ bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield);
 // on the current output and edit_flag.
 std::optional<Term> parse(const Term& tokens);
 
+// One typed sentence read as the dialogue reads it: the readings of the
+// previous sentence and a stop request forgotten, the text tokenized (its
+// readings recorded) and parsed. Nothing when its tokens or its grammar fail.
+std::optional<Term> read_sentence(const std::string& text);
+
 }  // namespace lumden

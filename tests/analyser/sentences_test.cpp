@@ -8,6 +8,7 @@
 #include "analyser/sentences.h"
 #include "dictionary/dic_types.h"
 #include "dictionary/word_state.h"
+#include "terms/shared_state.h"
 #include "phrase_fixture.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
@@ -140,6 +141,17 @@ TEST_F(Sentences, StatementsAndTheirKind) {
       {"there goes the cat.",
        "none"},
   });
+}
+
+TEST_F(Sentences, ATypedSentenceIsReadAfreshAsTheDialogueReadsIt) {
+  const std::string by_steps = parsed("the cat sleeps.");
+  parsed("the teacher sleeps.");
+  set_edit_flag();  // a stop request of an earlier run does not stop the reading
+  auto s = read_sentence("the cat sleeps.");
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(brief(*s), by_steps);
+  EXPECT_FALSE(sentence_state().exists(t::f("tw", {t::s("teacher"), t::any(), t::any(), t::any()})));
+  EXPECT_FALSE(read_sentence("the of.").has_value());
 }
 
 TEST_F(Sentences, GeneralQuestionsTakeTheShapeOfTheirStatement) {
