@@ -1,0 +1,15 @@
+// The imperative executor: imperative sentences, compound sentences,
+// predicates and function sentences (cases 26 to 29 of reaction).
+#pragma once
+
+#include <string>
+
+#include "runtime/term.h"
+
+namespace lumden::reactions {
+
+// Carries the sentence out and gives its reply ("" for none); its last
+// case replies "Now I can't execute this action.". Always succeeds.
+std::string execute(const Term& sent);
+
+}  // namespace lumden::reactions

@@ -1,0 +1,23 @@
+// What a parsed sentence does: the one entry for every sentence of the
+// dialogue and of a chain run.
+//
+// reaction tries its cases in a fixed order; the first case taken commits.
+// A sentence nothing takes gets " No reaction for this sentence." and stops
+// the run through stop_flag and edit_flag. Run errors raised by a case pass
+// through to the caller's trap.
+#pragma once
+
+#include <string>
+
+#include "runtime/term.h"
+
+namespace lumden::reactions {
+
+// leading_blanks and text: where the sentence stands in the command text
+// (0 and "" for a sentence of a chain run). Always succeeds, once.
+void reaction(int leading_blanks, const std::string& text, const Term& sent);
+
+// A line break and the reply on the current output; nothing for "".
+void write_reply(const std::string& reply);
+
+}  // namespace lumden::reactions
