@@ -1,5 +1,6 @@
 #include "reactions/statements.h"
 
+#include <set>
 #include <string>
 
 #include "inference/prove.h"
@@ -48,25 +49,29 @@ void accepted(const char* reply) {
   write_reply(reply);
 }
 
-bool in_conscience(const Term& conclusion) {
-  bool found = false;
+// The conclusions the chain "conscience" holds, as statements.
+std::set<Term> conscience_now() {
+  std::set<Term> held;
   kb::clause("conscience", [&](const Term& head, const Term& body, Ref) {
-    found = head == conclusion && body == true_body();
-    return found ? kStop : kNext;
+    if (body == true_body()) held.insert(head);
+    return kNext;
   });
-  return found;
+  return held;
 }
 
 // One pass over the conscience rules; true when it stored something new.
-bool consc_pass() {
+// `budget` is what may still be stored; at 0 the pass stops.
+bool consc_pass(int& budget) {
   FactDb& ds = dialogue_state();
   ds.clear("got_consc_flag");
+  // Read once a pass: during the pass only the pass itself adds to the chain.
+  std::set<Term> held = conscience_now();
   inference::frw_inf("consc_rules", [&](const Term& conclusion) {
-    if (in_conscience(conclusion)) return kNext;
+    if (!held.insert(conclusion).second) return kNext;
     put_got_consc_flag();
     kb::insert_kb(1, "conscience", t::f("c", {conclusion, true_body()}));
     inference::kb_changed();
-    return kNext;
+    return --budget > 0 ? kNext : kStop;
   });
   return ds.exists("got_consc_flag");
 }
@@ -78,10 +83,12 @@ void put_got_consc_flag() {
 }
 
 void insert_consc() {
-  for (int pass = 0; consc_pass(); ++pass) {
-    if (pass + 1 == kMaxConscPasses) {
-      // Rules that never reach a fixed point (each pass derives something
-      // new): stop here. What the passes stored stays in "conscience".
+  int budget = kMaxConscConclusions;
+  for (int pass = 1; consc_pass(budget); ++pass) {
+    if (pass == kMaxConscPasses || budget == 0) {
+      // Rules that never reach a fixed point: each pass derives something
+      // new, or one pass never ends since what it stores feeds its own
+      // proofs. What was stored stays in "conscience".
       dialogue_state().clear("got_consc_flag");
       write_reply(kConscBound);
       return;

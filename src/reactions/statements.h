@@ -25,13 +25,15 @@ namespace lumden::reactions {
 bool ins_statem(const Term& sent);
 
 // The conscience: passes of forward inference over "consc_rules", each
-// conclusion not yet in "conscience" appended there, until a pass finds
-// nothing new. A set of rules that keeps finding new conclusions is stopped
-// after kMaxConscPasses passes with a message; what was stored stays.
+// conclusion not yet in "conscience" appended there (and seen by the proofs
+// that follow), until a pass finds nothing new. Rules that never reach that
+// point are stopped, with the message kConscBound, after kMaxConscPasses
+// passes or kMaxConscConclusions new conclusions for one statement,
+// whichever comes first; what was stored stays.
 void insert_consc();
 inline constexpr int kMaxConscPasses = 100;
-// The message of a conscience stopped at its bound.
-inline constexpr const char* kConscBound = "Conscience stopped: no end after 100 passes.";
+inline constexpr int kMaxConscConclusions = 1000;
+inline constexpr const char* kConscBound = "Conscience stopped: its rules reach no end.";
 
 // The type to store for a sentence of an open problem: its own type for the
 // first sentence after "solve problem" (probl_flag, consumed), s("n") for a
