@@ -24,6 +24,8 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
+#include "scripts/install.h"
+#include "scripts/runner.h"
 #include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/hooks.h"
@@ -273,6 +275,13 @@ void install_reactions(ReactionHooks& h) {
   if (!a.write_sentterm) a.write_sentterm = [](const Term& part) { return write_sentterm(part); };
 }
 
+// The scripts: their slots of the reactions, and the texts of run errors
+// for the chain runner's error box.
+void install_scripts_runner() {
+  scripts::install_scripts();
+  scripts::runner_services().get_errmsg = [](int code) { return get_errmsg(code); };
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -286,6 +295,7 @@ void install_subsystems() {
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
   install_reactions(h.reactions);
+  install_scripts_runner();
 }
 
 }  // namespace lumden
