@@ -72,10 +72,19 @@ bool bare_noun_shape(const Term& element, std::string_view noun) {
   return element.is("n", 3) && is_n(element.arg(0)) && is_n(element.arg(2)) && is_kw(element.arg(1), noun);
 }
 
-// Some switch phrase: the preposition, then the element's shape.
+// Some switch phrase: the preposition, then the element's shape. A switch
+// phrase is a prepositional modifier after the verb's objects; the grammar
+// also reads "on short answers" as an indirect object, and "on conscience"
+// as a direct object whose determiner is the particle, so those readings
+// are switch phrases too.
 bool switch_phrase(const Term& sent, std::string_view prep, const std::function<bool(const Term&)>& shape) {
-  return terms::get_advmnp_p(sent, [&](const Term& element, const std::string& p) {
-    return p == prep && shape(element) ? kStop : kNext;
+  auto phrase = [&](const Term& element, const std::string& p) { return p == prep && shape(element) ? kStop : kNext; };
+  if (terms::get_advmnp_p(sent, phrase) || terms::get_indirobjnp_p(sent, phrase)) return true;
+  return terms::get_dirobjnounp(sent, [&](const Term& element) {
+    if (!element.is("n", 3)) return kNext;
+    auto particle = single_determiner_word(element.arg(0));
+    if (!particle || !is_kw(*particle, prep)) return kNext;
+    return shape(t::f("n", {t::f("n"), element.arg(1), element.arg(2)})) ? kStop : kNext;
   });
 }
 
