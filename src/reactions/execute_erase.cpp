@@ -2,11 +2,12 @@
 // and place it was opened with.
 //
 // The new base is made first, with its six index trees exactly as the store
-// makes a missing knowledge-base file, in a scratch memory database. Only
-// then is the old base closed and the new one copied over it (a file copy
-// is written beside the target and renamed over it). When anything fails on
-// the way, the old base is opened again, so a failed erase never leaves the
-// dialogue without a knowledge base.
+// makes a missing knowledge-base file, in a scratch memory database, and
+// written beside the old file while the old base is still open. Only then is
+// the old base closed and the new file renamed over it (a base held in
+// memory is replaced by a copy). When anything fails on the way the old base
+// is open again, so a failed erase never leaves the dialogue without a
+// knowledge base.
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
+#include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 
@@ -58,23 +60,42 @@ void make_anew(const KbName& kb) {
     restore_trees(old_trees);
     throw;
   }
-  // open_kb1 recorded the scratch base's trees; the old base is still the
-  // one in use until it is replaced.
+  // open_kb1 recorded the scratch base's trees; the old base is the one in
+  // use until it is replaced.
   restore_trees(old_trees);
-  try {
-    if (extdb::is_open(kb.sel)) extdb::close(kb.sel);
-    extdb::copy(DbSelector::tmp, kb.file, kb.place);
-  } catch (...) {
-    drop_scratch();
-    // The copy replaces its target only when it is complete: the old base
-    // is still there to be opened.
+  if (kb.place == Place::in_file) {
+    // The new file is written beside the old one while the old one is
+    // still open; only the rename happens after it is closed.
+    const std::string fresh = kb.file + ".new";
     try {
-      if (!extdb::is_open(kb.sel)) kb::open_kb1(kb.sel, kb.file, kb.place);
-    } catch (const RunError&) {
+      extdb::copy(DbSelector::tmp, fresh, Place::in_file);
+    } catch (...) {
+      drop_scratch();
+      delete_file(fresh);
+      throw;
     }
-    throw;
+    drop_scratch();
+    if (extdb::is_open(kb.sel)) extdb::close(kb.sel);
+    if (!rename_file(fresh, kb.file)) {
+      delete_file(fresh);
+      kb::open_kb1(kb.sel, kb.file, kb.place);
+      throw RunError(err::kFileWrite, kb.file);
+    }
+  } else {
+    try {
+      if (extdb::is_open(kb.sel)) extdb::close(kb.sel);
+      extdb::copy(DbSelector::tmp, kb.file, kb.place);
+    } catch (...) {
+      drop_scratch();
+      // A memory copy replaces its target only when it is complete.
+      try {
+        if (!extdb::is_open(kb.sel)) kb::open_kb1(kb.sel, kb.file, kb.place);
+      } catch (const RunError&) {
+      }
+      throw;
+    }
+    drop_scratch();
   }
-  drop_scratch();
   kb::open_kb1(kb.sel, kb.file, kb.place);
   inference::kb_changed();
 }
