@@ -41,6 +41,7 @@ TEST_F(Execute, EveryCaseGivesItsReply) {
       {"stop.", "Stop."},
       {"pause.", "Pause."},
       {"continue.", "Continue."},
+      {"calculate #mean(@X); john has @X apples.", "OK."},
       {"turn on short answers.", "OK."},
       {"turn on short answers.", "I already turned on short answers."},
       {"turn on full answers.", "OK."},
