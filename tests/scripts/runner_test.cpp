@@ -28,7 +28,8 @@ class Runner : public reactions::testing::ReactionTest {
     runner_services().get_errmsg = [](int code) { return "the text of " + std::to_string(code); };
     // The built-in functions of these tests: what a stored function
     // sentence #name() does inside a run.
-    inference::engine_services().func = [this](const std::string& name, inference::Live) -> std::optional<inference::Live> {
+    inference::engine_services().func = [this](const std::string& name,
+                                               inference::Live) -> std::optional<inference::Live> {
       auto it = actions_.find(name);
       if (it == actions_.end()) return std::nullopt;
       it->second();
