@@ -137,7 +137,10 @@ TEST_F(Runner, ABreakInAnInnerRunIsReportedByTheOuterOnce) {
   actions_["inner"] = [] { run_chain("inner"); };
   actions_["break"] = [] { dialogue_state().add("break_flag"); };
   EXPECT_EQ(run("outer"), "");
-  EXPECT_NE(ui_.transcript().find(" Break."), std::string::npos) << ui_.transcript();
+  const std::string boxes = ui_.transcript();
+  const auto first = boxes.find(" Break.");
+  ASSERT_NE(first, std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find(" Break.", first + 1), std::string::npos) << boxes;
   EXPECT_EQ(get_errmsg_ch(0), " Break.");
   expect_no_run_left();
 }
