@@ -89,11 +89,18 @@ std::unordered_map<std::string, Order>& all_clauses_by_name() {
   return orders;
 }
 
-bool flag(std::string_view kind) { return dialogue_state().exists(kind); }
 
 // The flags read at every goal, looked up once.
 bool trace_on() {
   static const FactDb::KindRef facts = dialogue_state().kind_ref("trace_flag");
+  return !facts.empty();
+}
+bool solving_on() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref("find_solu_flag");
+  return !facts.empty();
+}
+bool chain_running() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref("run_chain_flag");
   return !facts.empty();
 }
 bool interrupts_on() {
@@ -538,7 +545,8 @@ class Machine {
   }
 
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
-    const Term empty = t::f("c", {t::s(name), t::l({})});
+    // The instantiated form of a built-in goal, made only when it is recorded.
+    auto empty = [&] { return record ? t::f("c", {t::s(name), t::l({})}) : Term(); };
     if (name == "comm" || name == "comm1" || name == "comm2") {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
@@ -552,7 +560,7 @@ class Machine {
         }
         const auto& comm = engine_services().comm;
         Mark m = mark();
-        if (comm && builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty, next);
+        if (comm && builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }
@@ -571,14 +579,14 @@ class Machine {
         if (fname != "ehandler") {
           const auto& func = engine_services().func;
           Mark m = mark();
-          if (func && builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty, next);
+          if (func && builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
           undo(m);
           return fail();
         }
       }
     } else if (name == "l") {
       if (auto a = only_arg(args)) {
-        if (eval_log(*a)) return succeed(record, empty, next);
+        if (eval_log(*a)) return succeed(record, empty(), next);
         return fail();
       }
     }
@@ -682,9 +690,9 @@ class Machine {
   // solving, a line of a chain run, or the proofs of its body.
   void chk_inf_mode(const std::string& name, const Term& head, const Term& body, Live clause_env,
                     std::uint32_t barrier, bool record, std::uint32_t cont) {
-    const bool solving = flag("find_solu_flag");
+    const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
-    const bool running = flag("run_chain_flag");
+    const bool running = chain_running();
     if ((solving || running) && doit_body(body)) {
       auto sent = terms::from_generic::sent_list(head);
       if (solving && sent) {
