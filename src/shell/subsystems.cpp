@@ -4,6 +4,9 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "functions/install.h"
+#include "functions/services.h"
+#include "functions/timers.h"
 #include "inference/engine.h"
 #include "kb/kb_commands.h"
 #include "import/import.h"
@@ -23,6 +26,8 @@
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/desktop.h"
+#include "shell/answer.h"
+#include "shell/command.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
 #include "shell/windows.h"
@@ -233,6 +238,17 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// The built-in functions: the table, the answer window for their output,
+// and the timer ticks, which the Command dialog answers with the user's
+// "ehandler" rule.
+void install_builtin_functions(FunctionHooks& h) {
+  functions::install_functions();
+  functions::FunctionServices& s = functions::function_services();
+  s.replace_txt = [](const std::string& text) { return replace_txt(text); };
+  s.timer_tick = [](int id) { command_timer(id); };
+  h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -245,6 +261,7 @@ void install_subsystems() {
   inference::install_engine();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
+  install_builtin_functions(h.functions);
 }
 
 }  // namespace lumden

@@ -74,6 +74,8 @@ FactDb& dialogue_state() {
       bcktrck_ch_ptr1(integer)
       bcktrck_ch_ptr(ref)
       chapt_w(string, integer)
+      write_to(string)
+      wait_t(real)
     )");
   }();
   return *db;
