@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "functions/args.h"
 #include "functions/clock.h"
 #include "functions/install.h"
 #include "functions/services.h"
