@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "functions/args.h"
 #include "functions/arithmetic.h"
@@ -26,12 +27,26 @@ namespace {
 // desktop's events, in milliseconds.
 constexpr std::int64_t kWaitSlice = 10;
 
+// The timers whose tick is being answered.
+std::set<int>& ticking() {
+  static std::set<int> s;
+  return s;
+}
+
 void timer_tick(int id, int dialog) {
   // The dialog the timer was set on is gone: its timers go with it.
   if (!app_state().exists(t::f("commdlg_flag", {t::i(dialog)}))) {
     ui().stop_timer(id);
     return;
   }
+  // The handler lets events run (every proof does), so a timer faster than
+  // its handler would nest a tick in a tick without end: a tick that comes
+  // while the same timer's last one is still being answered is dropped.
+  if (!ticking().insert(id).second) return;
+  struct Done {
+    int id;
+    ~Done() { ticking().erase(id); }
+  } done{id};
   if (const auto& tick = function_services().timer_tick)
     tick(id);
   else
