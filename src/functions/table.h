@@ -62,6 +62,9 @@ std::optional<Live> call_func(const std::string& name, Live args);
 // FUNC1: the k-th result of the nondeterministic function `name`.
 bool call_nondet(const std::string& name, Live args, int k);
 bool has_func(const std::string& name);
+// FUNC and FUNC1: the same, under the names the engine's slots go by.
+inline std::optional<Live> FUNC(const std::string& name, Live args) { return call_func(name, args); }
+inline bool FUNC1(const std::string& name, Live args, int k) { return call_nondet(name, args, k); }
 
 // The names the engine sends elsewhere than to call_func.
 bool nondet_fun(std::string_view name);   // "repeat"
