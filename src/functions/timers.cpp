@@ -105,14 +105,16 @@ bool set_wait_t(Live seconds) {
   if (!x) return false;
   const double hundredths = std::round(*x * 100.0);
   if (!(hundredths <= 4294967295.0)) throw RunError(err_code::kIntRange);
-  dialogue_state().replace_all(t::f("wait_t", {t::r(std::max(0.0, hundredths))}));
+  // The count is unsigned 32-bit, kept in the fact's 32-bit integer.
+  const auto count = static_cast<std::uint32_t>(std::max(0.0, hundredths));
+  dialogue_state().replace_all(t::f("wait_t", {t::i(static_cast<std::int32_t>(count))}));
   return true;
 }
 
 void wait_tim() {
   auto f = dialogue_state().first("wait_t");
   if (!f) return;
-  const auto hundredths = static_cast<std::int64_t>(f->arg(0).as_real());
+  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
   FactDb& ds = dialogue_state();
   ds.add("wait_flag1");
   // The first wait to end, nested or not, takes every wait_flag1 away.

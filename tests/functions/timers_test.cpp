@@ -39,7 +39,7 @@ class Timers : public FunctionsTest {
   void command_dialog(int window) { app_state().replace_all(t::f("commdlg_flag", {t::i(window)})); }
   double wait_time() {
     auto f = dialogue_state().first("wait_t");
-    return f ? f->arg(0).as_real() : -1;
+    return f ? static_cast<std::uint32_t>(f->arg(0).as_int()) : -1;
   }
   EventsUi events_;
   std::vector<int> ticks_;
