@@ -39,6 +39,14 @@ void timer_tick(int id, int dialog) {
     ui().stop_timer(id);
     return;
   }
+  // A Break asked for stops the run in progress, and no handler starts
+  // meanwhile; one left over from a run that has ended would stop every
+  // handler at its first step, so it is dropped.
+  FactDb& ds = dialogue_state();
+  if (ds.exists("break_flag")) {
+    if (ds.exists("noexit_flag")) return;
+    ds.clear("break_flag");
+  }
   // The handler lets events run (every proof does), so a timer faster than
   // its handler would nest a tick in a tick without end: a tick that comes
   // while the same timer's last one is still being answered is dropped.
