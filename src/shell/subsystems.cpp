@@ -25,6 +25,7 @@
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
+#include "shell/talk.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 
@@ -245,6 +246,7 @@ void install_subsystems() {
   inference::install_engine();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
+  install_talk();
 }
 
 }  // namespace lumden
