@@ -5,9 +5,11 @@
 #include <set>
 #include <utility>
 
+#include "dictionary/store.h"
 #include "functions/net.h"
 #include "inference/env.h"
 #include "inference/prove.h"
+#include "runtime/extdb.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
@@ -151,6 +153,8 @@ bool proc_inet_str2(const std::string& name, std::string_view rest) {
 
 // The user's event-handler rule ehandler("str", S), proved once; its failure is ignored.
 void proc_inet_str1(const std::string& s) {
+  // No knowledge base, no rules: nothing to prove.
+  if (!extdb::is_open(get_kb_name().sel)) return;
   Term sent = t::f("fun", {t::s("ehandler"), t::l({t::f("s", {t::s("str")}), t::f("s", {t::s(s)})})});
   if (auto goal = terms::to_generic::sent_list(sent)) {
     inference::Mark m = inference::mark();
