@@ -15,6 +15,8 @@ class QRadioButton;
 namespace lumden::gui {
 
 class ConnectAsDialog : public QDialog {
+  Q_OBJECT
+
  public:
   ConnectAsDialog(QWidget* parent, const ConnectDialog& start);
 
