@@ -143,15 +143,11 @@ TEST_F(TwoCopies, ANaturalQuestionIsAnsweredFromTheOthersKnowledgeBase) {
   Copy copy(port_, {"--natural", "--notebook", "John is a teacher."});
   ASSERT_TRUE(shown("\nServer: accept(1,\"127.0.0.1:"));
   ASSERT_TRUE(copy.shows("\nClient: connect(1,"));
-  const bool reacts = copy.out().find("Accepted.") != std::string::npos;
+  ASSERT_TRUE(copy.shows("Accepted."));  // its own statement
 
-  go("#talk_to(\"remote_machine\"). Who is a teacher?");
-  ASSERT_TRUE(copy.shows("\n@  Who is a teacher?")) << copy.out();
-  if (!reacts) {
-    inetmsg_close();
-    GTEST_SKIP() << "the other copy stores no statement: its reactions are not there yet";
-  }
-  ASSERT_TRUE(wait_for([&] { return answer_text().find("John") != std::string::npos; }))
+  go("#talk_to(\"remote_machine\"). who is a teacher?");
+  ASSERT_TRUE(copy.shows("\n@  who is a teacher?\nWrite:  JOHN is teacher.")) << copy.out();
+  ASSERT_TRUE(wait_for([&] { return answer_text().find(" JOHN is teacher.") != std::string::npos; }))
       << answer_text() << "\n" << copy.out();
   inetmsg_close();
   ASSERT_TRUE(copy.ended());
