@@ -229,11 +229,19 @@ void talk_event(const SocketEvent& e) {
 
 bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
   if (mode != "client" && mode != "server") return false;
+  SocketLayer* layer = layer_slot();
+  // A client whose connection failed or was closed by the peer holds no
+  // peer: it gives way to the new open (its records go, quietly).
+  if (talk().mode == Mode::client && talk().live.empty()) {
+    if (layer) layer->close_all();
+    socks().clear("sock");
+    talk().mode = Mode::closed;
+    talk().queue.clear();
+  }
   if (talk().mode != Mode::closed) {
     out("\nThe talk is open already: File\\Disconnect closes it.");
     return false;
   }
-  SocketLayer* layer = layer_slot();
   if (!layer) return conn_err(talk_err::kNoSocket);
   if (mode == "client") {
     int conn = layer->connect_to(host, port);

@@ -189,11 +189,12 @@ TEST_F(TalkLoopback, AClientConnectsWritesAndSeesThePeerClose) {
   peer->disconnectFromHost();
   ASSERT_TRUE(shown("\nClient: close(1)"));
   EXPECT_FALSE(inetmsg_write("Anyone?"));
-  // The peer is gone but the talk stays open until Disconnect.
-  EXPECT_FALSE(inetmsg_open("client", "127.0.0.1", server.serverPort()));
-  inetmsg_close();
+  // With its peer gone, a client gives way to a new open, without Disconnect.
   EXPECT_TRUE(inetmsg_open("client", "127.0.0.1", 1));  // nobody listens there
   ASSERT_TRUE(shown("\nClient: error(2,0,\"Connection refused\")"));
+  EXPECT_TRUE(inetmsg_open("client", "127.0.0.1", server.serverPort()));
+  ASSERT_TRUE(shown("\nClient: connect(3,"));
+  EXPECT_FALSE(inetmsg_open("client", "127.0.0.1", server.serverPort()));  // this one stands
 }
 
 }  // namespace
