@@ -136,8 +136,10 @@ double conv_rates(std::string_view text) {
 }
 
 void install_net_functions() {
-  // Once: a clause registered twice would open, or send, twice.
-  if (has_func("open_inet")) return;
+  // Registered again at a new start: the old clauses go first, so that
+  // none of them opens, or sends, twice.
+  for (const char* name : {"open_inet", "close_inet", "inet_protocol", "write_inet", "conv_rates"})
+    forget_func(name);
   register_func("open_inet", open_inet);
   register_func("close_inet", close_inet);
   register_func("inet_protocol", inet_protocol);

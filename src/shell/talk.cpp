@@ -7,7 +7,7 @@
 
 #include "dictionary/store.h"
 #include "functions/net.h"
-#include "inference/env.h"
+#include "functions/timers.h"
 #include "inference/prove.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
@@ -20,7 +20,6 @@
 #include "shell/dialogue.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
-#include "terms/convert.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -155,12 +154,7 @@ bool proc_inet_str2(const std::string& name, std::string_view rest) {
 void proc_inet_str1(const std::string& s) {
   // No knowledge base, no rules: nothing to prove.
   if (!extdb::is_open(get_kb_name().sel)) return;
-  Term sent = t::f("fun", {t::s("ehandler"), t::l({t::f("s", {t::s("str")}), t::f("s", {t::s(s)})})});
-  if (auto goal = terms::to_generic::sent_list(sent)) {
-    inference::Mark m = inference::mark();
-    inference::prove_first(*goal, inference::new_env());
-    inference::undo(m);
-  }
+  functions::ehandler_event("str", t::f("s", {t::s(s)}));
 }
 
 // A message run as the dialogue's input; what arrives meanwhile waits.
