@@ -267,7 +267,7 @@ std::string execute(const Term& sent) {
   }
   // 21: the combination search.
   if (verb(sent, "combine")) {
-    if (auto reply = combine(sent)) return *reply;
+    if (auto reply = combine_case(sent)) return *reply;
   }
   // 22 to 25: sound and the display of sentence terms.
   if (turn_switch(sent, "on", "sound")) {

@@ -17,6 +17,6 @@ bool refresh_answer_window() {
 
 // The search itself is not part of this program yet: the sentence goes on
 // to the later cases.
-std::optional<std::string> combine(const Term&) { return std::nullopt; }
+std::optional<std::string> combine_case(const Term&) { return std::nullopt; }
 
 }  // namespace lumden::reactions

@@ -13,7 +13,7 @@ namespace lumden::reactions {
 bool refresh_answer_window();
 // The combination search of a "combine" sentence, its answers in the answer
 // file; its reply, or nothing when the search is not there.
-std::optional<std::string> combine(const Term& sent);
+std::optional<std::string> combine_case(const Term& sent);
 // "Erase knowledge.": after the user's "OK" the knowledge base is made anew,
 // empty, under the same name and place; false when the user refused (or a
 // proof is running over it). The old base stays open until the new one is
