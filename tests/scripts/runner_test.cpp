@@ -164,6 +164,26 @@ TEST_F(Runner, AJumpMovesOnlyTheInnermostRun) {
   expect_no_run_left();
 }
 
+TEST_F(Runner, EventsBeforeEachSentenceOnlyWithInterruptsOn) {
+  make_chain("c1", {"pause.", "continue.", "pause."});
+  const int before = ui_.process_events_calls();
+  run("c1");
+  EXPECT_EQ(ui_.process_events_calls(), before);
+  screen_cfg().add("interr_flag");
+  run("c1");
+  EXPECT_EQ(ui_.process_events_calls(), before + 3);
+}
+
+TEST_F(Runner, SoundAndObjectSwitchesShowEachSentence) {
+  make_chain("c1", {"pause."});
+  dialogue_state().add("beep_flag");
+  dialogue_state().add("object_flag");
+  run("c1");
+  const std::string shown = ui_.transcript();
+  EXPECT_NE(shown.find("beep"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("SARVEL OBJECT"), std::string::npos) << shown;
+}
+
 TEST_F(Runner, FillsTheReactionsSlot) {
   make_chain("c1", {"pause."});
   ASSERT_TRUE(reactions::script_services().run_chain);
