@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "inference/question.h"
+#include "inference/live.h"
+#include "inference/services.h"
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/execute.h"
@@ -227,6 +229,23 @@ TEST_F(Erase, AFailureLeavesTheOldBaseOpen) {
   EXPECT_TRUE(kb::ind_name("chainn"));
   store_statement("john is a boy.");
   EXPECT_EQ(chain("general").size(), 2u);
+}
+
+TEST_F(Erase, NotWhileAProofRunsOverTheBase) {
+  // "erase knowledge." reached from inside a proof (a built-in function
+  // that carries out a sentence) is refused without a question.
+  store_statement("john is a teacher.");
+  const Term erase = read("erase knowledge.");
+  std::string reply;
+  inference::engine_services().func = [&](const std::string& name, inference::Live) -> std::optional<inference::Live> {
+    if (name != "inside") return std::nullopt;
+    reply = execute(erase);
+    return inference::live_int(1);
+  };
+  EXPECT_EQ(execute(t::f("fun", {t::s("inside"), t::l({})})), "");
+  EXPECT_EQ(reply, "Knowledge base was not erased.");
+  EXPECT_EQ(ui_.transcript().find("Warning"), std::string::npos) << ui_.transcript();
+  EXPECT_EQ(chain("general").size(), 1u);
 }
 
 TEST_F(Erase, OnlyTheExactForm) {
