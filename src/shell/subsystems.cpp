@@ -20,6 +20,9 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
+#include "scripts/install.h"
+#include "scripts/telling.h"
+#include "shell/answer.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/desktop.h"
@@ -233,6 +236,18 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// What telling, behaviours and the virtual machine need of the shell: the
+// answer window and the texts of run errors.
+void install_telling_desk() {
+  scripts::TellServices& t = scripts::tell_services();
+  t.clear_txt = [] { return clear_txt(); };
+  t.add_txt = [](const std::string& text) { return add_txt(text); };
+  t.clear_txt2 = [] { return clear_txt2(); };
+  t.add_txt1 = [](const std::string& text) { return add_txt1(text); };
+  t.stream_str = [] { return stream_str(); };
+  t.error_text = [](const RunError& e) { return error_text(e); };
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -245,6 +260,8 @@ void install_subsystems() {
   inference::install_engine();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
+  scripts::install_scripts();
+  install_telling_desk();
 }
 
 }  // namespace lumden

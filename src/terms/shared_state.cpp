@@ -74,6 +74,15 @@ FactDb& dialogue_state() {
       bcktrck_ch_ptr1(integer)
       bcktrck_ch_ptr(ref)
       chapt_w(string, integer)
+      cur_chain(string)
+      cpos(ref)
+      first_cpos
+      not_shift_cpos_flag
+      mark_head_flag
+      wait_t(integer)
+      bkgr_flag(string, string)
+      probl_flag
+      pr_sp(string)
     )");
   }();
   return *db;
@@ -281,7 +290,13 @@ FactDb& conv_table() {
   }();
   return *db;
 }
-FactDb& vm_state() { static FactDb& db = owned_later("vm_state"); return db; }
+FactDb& vm_state() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("vm_state", "vm_flag; stop_vm_flag");
+  }();
+  return *db;
+}
 FactDb& graph_state() { static FactDb& db = owned_later("graph_state"); return db; }
 
 void on_reset_state(void (*reset)()) {
