@@ -175,12 +175,12 @@ bool doit_body(const Term& body) {
 }
 
 // The chain that receives conclusions. The problem solver names the same
-// chain in cur_chain and in probl_id; where the dialogue state holds no
-// cur_chain fact, the problem's chain is the one.
+// chain in cur_chain and in probl_id; where the dialogue state does not hold
+// cur_chain facts, the problem's chain is the one.
 std::optional<std::string> cur_chain() {
-  std::optional<Term> f;
-  if (dialogue_state().declared("cur_chain")) f = dialogue_state().first(t::f("cur_chain", {Term::any()}));
-  if (!f) f = dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}));
+  const bool named = dialogue_state().declared("cur_chain");
+  auto f = named ? dialogue_state().first(t::f("cur_chain", {Term::any()}))
+                 : dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}));
   if (!f || !f->arg(0).is_str()) return std::nullopt;
   return f->arg(0).as_str();
 }

@@ -79,7 +79,6 @@ FactDb& dialogue_state() {
       first_cpos
       not_shift_cpos_flag
       mark_head_flag
-      wait_t(integer)
       bkgr_flag(string, string)
       probl_flag
       pr_sp(string)

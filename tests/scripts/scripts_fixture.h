@@ -89,6 +89,14 @@ class ScriptsTest : public lumden::testing::FreshState {
       window_ += text;
       return true;
     };
+    s.clear_txt2 = [this] {
+      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_.clear();
+      return true;
+    };
+    s.add_txt1 = [this](const std::string& text) {
+      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_ += text;
+      return true;
+    };
     s.wait_tim = [this] {
       ++waits_;
       if (on_wait) on_wait();
