@@ -1,10 +1,8 @@
 #include "scripts/behaviours.h"
 
-#include <cstdio>
-
+#include "reactions/questions.h"
 #include "reactions/script_services.h"
 #include "runtime/extdb.h"
-#include "runtime/paths.h"
 #include "scripts/telling.h"
 #include "terms/shared_state.h"
 
@@ -41,23 +39,17 @@ void put_stop() {
 }
 
 std::string stream_str() {
-  if (auto& str = tell_services().stream_str) return str();
-  if (!answers_to_file()) return {};
-  auto f = app_state().first("work_dir");
-  const std::string name = (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
-  if (std::FILE* fp = open_file(name, "ab")) std::fclose(fp);
-  std::string text;
-  read_file(name, text);
-  return text;
+  auto& str = reactions::answer_window().stream_str;
+  return str ? str() : std::string();
 }
 
 bool clear_txt2() {
-  auto& clear = tell_services().clear_txt2;
+  auto& clear = reactions::answer_window().clear_txt2;
   return clear ? clear() : !answers_to_file();
 }
 
 bool add_txt1(const std::string& text) {
-  auto& add = tell_services().add_txt1;
+  auto& add = reactions::answer_window().add_txt1;
   return add ? add(text) : !answers_to_file();
 }
 

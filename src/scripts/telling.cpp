@@ -8,6 +8,7 @@
 #include "inference/live.h"
 #include "kb/kb_file.h"
 #include "reactions/execute.h"
+#include "reactions/questions.h"
 #include "reactions/reaction.h"
 #include "reactions/script_services.h"
 #include "runtime/extdb.h"
@@ -57,7 +58,7 @@ void wait_tim() {
 }
 
 bool clear_txt() {
-  auto& clear = tell_services().clear_txt;
+  auto& clear = reactions::answer_window().clear_txt;
   return clear && clear();
 }
 

@@ -24,21 +24,13 @@
 namespace lumden::scripts {
 
 // What telling and the virtual machine need of the shell and of the
-// built-in functions, which stand above them. Filled when the program
-// starts (the shell's install of the subsystems); each slot says what an
-// empty one does.
+// built-in functions, which stand above them, beyond the reactions' answer
+// window (reactions/questions.h). Filled when the program starts (the
+// shell's install of the subsystems); each slot says what an empty one does.
 struct TellServices {
-  // The answer window. clear_txt empties it unless add_flag holds;
-  // clear_txt2 and add_txt1 act only while answers go to the answer file
-  // (stream_type "ansfile"); each is false when no answer window is open.
-  // Empty: false (as with no answer window).
-  std::function<bool()> clear_txt;
+  // add_txt: appends the text to the answer window; false when none is
+  // open. Empty: false.
   std::function<bool(const std::string& text)> add_txt;
-  std::function<bool()> clear_txt2;
-  std::function<bool(const std::string& text)> add_txt1;
-  // The answer file's whole text ("" when answers do not go to it).
-  // Empty: read here from the work directory's "answer.txt".
-  std::function<std::string()> stream_str;
   // wait_tim: waits wait_t hundredths of a second handling the user's
   // events; at once without wait_t. Empty: no wait, the events are handled
   // once.

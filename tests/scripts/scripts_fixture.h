@@ -14,6 +14,7 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
+#include "reactions/questions.h"
 #include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
@@ -72,6 +73,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     saved_tell_ = tell_services();
+    saved_window_ = reactions::answer_window();
     saved_slots_ = reactions::script_services();
     saved_engine_ = inference::engine_services();
     set_ui(&ui_);
@@ -81,22 +83,25 @@ class ScriptsTest : public lumden::testing::FreshState {
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
     TellServices& s = tell_services();
     s = TellServices{};
-    s.clear_txt = [this] {
-      if (!dialogue_state().exists("add_flag")) window_.clear();
-      return true;
-    };
     s.add_txt = [this](const std::string& text) {
       window_ += text;
       return true;
     };
-    s.clear_txt2 = [this] {
+    reactions::AnswerWindow& w = reactions::answer_window();
+    w = reactions::AnswerWindow{};
+    w.clear_txt = [this] {
+      if (!dialogue_state().exists("add_flag")) window_.clear();
+      return true;
+    };
+    w.clear_txt2 = [this] {
       if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_.clear();
       return true;
     };
-    s.add_txt1 = [this](const std::string& text) {
+    w.add_txt1 = [this](const std::string& text) {
       if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_ += text;
       return true;
     };
+    w.stream_str = [this] { return answer_file(); };
     s.wait_tim = [this] {
       ++waits_;
       if (on_wait) on_wait();
@@ -104,6 +109,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   }
   void TearDown() override {
     tell_services() = saved_tell_;
+    reactions::answer_window() = saved_window_;
     reactions::script_services() = saved_slots_;
     inference::set_engine_services(saved_engine_);
     FreshState::TearDown();
@@ -133,6 +139,7 @@ class ScriptsTest : public lumden::testing::FreshState {
 
  private:
   TellServices saved_tell_;
+  reactions::AnswerWindow saved_window_;
   reactions::ScriptServices saved_slots_;
   inference::EngineServices saved_engine_;
 };
