@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "inference/answers.h"
 #include "inference/live.h"
 #include "kb/kb_file.h"
 #include "reactions/execute.h"
@@ -280,6 +281,9 @@ void install_telling() {
     return true;
   };
   s.tell_sent3 = [](const std::string& text) { tell_sent3(text); };
+  // A question answered while a chain is told: its answer starts on a line
+  // of its own.
+  inference::answer_output().tell_sent3 = [](const std::string& text) { tell_sent3(text); };
 }
 
 }  // namespace lumden::scripts

@@ -71,7 +71,7 @@ void report_chain_error(const RunError& e);
 // The text of the error box for a run error.
 std::string run_error_text(const RunError& e);
 
-// Fills the reactions' tell_o and tell_sent3 slots.
+// Fills the reactions' tell_o and tell_sent3 slots and the answers' tell_sent3.
 void install_telling();
 
 }  // namespace lumden::scripts

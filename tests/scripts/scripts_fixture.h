@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "inference/answers.h"
 #include "inference/prove.h"
 #include "inference/services.h"
 #include "kb/kb_file.h"
@@ -76,6 +77,7 @@ class ScriptsTest : public lumden::testing::FreshState {
     saved_window_ = reactions::answer_window();
     saved_slots_ = reactions::script_services();
     saved_engine_ = inference::engine_services();
+    saved_answers_ = inference::answer_output();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     inference::install_prover();
@@ -112,6 +114,7 @@ class ScriptsTest : public lumden::testing::FreshState {
     reactions::answer_window() = saved_window_;
     reactions::script_services() = saved_slots_;
     inference::set_engine_services(saved_engine_);
+    inference::answer_output() = saved_answers_;
     FreshState::TearDown();
   }
 
@@ -142,6 +145,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   reactions::AnswerWindow saved_window_;
   reactions::ScriptServices saved_slots_;
   inference::EngineServices saved_engine_;
+  inference::AnswerOutput saved_answers_;
 };
 
 }  // namespace lumden::scripts::testing

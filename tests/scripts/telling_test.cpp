@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "inference/answers.h"
 #include "reactions/script_services.h"
 #include "scripts/behaviours.h"
 #include "scripts/install.h"
@@ -167,6 +168,7 @@ TEST_F(Telling, TheSlotsOfTheReactionsReachTheTeller) {
   EXPECT_TRUE(s.tell_o("story"));
   EXPECT_EQ(answer_file(), text(third_));
   EXPECT_TRUE(s.run_chapt(quoted("story")));
+  ASSERT_TRUE(inference::answer_output().tell_sent3);
   EXPECT_FALSE(s.run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
 }
 
