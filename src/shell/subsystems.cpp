@@ -4,6 +4,9 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "functions/install.h"
+#include "functions/services.h"
+#include "functions/timers.h"
 #include "inference/answers.h"
 #include "inference/engine.h"
 #include "inference/prove.h"
@@ -275,6 +278,17 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// The built-in functions: the table, the answer window for their output,
+// and the timer ticks, which the Command dialog answers with the user's
+// "ehandler" rule.
+void install_builtin_functions(FunctionHooks& h) {
+  functions::install_functions();
+  functions::FunctionServices& s = functions::function_services();
+  s.replace_txt = [](const std::string& text) { return replace_txt(text); };
+  s.timer_tick = [](int id) { command_timer(id); };
+  h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
+}
+
 // The reactions: every parsed sentence of the dialogue goes to reaction,
 // which always takes it (at worst with " No reaction for this sentence."
 // and a stop). The question cases show their answers in the answer window.
@@ -315,6 +329,7 @@ void install_telling_desk() {
   scripts::TellServices& t = scripts::tell_services();
   t.add_txt = [](const std::string& text) { return add_txt(text); };
   t.error_text = [](const RunError& e) { return error_text(e); };
+  t.wait_tim = [] { functions::wait_tim(); };
 }
 
 }  // namespace
@@ -333,6 +348,7 @@ void install_subsystems() {
   install_reactions(h.reactions);
   scripts::install_scripts();
   install_telling_desk();
+  install_builtin_functions(h.functions);
 }
 
 }  // namespace lumden
