@@ -73,23 +73,21 @@ TEST_F(Machine, ImperativesRunEachPassRuleGoalsWhenTheirFirstConditionHolds) {
 
 TEST_F(Machine, AnErrorInAGoalIsReportedTheRestOfThePassRunsThenTheMachineStops) {
   store("general", statement(known_));
-  store("goals", stored(imperative("jump")));
+  store("goals", goal_rule(imperative("jump"), {known_}));
   store("goals", goal_rule(imperative("sing"), {known_}));
-  store("goals", stored(imperative("jump")));
-  int rounds = 0;
-  ui_.on_events = [&] {
-    // After the first goal the user presses Break: the proof of the
-    // second goal's condition meets it.
-    if (++rounds == 1) dialogue_state().add("break_flag");
-  };
+  store("goals", goal_rule(imperative("hop"), {known_}));
+  // The user presses Break while the first goal's condition is proved: that
+  // proof and those of the other two goals meet it, each is reported, and
+  // the pass still ends before the machine stops.
+  ui_.on_events = [] { dialogue_state().add("break_flag"); };
   run_vm();
-  EXPECT_EQ(rounds, 3 + 1);  // after each of the three goals and after the pass: then it stopped
-  int errors = 0;
+  std::vector<std::string> errors;
   for (const auto& e : ui_.events())
-    if (e.kind == "error") ++errors;
-  EXPECT_EQ(errors, 1);
-  EXPECT_EQ(replies(), 2);  // both jumps
+    if (e.kind == "error") errors.push_back(e.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{" Break.", " Break.", " Break."}));
   EXPECT_TRUE(vm_state().exists("stop_vm_flag"));
+  EXPECT_FALSE(vm_state().exists("vm_flag"));
+  EXPECT_FALSE(dialogue_state().exists("stop_flag"));  // the dialogue goes on
 }
 
 TEST_F(Machine, TheSlotStartsTheMachineAndAStopAskedBeforeHasNoEffect) {
