@@ -2,6 +2,7 @@
 
 #include "reactions/questions.h"
 #include "reactions/script_services.h"
+#include "reactions/trace.h"
 #include "runtime/extdb.h"
 #include "scripts/telling.h"
 #include "terms/shared_state.h"
@@ -27,15 +28,6 @@ bool token_is(const Term& tok, std::string_view text) {
 
 bool chain_has_entries(const std::string& chain) {
   return extdb::is_open(DbSelector::kb) && extdb::chain_first(DbSelector::kb, chain).has_value();
-}
-
-// put_stop: a running chain or telling stops at its next step; otherwise
-// the dialogue pass ends after this sentence.
-void put_stop() {
-  if (ds().exists("run_chain_flag") || ds().exists("tell_flag"))
-    ds().add("stop_flag");
-  else
-    ds().add("edit_flag");
 }
 
 std::string stream_str() {
@@ -94,7 +86,7 @@ bool exe_behav(const Term& tokens) {
   }
   if (tok.size() >= 3 && token_is(tok[0], "off")) {
     if (auto chain = string_token(tok[2])) {
-      put_stop();
+      reactions::put_stop();
       del_behav_flags(*chain);
       return true;
     }
