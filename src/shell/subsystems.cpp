@@ -37,6 +37,7 @@
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
+#include "shell/talk.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -349,6 +350,7 @@ void install_subsystems() {
   scripts::install_scripts();
   install_telling_desk();
   install_builtin_functions(h.functions);
+  install_talk();
 }
 
 }  // namespace lumden
