@@ -28,6 +28,8 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
+#include "scripts/install.h"
+#include "scripts/telling.h"
 #include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/hooks.h"
@@ -306,6 +308,16 @@ void install_reactions(ReactionHooks& h) {
   w.chk_write_inet = [](const std::string& text) { chk_write_inet(text); };
 }
 
+// What telling, behaviours and the virtual machine need of the shell beyond
+// the reactions' answer window: appending to the window and the texts of
+// run errors.
+void install_telling_desk() {
+  scripts::TellServices& t = scripts::tell_services();
+  t.add_txt = [](const std::string& text) { return add_txt(text); };
+  t.error_text = [](const RunError& e) { return error_text(e); };
+  t.wait_tim = [] { functions::wait_tim(); };
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -320,6 +332,8 @@ void install_subsystems() {
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
   install_reactions(h.reactions);
+  scripts::install_scripts();
+  install_telling_desk();
   install_builtin_functions(h.functions);
   install_talk();
 }
