@@ -1,9 +1,19 @@
 #include "scripts/install.h"
 
+#include "scripts/behaviours.h"
+#include "scripts/problems.h"
 #include "scripts/runner.h"
+#include "scripts/telling.h"
+#include "scripts/vm.h"
 
 namespace lumden::scripts {
 
-void install_scripts() { install_runner(); }
+void install_scripts() {
+  install_runner();
+  install_telling();
+  install_behaviours();
+  install_problems();
+  install_vm();
+}
 
 }  // namespace lumden::scripts

@@ -1,5 +1,4 @@
-// Fills the slots the reactions keep for the scripts
-// (reactions/script_services.h), once when the program starts.
+// The scripts' start: fills the reactions' script slots.
 #pragma once
 
 namespace lumden::scripts {
