@@ -4,6 +4,7 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "functions/command_goals.h"
 #include "inference/engine.h"
 #include "kb/kb_commands.h"
 #include "import/import.h"
@@ -17,11 +18,13 @@
 #include "records/export.h"
 #include "records/form.h"
 #include "records/walk.h"
+#include "reactions/commands.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
+#include "shell/questions.h"
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
@@ -233,6 +236,15 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// The command sentences and the command goals of proofs: the combination
+// search asks the user through the shell's choice box.
+void install_commands() {
+  reactions::command_output().yes_no_comb = [](const std::vector<std::string>& combination, double rest) {
+    return shell::yes_no_comb(combination, rest);
+  };
+  functions::install_command_goals();
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -245,6 +257,7 @@ void install_subsystems() {
   inference::install_engine();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
+  install_commands();
 }
 
 }  // namespace lumden
