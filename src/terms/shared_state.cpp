@@ -51,9 +51,9 @@ FactDb& dialogue_state() {
       end_cycle_pos(string, integer)
       block_flag(string)
       if_flag(string)
-      call_flag
-      end_cycle_flag
-      end_if_flag
+      call_flag(string)
+      end_cycle_flag(string)
+      end_if_flag(string)
       sub_pos(string, integer)
       condrep_flag
       write_q_flag
@@ -74,6 +74,27 @@ FactDb& dialogue_state() {
       bcktrck_ch_ptr1(integer)
       bcktrck_ch_ptr(ref)
       chapt_w(string, integer)
+      cpos(ref)
+      first_cpos
+      not_shift_cpos_flag
+      cycle_cpos(string, ref)
+      end_cycle_cpos(string, ref)
+      sub_cpos(string, ref)
+      ret_sub_pos(string, integer)
+      ret_sub_cpos(string, ref)
+      cur_chain(string)
+      block_flag1(string, string)
+      next_cycle_flag
+      bkgr_flag(string, string)
+      probl_flag
+      pr_sp(string)
+      remem_forec_flag
+      conscience_flag
+      got_consc_flag
+      modell_flag
+      wait_t(integer)
+      wait_flag
+      mark_head_flag
     )");
   }();
   return *db;
@@ -281,7 +302,17 @@ FactDb& conv_table() {
   }();
   return *db;
 }
-FactDb& vm_state() { static FactDb& db = owned_later("vm_state"); return db; }
+// The virtual machine: vm_flag while it runs, stop_vm_flag when it is to stop.
+FactDb& vm_state() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("vm_state", R"(
+      vm_flag
+      stop_vm_flag
+    )");
+  }();
+  return *db;
+}
 FactDb& graph_state() { static FactDb& db = owned_later("graph_state"); return db; }
 
 void on_reset_state(void (*reset)()) {
