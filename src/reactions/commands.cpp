@@ -11,6 +11,7 @@
 #include "kb/store.h"
 #include "reactions/contents.h"
 #include "reactions/forecast.h"
+#include "reactions/questions.h"
 #include "reactions/reaction.h"
 #include "reactions/script_services.h"
 #include "reactions/trace.h"
@@ -217,12 +218,10 @@ bool write_command(const Term& sent) {
 }
 
 void contents_command(const std::string& chain) {
-  const inference::AnswerOutput& answer = inference::answer_output();
-  if (answer.open) answer.open();
+  if (const auto& open = answer_window().open_ansstream) open();
   struct Close {
     ~Close() {
-      const inference::AnswerOutput& a = inference::answer_output();
-      if (a.close) a.close();
+      if (const auto& close = answer_window().close_ansstream) close();
     }
   } close;
   gen_contents(4, chain);
