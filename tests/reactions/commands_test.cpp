@@ -125,6 +125,7 @@ TEST_F(Commands, RememberStoresAStatementInGeneralAndARuleIsNoReaction) {
 
 TEST_F(Commands, ForgetCountsWhatItDeleted) {
   EXPECT_EQ(say("forget: John is a teacher."), "\nDeleted 0.");
+  EXPECT_EQ(say("forget sentence: John likes Mary if Mary likes John."), "\nDeleted 0.");
   EXPECT_EQ(say("forget sentence: John is a teacher."), kNoReaction);  // no rule
 }
 
