@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "functions/output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
@@ -109,6 +110,10 @@ bool comm_goal(int which, const std::string& name, Live args) {
   }
 }
 
-void install_command_goals() { inference::engine_services().comm = comm_goal; }
+void install_command_goals() {
+  inference::engine_services().comm = comm_goal;
+  // The "write:" sentences put their line out as the functions' line writer does.
+  reactions::command_output().cond_write = [](const std::string& line) { cond_write(line); };
+}
 
 }  // namespace lumden::functions

@@ -26,8 +26,6 @@
 namespace lumden::reactions {
 namespace {
 
-using inference::Live;
-
 const Term& true_body() {
   static const Term body = t::f("a", {t::s("true")});
   return body;
@@ -41,26 +39,11 @@ std::optional<std::string> first_string_token(const Term& tokens) {
   return tok.arg(0).as_str();
 }
 
-// The live clause c(Head, Body) that the deletion takes.
-Live clause_pattern(Live head, Live body) {
-  return inference::make(inference::Alt::c, {inference::c_ref(head), inference::c_ref(body)});
-}
-
-// Deletes the stored clauses that match head and body (stored forms, made
-// live in one environment, so a phrase variable named twice is one
-// variable); the number deleted. The store is as it was afterwards.
+// Deletes the stored clauses that match head and body (their stored forms,
+// made live in one environment, so a phrase variable named twice is one
+// variable); the number deleted.
 int delete_matching(const Term& head, const Term& body) {
-  inference::Mark m = inference::mark();
-  struct Restore {
-    inference::Mark m;
-    ~Restore() { inference::undo(m); }
-  } restore{m};
-  Live env = inference::new_env();
-  auto live_head = inference::unify_term1(head, env);
-  if (!live_head) return 0;
-  auto live_body = inference::unify_term1(body, env);
-  if (!live_body) return 0;
-  const int n = inference::del_kb(clause_pattern(*live_head, *live_body), env);
+  const int n = inference::del_kb(head, body);
   inference::kb_changed();
   return n;
 }
