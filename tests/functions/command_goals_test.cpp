@@ -3,10 +3,12 @@
 #include <string>
 
 #include "functions/command_goals.h"
+#include "functions/services.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
 #include "inference/services.h"
+#include "reactions/commands.h"
 #include "reactions/reaction_fixture.h"
 #include "runtime/term_text.h"
 
@@ -20,6 +22,11 @@ class CommandGoals : public ReactionTest {
   void SetUp() override {
     ReactionTest::SetUp();
     install_command_goals();
+  }
+  void TearDown() override {
+    reactions::command_output() = reactions::CommandOutput{};
+    function_services() = FunctionServices{};
+    ReactionTest::TearDown();
   }
   // A goal c(kind, [comm(name, args)]) proved once, as a rule body holds it.
   bool prove(const char* kind, const char* name, Terms args) {
@@ -44,6 +51,23 @@ TEST_F(CommandGoals, RememberWriteAndForgetASentence) {
   EXPECT_TRUE(prove("comm", "forget", {head_of("Mary likes John.")}));
   EXPECT_EQ(ui_.messages(), "\nDeleted 0.");
   EXPECT_FALSE(prove("comm", "shout", {head}));
+}
+
+TEST_F(CommandGoals, WriteRoutedToTheAnswerGoesIntoTheAnswerFileAndWindow) {
+  app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
+  dialogue_state().add("write_to", {t::s("answer")});
+  dialogue_state().add("stream_type", {t::s("ansfile")});
+  std::string shown;
+  function_services().replace_txt = [&](const std::string& text) {
+    shown = text;
+    return true;
+  };
+  EXPECT_TRUE(prove("comm", "write", {head_of("John likes Mary.")}));
+  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_EQ(shown, "\n JOHN likes MARY.");
+  // Typed, the command takes the same way.
+  EXPECT_EQ(say("write: Mary likes John."), "");
+  EXPECT_EQ(shown, "\n MARY likes JOHN.");
 }
 
 TEST_F(CommandGoals, RunAndAssignmentGoToTheScripts) {
