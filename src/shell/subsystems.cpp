@@ -38,6 +38,7 @@
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
+#include "shell/talk.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -348,6 +349,7 @@ void install_subsystems() {
   install_commands();
   install_reactions(h.reactions);
   install_builtin_functions(h.functions);
+  install_talk();
 }
 
 }  // namespace lumden
