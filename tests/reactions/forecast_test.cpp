@@ -66,6 +66,17 @@ TEST_F(Forecast, ABreakDuringTheInferenceIsReportedAndTheStepEnds) {
   EXPECT_EQ(kb::get_work_chain("present"), "work2");
 }
 
+TEST_F(Forecast, AnErrorDuringTheInferenceIsReportedByItsCode) {
+  inference::engine_services().func = [](const std::string&, inference::Live) -> std::optional<inference::Live> {
+    throw RunError(1033);
+  };
+  ASSERT_EQ(say("Mary will dance if #ln(0)."), "\nRule accepted.");
+  // The conclusions before the error are handled; the step ends normally.
+  EXPECT_EQ(step(), "\n JOHN is rich.\nError code = 1033");
+  EXPECT_EQ(kb::get_work_chain("present"), "work2");
+  EXPECT_FALSE(dialogue_state().exists("unify_tense_flag"));
+}
+
 TEST_F(Forecast, TheArgumentsOfForecast) {
   auto s = [](const char* text) { return t::f("s", {t::s(text)}); };
   struct Case {
