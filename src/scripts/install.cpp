@@ -1,0 +1,17 @@
+#include "scripts/install.h"
+
+#include "scripts/behaviours.h"
+#include "scripts/problems.h"
+#include "scripts/telling.h"
+#include "scripts/vm.h"
+
+namespace lumden::scripts {
+
+void install_scripts() {
+  install_telling();
+  install_behaviours();
+  install_problems();
+  install_vm();
+}
+
+}  // namespace lumden::scripts
