@@ -148,21 +148,17 @@ std::optional<std::string> calculate(const Term& sent) {
   if (!calc) return std::nullopt;
   const Term rest = t::f("b", {t::l(Terms(clauses.begin() + 1, clauses.end()))});
   inference::AnswerOutput& a = inference::answer_output();
-  // The bracket of the answer output is closed on every way out.
-  struct Bracket {
-    inference::AnswerOutput& a;
-    explicit Bracket(inference::AnswerOutput& o) : a(o) {
-      if (a.open) a.open();
-    }
-    ~Bracket() {
-      if (a.close) a.close();
-    }
-    Bracket(const Bracket&) = delete;
-    Bracket& operator=(const Bracket&) = delete;
-  } bracket(a);
+  // The answer bracket is closed however the calculation ends.
+  if (a.open) a.open();
   const inference::Mark m = inference::mark();
-  inference::calc_amount(calc->fun, calc->var, rest, inference::new_env());
+  try {
+    inference::calc_amount(calc->fun, calc->var, rest, inference::new_env());
+  } catch (...) {
+    if (a.close) a.close();
+    throw;
+  }
   inference::undo(m);
+  if (a.close) a.close();
   return "OK.";
 }
 

@@ -12,7 +12,8 @@ namespace lumden::reactions {
 // the file); false when there is no answer window.
 bool refresh_answer_window();
 // The combination search of a "combine" sentence, its answers in the answer
-// file; its reply, or nothing when the search is not there.
+// file and then in the answer window; its reply, or nothing when there is no
+// answer window to show them.
 std::optional<std::string> combine_case(const Term& sent);
 // "Erase knowledge.": after the user's "OK" the knowledge base is made anew,
 // empty, under the same name and place; false when the user refused (or a
