@@ -160,6 +160,17 @@ TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
   EXPECT_TRUE(has("add_flag"));
 }
 
+TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
+  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  window_ = "an old answer";
+  // Nothing is offered: no combination, the reply all the same.
+  EXPECT_EQ(run("combine bread and milk for 10 dollars."), "OK.");
+  EXPECT_EQ(window_, "");
+  // Without an answer window the case fails and the sentence goes on.
+  window_open_ = false;
+  EXPECT_EQ(run("combine bread and milk for 10 dollars."), "Now I can't execute this action.");
+}
+
 class Erase : public Execute {
  protected:
   void store_statement(const std::string& text) {
