@@ -136,8 +136,10 @@ void install_graph_windows(MainWindow& main) {
     if (kind == "graphics") {
       functions::put_graph(graphics_text());
       win_graph_Create(*m);
-    } else {
+    } else if (kind == "object") {
       win_object_Create(*m);
+    } else {
+      win_objeditor_Create();  // "text": the record-text window, as without the hook
     }
   };
 }
