@@ -134,6 +134,9 @@ TEST_F(RecordFunctions, TheRecordsAreSteppedReadMarkedAndRetyped) {
   EXPECT_EQ(call("property", {ss("year"), ss("int")}), "fails");
   EXPECT_EQ(call("browse", {ss("data"), ss("down")}), "fails");
   EXPECT_EQ(call("browse", {ss("record"), ss("down")}), "fails");
+  // No record windows are open to show the record or a picture in.
+  EXPECT_EQ(call("show", {ss("data")}), "fails");
+  EXPECT_EQ(call("show", {ss("picture"), ss("cat.bmp"), si(1)}), "fails");
   EXPECT_EQ(call("close_db", {}), "s(\"\")");
   EXPECT_FALSE(records::db_is_open());
 }

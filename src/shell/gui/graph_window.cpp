@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include "shell/answer.h"
 #include "shell/gui/main_window.h"
@@ -82,8 +83,11 @@ void GraphCanvas::paintEvent(QPaintEvent*) {
   functions::GraphDrawing d;
   guarded([&] { d = functions::draw_graph(width(), height()); });
   paint_graph(p, d);
-  // The notebook keeps the keyboard while the graph follows the run.
-  if (WinHandle c = command_window()) guarded([c] { desktop().focus(c); });
+  // The notebook keeps the keyboard while the graph follows the run (once
+  // the painting is over).
+  QTimer::singleShot(0, this, [] {
+    if (WinHandle c = command_window()) guarded([c] { desktop().focus(c); });
+  });
 }
 
 WinHandle win_graph_Create(MainWindow& main) {
