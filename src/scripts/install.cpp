@@ -2,12 +2,14 @@
 
 #include "scripts/behaviours.h"
 #include "scripts/problems.h"
+#include "scripts/runner.h"
 #include "scripts/telling.h"
 #include "scripts/vm.h"
 
 namespace lumden::scripts {
 
 void install_scripts() {
+  install_runner();
   install_telling();
   install_behaviours();
   install_problems();

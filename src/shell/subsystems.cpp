@@ -32,6 +32,7 @@
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "scripts/install.h"
+#include "scripts/runner.h"
 #include "scripts/telling.h"
 #include "shell/answer.h"
 #include "shell/command.h"
@@ -342,6 +343,11 @@ void install_telling_desk() {
   t.wait_tim = [] { functions::wait_tim(); };
 }
 
+// The texts of run errors for the chain runner's error box.
+void install_runner_desk() {
+  scripts::runner_services().get_errmsg = [](int code) { return get_errmsg(code); };
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -359,6 +365,7 @@ void install_subsystems() {
   install_reactions(h.reactions);
   scripts::install_scripts();
   install_telling_desk();
+  install_runner_desk();
   install_builtin_functions(h.functions);
   install_talk();
 }

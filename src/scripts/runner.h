@@ -1,0 +1,47 @@
+// The chain runner: a named chain of the knowledge base run as a script,
+// its stored sentences handed one by one to the reaction dispatcher as if
+// the user had typed them.
+//
+// A run keeps its state in the stack facts of dialogue_state: cur_chain and
+// run_chain_flag (added at the front when a run starts, the first of each
+// removed when it ends) and cpos (the entry last taken; the first fact is
+// the innermost run's). first_cpos makes the next fetch take the chain's
+// first entry, not_shift_cpos_flag the entry at the first cpos itself (a
+// jump of a block or subroutine has put its target there). stop_flag ends
+// every active run before its next sentence; break_flag raises the break
+// (error code 0) there. Runs nest: a sentence of a running chain may run
+// another chain, and the outer run goes on after it where it was.
+//
+//   run_chain("chain1");   // returns when the chain has ended
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lumden::scripts {
+
+// What the runner needs of the shell, which stands above it.
+struct RunnerServices {
+  // The text of an error code for the error box, as the dialogue shows it
+  // (from "sarvel.err"). Empty: the code's number.
+  std::function<std::string(int code)> get_errmsg;
+};
+RunnerServices& runner_services();
+
+// Runs the chain until its end, a stop or an error in one of its
+// sentences (reported with proc_err_ch). A missing or empty chain runs
+// nothing. A break met by the runner itself leaves as RunError(0) after the
+// run's facts are removed, so the nearest enclosing trap reports it.
+void run_chain(const std::string& chain);
+
+// The report of an error in a chain run: a beep (sound switch on),
+// stop_flag and edit_flag, the message in an error box, the answer file
+// closed.
+void proc_err_ch(int code);
+// " Break." for code 0, else the code's text.
+std::string get_errmsg_ch(int code);
+
+// Fills the reactions' run_chain slot.
+void install_runner();
+
+}  // namespace lumden::scripts

@@ -1,0 +1,195 @@
+// The chain runner: the stored sentences of a chain through the reaction
+// dispatcher, nested runs, stops, breaks, errors and jumps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inference/live.h"
+#include "inference/services.h"
+#include "kb/store.h"
+#include "reactions/reaction_fixture.h"
+#include "reactions/script_services.h"
+#include "runtime/errors.h"
+#include "scripts/runner.h"
+#include "terms/shared_state.h"
+
+namespace lumden::scripts {
+namespace {
+
+class Runner : public reactions::testing::ReactionTest {
+ protected:
+  void SetUp() override {
+    ReactionTest::SetUp();
+    install_runner();
+    runner_services().get_errmsg = [](int code) { return "the text of " + std::to_string(code); };
+    // The built-in functions of these tests: what a stored function
+    // sentence #name() does inside a run.
+    inference::engine_services().func = [this](const std::string& name,
+                                               inference::Live) -> std::optional<inference::Live> {
+      auto it = actions_.find(name);
+      if (it == actions_.end()) return std::nullopt;
+      it->second();
+      return inference::live_int(1);
+    };
+  }
+  void TearDown() override {
+    runner_services() = RunnerServices{};
+    ReactionTest::TearDown();
+  }
+
+  // Stores typed sentences, and function sentences written "#name", as the
+  // entries of a chain.
+  void make_chain(const std::string& name, const std::vector<std::string>& sentences) {
+    for (const std::string& s : sentences) {
+      const Term sent = s[0] == '#' ? t::f("fun", {t::s(s.substr(1)), t::l({})}) : read(s);
+      kb::insert_kb(0, name, t::f("s", {sent}));
+    }
+  }
+  std::string run(const std::string& chain) {
+    ui_.clear_messages();
+    run_chain(chain);
+    return ui_.messages();
+  }
+  bool has(const char* kind) { return dialogue_state().exists(kind); }
+  void expect_no_run_left() {
+    for (const char* kind : {"cur_chain", "run_chain_flag", "cpos", "first_cpos", "not_shift_cpos_flag"})
+      EXPECT_FALSE(has(kind)) << kind;
+  }
+
+  std::map<std::string, std::function<void()>> actions_;
+};
+
+TEST_F(Runner, SentencesInChainOrder) {
+  make_chain("c1", {"pause.", "continue.", "pause."});
+  // A stored statement is no sentence: it is passed over.
+  kb::insert_kb(0, "c1", t::f("c", {head_of("john is a teacher."), t::f("a", {t::s("true")})}));
+  make_chain("c1", {"turn on trace."});
+  EXPECT_EQ(run("c1"), "\nPause.\nContinue.\nPause.\nOK.");
+  expect_no_run_left();
+  EXPECT_FALSE(has("edit_flag"));
+}
+
+TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
+  EXPECT_EQ(run("nothing"), "");
+  expect_no_run_left();
+}
+
+TEST_F(Runner, StopEndsTheRunAndTheNextRunStartsAfresh) {
+  make_chain("c1", {"pause.", "stop.", "continue."});
+  EXPECT_EQ(run("c1"), "\nPause.\nStop.");
+  EXPECT_TRUE(has("stop_flag"));
+  EXPECT_FALSE(has("edit_flag"));  // the dialogue goes on
+  expect_no_run_left();
+  make_chain("c2", {"continue."});
+  EXPECT_EQ(run("c2"), "\nContinue.");
+}
+
+TEST_F(Runner, RunsNestAndTheOuterGoesOnWhereItWas) {
+  make_chain("outer", {"pause.", "#inner", "continue."});
+  make_chain("inner", {"turn on sound.", "turn off sound."});
+  actions_["inner"] = [] {
+    EXPECT_EQ(dialogue_state().count("run_chain_flag"), 1u);
+    run_chain("inner");
+  };
+  EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
+  expect_no_run_left();
+}
+
+TEST_F(Runner, AStopInAnInnerRunEndsEveryRun) {
+  make_chain("outer", {"#inner", "pause."});
+  make_chain("inner", {"stop.", "continue."});
+  actions_["inner"] = [] { run_chain("inner"); };
+  EXPECT_EQ(run("outer"), "\nStop.");
+  EXPECT_FALSE(has("pause_flag"));
+  expect_no_run_left();
+}
+
+TEST_F(Runner, AnErrorIsShownWithItsTextAndEndsTheRun) {
+  make_chain("c1", {"pause.", "#fail", "continue."});
+  actions_["fail"] = [] { throw RunError(1002); };
+  EXPECT_EQ(run("c1"), "\nPause.");
+  EXPECT_NE(ui_.transcript().find("the text of 1002"), std::string::npos) << ui_.transcript();
+  EXPECT_TRUE(has("stop_flag"));
+  EXPECT_TRUE(has("edit_flag"));
+  expect_no_run_left();
+}
+
+TEST_F(Runner, ABreakLeavesTheRunAsErrorZero) {
+  make_chain("c1", {"#break", "pause."});
+  actions_["break"] = [] { dialogue_state().add("break_flag"); };
+  try {
+    run_chain("c1");
+    ADD_FAILURE() << "no break";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), 0);
+  }
+  EXPECT_FALSE(has("pause_flag"));
+  expect_no_run_left();
+}
+
+TEST_F(Runner, ABreakInAnInnerRunIsReportedByTheOuterOnce) {
+  make_chain("outer", {"#inner", "pause."});
+  make_chain("inner", {"#break", "continue."});
+  actions_["inner"] = [] { run_chain("inner"); };
+  actions_["break"] = [] { dialogue_state().add("break_flag"); };
+  EXPECT_EQ(run("outer"), "");
+  const std::string boxes = ui_.transcript();
+  const auto first = boxes.find(" Break.");
+  ASSERT_NE(first, std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find(" Break.", first + 1), std::string::npos) << boxes;
+  EXPECT_EQ(get_errmsg_ch(0), " Break.");
+  expect_no_run_left();
+}
+
+TEST_F(Runner, AJumpMovesOnlyTheInnermostRun) {
+  // The inner chain jumps back to its first entry once, as a cycle does:
+  // the innermost position is replaced and the next fetch takes it.
+  make_chain("outer", {"pause.", "#inner", "continue."});
+  make_chain("inner", {"turn on sound.", "#jump"});
+  actions_["inner"] = [] { run_chain("inner"); };
+  int jumps = 0;
+  actions_["jump"] = [&] {
+    if (jumps++) return;
+    auto first = extdb::chain_first(DbSelector::kb, "inner");
+    dialogue_state().retract(t::f("cpos", {Term::any()}));
+    dialogue_state().asserta(t::f("cpos", {Term::ref(*first)}));
+    dialogue_state().add("not_shift_cpos_flag");
+  };
+  EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
+  EXPECT_EQ(jumps, 2);
+  expect_no_run_left();
+}
+
+TEST_F(Runner, EventsBeforeEachSentenceOnlyWithInterruptsOn) {
+  make_chain("c1", {"pause.", "continue.", "pause."});
+  const int before = ui_.process_events_calls();
+  run("c1");
+  EXPECT_EQ(ui_.process_events_calls(), before);
+  screen_cfg().add("interr_flag");
+  run("c1");
+  EXPECT_EQ(ui_.process_events_calls(), before + 3);
+}
+
+TEST_F(Runner, SoundAndObjectSwitchesShowEachSentence) {
+  make_chain("c1", {"pause."});
+  dialogue_state().add("beep_flag");
+  dialogue_state().add("object_flag");
+  run("c1");
+  const std::string shown = ui_.transcript();
+  EXPECT_NE(shown.find("beep"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("SARVEL OBJECT"), std::string::npos) << shown;
+}
+
+TEST_F(Runner, FillsTheReactionsSlot) {
+  make_chain("c1", {"pause."});
+  ASSERT_TRUE(reactions::script_services().run_chain);
+  EXPECT_TRUE(reactions::script_services().run_chain("c1"));
+  EXPECT_TRUE(has("pause_flag"));
+}
+
+}  // namespace
+}  // namespace lumden::scripts
