@@ -20,6 +20,7 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
+#include "scripts/install.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/desktop.h"
@@ -243,6 +244,7 @@ void install_subsystems() {
   install_analyser(h.analyser);
   install_kb(h.kb);
   inference::install_engine();
+  scripts::install_scripts();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
 }

@@ -51,9 +51,9 @@ FactDb& dialogue_state() {
       end_cycle_pos(string, integer)
       block_flag(string)
       if_flag(string)
-      call_flag
-      end_cycle_flag
-      end_if_flag
+      call_flag(string)
+      end_cycle_flag(string)
+      end_if_flag(string)
       sub_pos(string, integer)
       condrep_flag
       write_q_flag
@@ -74,6 +74,17 @@ FactDb& dialogue_state() {
       bcktrck_ch_ptr1(integer)
       bcktrck_ch_ptr(ref)
       chapt_w(string, integer)
+      cpos(ref)
+      first_cpos
+      not_shift_cpos_flag
+      cur_chain(string)
+      cycle_cpos(string, ref)
+      end_cycle_cpos(string, ref)
+      sub_cpos(string, string, ref)
+      ret_sub_pos(string, integer)
+      ret_sub_cpos(string, ref)
+      next_cycle_flag
+      block_flag1(string, string)
     )");
   }();
   return *db;
