@@ -1,10 +1,92 @@
-// The frame of the dispatcher; the cases come with the reactions.
+// The dispatcher: the cases of reaction in their fixed order.
 #include "reactions/reaction.h"
 
+#include <string>
+
+#include "kb/chains.h"
+#include "kb/store.h"
+#include "reactions/commands.h"
+#include "reactions/execute.h"
+#include "reactions/questions.h"
+#include "reactions/script_services.h"
+#include "reactions/statements.h"
+#include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "terms/convert.h"
+#include "terms/helpers.h"
 #include "terms/shared_state.h"
+#include "inference/prove.h"
 
 namespace lumden::reactions {
+
+namespace {
+
+FactDb& ds() { return dialogue_state(); }
+
+// Tries the handler once for every fact of the pattern, in table order,
+// with the fact's first argument; true at the first success.
+template <class Handler>
+bool for_each_fact(const Term& pattern, Handler handler) {
+  for (const Term& fact : ds().all(pattern))
+    if (handler(fact)) return true;
+  return false;
+}
+
+std::string str_arg(const Term& fact, int i) { return fact.arg(i).is_str() ? fact.arg(i).as_str() : std::string(); }
+
+// Cases 1 to 5: a recording or skipping mode sees the sentence first. An
+// empty slot is a mode that is not there: it takes nothing.
+bool mode_case(const Term& sent) {
+  const ScriptServices& s = script_services();
+  const Term any = Term::any();
+  if (s.chk_chapt && for_each_fact(t::f("block_flag1", {t::s("chapt"), any}),
+                                   [&](const Term&) { return s.chk_chapt(sent); }))
+    return true;
+  if (s.chk_compile &&
+      for_each_fact(t::f("block_flag", {t::s("comp")}), [&](const Term&) { return s.chk_compile(sent); }))
+    return true;
+  if (s.chk_end_cycle && for_each_fact(t::f("end_cycle_flag", {any}), [&](const Term& f) {
+        return s.chk_end_cycle(str_arg(f, 0), sent);
+      }))
+    return true;
+  if (s.chk_sub &&
+      for_each_fact(t::f("call_flag", {any}), [&](const Term& f) { return s.chk_sub(str_arg(f, 0), sent); }))
+    return true;
+  if (s.chk_end_if &&
+      for_each_fact(t::f("end_if_flag", {any}), [&](const Term& f) { return s.chk_end_if(str_arg(f, 0), sent); }))
+    return true;
+  return false;
+}
+
+// Cases 26 to 29: function and predicate sentences, compound sentences and
+// imperatives go to the executor, which always gives a reply.
+bool executes(const Term& sent) {
+  if (sent.is("fun", 2) || sent.is("pred", 2) || sent.is("b", 1)) return true;
+  return sent.is("s", 3) && sent.arg(2).is("o", 0);
+}
+
+// Case 30: a rule goes to the rules work chain.
+bool rule_case(const Term& sent) {
+  if (!sent.is("c", 2)) return false;
+  auto head = terms::to_generic::sent_list(terms::cla_sent(sent.arg(0)));
+  if (!head) return false;
+  auto body = terms::to_generic::body_list(sent.arg(1));
+  if (!body) return false;
+  kb::insert_kb(1, kb::get_work_chain("misc"), t::f("c", {*head, *body}));
+  inference::kb_changed();
+  extdb::flush(DbSelector::kb);
+  write_reply("Rule accepted.");
+  return true;
+}
+
+// Case 36: nothing took the sentence; the run stops through the flags.
+void no_reaction() {
+  write_reply(" No reaction for this sentence.");
+  ds().add("stop_flag");
+  ds().add("edit_flag");
+}
+
+}  // namespace
 
 void write_reply(const std::string& reply) {
   if (reply.empty()) return;
@@ -12,10 +94,17 @@ void write_reply(const std::string& reply) {
   out(reply);
 }
 
-void reaction(int, const std::string&, const Term&) {
-  out("\n No reaction for this sentence.");
-  dialogue_state().add("stop_flag");
-  dialogue_state().add("edit_flag");
+void reaction(int leading_blanks, const std::string& text, const Term& sent) {
+  if (mode_case(sent)) return;                                 // 1-5
+  if (ins_statem(sent)) return;                                // 6
+  if (command_case(leading_blanks, text, sent)) return;        // 7-25
+  if (executes(sent)) {                                        // 26-29
+    write_reply(execute(sent));
+    return;
+  }
+  if (rule_case(sent)) return;                                 // 30
+  if (question_case(sent)) return;                             // 31-35
+  no_reaction();                                               // 36
 }
 
 }  // namespace lumden::reactions

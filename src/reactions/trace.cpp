@@ -1,8 +1,38 @@
 #include "reactions/trace.h"
 
+#include "inference/prove.h"
+#include "inference/services.h"
+#include "runtime/output.h"
+#include "terms/shared_state.h"
+
 namespace lumden::reactions {
 
-std::string trace_comm(const Term&) { return ""; }
-void trace_comm1(const std::string&, const std::string&) {}
+namespace {
+
+bool trace_on() { return dialogue_state().exists("trace_flag"); }
+
+}  // namespace
+
+std::string trace_comm(const Term& sent) {
+  if (!trace_on()) return "";
+  // showtrace1 writes its line on the screen itself and waits for the
+  // Trace dialog; the guard brings back the device the command had.
+  WriteTo screen(Stream::screen);
+  return inference::showtrace1(sent, "Try: ");
+}
+
+void trace_comm1(const std::string& prefix, const std::string& text) {
+  if (!trace_on()) return;
+  {
+    WriteTo screen(Stream::screen);
+    out("\n" + prefix + text);
+  }
+  if (const auto& dialog = inference::engine_services().trace_dialog) dialog(false);
+}
+
+void put_stop() {
+  FactDb& ds = dialogue_state();
+  ds.add(ds.exists("run_chain_flag") || ds.exists("tell_flag") ? "stop_flag" : "edit_flag");
+}
 
 }  // namespace lumden::reactions

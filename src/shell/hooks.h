@@ -50,7 +50,9 @@ struct KbHooks {
 // The sentence reactions.
 struct ReactionHooks {
   // reaction(offset, text, sentence) -> false when nothing reacts (after
-  // " No reaction for this sentence.", stop_flag and edit_flag).
+  // " No reaction for this sentence.", stop_flag and edit_flag). The
+  // reactions' dispatcher always takes the sentence (its last case is that
+  // reply and the stop) and gives true, so the position moves past it.
   // Empty: nothing reacts.
   std::function<bool(int offset, const std::string& text, const Term& sent)> reaction;
 };

@@ -4,7 +4,9 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "inference/answers.h"
 #include "inference/engine.h"
+#include "inference/services.h"
 #include "kb/kb_commands.h"
 #include "import/import.h"
 #include "import/report.h"
@@ -17,10 +19,14 @@
 #include "records/export.h"
 #include "records/form.h"
 #include "records/walk.h"
+#include "reactions/questions.h"
+#include "reactions/reaction.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "scripts/install.h"
+#include "shell/answer.h"
+#include "shell/command.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/desktop.h"
@@ -28,6 +34,7 @@
 #include "shell/runerr.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
+#include "writer/writer.h"
 
 namespace lumden {
 
@@ -234,6 +241,39 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// The reactions: every parsed sentence of the dialogue goes to reaction,
+// which always takes it (at worst with " No reaction for this sentence."
+// and a stop). The question cases show their answers in the answer window.
+void install_reactions(ReactionHooks& h) {
+  h.reaction = [](int offset, const std::string& text, const Term& sent) {
+    reactions::reaction(offset, text, sent);
+    return true;
+  };
+  reactions::AnswerWindow& w = reactions::answer_window();
+  w.clear_txt = [] { return clear_txt(); };
+  w.clear_txt2 = [] { return clear_txt2(); };
+  w.add_txt1 = [](const std::string& text) { return add_txt1(text); };
+  w.open_ansstream = [] { open_ansstream(); };
+  w.close_ansstream = [] { close_ansstream(); };
+  w.stream_str = [] { return stream_str(); };
+  w.chk_write_inet = [](const std::string& text) { chk_write_inet(text); };
+  // The answers' English and their way into the answer file and window,
+  // and the Trace dialog of the proof, where the engine's own installation
+  // has not filled them.
+  inference::EngineServices& e = inference::engine_services();
+  if (!e.write_sent) e.write_sent = [](const Term& sent) { return write_sent(sent); };
+  if (!e.trace_dialog)
+    e.trace_dialog = [](bool wait) {
+      dlg_continue_Create1();
+      if (wait) wait_click();
+    };
+  inference::AnswerOutput& a = inference::answer_output();
+  if (!a.open) a.open = [] { open_ansstream(); };
+  if (!a.close) a.close = [] { close_ansstream(); };
+  if (!a.write) a.write = [](const std::string& line) { return write_stream(line); };
+  if (!a.write_sentterm) a.write_sentterm = [](const Term& part) { return write_sentterm(part); };
+}
+
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -247,6 +287,7 @@ void install_subsystems() {
   scripts::install_scripts();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
+  install_reactions(h.reactions);
 }
 
 }  // namespace lumden

@@ -77,14 +77,24 @@ FactDb& dialogue_state() {
       cpos(ref)
       first_cpos
       not_shift_cpos_flag
-      cur_chain(string)
       cycle_cpos(string, ref)
       end_cycle_cpos(string, ref)
       sub_cpos(string, string, ref)
       ret_sub_pos(string, integer)
       ret_sub_cpos(string, ref)
-      next_cycle_flag
+      cur_chain(string)
       block_flag1(string, string)
+      next_cycle_flag
+      bkgr_flag(string, string)
+      probl_flag
+      pr_sp(string)
+      remem_forec_flag
+      conscience_flag
+      got_consc_flag
+      modell_flag
+      wait_t(integer)
+      wait_flag
+      mark_head_flag
     )");
   }();
   return *db;
@@ -292,7 +302,17 @@ FactDb& conv_table() {
   }();
   return *db;
 }
-FactDb& vm_state() { static FactDb& db = owned_later("vm_state"); return db; }
+// The virtual machine: vm_flag while it runs, stop_vm_flag when it is to stop.
+FactDb& vm_state() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("vm_state", R"(
+      vm_flag
+      stop_vm_flag
+    )");
+  }();
+  return *db;
+}
 FactDb& graph_state() { static FactDb& db = owned_later("graph_state"); return db; }
 
 void on_reset_state(void (*reset)()) {

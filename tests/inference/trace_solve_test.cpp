@@ -136,6 +136,7 @@ TEST_F(Solving, DoItRuleAppendsItsHeadToTheCurrentChain) {
   store(rule(generic(conclusion), body_of(doit)));
   dialogue_state().add("find_solu_flag");
   dialogue_state().add("probl_id", {t::s("sol"), t::s("1")});
+  dialogue_state().add("cur_chain", {t::s("sol")});  // the solver names its chain
   EXPECT_EQ(proofs(generic(conclusion)).size(), 1u);
   EXPECT_EQ(proofs(generic(conclusion)).size(), 1u);
   ASSERT_EQ(chain("sol").size(), 2u);

@@ -41,7 +41,7 @@ class AnalysedDialogue : public ShellTest {
 TEST_F(AnalysedDialogue, EachSentenceIsReadWithOnlyItsOwnReadings) {
   sentence_state().add("tw", {t::s("stale"), t::s("stale"), t::f("unknown"), t::i(0)});
   go("  Mary walked to the park.");
-  EXPECT_EQ(user_.messages(), "\n No reaction for this sentence.");
+  EXPECT_EQ(user_.messages(), "\nAccepted.\nSet cursor in front of the sentence.");
   EXPECT_EQ(caret(), 3);
   EXPECT_EQ(words_read(), (std::vector<std::string>{"walked", "to", "the", "park"}));
   EXPECT_TRUE(sentence_state().exists(
