@@ -4,6 +4,7 @@
 #include <string>
 
 #include "inference/forget.h"
+#include "inference/prove.h"
 #include "kb/store.h"
 #include "runtime/extdb.h"
 #include "scripts/blocks.h"
@@ -87,6 +88,7 @@ bool chk_chapt(const Term& sent) {
     // An exclamation is kept as a plain statement, not as a definition.
     auto head = terms::to_generic::sent_list(t::f("s", {sent.arg(0), sent.arg(1), t::f("s", {t::s("n")})}));
     if (head) put_key(*chain, kb::insert_kb(1, *chain, t::f("c", {*head, t::f("a", {t::s("true")})})));
+    inference::kb_changed();
     return true;
   }
   if (sent.is("fun", 2) || is_command(sent, "use chapter")) kb::insert_kb1(1, *chain, sent);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "inference/prove.h"
 #include "kb/store.h"
 #include "runtime/text.h"
 #include "scripts/blocks.h"
@@ -67,6 +68,7 @@ bool chk_compile(const Term& sent) {
   auto head = terms::to_generic::sent_list(t::f("s", {sent.arg(0), sent.arg(1), t::f("s", {t::s("n")})}));
   if (!head) return true;
   kb::insert_kb(1, *chain, t::f("c", {*head, t::f("a", {t::s("true")})}));
+  inference::kb_changed();
   return true;
 }
 
