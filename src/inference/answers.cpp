@@ -57,11 +57,6 @@ std::optional<std::string> question_tag(const Term& q) {
   return type->arg(0).as_str();
 }
 
-bool adverbial(const std::string& tag) {
-  for (const char* t : {"amm", "amt", "amp", "amd"})
-    if (tag == t) return true;
-  return false;
-}
 
 // The folded value of one calc_amount run: the amount facts (one per value
 // for an operation none of the five) and, for "mean", the count.
@@ -222,6 +217,68 @@ bool form_ans(const Term& question) {
 
 bool q_amount(const std::string& tag) { return tag == "sa" || tag == "doa" || tag == "ioa"; }
 
+std::optional<std::string> amtype_str(const std::string& tag) {
+  static const std::pair<const char*, const char*> table[] = {{"amm", "m"}, {"amt", "t"}, {"amp", "p"}, {"amd", "d"}};
+  for (const auto& [q, cls] : table)
+    if (tag == q) return std::string(cls);
+  return std::nullopt;
+}
+
+bool is_place_dir(const std::string& cls) { return cls == "p" || cls == "d"; }
+
+bool unify_amtype(const std::string& a, const std::string& b) { return a == b || (is_place_dir(a) && is_place_dir(b)); }
+
+std::optional<Term> sep_am_type(const std::string& cls, const Term& adv_ms) {
+  if (!adv_ms.is("ml", 2) || !adv_ms.arg(0).is_int()) return std::nullopt;
+  // The class of a modifier a(content, class), also under one negation.
+  auto of_class = [&](const Term& e) {
+    const Term& a = e.is("no", 2) ? e.arg(1) : e;
+    return a.is("a", 2) && a.arg(1).is_str() && unify_amtype(cls, a.arg(1).as_str());
+  };
+  std::vector<const Term*> kept;
+  const Term* l = &adv_ms.arg(1);
+  for (ListWalk w; l->is("ll", 3); l = &l->arg(2)) {
+    w.step();
+    if (of_class(l->arg(1))) kept.push_back(l);
+  }
+  // Only the empty end of a list not joined by "or" ends the reduction.
+  if (!l->is("n", 0) || adv_ms.arg(0).as_int() != 0) return std::nullopt;
+  Term list = t::f("n");
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) list = t::f("ll", {(*it)->arg(0), (*it)->arg(1), list});
+  return t::f("ml", {adv_ms.arg(0), list});
+}
+
+bool check_am_type(const std::string& cls, Live env) {
+  return emember2(env, [&](Live b) {
+    Live v = deref(b);
+    if (!is_struct(v, Alt::be)) return kNext;
+    Live name = deref(slot(v, 0));
+    if (cell(name).tag != Tag::str || str_of(cell(name)) != "Advm") return kNext;
+    Mark m = mark();
+    auto stored = unify_term1(slot(v, 1), new_env());
+    undo(m);
+    auto phrase = stored ? terms::from_generic::adv_m_list(*stored) : std::nullopt;
+    if (!phrase || !phrase->is("a", 1)) return kNext;
+    auto reduced = sep_am_type(cls, phrase->arg(0));
+    if (!reduced || reduced->arg(1).is("n", 0)) return kNext;
+    return kStop;
+  });
+}
+
+void form_ans_am(const Term& question, const std::string& cls) {
+  dialogue_state().clear("answer_flag");
+  const std::string form = full_short();
+  Live env = new_env();
+  proc_unif(question, env, [&](const Term& answer) {
+    if (!check_am_type(cls, env)) return kNext;
+    auto text = form_reply(answer, env, form);
+    if (text && write_line(*text + "\n") && !dialogue_state().exists("answer_flag"))
+      dialogue_state().add("answer_flag");
+    return kNext;
+  });
+  if (!dialogue_state().exists("answer_flag")) write_line("\n");
+}
+
 void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env) {
   Amounts a;
   Live env = new_env();
@@ -236,7 +293,13 @@ void calc_amount(const std::string& op, const std::string& var, const Term& sent
 bool query_kb(const Term& question) {
   auto tag = question_tag(question);
   if (tag && *tag == "g") return prove_yes_no(question);
-  if (tag && adverbial(*tag)) return false;
+  if (dialogue_state().exists("tell_flag"))
+    if (const auto& tell = answer_output().tell_sent3) tell("\n");
+  if (auto cls = tag ? amtype_str(*tag) : std::nullopt) {
+    AnswerStream stream;
+    form_ans_am(question, *cls);
+    return true;
+  }
   if (tag && q_amount(*tag)) {
     auto var = take_det_var1(*tag, question);
     if (!var) return false;

@@ -27,6 +27,10 @@ struct AnswerOutput {
   // write_sentterm: the English text of a sentence part (`sentterm`).
   // Filled by the writer. Empty: short answers have no text, so no line.
   std::function<std::optional<std::string>(const Term& sentterm)> write_sentterm;
+  // tell_sent3: a line of the chain being told (while tell_flag holds);
+  // a question asked during a telling gives it an empty line first.
+  // Filled by the scripts. Empty: nothing is told.
+  std::function<void(const std::string& text)> tell_sent3;
 };
 AnswerOutput& answer_output();
 
@@ -34,8 +38,8 @@ AnswerOutput& answer_output();
 // written); any other question is answered by form_ans inside the answer
 // bracket, which is closed on every way out; an amount question ("sa",
 // "doa", "ioa") by calc_amount, false when it holds no question variable in
-// the asked determiner. Adverbial questions are not answered here yet:
-// false, as for a question nothing answers.
+// the asked determiner; an adverbial question ("amm" how, "amt" when, "amp"
+// where, "amd" direction) by form_ans_am.
 bool query_kb(const Term& question);
 // The answer lines of an ordinary question; one empty line when no proof
 // gives one. answer_flag holds afterwards when a line was written.
@@ -55,6 +59,26 @@ std::optional<Term> form_sentterm(Live env);
 void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env);
 // The question tags answered by amounts.
 bool q_amount(const std::string& tag);
+
+// ---- adverbial answers ----
+// The modifier class a question tag asks for: "amm" "m" (manner), "amt"
+// "t" (time), "amp" "p" (place), "amd" "d" (direction); nothing otherwise.
+std::optional<std::string> amtype_str(const std::string& tag);
+// "p" and "d", the classes of place and direction.
+bool is_place_dir(const std::string& cls);
+// The same class, or both of place or direction.
+bool unify_amtype(const std::string& a, const std::string& b);
+// The modifier list ml(or-flag, list) reduced to its elements of the class
+// (a(content, class) and their negations no(word, a(...))), separators
+// kept; nothing for a list joined by "or".
+std::optional<Term> sep_am_type(const std::string& cls, const Term& adv_ms);
+// The binding of "Advm" in env is a modifier phrase a(list) with at least
+// one modifier of the class.
+bool check_am_type(const std::string& cls, Live env);
+// The answer lines of an adverbial question: every proof whose "Advm"
+// holds a modifier of the class, written whole, full or short; one empty
+// line when none does. answer_flag holds afterwards when a line was written.
+void form_ans_am(const Term& question, const std::string& cls);
 
 // The verb word (given with form code 1) that agrees with a subject noun
 // word: a plural noun keeps it, "I" takes the base word, a singular noun

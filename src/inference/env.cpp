@@ -206,25 +206,21 @@ bool eeqterml(Live a, Live b) {
 
 namespace {
 
-// The engine's own facts: current_var(N), the number of the newest fresh name.
-FactDb& engine_state() {
-  static FactDb* db = [] {
-    on_reset_state([] { engine_state().replace_all(t::f("current_var", {t::i(0)})); });
-    auto* d = new FactDb("engine_state", "current_var(integer)");
-    d->add("current_var", {t::i(0)});
-    return d;
+// The number of the newest fresh name (0: none yet), reset at every goal
+// of a proof, so a plain counter rather than a fact.
+int& var_counter() {
+  static int* n = [] {
+    on_reset_state([] { var_counter() = 0; });
+    return new int(0);
   }();
-  return *db;
+  return *n;
 }
 
 }  // namespace
 
-void reset_vargenerator() { engine_state().replace_all(t::f("current_var", {t::i(0)})); }
+void reset_vargenerator() { var_counter() = 0; }
 
-int current_var() {
-  auto f = engine_state().first("current_var");
-  return f ? f->arg(0).as_int() : 0;
-}
+int current_var() { return var_counter(); }
 
 std::optional<std::string> lookup_termid(Live term, Live env) {
   ListWalk w;
@@ -288,7 +284,7 @@ std::optional<std::string> createvar(Live term, Live env) {
     undo(before);
     return std::nullopt;
   }
-  engine_state().replace_all(t::f("current_var", {t::i(m)}));
+  var_counter() = m;
   return name;
 }
 

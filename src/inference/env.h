@@ -70,7 +70,7 @@ bool eeqterml(Live a, Live b);
 
 // ---- the variable generator ---------------------------------------------------
 
-// The counter of fresh names back to 0 (the fact current_var(0)).
+// The counter of fresh names back to 0.
 void reset_vargenerator();
 // The counter as it stands (for tests).
 int current_var();

@@ -1,6 +1,7 @@
 #include "inference/prove.h"
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,8 @@ bool still_stored(Ref ref) {
   }
 }
 using Candidates = std::shared_ptr<const std::vector<Candidate>>;
+// The positions in a candidate list of the clauses whose head has one name.
+using Order = std::shared_ptr<const std::vector<std::uint32_t>>;
 
 // Every clause of the knowledge base, kept while nothing the engine calls
 // can have changed it (Indexing off hands every goal the same list).
@@ -79,12 +82,25 @@ Candidates& all_clauses() {
   static Candidates list;
   return list;
 }
+// The positions in all_clauses() by head name, made as goals ask for them:
+// a goal then walks only the clauses it could use, not every one.
+std::unordered_map<std::string, Order>& all_clauses_by_name() {
+  static std::unordered_map<std::string, Order> orders;
+  return orders;
+}
 
-bool flag(std::string_view kind) { return dialogue_state().exists(kind); }
 
 // The flags read at every goal, looked up once.
 bool trace_on() {
   static const FactDb::KindRef facts = dialogue_state().kind_ref("trace_flag");
+  return !facts.empty();
+}
+bool solving_on() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref("find_solu_flag");
+  return !facts.empty();
+}
+bool chain_running() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref("run_chain_flag");
   return !facts.empty();
 }
 bool interrupts_on() {
@@ -210,12 +226,44 @@ struct Choice {
   Term term;  // disj: the other branch; candidates, repeat, trace: the name; cutback: the chain
   Term text;  // trace: the goal's text
   Candidates cands;
+  Order order;  // candidates: when set, the positions of cands to take, in order
   std::size_t next = 0;
   std::uint64_t generation = 0;  // candidates: when the list was taken
 };
 
+// The stacks of finished machines, kept with their capacity: a deep proof
+// grows them to hundreds of thousands of entries, and taking that memory
+// from the system again for every proof costs more than the proof's steps.
+struct Stacks {
+  std::vector<Frame> frames;
+  std::vector<Choice> choices;
+  std::vector<Term> outs;
+};
+std::vector<Stacks>& spare_stacks() {
+  static std::vector<Stacks> spare;
+  return spare;
+}
+
 class Machine {
  public:
+  Machine() {
+    auto& spare = spare_stacks();
+    if (spare.empty()) return;
+    frames_ = std::move(spare.back().frames);
+    choices_ = std::move(spare.back().choices);
+    outs_ = std::move(spare.back().outs);
+    spare.pop_back();
+  }
+  ~Machine() {
+    frames_.clear();
+    choices_.clear();
+    outs_.clear();
+    auto& spare = spare_stacks();
+    if (spare.size() < 4) spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_)});
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
   // Starts with a body, or with one goal as trace_call takes it.
   void start_body(const Term& body, Live env, bool record) {
     done_ = push_frame(FK::done, false, kNone);
@@ -349,9 +397,13 @@ class Machine {
   }
 
   // The newest point's list is used up: it goes, and the proof backs out.
+  static std::size_t count(const Choice& c) { return c.order ? c.order->size() : c.cands->size(); }
+  static const Candidate& candidate(const Choice& c, std::size_t k) {
+    return (*c.cands)[c.order ? (*c.order)[k] : k];
+  }
   bool used_up() {
     const Choice& c = choices_.back();
-    if (c.next < c.cands->size()) return false;
+    if (c.next < count(c)) return false;
     choices_.pop_back();
     fail();
     return true;
@@ -493,7 +545,8 @@ class Machine {
   }
 
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
-    const Term empty = t::f("c", {t::s(name), t::l({})});
+    // The instantiated form of a built-in goal, made only when it is recorded.
+    auto empty = [&] { return record ? t::f("c", {t::s(name), t::l({})}) : Term(); };
     if (name == "comm" || name == "comm1" || name == "comm2") {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
@@ -507,7 +560,7 @@ class Machine {
         }
         const auto& comm = engine_services().comm;
         Mark m = mark();
-        if (comm && builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty, next);
+        if (comm && builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }
@@ -526,14 +579,14 @@ class Machine {
         if (fname != "ehandler") {
           const auto& func = engine_services().func;
           Mark m = mark();
-          if (func && builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty, next);
+          if (func && builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
           undo(m);
           return fail();
         }
       }
     } else if (name == "l") {
       if (auto a = only_arg(args)) {
-        if (eval_log(*a)) return succeed(record, empty, next);
+        if (eval_log(*a)) return succeed(record, empty(), next);
         return fail();
       }
     }
@@ -554,6 +607,7 @@ class Machine {
     c.term = t::s(name);
     c.env = args;
     c.barrier = h;
+    if (cands == all_clauses()) c.order = by_name(name, *cands);
     c.cands = std::move(cands);
     c.next = 0;
     c.generation = kb_generation();
@@ -584,6 +638,18 @@ class Machine {
     return list;
   }
 
+  // The positions of the clauses named `name` in the kept list of every clause.
+  static Order by_name(const std::string& name, const std::vector<Candidate>& all) {
+    Order& order = all_clauses_by_name()[name];
+    if (!order) {
+      auto positions = std::make_shared<std::vector<std::uint32_t>>();
+      for (std::size_t k = 0; k < all.size(); ++k)
+        if (head_named(all[k].head, name)) positions->push_back(static_cast<std::uint32_t>(k));
+      order = std::move(positions);
+    }
+    return order;
+  }
+
   static bool head_named(const Term& head, const std::string& name) {
     return head.is("c", 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list();
   }
@@ -594,11 +660,12 @@ class Machine {
     for (;;) {
       if (used_up()) return;
       Choice& c = choices_.back();
-      const Candidate& cand = (*c.cands)[c.next++];
-      if (!head_named(cand.head, c.term.as_str())) continue;
+      const Candidate& cand = candidate(c, c.next++);
+      if (!c.order && !head_named(cand.head, c.term.as_str())) continue;
       if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
-      const bool last = c.next == c.cands->size();
-      const Candidates keep = c.cands;  // the candidate outlives a dropped point
+      const bool last = c.next == count(c);
+      Candidates keep;  // the candidate outlives a dropped point
+      if (last) keep = c.cands;
       const Mark m = c.m;
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
@@ -607,7 +674,10 @@ class Machine {
       if (last) choices_.pop_back();
       check_break();
       Live clause_env = new_env();
-      if (unify_terml1(args, cand.head.arg(1), clause_env)) {
+      // A failure is undone to the point's mark below, so only a head that
+      // unifies needs its strings kept alive (the list may go before them).
+      if (detail::unify_terml(args, cand.head.arg(1), clause_env)) {
+        anchor(cand.head.arg(1));
         chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont);
         return;
       }
@@ -620,9 +690,9 @@ class Machine {
   // solving, a line of a chain run, or the proofs of its body.
   void chk_inf_mode(const std::string& name, const Term& head, const Term& body, Live clause_env,
                     std::uint32_t barrier, bool record, std::uint32_t cont) {
-    const bool solving = flag("find_solu_flag");
+    const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
-    const bool running = flag("run_chain_flag");
+    const bool running = chain_running();
     if ((solving || running) && doit_body(body)) {
       auto sent = terms::from_generic::sent_list(head);
       if (solving && sent) {
@@ -778,6 +848,7 @@ class Running {
 
 void kb_changed() {
   all_clauses().reset();
+  all_clauses_by_name().clear();
   ++kb_generation();
 }
 

@@ -87,6 +87,8 @@ void command_break() { ds().add("break_flag"); }
 void command_help() { desktop().show_help(program_file("lumden.hlp")); }
 
 void command_dialog_closed() {
+  // The timers set on the dialog end with it (functions/timers.h).
+  app_state().clear("commdlg_flag");
   enable_dialogue_menus(true);
   destroy_txt();
   destroy_obj();

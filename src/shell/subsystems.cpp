@@ -4,8 +4,12 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "functions/install.h"
+#include "functions/services.h"
+#include "functions/timers.h"
 #include "inference/answers.h"
 #include "inference/engine.h"
+#include "inference/prove.h"
 #include "inference/services.h"
 #include "kb/kb_commands.h"
 #include "import/import.h"
@@ -79,10 +83,25 @@ void install_analyser(AnalyserHooks& h) {
   h.parse = [](const Term& tokens) { return parse(tokens); };
 }
 
+// A proof that is running (waiting in the trace, say) reads the knowledge
+// base in use: it is not closed, switched or erased under it.
+bool kb_in_use() {
+  if (!inference::proof_running()) return false;
+  ui().error("Knowledge base", "The knowledge base is in use by a running proof. Stop the proof first.");
+  return true;
+}
+
+// A knowledge-base command of the menu, refused while a proof runs.
+template <class Command>
+bool kb_command(Command command) {
+  return menu_guarded([&] { return !kb_in_use() && command(); });
+}
+
 // The knowledge base: opened at start-up, closed at exit, and its commands.
 void install_kb(KbHooks& h) {
   h.open_kb = [](const std::string& file) { kb::open_kb(DbSelector::kb, file, Place::in_file); };
   h.switch_kb = [](const std::string& file) {
+    if (kb_in_use()) return;
     const KbName old = get_kb_name();
     if (extdb::is_open(old.sel)) extdb::close(old.sel);
     kb::delete_kb(old.file, old.place);
@@ -91,11 +110,28 @@ void install_kb(KbHooks& h) {
   h.close_kb = [] {
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   };
-  set_menu_handler(menu_id::kLoadKb, [] { return menu_guarded([] { return kb::process(3); }); });
+  set_menu_handler(menu_id::kLoadKb, [] { return kb_command([] { return kb::process(3); }); });
   set_menu_handler(menu_id::kSaveKb, [] { return menu_guarded([] { return kb::process(4); }); });
   set_menu_handler(menu_id::kLoadSemantics, [] { return menu_guarded([] { return kb::process(6); }); });
   set_menu_handler(menu_id::kSaveSemantics, [] { return menu_guarded([] { return kb::process(7); }); });
-  set_menu_handler(menu_id::kEraseKb, [] { return menu_guarded([] { return kb::erase_kb(); }); });
+  set_menu_handler(menu_id::kEraseKb, [] { return kb_command([] { return kb::erase_kb(); }); });
+}
+
+// The engine's and the answers' services from the shell: the English text
+// of the writer, the answer output of the dialogue ("answer.txt" and the
+// answer window) and the Trace dialog a traced step waits in.
+void install_inference() {
+  inference::EngineServices& e = inference::engine_services();
+  e.write_sent = [](const Term& sent) { return write_sent(sent); };
+  e.trace_dialog = [](bool wait) {
+    dlg_continue_Create1();
+    if (wait) wait_click();
+  };
+  inference::AnswerOutput& a = inference::answer_output();
+  a.open = [] { open_ansstream(); };
+  a.close = [] { close_ansstream(); };
+  a.write = [](const std::string& line) { return write_stream(line); };
+  a.write_sentterm = [](const Term& part) { return write_sentterm(part); };
 }
 
 // Search, mark and export by example: each command sets its work mode and
@@ -241,6 +277,17 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// The built-in functions: the table, the answer window for their output,
+// and the timer ticks, which the Command dialog answers with the user's
+// "ehandler" rule.
+void install_builtin_functions(FunctionHooks& h) {
+  functions::install_functions();
+  functions::FunctionServices& s = functions::function_services();
+  s.replace_txt = [](const std::string& text) { return replace_txt(text); };
+  s.timer_tick = [](int id) { command_timer(id); };
+  h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
+}
+
 // The reactions: every parsed sentence of the dialogue goes to reaction,
 // which always takes it (at worst with " No reaction for this sentence."
 // and a stop). The question cases show their answers in the answer window.
@@ -284,10 +331,12 @@ void install_subsystems() {
   install_analyser(h.analyser);
   install_kb(h.kb);
   inference::install_engine();
+  install_inference();
   scripts::install_scripts();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
   install_reactions(h.reactions);
+  install_builtin_functions(h.functions);
 }
 
 }  // namespace lumden

@@ -95,6 +95,7 @@ FactDb& dialogue_state() {
       wait_t(integer)
       wait_flag
       mark_head_flag
+      write_to(string)
     )");
   }();
   return *db;

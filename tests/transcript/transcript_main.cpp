@@ -66,6 +66,7 @@ struct Fixture {
     int id = 0;
   };
   std::vector<Step> steps;
+  std::vector<std::string> shown_after;  // files shown once the notebook has run
   int caret = 1;
   bool has_expected = false;
   std::string expected;
@@ -139,6 +140,12 @@ Fixture parse_fixture(const std::string& bytes, const std::string& name) {
         f.steps.push_back({word, rest.empty() ? rest : rest.substr(1), "", 0});
       } else if (word == "restart") {
         f.steps.push_back({"restart", "", "", 0});
+      } else if (word == "after") {
+        std::string show, rest;
+        words >> show;
+        std::getline(words, rest);
+        if (show != "show" || rest.size() < 2) throw std::runtime_error(name + ": @ after needs show FILE: " + line);
+        f.shown_after.push_back(rest.substr(1));
       } else if (word == "dialog" || word == "type" || word == "describe") {
         std::string rest;
         std::getline(words, rest);
@@ -547,6 +554,7 @@ std::string run(const Fixture& f) {
       } catch (const std::exception& e) {
         failure = e.what();
       }
+      for (const std::string& name : f.shown_after) ui.timeline.push_back({"file", name, show_file(dir, name), ""});
     }
 
     out = render(ui);

@@ -1,0 +1,126 @@
+#include "functions/control.h"
+
+#include <string>
+
+#include "functions/args.h"
+#include "functions/output.h"
+#include "functions/state.h"
+#include "functions/table.h"
+#include "inference/convert.h"
+#include "inference/env.h"
+#include "reactions/script_services.h"
+#include "runtime/ui_port.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+#include "writer/writer.h"
+
+namespace lumden::functions {
+
+using namespace inference;
+
+namespace {
+
+std::optional<Live> stop(Live args) {
+  if (!match(args, {})) return std::nullopt;
+  dialogue_state().add("edit_flag");
+  return empty_result();
+}
+
+std::optional<Live> tell(Live args) {
+  auto a = match(args, {Arg::str()});
+  if (!a) return std::nullopt;
+  const std::string chain = str_value((*a)[0]);
+  const auto& tell_o = reactions::script_services().tell_o;
+  if (!tell_o || !tell_o(chain)) return std::nullopt;
+  return empty_result();
+}
+
+std::optional<Live> beep(Live) {
+  ui().beep();
+  return empty_result();
+}
+
+// A value as English: made stored, read as the sentence part its name
+// says, and written, every word with a blank in front.
+std::optional<std::string> english(Live value) {
+  auto stored = unify_term1(value, new_env());
+  if (!stored) return std::nullopt;
+  auto part = terms::from_generic::term_list(*stored);
+  if (!part) return std::nullopt;
+  return write_sentterm(*part);
+}
+
+std::optional<Live> note(Live args) {
+  auto a = match(args, {Arg::any(), Arg::any()});
+  if (!a) return std::nullopt;
+  auto title = english((*a)[0]);
+  if (!title) return std::nullopt;
+  auto text = english((*a)[1]);
+  if (!text) return std::nullopt;
+  ui().note(*title, *text);
+  return empty_result();
+}
+
+int int_fact(const char* kind) {
+  auto f = func_state().first(kind);
+  return f ? f->arg(0).as_int() : 0;
+}
+
+// The 1-based position just behind the label "%label." in the text, the
+// first such label from the start; nothing when the text has none. Each
+// pass starts behind the previous occurrence of the label's characters.
+std::optional<int> find_label(const std::string& text, const std::string& label) {
+  FactDb& fs = func_state();
+  fs.replace_all(t::f("search_pos", {t::i(1)}));
+  for (;;) {
+    const int p = int_fact("search_pos");
+    fs.retract_all(t::f("repflag2", {t::i(1)}));
+    const std::size_t at = text.find(label, static_cast<std::size_t>(p - 1));
+    if (at == std::string::npos) return std::nullopt;
+    fs.assertz(t::f("repflag2", {t::i(1)}));
+    const std::size_t end = at + 1 + label.size();
+    fs.replace_all(t::f("search_pos", {t::i(static_cast<int>(end))}));
+    if (end <= text.size() && text[end - 1] == '.' && at >= 1 && text[at - 1] == '%') return static_cast<int>(end);
+  }
+}
+
+std::optional<Live> go_to(Live args) {
+  auto a = match(args, {Arg::str()});
+  if (!a) return std::nullopt;
+  const std::string label = str_value((*a)[0]);
+  // The empty label would be found at every place and never be a label;
+  // a run from the peer has no notebook position to move.
+  if (label.empty() || stream_type() == "inet") return std::nullopt;
+  auto text = app_state().first("tmp_str1");
+  if (!text) return std::nullopt;
+  auto end = find_label(text->arg(0).as_str(), label);
+  if (!end) return std::nullopt;
+  dialogue_state().replace_all(t::f("pos", {t::i(*end)}));
+  dialogue_state().replace_all(t::f("not_shift_pos_flag"));
+  return empty_result();
+}
+
+std::optional<Live> trace(Live args) {
+  auto a = match(args, {Arg::str()});
+  if (!a) return std::nullopt;
+  const std::string& x = str_value((*a)[0]);
+  if (x == "on") {
+    dialogue_state().replace_all(t::f("trace_flag"));
+  } else if (x == "off") {
+    dialogue_state().clear("trace_flag");
+  } else {
+    return std::nullopt;
+  }
+  return empty_result();
+}
+
+}  // namespace
+
+void install_control() {
+  const std::pair<const char*, Clause> functions[] = {{"stop", stop}, {"tell", tell}, {"beep", beep},
+                                                      {"note", note}, {"goto", go_to}, {"trace", trace}};
+  for (const auto& f : functions) forget_func(f.first);
+  for (const auto& f : functions) register_func(f.first, f.second);
+}
+
+}  // namespace lumden::functions

@@ -1,0 +1,10 @@
+#include "functions/services.h"
+
+namespace lumden::functions {
+
+FunctionServices& function_services() {
+  static FunctionServices s;
+  return s;
+}
+
+}  // namespace lumden::functions

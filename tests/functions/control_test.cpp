@@ -1,0 +1,98 @@
+// stop, tell, beep, note, goto and trace.
+#include "functions/state.h"
+#include "functions_fixture.h"
+
+namespace lumden::functions::testing {
+namespace {
+
+class Control : public FunctionsTest {
+ protected:
+  void notebook(const std::string& text) { app_state().replace_all(t::f("tmp_str1", {t::s(text)})); }
+  int pos() {
+    auto f = dialogue_state().first("pos");
+    return f ? f->arg(0).as_int() : -1;
+  }
+};
+
+TEST_F(Control, StopAsksTheRunToEndAndBeepBeepsWhateverItsArguments) {
+  EXPECT_EQ(call("stop", {}), "s(\"\")");
+  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_EQ(call("beep", {si(1), ss("x")}), "s(\"\")");
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, "beep");
+}
+
+TEST_F(Control, TellTellsTheChainThroughTheScripts) {
+  EXPECT_EQ(call("tell", {ss("story")}), "fails");  // no scripts
+  std::vector<std::string> told;
+  reactions::script_services().tell_o = [&](const std::string& chain) {
+    told.push_back(chain);
+    return true;
+  };
+  EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
+  EXPECT_EQ(told, std::vector<std::string>{"story"});
+  EXPECT_EQ(call("tell", {si(1)}), "fails");
+  EXPECT_EQ(error_of("tell", {sv("C")}), err::kFreeValue);
+}
+
+TEST_F(Control, NoteShowsBothValuesAsEnglish) {
+  EXPECT_EQ(call("note", {ss("Result"), si(42)}), "s(\"\")");
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, "note");
+  EXPECT_EQ(ui_.events()[0].title, " Result");
+  EXPECT_EQ(ui_.events()[0].text, " 42");
+  EXPECT_EQ(call("note", {ss("one")}), "fails");
+  EXPECT_EQ(call("note", {ss("a"), ss("b"), ss("c")}), "fails");
+  EXPECT_EQ(ui_.events().size(), 1u);
+}
+
+TEST_F(Control, GotoFindsTheFirstProperLabel) {
+  struct Row {
+    const char* text;
+    const char* label;
+    int pos;  // -1: goto fails
+  };
+  const Row rows[] = {
+      {"%start. A. B. #goto(\"start\").", "start", 7},            // at the very beginning: length + 2
+      {"A start. B. %start. C.", "start", 19},                    // the characters before a proper label
+      {"start. %start. C.", "start", 14},                         // at the very start without "%"
+      {"A. %start C. %start;", "start", -1},                      // not followed by "."
+      {"A. %start C. %start. D.", "start", 20},                   // the later one is taken
+      {"A. %Start. B.", "start", -1},                             // case counts
+      {"A. %stastart. %start.", "start", 21},                     // overlapping characters are skipped
+      {"A. B.", "", -1},                                          // the empty label is none
+  };
+  for (const Row& r : rows) {
+    notebook(r.text);
+    dialogue_state().clear("pos");
+    dialogue_state().clear("not_shift_pos_flag");
+    EXPECT_EQ(call("goto", {ss(r.label)}), r.pos < 0 ? "fails" : "s(\"\")") << r.text;
+    EXPECT_EQ(pos(), r.pos) << r.text;
+    EXPECT_EQ(dialogue_state().exists("not_shift_pos_flag"), r.pos >= 0) << r.text;
+  }
+}
+
+TEST_F(Control, GotoNeedsTheNotebookOfALocalRun) {
+  notebook("%here. A.");
+  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  EXPECT_EQ(call("goto", {ss("here")}), "fails");
+  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  EXPECT_EQ(call("goto", {ss("here")}), "s(\"\")");
+  EXPECT_EQ(pos(), 6);
+  app_state().clear("tmp_str1");
+  EXPECT_EQ(call("goto", {ss("here")}), "fails");
+  EXPECT_EQ(error_of("goto", {sv("L")}), err::kFreeValue);
+}
+
+TEST_F(Control, TraceSwitchesTheStepTrace) {
+  EXPECT_EQ(call("trace", {ss("on")}), "s(\"\")");
+  EXPECT_EQ(call("trace", {ss("on")}), "s(\"\")");
+  EXPECT_EQ(dialogue_state().count("trace_flag"), 1u);
+  EXPECT_EQ(call("trace", {ss("ON")}), "fails");
+  EXPECT_EQ(call("trace", {ss("off")}), "s(\"\")");
+  EXPECT_FALSE(dialogue_state().exists("trace_flag"));
+  EXPECT_EQ(error_of("trace", {sv("X")}), err::kFreeValue);
+}
+
+}  // namespace
+}  // namespace lumden::functions::testing

@@ -1,0 +1,95 @@
+// The timers of the built-in functions on the Qt desktop: a real timer's
+// tick reaches the user's "ehandler" rule, also while a wait lets events run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include "functions/args.h"
+#include "functions/install.h"
+#include "functions/services.h"
+#include "functions/table.h"
+#include "inference/convert.h"
+#include "inference/env.h"
+#include "inference/prove.h"
+#include "inference/services.h"
+#include "kb/kb_file.h"
+#include "kb/store.h"
+#include "shell/gui/qt_ui.h"
+#include "support/fresh_state.h"
+#include "terms/shared_state.h"
+
+namespace lumden::gui {
+namespace {
+
+using functions::Arg;
+using inference::Live;
+
+Term ss(std::string_view s) { return t::f("s", {t::s(s)}); }
+Term call_goal(std::string_view name, Terms args) {
+  return t::f("c", {t::s("fun"), t::l({t::f("fun", {t::s(name), t::l(std::move(args))})})});
+}
+
+class TimersQt : public lumden::testing::FreshState {
+ protected:
+  void SetUp() override {
+    FreshState::SetUp();
+    saved_ = inference::engine_services();
+    set_ui(&ui_);
+    functions::install_functions();
+    // No Command dialog of the shell: the tick proves the rule itself.
+    functions::function_services() = functions::FunctionServices{};
+    kb::open_kb(DbSelector::kb, cwd() + "t.kbo", Place::in_file);
+    inference::install_prover();
+    // ehandler("timer", Id) :- #seen(Id).
+    Term rule = t::f("c", {call_goal("ehandler", {ss("timer"), t::f("v", {t::s("Id")})}),
+                           call_goal("seen", {t::f("v", {t::s("Id")})})});
+    kb::insert_kb(1, "general", rule);
+    functions::register_func("seen", [this](Live args) -> std::optional<Live> {
+      auto a = functions::match(args, {Arg::integer()});
+      if (!a) return std::nullopt;
+      ticks_.push_back(functions::int_value((*a)[0]));
+      return functions::empty_result();
+    });
+    app_state().replace_all(t::f("commdlg_flag", {t::i(1)}));
+  }
+  void TearDown() override {
+    functions::call_func("timer_off", inference::live_nil());
+    functions::clear_functions();
+    functions::function_services() = functions::FunctionServices{};
+    inference::set_engine_services(saved_);
+    FreshState::TearDown();
+  }
+  std::string call(const std::string& name, Terms args) {
+    auto r = functions::call_func(name, *inference::unify_terml1(t::l(std::move(args)), inference::new_env()));
+    if (!r) return "fails";
+    return functions::str_value(*r);
+  }
+
+  QtUi ui_;
+  std::vector<int> ticks_;
+  inference::EngineServices saved_;
+};
+
+TEST_F(TimersQt, ATickOfARealTimerProvesEhandler) {
+  const std::string id = call("timer_on", {t::f("i", {t::i(5)})});
+  ASSERT_NE(id, "fails");
+  QElapsedTimer waited;
+  waited.start();
+  while (ticks_.empty() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_FALSE(ticks_.empty());
+  EXPECT_EQ(std::to_string(ticks_.front()), id);
+  EXPECT_EQ(call("timer_off", {}), "");
+}
+
+TEST_F(TimersQt, TicksArriveDuringAWait) {
+  call("timer_on", {t::f("i", {t::i(5)})});
+  call("wait_t", {t::f("r", {t::r(0.3)})});
+  EXPECT_EQ(call("wait", {}), "");
+  EXPECT_FALSE(ticks_.empty());
+  EXPECT_FALSE(dialogue_state().exists("wait_flag1"));
+}
+
+}  // namespace
+}  // namespace lumden::gui

@@ -1,0 +1,130 @@
+#include <string>
+#include <vector>
+
+#include "inference/answers.h"
+#include "prove_fixture.h"
+
+namespace lumden::inference::testing {
+namespace {
+
+// The words of a sentence or part, as the fake writer gives them.
+std::string words_of(const Term& t) {
+  if (t.is("w", 4) && t.arg(0).is_str()) return " " + t.arg(0).as_str();
+  std::string out;
+  if (t.is_compound() || t.is_list())
+    for (const Term& x : t.is_list() ? t.elements() : t.args()) out += words_of(x);
+  return out;
+}
+
+// A modifier a(a(adverb), class), or its negation.
+Term modifier(const std::string& adverb, const std::string& cls, bool negated = false) {
+  Term m = t::f("a", {t::f("a", {word(adverb, adverb, "adv", 0)}), t::s(cls)});
+  return negated ? t::f("no", {t::s("not"), m}) : m;
+}
+Term modifiers(std::vector<Term> ms, int or_flag = 0) {
+  Term list = t::f("n");
+  for (auto it = ms.rbegin(); it != ms.rend(); ++it) list = t::f("ll", {t::s(or_flag ? "or" : ""), *it, list});
+  return t::f("a", {t::f("ml", {t::i(or_flag), list})});
+}
+// "John travels" with a modifier phrase in the first slot (before the
+// indirect object), or the question's variable "Advm" there.
+Term travels(const Term& adv, Term type = t::f("s", {t::s("n")})) {
+  Term vp = t::f("vp", {word("travels", "travel", "v", 5), t::f("n"), adv, t::f("n"), t::f("n")});
+  return t::f("s", {t::f("s", {np(word("John", "John", "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}), std::move(type)});
+}
+Term asked(const std::string& tag) { return travels(t::f("f", {t::s("Advm")}), t::f("q", {t::s(tag)})); }
+
+class Adverbial : public ProofTest {
+ protected:
+  void SetUp() override {
+    ProofTest::SetUp();
+    engine_services().write_sent = [](const Term& s) -> std::optional<std::string> { return words_of(s) + "."; };
+    answer_output().open = [this] { ++opened_; };
+    answer_output().close = [this] { ++closed_; };
+    answer_output().write = [this](const std::string& line) {
+      lines_ += line;
+      return true;
+    };
+    answer_output().write_sentterm = [](const Term& part) -> std::optional<std::string> { return words_of(part); };
+  }
+  void TearDown() override {
+    answer_output() = AnswerOutput{};
+    ProofTest::TearDown();
+  }
+  std::string ask(const std::string& tag) {
+    lines_.clear();
+    EXPECT_TRUE(query_kb(asked(tag)));
+    return lines_;
+  }
+  void tell(const Term& adv) { store(fact(generic(travels(adv)))); }
+  std::string lines_;
+  int opened_ = 0, closed_ = 0;
+};
+
+TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
+    reopen(indexed);
+    EXPECT_EQ(ask("amm"), "\n");  // nothing stored: one empty line
+    EXPECT_FALSE(dialogue_state().exists("answer_flag"));
+    tell(modifiers({modifier("fast", "m")}));
+    tell(modifiers({modifier("today", "t")}));
+    tell(modifiers({modifier("here", "p")}));
+    tell(modifiers({modifier("north", "d")}));
+    tell(modifiers({modifier("somehow", "unknown")}));
+    tell(modifiers({modifier("slowly", "m"), modifier("fast", "m")}, 1));  // joined by "or"
+    tell(modifiers({modifier("carefully", "m", true)}));                   // "not carefully" (the fake writes no "not")
+    tell(modifiers({modifier("tomorrow", "t"), modifier("slowly", "m")}));
+    EXPECT_EQ(ask("amm"), " John travels fast.\n John travels carefully.\n John travels tomorrow slowly.\n");
+    EXPECT_TRUE(dialogue_state().exists("answer_flag"));
+    EXPECT_EQ(ask("amt"), " John travels today.\n John travels tomorrow slowly.\n");
+    EXPECT_EQ(ask("amp"), " John travels here.\n John travels north.\n");
+    EXPECT_EQ(ask("amd"), " John travels here.\n John travels north.\n");
+  }
+  EXPECT_EQ(opened_, closed_);
+}
+
+TEST_F(Adverbial, NoPassingProofGivesOneEmptyLineAndNoFlag) {
+  tell(modifiers({modifier("today", "t")}));
+  tell(t::f("n"));  // no modifier at all
+  EXPECT_EQ(ask("amm"), "\n");
+  EXPECT_FALSE(dialogue_state().exists("answer_flag"));
+}
+
+TEST_F(Adverbial, ShortAnswersGiveTheModifierPhrase) {
+  tell(modifiers({modifier("fast", "m")}));
+  dialogue_state().add("flag", {t::i(1), t::i(1)});
+  EXPECT_EQ(ask("amm"), " fast\n");
+}
+
+TEST_F(Adverbial, TheReductionKeepsTheClassAndFailsForOr) {
+  const Term fast = modifier("fast", "m"), today = modifier("today", "t"), here = modifier("here", "p");
+  auto reduced = [&](const std::string& cls, const Term& phrase) {
+    auto r = sep_am_type(cls, phrase.arg(0));
+    return r ? words_of(*r) : std::string("(fails)");
+  };
+  EXPECT_EQ(reduced("m", modifiers({fast, today, modifier("wisely", "m", true)})), " fast wisely");
+  EXPECT_EQ(reduced("d", modifiers({fast, here})), " here");
+  EXPECT_EQ(reduced("t", modifiers({fast})), "");
+  EXPECT_EQ(reduced("m", modifiers({fast}, 1)), "(fails)");
+  EXPECT_EQ(amtype_str("amp"), "p");
+  EXPECT_EQ(amtype_str("sa"), std::nullopt);
+  EXPECT_TRUE(unify_amtype("p", "d"));
+  EXPECT_FALSE(unify_amtype("m", "t"));
+}
+
+TEST_F(Adverbial, AQuestionDuringATellingTellsAnEmptyLineFirst) {
+  std::vector<std::string> told;
+  answer_output().tell_sent3 = [&](const std::string& s) { told.push_back(s); };
+  tell(modifiers({modifier("fast", "m")}));
+  ask("amm");
+  EXPECT_TRUE(told.empty());
+  dialogue_state().add("tell_flag");
+  ask("amm");
+  ask("s");
+  query_kb(travels(t::f("n"), t::f("q", {t::s("g")})));  // a yes/no question tells nothing
+  EXPECT_EQ(told, (std::vector<std::string>{"\n", "\n"}));
+}
+
+}  // namespace
+}  // namespace lumden::inference::testing
