@@ -1,10 +1,10 @@
 #include "scripts/chapters.h"
 
-#include <algorithm>
 #include <string>
 
 #include "inference/forget.h"
 #include "inference/prove.h"
+#include "kb/kb_file.h"
 #include "kb/store.h"
 #include "runtime/extdb.h"
 #include "scripts/blocks.h"
@@ -42,6 +42,8 @@ void put_key(const std::string& chapter, Ref ref) {
 bool chapter_start(const Terms& clauses) {
   const Term name_sent = terms::cla_sent(clauses[1]);
   const std::string name = *string_clause(clauses[1]);
+  // The knowledge base's own register of chains is no chapter.
+  if (name == kb::kChainsChain) return false;
   // The chapter recorded until now learns of the new one first.
   ins_chapt(name_sent);
   ds().retract_all(t::f("cur_chain", {t::s(name)}));
@@ -49,13 +51,9 @@ bool chapter_start(const Terms& clauses) {
   ds().retract_all(t::f("block_flag1", {t::s("chapt"), t::s(name)}));
   ds().asserta(t::f("block_flag1", {t::s("chapt"), t::s(name)}));
   const std::string tree_name = name + "_w";
+  // A chapter always begins afresh.
   inference::del_chain(name);
   inference::del_bt(tree_name);
-  // A chapter always begins afresh: a tree of the name that is still
-  // there is deleted before the new one is made.
-  ds().retract_all(t::f("chapt_w", {t::s(tree_name), t::any()}));
-  const auto trees = extdb::bt_names(DbSelector::kb);
-  if (std::find(trees.begin(), trees.end(), tree_name) != trees.end()) extdb::bt_delete(DbSelector::kb, tree_name);
   const BtSelector tree = extdb::bt_create(DbSelector::kb, tree_name, 10, 4);
   ds().asserta(t::f("chapt_w", {t::s(tree_name), t::i(static_cast<std::int32_t>(tree.id))}));
   chk_chapt(terms::cla_sent(clauses[2]));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "inference/forget.h"
+#include "kb/kb_file.h"
 #include "runtime/text.h"
 #include "scripts/blocks.h"
 #include "terms/shared_state.h"
@@ -58,6 +59,8 @@ bool exe_block1(const Term& tokens) {
     return true;
   }
   if (kind == "compile to") {
+    // The knowledge base's own register of chains is never compiled over.
+    if (name == kb::kChainsChain) return false;
     ds().clear("cur_chain");
     ds().assertz(t::f("cur_chain", {t::s(name)}));
     open_block("comp");

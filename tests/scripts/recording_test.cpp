@@ -107,5 +107,22 @@ TEST_F(Recording, TokensOfNoHeaderOrEnd) {
   EXPECT_EQ(facts("sub_pos"), "sub_pos(\"a\",0)");
 }
 
+TEST_F(Recording, AChapterStartedAgainBeginsAfresh) {
+  run_text({chapter("Intro", is_a("JOHN", "teacher")), imperative(), end_chapter("Intro")});
+  run_text({chapter("Intro", is_a("MARY", "doctor")), end_chapter("Intro")});
+  EXPECT_EQ(kind_of_entries("Intro"), "c");
+  EXPECT_NE(chain_text("Intro").find("MARY"), std::string::npos);
+  const BtSelector tree = extdb::bt_open(DbSelector::kb, "Intro_w");
+  EXPECT_EQ(extdb::bt_key_count(DbSelector::kb, tree), 1);
+  EXPECT_EQ(facts("chapt_w"), "");
+}
+
+TEST_F(Recording, TheRegisterOfChainsIsNoChapterAndNoCompiledChain) {
+  run_text({chapter("chains", is_a("JOHN", "teacher")), mark("after")});
+  run_text({comm1("block", {"compile to", "chains"}), mark("after")});
+  EXPECT_EQ(log(), "no reaction | no reaction");
+  EXPECT_EQ(facts("block_flag1") + facts("block_flag"), "");
+}
+
 }  // namespace
 }  // namespace lumden::scripts::testing
