@@ -4,6 +4,7 @@
 //   repflag2(integer)     goto: the label search goes on after a miss
 //   repfun_flag(string)   the named repeat loop is on (repeat_on / repeat_off)
 //   timer_id(integer)     the identifier of the timer started last (timer_on)
+//   ticking(integer)      the timer whose tick is being answered
 #pragma once
 
 #include "runtime/factdb.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <set>
 
 #include "functions/args.h"
 #include "functions/arithmetic.h"
@@ -27,26 +26,30 @@ namespace {
 // desktop's events, in milliseconds.
 constexpr std::int64_t kWaitSlice = 10;
 
-// The timers whose tick is being answered.
-std::set<int>& ticking() {
-  static std::set<int> s;
-  return s;
-}
-
 void timer_tick(int id, int dialog) {
   // The dialog the timer was set on is gone: its timers go with it.
   if (!app_state().exists(t::f("commdlg_flag", {t::i(dialog)}))) {
     ui().stop_timer(id);
     return;
   }
+  // A Break asked for stops the run in progress, and no handler starts
+  // meanwhile; one left over from a run that has ended would stop every
+  // handler at its first step, so it is dropped.
+  FactDb& ds = dialogue_state();
+  if (ds.exists("break_flag")) {
+    if (ds.exists("noexit_flag")) return;
+    ds.clear("break_flag");
+  }
   // The handler lets events run (every proof does), so a timer faster than
   // its handler would nest a tick in a tick without end: a tick that comes
   // while the same timer's last one is still being answered is dropped.
-  if (!ticking().insert(id).second) return;
+  const Term busy = t::f("ticking", {t::i(id)});
+  if (func_state().exists(busy)) return;
+  func_state().assertz(busy);
   struct Done {
-    int id;
-    ~Done() { ticking().erase(id); }
-  } done{id};
+    Term busy;
+    ~Done() { func_state().retract_all(busy); }
+  } done{busy};
   if (const auto& tick = function_services().timer_tick)
     tick(id);
   else

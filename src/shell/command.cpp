@@ -1,5 +1,6 @@
 #include "shell/command.h"
 
+#include "inference/prove.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
@@ -75,7 +76,12 @@ void command_go() {
 }
 
 bool command_exit() {
-  if (ds().exists("noexit_flag") || ds().exists("wait_flag1")) {
+  // A proof that is running (a traced step waiting, a timer's handler rule)
+  // uses the knowledge base that the exit would close: it is asked to stop,
+  // and the exit can be given again once it has.
+  const bool proving = inference::proof_running();
+  if (proving) ds().add("break_flag");
+  if (proving || ds().exists("noexit_flag") || ds().exists("wait_flag1")) {
     out("\nPlease wait...");
     return false;
   }

@@ -12,6 +12,7 @@
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
+#include "shell/talk.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -219,7 +220,10 @@ std::string current_talk_to() {
   return f ? f->arg(0).as_str() : std::string();
 }
 
-void dialogue() {
+namespace {
+
+// The local run itself; dialogue() adds what follows it.
+void dialogue_run() {
   // GO pressed again while a run is going on (the run lets events through):
   // the running run goes on, no second one starts inside it.
   if (ds().exists("noexit_flag")) return;
@@ -234,6 +238,14 @@ void dialogue() {
     }
   } clean_up;
   run_loop(true);
+}
+
+}  // namespace
+
+void dialogue() {
+  dialogue_run();
+  // What the peer sent while the run went on is treated now that it is over.
+  talk_drain_queue();
 }
 
 void inet_dialogue(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "shell/command.h"
 #include "shell/desktop.h"
 #include "shell/settings.h"
+#include "shell/talk.h"
 #include "terms/shared_state.h"
 #include "shell/windows.h"
 
@@ -23,7 +24,7 @@ const int kMenuOrder[] = {
     menu_id::kReportReferences, menu_id::kImport, menu_id::kExport, menu_id::kEditor, menu_id::kMarkSelected,
     menu_id::kMarkAll, menu_id::kUnmarkAll, menu_id::kGenDictionaries, menu_id::kSimplifiedStart,
     menu_id::kIndexing, menu_id::kSettingsImport, menu_id::kSettingsReport, menu_id::kRememberWindows,
-    menu_id::kListSeparator, menu_id::kEnableFileIo, menu_id::kInterrupts, menu_id::kHelpContents,
+    menu_id::kListSeparator, menu_id::kEnableFileIo, menu_id::kInterrupts, menu_id::kAllowRemoteControl, menu_id::kHelpContents,
     menu_id::kHelpLocal, menu_id::kAbout,
 };
 

@@ -10,6 +10,7 @@
 #include "shell/hooks.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
+#include "shell/talk.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -71,6 +72,7 @@ bool start_up() {
     check_indexing();
     check_fileio();
     check_interr();
+    check_remote_control();
     desktop().create_bars();
     record_bar("toolbar", desktop().tool_bar());
     record_bar("help", desktop().help_line());

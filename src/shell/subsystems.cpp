@@ -36,6 +36,7 @@
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
+#include "shell/talk.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -337,6 +338,7 @@ void install_subsystems() {
   install_import(h.importer);
   install_reactions(h.reactions);
   install_builtin_functions(h.functions);
+  install_talk();
 }
 
 }  // namespace lumden

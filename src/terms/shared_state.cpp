@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/output.h"
 #include "runtime/types.h"
 #include "terms/sentence_types.h"
 #include "terms/shared_types.h"
@@ -149,6 +150,7 @@ FactDb& screen_cfg() {
       simpl_start(string)
       indexing_flag
       interr_flag
+      remote_ctl_flag
     )");
   }();
   return *db;
@@ -329,6 +331,18 @@ void reset_all_state() {
     db->clear_all();
   clear_bt_registry();  // a fresh program has no tree open
   for (auto r : resets()) r();
+}
+
+bool remote_control_allowed() { return screen_cfg().exists("remote_ctl_flag"); }
+
+bool peer_run_restricted() {
+  return dialogue_state().exists(t::f("stream_type", {t::s("inet")})) && !remote_control_allowed();
+}
+
+bool refuse_for_peer() {
+  if (!peer_run_restricted()) return false;
+  out("\nNot for the peer: Settings\\Allow remote control is off.");
+  return true;
 }
 
 }  // namespace lumden

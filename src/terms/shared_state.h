@@ -55,4 +55,18 @@ void declare_state_types();
 void reset_all_state();
 void on_reset_state(void (*reset)());
 
+// Settings>Allow remote control (remote_ctl_flag of screen_cfg, off unless
+// the user turned it on): the connected peer may change this side's talk
+// settings and its sentences may reach files, records, the clock and sockets.
+bool remote_control_allowed();
+// A sentence that the peer sent is being run (a stream_type("inet") fact)
+// and remote control is not allowed: every built-in function or command that
+// does file I/O, opens a named record file, changes records, sets the clock
+// or opens sockets refuses to act (it fails, after a message) while this holds.
+bool peer_run_restricted();
+// The check to call first: when peer_run_restricted() holds, writes
+// "\nNot for the peer: Settings\Allow remote control is off." and gives true
+// (the caller then fails); otherwise gives false and writes nothing.
+bool refuse_for_peer();
+
 }  // namespace lumden

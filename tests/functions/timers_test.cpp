@@ -91,6 +91,19 @@ TEST_F(Timers, AFailingHandlerIsIgnoredAndTimersEndWithTheirDialog) {
   EXPECT_TRUE(ticks_.empty());
 }
 
+TEST_F(Timers, ABreakStopsTheRunsHandlersButNotTheNextOnes) {
+  command_dialog(7);
+  call("timer_on", {si(10)});
+  dialogue_state().add("noexit_flag");  // a run in progress, asked to stop
+  dialogue_state().add("break_flag");
+  events_.fire_timers();
+  EXPECT_TRUE(ticks_.empty());
+  dialogue_state().clear("noexit_flag");  // the run has stopped
+  events_.fire_timers();
+  EXPECT_EQ(ticks_, std::vector<int>{1});
+  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+}
+
 TEST_F(Timers, TheWaitTimeIsKeptInHundredths) {
   struct Row {
     Term seconds;

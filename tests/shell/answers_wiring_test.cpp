@@ -85,5 +85,19 @@ TEST_F(AnswersInTheProgram, TheKnowledgeBaseStaysWhileAProofRuns) {
   EXPECT_EQ(ask("who runs?"), " JOHN runs quickly.\n");
 }
 
+TEST_F(AnswersInTheProgram, ExitDuringAProofBreaksItFirst) {
+  tell("John runs quickly.");
+  bool may_close = true;
+  inference::proc_unif(read("who runs?"), inference::new_env(), [&](const Term&) {
+    may_close = command_exit();
+    return kNext;
+  });
+  EXPECT_FALSE(may_close);
+  EXPECT_TRUE(dialogue_state().exists("break_flag"));
+  EXPECT_EQ(ui_.messages(), "\nPlease wait...");
+  dialogue_state().clear("break_flag");
+  EXPECT_TRUE(command_exit());
+}
+
 }  // namespace
 }  // namespace lumden::testing

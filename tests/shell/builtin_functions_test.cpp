@@ -51,6 +51,26 @@ TEST_F(BuiltinFunctions, ATimerTickOnTheCommandDialogRunsTheEhandlerRule) {
   EXPECT_EQ(call("timer_on", {t::f("i", {t::i(100)})}), "fails");
 }
 
+// The same with the shipped dictionary, for sentences typed in the notebook.
+class TypedBuiltinFunctions : public BuiltinFunctions {
+ protected:
+  void SetUp() override {
+    BuiltinFunctions::SetUp();
+    shut_down();
+    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
+      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    restart(ui_, false);
+  }
+};
+
+TEST_F(TypedBuiltinFunctions, TheUsersRuleAnswersTheTicksOfATimerStartedInARule) {
+  run_notebook();
+  go("#ehandler(\"timer\", @Id) if #beep(). John starts if #timer_on(100). does John start?");
+  ui_.forget();
+  ui_.fire_timers();
+  EXPECT_EQ(kinds(), std::vector<std::string>{"beep"});
+}
+
 TEST_F(BuiltinFunctions, GotoMovesTheRunBehindTheLabel) {
   // Function sentences proved as goals, as the reactions do.
   shell_hooks().reactions.reaction = [](int, const std::string&, const Term& sent) {

@@ -40,7 +40,8 @@ std::vector<MenuEntry> build() {
       popup("&Settings",
             {toggle(10134, "&Simplified start"), toggle(10135, "Inde&xing"), item(10136, "&Import"),
              item(10137, "Re&port"), toggle(10138, "&Remember windows"), item(10139, "&List separator"),
-             toggle(10140, "&Enable file I/O"), toggle(10141, "I&nterrupts")}),
+             toggle(10140, "&Enable file I/O"), toggle(10141, "I&nterrupts"),
+             toggle(10145, "Allow re&mote control")}),
       popup("&Help", {item(10142, "&Contents\tCtrl-F1"), item(10143, "&Local\tF1"), sep(), item(10144, "&About")}),
   };
 }

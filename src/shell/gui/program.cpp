@@ -11,16 +11,21 @@
 #include "shell/gui/pictures_qt.h"
 #include "shell/gui/record_dialogs_qt.h"
 #include "shell/gui/word_dialogs_qt.h"
+#include "shell/gui/connect_dialog.h"
+#include "shell/gui/talk_sockets_qt.h"
 #include "shell/menu.h"
 #include "shell/record_dialogs.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
+#include "shell/talk.h"
 
 namespace lumden::gui {
 
 namespace {
 // The word dialogs of the program that is running, over its main window.
 std::unique_ptr<QtWordDialogs> word_dialogs_in_use;
+// The sockets of the talk with the peer.
+std::unique_ptr<QtSocketLayer> sockets_in_use;
 }  // namespace
 
 Program::Program()
@@ -40,6 +45,9 @@ Program::Program()
   set_record_dialog_factory(qt_record_dialogs(main_.get()));
   records::set_key_list_dialog(qt_key_list_dialog());
   install_picture_windows(*main_);
+  sockets_in_use = std::make_unique<QtSocketLayer>();
+  set_socket_layer(sockets_in_use.get());
+  set_connect_dialog_view(qt_connect_dialog(main_.get()));
   install_subsystems();
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
@@ -64,6 +72,9 @@ Program::Program()
 
 Program::~Program() {
   import::settings_dialog_view() = {};
+  set_connect_dialog_view({});
+  set_socket_layer(nullptr);
+  sockets_in_use.reset();
   remove_picture_windows();
   records::set_key_list_dialog(nullptr);
   set_record_dialog_factory(nullptr);

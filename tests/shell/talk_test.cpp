@@ -1,0 +1,300 @@
+// The talk's rules over a scripted socket layer: opening and closing, the
+// echo of every write, the treatment of received messages (control, chat,
+// "natural", the user's rule), the consent to remote control, one peer at a
+// time, the address filter, the queue behind a run and the Connect as
+// dialog's rules. The real sockets over loopback: tests/gui/talk_loopback_test.cpp.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "functions/table.h"
+#include "shell/answer.h"
+#include "shell/dialogue.h"
+#include "shell/talk.h"
+#include "shell_fixture.h"
+#include "terms/shared_state.h"
+
+namespace lumden::testing {
+namespace {
+
+// Records what the talk asks of it; events are handed in by the test.
+class ScriptedSockets : public SocketLayer {
+ public:
+  int connect_to(const std::string& host, int port) override {
+    calls.push_back("connect " + host + ":" + std::to_string(port));
+    return open_error ? -open_error : next++;
+  }
+  int listen(const std::string& host, int port) override {
+    calls.push_back("listen " + host + ":" + std::to_string(port));
+    return open_error ? -open_error : 0;
+  }
+  bool peer_allowed(int conn) override { return conn != foreign; }
+  bool write(int conn, const std::string& bytes) override {
+    if (dead.count(conn)) return false;
+    sent.push_back(std::to_string(conn) + ">" + bytes);
+    return true;
+  }
+  void close(int conn) override { calls.push_back("close " + std::to_string(conn)); }
+  void close_all() override { calls.push_back("close all"); }
+  unsigned last_error() const override { return 111; }
+
+  std::vector<std::string> calls;
+  std::vector<std::string> sent;
+  std::set<int> dead;
+  int open_error = 0;
+  int foreign = -1;  // the connection whose peer is not at the address given
+  int next = 1;
+};
+
+SocketEvent ev(SocketEvent::Kind kind, int conn, std::string data = {}, std::string address = {}) {
+  SocketEvent e;
+  e.kind = kind;
+  e.conn = conn;
+  e.data = std::move(data);
+  e.address = std::move(address);
+  return e;
+}
+SocketEvent got(int conn, std::string data) { return ev(SocketEvent::Kind::received, conn, std::move(data)); }
+SocketEvent accept(int conn, std::string address) {
+  return ev(SocketEvent::Kind::accepted, conn, {}, std::move(address));
+}
+
+// The time stamps ("\n9.5.30 ") are the clock's: shown as "\n@ ".
+std::string unstamped(const std::string& text) {
+  static const std::regex stamp("\n[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{1,2} ");
+  return std::regex_replace(text, stamp, "\n@ ");
+}
+
+class Talk : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    set_socket_layer(&sockets);
+    install_talk();
+    start_dialogue();
+    // Every sentence run for the peer answers with one line about itself.
+    analyse_every_sentence_as(t::f("n"));
+    shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+      reacted.push_back(text + (peer_run_restricted() ? " (restricted)" : ""));
+      open_ansstream();
+      write_stream("Answer to " + text);
+      close_ansstream();
+      return true;
+    };
+    ui_.clear_messages();
+    ui_.forget();
+  }
+  void TearDown() override {
+    set_socket_layer(nullptr);
+    ShellTest::TearDown();
+  }
+
+  std::string messages() { return unstamped(ui_.messages()); }
+  std::string answer_text() { return desk().editor_text(answer_window()); }
+  void serve() {
+    ASSERT_TRUE(inetmsg_open("server", "", 50100));
+    talk_event(accept(7, "127.0.0.1:40000"));
+    ui_.clear_messages();
+  }
+
+  ScriptedSockets sockets;
+  std::vector<std::string> reacted;
+};
+
+TEST_F(Talk, OpeningAsClientOrServerAndClosing) {
+  ASSERT_TRUE(inetmsg_open("client", "10.0.0.2", 50100));
+  talk_event(ev(SocketEvent::Kind::connected, 1, {}, "10.0.0.2:50100"));
+  EXPECT_FALSE(inetmsg_open("server", "", 50100));  // one talk at a time
+  EXPECT_TRUE(inetmsg_write("Hi."));
+  EXPECT_EQ(messages(),
+            "\nConnecting...\nClient: connect(1,\"10.0.0.2:50100\")"
+            "\nThe talk is open already: File\\Disconnect closes it.\nWrite: Hi.");
+  EXPECT_EQ(sockets.sent, (std::vector<std::string>{"1>Hi."}));
+  ASSERT_TRUE(menu_command(menu_id::kDisconnect));
+  EXPECT_FALSE(inetmsg_write("Gone."));
+  EXPECT_FALSE(talk_open());
+
+  ui_.clear_messages();
+  ASSERT_TRUE(inetmsg_open("server", "", 50200));
+  inetmsg_close();
+  inetmsg_close();  // nothing open: still "Closed."
+  EXPECT_EQ(messages(), "\nListening...\nClosed.\nClosed.");
+  EXPECT_EQ(sockets.calls, (std::vector<std::string>{"connect 10.0.0.2:50100", "close all", "listen :50200",
+                                                      "close all", "close all"}));
+  EXPECT_FALSE(inetmsg_open("peer", "", 1));
+}
+
+TEST_F(Talk, OpeningErrorsAreReportedAndTheOpenFails) {
+  struct Case {
+    int code;
+    std::string message;
+  };
+  for (const Case& c : {Case{8931, "\nWrong host name"}, Case{8932, "\nNot able to create Socket"},
+                        Case{8933, "\nNot able to connect to server\nError: 111"}, Case{1, ""}}) {
+    sockets.open_error = c.code;
+    ui_.clear_messages();
+    EXPECT_FALSE(inetmsg_open("client", "nowhere", 50100));
+    EXPECT_EQ(messages(), c.message) << c.code;
+    EXPECT_FALSE(talk_open());
+  }
+  sockets.open_error = 8934;
+  ui_.clear_messages();
+  EXPECT_FALSE(inetmsg_open("server", "", 80));
+  EXPECT_EQ(messages(), "\nNot able to listen on port 80");
+  set_socket_layer(nullptr);
+  ui_.clear_messages();
+  EXPECT_FALSE(inetmsg_open("client", "localhost", 50100));
+  EXPECT_EQ(messages(), "\nNot able to create Socket");
+}
+
+TEST_F(Talk, OnePeerAtATimeAndOnlyFromTheAddressGiven) {
+  ASSERT_TRUE(inetmsg_open("server", "127.0.0.1", 50100));
+  sockets.foreign = 3;
+  talk_event(accept(3, "10.1.1.1:5000"));
+  talk_event(accept(4, "127.0.0.1:5001"));
+  talk_event(accept(5, "127.0.0.1:5002"));
+  talk_event(got(3, "#talk_to(\"remote_user\")"));  // a refused peer is not heard
+  EXPECT_EQ(messages(),
+            "\nListening..."
+            "\nServer: refused the peer at 10.1.1.1:5000: not the address given."
+            "\nServer: accept(4,\"127.0.0.1:5001\")"
+            "\nServer: refused a second peer at 127.0.0.1:5002: one peer at a time.");
+  EXPECT_EQ(sockets.calls, (std::vector<std::string>{"listen 127.0.0.1:50100", "close 3", "close 5"}));
+  // Once the first peer has gone, another may come.
+  talk_event(ev(SocketEvent::Kind::closed, 4));
+  talk_event(accept(6, "127.0.0.1:5003"));
+  EXPECT_TRUE(inetmsg_write("Hello."));
+  EXPECT_EQ(sockets.sent, (std::vector<std::string>{"6>Hello."}));
+}
+
+TEST_F(Talk, AWriteTriesTheOlderConnectionsAndEchoesEachTry) {
+  serve();
+  talk_event(ev(SocketEvent::Kind::closed, 7));
+  talk_event(accept(8, "127.0.0.1:40001"));
+  sockets.dead = {8};
+  ui_.clear_messages();
+  EXPECT_TRUE(inetmsg_write("x"));
+  EXPECT_EQ(messages(), "\nWrite: x\nWrite: x");
+  EXPECT_EQ(sockets.sent, (std::vector<std::string>{"7>x"}));
+  sockets.dead = {7, 8};
+  EXPECT_FALSE(inetmsg_write("y"));
+}
+
+TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
+  serve();
+  // Off, asked, refused: nothing changes, and nothing falls through to a run.
+  ui_.answer("no");
+  talk_event(got(7, "#inet_protocol(\"natural\")"));
+  EXPECT_FALSE(dialogue_state().exists("inet_protocol"));
+  // Off, asked, allowed once.
+  ui_.answer("yes");
+  talk_event(got(7, "#talk_to(\"remote_user please\")"));
+  EXPECT_EQ(current_talk_to(), "remote_user");
+  // On: obeyed without a question.
+  ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
+  EXPECT_TRUE(desk().checked(menu_id::kAllowRemoteControl));
+  talk_event(got(7, "#inet_protocol(\"natural\")"));
+  EXPECT_TRUE(dialogue_state().exists(t::f("inet_protocol", {t::s("natural")})));
+  EXPECT_EQ(messages(),
+            "\n@ #inet_protocol(\"natural\")"
+            "\nRefused the peer's inet_protocol(\"natural\"): remote control is not allowed."
+            "\n@ #talk_to(\"remote_user please\")\nThe peer set talk_to to \"remote_user\"."
+            "\n@ #inet_protocol(\"natural\")\nThe peer set inet_protocol to \"natural\".");
+  EXPECT_NE(ui_.transcript().find("[yes_no] Remote control | The peer asks to set inet_protocol to \"natural\". "
+                                  "Allow it? -> no"),
+            std::string::npos)
+      << ui_.transcript();
+  EXPECT_TRUE(reacted.empty());
+  ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
+  EXPECT_FALSE(remote_control_allowed());
+}
+
+TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
+  serve();
+  talk_event(got(7, "#msg(\"Yes\")"));
+  talk_event(got(7, "#msg(\"\")"));
+  talk_event(got(7, "#msg(\""));  // too short: a plain message, for the user's rule
+  talk_event(got(7, "#beep(\"x\")"));
+  EXPECT_EQ(messages(), "\n@ #msg(\"Yes\")\nYes\n@ #msg(\"\")\n\n@ #msg(\"\n@ #beep(\"x\")");
+  // Chat: to the answer window.
+  dialogue_state().replace_all(t::f("talk_to", {t::s("remote_machine")}));
+  ASSERT_NE(answer_window(), 0);
+  talk_event(got(7, "Hello there."));
+  EXPECT_EQ(answer_text(), "Hello there.");
+  EXPECT_TRUE(reacted.empty());
+}
+
+TEST_F(Talk, ANaturalMessageIsRunAndItsAnswersGoBackRestricted) {
+  serve();
+  dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
+  // Two sentences joined in one receive event are one message of two sentences.
+  talk_event(got(7, "Who is a teacher? Who is a"));
+  talk_event(got(7, " pupil?"));  // the rest of a split message: a sentence of its own
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Who is a teacher? (restricted)", "Who is a (restricted)",
+                                               "pupil? (restricted)"}));
+  EXPECT_EQ(sockets.sent, (std::vector<std::string>{"7>Answer to Who is a teacher?", "7>Answer to Who is a",
+                                                    "7>Answer to pupil?"}));
+  EXPECT_FALSE(peer_run_restricted());  // over with the run
+  EXPECT_EQ(read("answer.txt"), "<missing>");
+  ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
+  reacted.clear();
+  talk_event(got(7, "Hi."));
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Hi."}));
+}
+
+TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
+  serve();
+  dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
+  // The local sentence lets events through, and the peer's message comes then.
+  shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+    reacted.push_back(text);
+    if (text == "Local one.") talk_event(got(7, "Remote."));
+    EXPECT_EQ(talk_queue_size(), text == "Local two." ? 1u : talk_queue_size());
+    return true;
+  };
+  go("Local one. Local two.");
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Local one.", "Local two.", "Remote."}));
+  EXPECT_EQ(talk_queue_size(), 0u);
+}
+
+TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
+  serve();
+  ASSERT_TRUE(functions::has_func("open_inet"));
+  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  EXPECT_TRUE(peer_run_restricted());
+  EXPECT_TRUE(refuse_for_peer());
+  EXPECT_EQ(messages(), "\nNot for the peer: Settings\\Allow remote control is off.");
+  screen_cfg().add("remote_ctl_flag");
+  EXPECT_FALSE(peer_run_restricted());
+}
+
+TEST_F(Talk, TheConnectAsDialogOpensTheTalkAsItsValuesSay) {
+  std::vector<std::string> shown;
+  struct Case {
+    bool ok, server;
+    std::string address, port;
+    std::string call;  // what reaches the socket layer
+  };
+  for (const Case& c : {Case{true, false, "10.0.0.9", "50100", "connect 10.0.0.9:50100"},
+                        Case{true, true, "127.0.0.1", "50300", "listen 127.0.0.1:50300"},
+                        Case{true, false, "10.0.0.9", "port", ""}, Case{false, false, "10.0.0.9", "1", ""}}) {
+    sockets.calls.clear();
+    set_connect_dialog_view([&](ConnectDialog& d) {
+      // Always opened as a client with no address and the port 50100.
+      shown.push_back((d.server ? "server " : "client ") + d.address + ":" + d.port);
+      d.server = c.server;
+      d.address = c.address;
+      d.port = c.port;
+      return c.ok;
+    });
+    EXPECT_EQ(menu_command(menu_id::kConnect), !c.call.empty());
+    EXPECT_EQ(sockets.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    inetmsg_close();
+  }
+  EXPECT_EQ(shown, std::vector<std::string>(4, "client :50100"));
+  set_connect_dialog_view({});
+  EXPECT_FALSE(menu_command(menu_id::kConnect));
+}
+
+}  // namespace
+}  // namespace lumden::testing
