@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "inference/prove.h"
 #include "kb/chains.h"
 #include "kb/store.h"
 #include "reactions/commands.h"
@@ -15,7 +16,6 @@
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
-#include "inference/prove.h"
 
 namespace lumden::reactions {
 

@@ -29,6 +29,7 @@
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "scripts/install.h"
+#include "scripts/telling.h"
 #include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/hooks.h"
@@ -305,21 +306,16 @@ void install_reactions(ReactionHooks& h) {
   w.close_ansstream = [] { close_ansstream(); };
   w.stream_str = [] { return stream_str(); };
   w.chk_write_inet = [](const std::string& text) { chk_write_inet(text); };
-  // The answers' English and their way into the answer file and window,
-  // and the Trace dialog of the proof, where the engine's own installation
-  // has not filled them.
-  inference::EngineServices& e = inference::engine_services();
-  if (!e.write_sent) e.write_sent = [](const Term& sent) { return write_sent(sent); };
-  if (!e.trace_dialog)
-    e.trace_dialog = [](bool wait) {
-      dlg_continue_Create1();
-      if (wait) wait_click();
-    };
-  inference::AnswerOutput& a = inference::answer_output();
-  if (!a.open) a.open = [] { open_ansstream(); };
-  if (!a.close) a.close = [] { close_ansstream(); };
-  if (!a.write) a.write = [](const std::string& line) { return write_stream(line); };
-  if (!a.write_sentterm) a.write_sentterm = [](const Term& part) { return write_sentterm(part); };
+}
+
+// What telling, behaviours and the virtual machine need of the shell beyond
+// the reactions' answer window: appending to the window and the texts of
+// run errors.
+void install_telling_desk() {
+  scripts::TellServices& t = scripts::tell_services();
+  t.add_txt = [](const std::string& text) { return add_txt(text); };
+  t.error_text = [](const RunError& e) { return error_text(e); };
+  t.wait_tim = [] { functions::wait_tim(); };
 }
 
 }  // namespace
@@ -333,10 +329,11 @@ void install_subsystems() {
   install_kb(h.kb);
   inference::install_engine();
   install_inference();
-  scripts::install_scripts();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
   install_reactions(h.reactions);
+  scripts::install_scripts();
+  install_telling_desk();
   install_builtin_functions(h.functions);
   install_talk();
 }

@@ -1,0 +1,126 @@
+// The dialogue's reactions end to end: typed sentences read with the
+// shipped dictionary (tokenized, parsed) and handed to reaction, which
+// stores each statement in a fresh "inf.kbo" (flushed before "Accepted.")
+// and answers each question from it, the answers written as English.
+//
+//   build/bin/bench_reactions
+//
+// One run is 10,000 statements "Name likes Name2." over 100 x 100 names,
+// then 1,000 questions: 500 yes/no questions "does Name like Name2?" and 500
+// subject questions "who likes Name2?" (100 answers each). Arg 0 runs it
+// with Indexing off, 1 with Indexing on. Counters: sentences/s over the
+// whole run, and the statements and questions on their own.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analyser/sentences.h"
+#include "inference/answers.h"
+#include "inference/services.h"
+#include "kb/kb_file.h"
+#include "reactions/reaction.h"
+#include "runtime/extdb.h"
+#include "runtime/output.h"
+#include "shipped_dictionary.h"
+#include "terms/shared_state.h"
+#include "writer/writer.h"
+
+using namespace lumden;
+
+namespace {
+
+constexpr int kNames = 100;  // 100 x 100 statements
+constexpr int kYesNo = 500;
+constexpr int kWho = 500;
+
+// A capitalised word is a name: no dictionary word is needed.
+std::string name(int k) {
+  static const char* const syllables[] = {"ka", "lo", "mi", "ne", "ru", "si", "ta", "vo", "xe", "zu"};
+  std::string s = std::string(syllables[k / 10]) + syllables[k % 10] + "n";
+  s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+std::vector<std::string> statements() {
+  std::vector<std::string> out;
+  for (int a = 0; a < kNames; ++a)
+    for (int b = 0; b < kNames; ++b) out.push_back(name(a) + " likes " + name(b) + ".");
+  return out;
+}
+
+std::vector<std::string> questions() {
+  std::vector<std::string> out;
+  for (int k = 0; k < kYesNo; ++k) out.push_back("does " + name(k % kNames) + " like " + name((k * 7) % kNames) + "?");
+  for (int k = 0; k < kWho; ++k) out.push_back("who likes " + name(k % kNames) + "?");
+  return out;
+}
+
+double seconds_for(const std::vector<std::string>& texts, std::size_t& failed) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& text : texts) {
+    auto sent = read_sentence(text);
+    if (!sent) {
+      ++failed;
+      continue;
+    }
+    reactions::reaction(0, text, *sent);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Dialogue(benchmark::State& state) {
+  if (!bench::dictionary().ok()) {
+    state.SkipWithError("the shipped dictionary is not beside the program");
+    return;
+  }
+  const std::vector<std::string> told = statements();
+  const std::vector<std::string> asked = questions();
+  // The file in memory where the system has such a place (/dev/shm): the
+  // figure is the program's, not the disk's wait for each flush.
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+  const std::filesystem::path dir = base / "lumden_bench_reactions";
+  std::filesystem::create_directories(dir);
+  const std::string kb_file = (dir / "inf.kbo").string();
+
+  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
+  std::size_t answer_lines = 0;
+  inference::answer_output().write = [&](const std::string&) {
+    ++answer_lines;
+    return true;
+  };
+  // The replies go nowhere rather than onto the terminal.
+  io().open(Stream::outfil, "/dev/null", OpenMode::write);
+  WriteTo quiet(Stream::outfil);
+
+  double told_s = 0, asked_s = 0;
+  std::size_t failed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dialogue_state().clear_all();
+    screen_cfg().clear("indexing_flag");
+    if (state.range(0)) screen_cfg().add("indexing_flag");
+    if (extdb::is_open(DbSelector::kb)) kb::close_kb();
+    std::filesystem::remove(kb_file);
+    kb::open_kb(DbSelector::kb, kb_file, Place::in_file);
+    state.ResumeTiming();
+    told_s += seconds_for(told, failed);
+    asked_s += seconds_for(asked, failed);
+  }
+  kb::close_kb();
+  io().close(Stream::outfil);
+  std::filesystem::remove_all(dir);
+  if (failed) state.SkipWithError("a sentence of the dialogue does not read");
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["sentences/s"] = benchmark::Counter(runs * static_cast<double>(told.size() + asked.size()),
+                                                     benchmark::Counter::kIsRate);
+  state.counters["statements/s"] = runs * static_cast<double>(told.size()) / told_s;
+  state.counters["questions/s"] = runs * static_cast<double>(asked.size()) / asked_s;
+  state.counters["answer_lines"] = static_cast<double>(answer_lines) / runs;
+}
+BENCHMARK(BM_Dialogue)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

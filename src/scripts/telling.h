@@ -1,0 +1,77 @@
+// Telling a chain: its entries shown to the user one by one in the answer
+// file ("answer.txt" of the work directory) and the answer window, with the
+// pause of wait_t after each. The chain's first entry is its heading; its
+// statements, imperatives and questions are written as English (told, not
+// carried out), its function sentences are carried out, and a "use chapter"
+// entry tells the named chapter in turn, nested.
+//
+// A telling keeps its state in the stack facts of dialogue_state it shares
+// with the chain runner: cur_chain and tell_flag (front, the first removed at
+// the end), cpos (the entry last taken), first_cpos and not_shift_cpos_flag.
+// stop_flag ends it before its next entry, break_flag raises the break
+// (error code 0) there, and pause_flag holds it while the user's events run.
+//
+//   tell_o("Intro");   // returns when the chapter has been told
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "runtime/errors.h"
+#include "runtime/term.h"
+
+namespace lumden::scripts {
+
+// What telling and the virtual machine need of the shell and of the
+// built-in functions, which stand above them, beyond the reactions' answer
+// window (reactions/questions.h). Filled when the program starts (the
+// shell's install of the subsystems); each slot says what an empty one does.
+struct TellServices {
+  // add_txt: appends the text to the answer window; false when none is
+  // open. Empty: false.
+  std::function<bool(const std::string& text)> add_txt;
+  // wait_tim: waits wait_t hundredths of a second handling the user's
+  // events; at once without wait_t. Empty: no wait, the events are handled
+  // once.
+  std::function<void()> wait_tim;
+  // The message of a run error for the error box (" Break." for code 0).
+  // Empty: " Break." or the code's number.
+  std::function<std::string(const RunError& e)> error_text;
+};
+TellServices& tell_services();
+
+// Tells the chain; returns when the telling has ended (its end, a stop, an
+// error reported in its box). A missing or empty chain tells nothing. A
+// break met before an entry leaves as RunError(0), the telling's facts
+// removed.
+void tell_o(const std::string& chain);
+// One entry: a function sentence carried out, an imperative or question
+// told, a statement or "use chapter" through tell_sent1. False when the
+// entry is not told (a rule, a stored sentence that is no statement,
+// another command, or answers that do not go to the answer file).
+bool tell_sent(const Term& entry, int first_flag);
+// The heading rule: the chain's first entry (first_flag 1) gets "\n"
+// before it unless mark_head_flag holds, and "\n" after it; any other
+// entry clears mark_head_flag.
+std::string mark_head(int first_flag, const std::string& text);
+// Writes one told text into the answer file and the answer window, then
+// waits. False when answers do not go to the answer file.
+bool tell_sent5(const std::string& text);
+// The separator question answering writes while a telling is active: at
+// an empty answer file it only sets mark_head_flag; otherwise the text goes
+// into the file and the window. False when answers do not go to the answer
+// file, or after an error (reported in its box).
+bool tell_sent3(const std::string& text);
+
+// The report of an error in a telling or a chain run: a beep (sound on),
+// stop_flag and edit_flag, the message in an error box, the answer file
+// closed.
+void report_chain_error(const RunError& e);
+// The text of the error box for a run error.
+std::string run_error_text(const RunError& e);
+
+// Fills the reactions' tell_o and tell_sent3 slots and the answers' tell_sent3.
+void install_telling();
+
+}  // namespace lumden::scripts

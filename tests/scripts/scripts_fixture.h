@@ -1,0 +1,151 @@
+// A fresh program with a knowledge base of its own, answers going to the
+// answer file of the test's directory, a fake answer window and a port
+// whose event handling a test can script (what the user does while a
+// telling waits or the virtual machine runs).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "inference/answers.h"
+#include "inference/prove.h"
+#include "inference/services.h"
+#include "kb/kb_file.h"
+#include "kb/store.h"
+#include "reactions/questions.h"
+#include "reactions/script_services.h"
+#include "runtime/extdb.h"
+#include "runtime/paths.h"
+#include "scripts/telling.h"
+#include "support/fresh_state.h"
+#include "support/scripted_ui.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+
+namespace lumden::scripts::testing {
+
+// The port; `on_events` runs at each handling of the user's events.
+class EventUi : public lumden::testing::ScriptedUi {
+ public:
+  void process_events() override {
+    ScriptedUi::process_events();
+    if (on_events) on_events();
+  }
+  std::function<void()> on_events;
+};
+
+// ---- typed sentences, as the analyser makes them ----
+inline Term word(const std::string& w, const std::string& base, const char* part, int form) {
+  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+}
+inline Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
+inline Term np(const Term& noun) { return t::f("n", {one(t::f("n", {t::f("n"), noun, t::f("n")}))}); }
+inline Term statement_type() { return t::f("s", {t::s("n")}); }
+inline Term sentence(const std::string& subject, const std::string& verb, const std::string& base,
+                     const std::string& object = "", Term type = statement_type()) {
+  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
+  Term vp = t::f("vp", {word(verb, base, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
+  return t::f("s", {t::f("s", {np(word(subject, subject, "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}),
+                    std::move(type)});
+}
+inline Term imperative(const std::string& verb, const std::string& object = "") {
+  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
+  Term vp = t::f("vp", {word(verb, verb, "v", 1), d, t::f("n"), t::f("n"), t::f("n")});
+  return t::f("s", {t::f("n"), t::f("p", {t::f("vp", {one(vp)})}), t::f("o")});
+}
+// "Name" alone in quotation marks: the string clause of the commands.
+inline Term quoted(const std::string& name) {
+  return t::f("s", {t::f("s", {np(t::f("s", {t::s(name)}))}), t::f("n"), statement_type()});
+}
+inline Term generic(const Term& sent) { return *terms::to_generic::sent_list(sent); }
+inline Term sa(const char* text) { return t::f("a", {t::s(text)}); }
+// A stored statement and a stored rule of one condition.
+inline Term statement(const Term& sent) { return t::f("c", {generic(sent), sa("true")}); }
+inline Term rule(const Term& head, const Term& condition) {
+  return t::f("c", {generic(head), t::f("c", {t::s(","), t::l({generic(condition), sa("true")})})});
+}
+inline Term stored(const Term& sent) { return t::f("s", {sent}); }
+
+class ScriptsTest : public lumden::testing::FreshState {
+ protected:
+  void SetUp() override {
+    FreshState::SetUp();
+    saved_tell_ = tell_services();
+    saved_window_ = reactions::answer_window();
+    saved_slots_ = reactions::script_services();
+    saved_engine_ = inference::engine_services();
+    saved_answers_ = inference::answer_output();
+    set_ui(&ui_);
+    kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
+    inference::install_prover();
+    app_state().add("work_dir", {t::s(cwd())});
+    dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    TellServices& s = tell_services();
+    s = TellServices{};
+    s.add_txt = [this](const std::string& text) {
+      window_ += text;
+      return true;
+    };
+    reactions::AnswerWindow& w = reactions::answer_window();
+    w = reactions::AnswerWindow{};
+    w.clear_txt = [this] {
+      if (!dialogue_state().exists("add_flag")) window_.clear();
+      return true;
+    };
+    w.clear_txt2 = [this] {
+      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_.clear();
+      return true;
+    };
+    w.add_txt1 = [this](const std::string& text) {
+      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_ += text;
+      return true;
+    };
+    w.stream_str = [this] { return answer_file(); };
+    s.wait_tim = [this] {
+      ++waits_;
+      if (on_wait) on_wait();
+    };
+  }
+  void TearDown() override {
+    tell_services() = saved_tell_;
+    reactions::answer_window() = saved_window_;
+    reactions::script_services() = saved_slots_;
+    inference::set_engine_services(saved_engine_);
+    inference::answer_output() = saved_answers_;
+    FreshState::TearDown();
+  }
+
+  void store(const std::string& chain, const Term& entry) { kb::insert_kb(0, chain, entry); }
+  std::vector<Term> entries(const std::string& chain) {
+    std::vector<Term> out;
+    extdb::chain_terms(DbSelector::kb, chain, kb::kbterm_type(), [&](const Term& e, Ref) {
+      out.push_back(e);
+      return kNext;
+    });
+    return out;
+  }
+  bool has_chain(const std::string& chain) { return extdb::chain_first(DbSelector::kb, chain).has_value(); }
+  std::string answer_file() {
+    std::string text;
+    read_file(cwd() + "answer.txt", text);
+    return text;
+  }
+  int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
+
+  EventUi ui_;
+  std::string window_;
+  int waits_ = 0;
+  std::function<void()> on_wait;
+
+ private:
+  TellServices saved_tell_;
+  reactions::AnswerWindow saved_window_;
+  reactions::ScriptServices saved_slots_;
+  inference::EngineServices saved_engine_;
+  inference::AnswerOutput saved_answers_;
+};
+
+}  // namespace lumden::scripts::testing

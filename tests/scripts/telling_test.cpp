@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "inference/answers.h"
+#include "reactions/script_services.h"
+#include "scripts/behaviours.h"
+#include "scripts/install.h"
+#include "scripts/telling.h"
+#include "scripts_fixture.h"
+#include "writer/writer.h"
+
+namespace lumden::scripts::testing {
+namespace {
+
+class Telling : public ScriptsTest {
+ protected:
+  void SetUp() override {
+    ScriptsTest::SetUp();
+    store("story", statement(heading_));
+    store("story", statement(second_));
+    store("story", statement(third_));
+  }
+  std::string text(const Term& sent) { return *write_sent(sent); }
+
+  const Term heading_ = sentence("John", "is", "be", "teacher");
+  const Term second_ = sentence("Mary", "is", "be", "pupil");
+  const Term third_ = sentence("Ann", "is", "be", "nurse");
+};
+
+TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
+  dialogue_state().add("add_flag");
+  tell_o("story");
+  const std::string told = "\n" + text(heading_) + "\n" + text(second_) + text(third_);
+  EXPECT_EQ(text(second_), " Mary is pupil.");  // every word with its blank
+  EXPECT_EQ(answer_file(), told);
+  EXPECT_EQ(window_, told);
+  EXPECT_EQ(waits_, 3);
+  EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
+  // The telling's facts are gone again.
+  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos") + count("first_cpos"), 0);
+
+  // A second telling: its heading starts on a new line right after the last sentence.
+  tell_o("story");
+  EXPECT_EQ(answer_file(), told + told);
+}
+
+TEST_F(Telling, WithoutAddedAnswersOnlyTheLastSentenceStays) {
+  tell_o("story");
+  EXPECT_EQ(answer_file(), text(third_));
+  EXPECT_EQ(window_, text(third_));
+}
+
+TEST_F(Telling, AHeadingAfterTheMarkHasNoLineEndBeforeIt) {
+  dialogue_state().add("add_flag");
+  dialogue_state().add("mark_head_flag");
+  tell_o("story");
+  EXPECT_EQ(answer_file(), text(heading_) + "\n" + text(second_) + text(third_));
+}
+
+TEST_F(Telling, ImperativesAndQuestionsAreToldRulesAndOtherEntriesPassedOver) {
+  const Term question = sentence("John", "is", "be", "teacher", t::f("q", {t::s("g")}));
+  store("mixed", statement(heading_));
+  store("mixed", stored(imperative("stop")));
+  store("mixed", stored(question));
+  store("mixed", rule(second_, third_));
+  store("mixed", stored(second_));  // a statement stored as a sentence
+  store("mixed", stored(t::f("comm", {t::s("remember"), second_})));
+  dialogue_state().add("add_flag");
+  tell_o("mixed");
+  EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(imperative("stop")) + text(question));
+  EXPECT_FALSE(dialogue_state().exists("stop_flag"));  // told, not carried out
+  EXPECT_EQ(waits_, 3);
+}
+
+TEST_F(Telling, AChapterUsedInsideIsToldWholeBeforeTheRestAndAPictureWaitsTwice) {
+  store("outer", statement(heading_));
+  store("outer", stored(t::f("comm", {t::s("use chapter"), quoted("inner")})));
+  store("outer", statement(third_));
+  store("inner", statement(second_));
+  store("inner", stored(t::f("fun", {t::s("show"), t::l({t::f("s", {t::s("picture")}), t::f("s", {t::s("a.bmp")})})})));
+  store("inner", statement(heading_));
+  dialogue_state().add("add_flag");
+  tell_o("outer");
+  // The inner heading follows the outer one's line end directly; the
+  // use-chapter entry itself is told as an empty text after the chapter.
+  EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(second_) + "\n" + text(heading_) + text(third_));
+  EXPECT_EQ(waits_, 1 + 1 + 2 + 1 + 1 + 1);
+  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
+}
+
+TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
+  on_wait = [] { dialogue_state().add("stop_flag"); };
+  tell_o("story");
+  EXPECT_EQ(waits_, 1);
+  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
+
+  waits_ = 0;
+  on_wait = [] { dialogue_state().add("break_flag"); };
+  try {
+    tell_o("story");
+    ADD_FAILURE() << "no break";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kBreak);
+  }
+  EXPECT_EQ(waits_, 1);
+  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
+}
+
+TEST_F(Telling, AnErrorIsReportedOnceAndEndsTheTelling) {
+  on_wait = [] { throw RunError(err::kFileWrite); };
+  tell_o("story");
+  EXPECT_EQ(waits_, 1);
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, "error");
+  EXPECT_EQ(ui_.events()[0].text, "1004");
+  EXPECT_TRUE(dialogue_state().exists("stop_flag"));
+  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_EQ(count("tell_flag") + count("cur_chain"), 0);
+}
+
+TEST_F(Telling, ALeftoverJumpFlagDoesNotTellAnEntryTwice) {
+  dialogue_state().add("not_shift_cpos_flag");
+  dialogue_state().add("add_flag");
+  tell_o("story");
+  EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(second_) + text(third_));
+}
+
+TEST_F(Telling, APauseHoldsTheTellingWhileTheUsersEventsRun) {
+  dialogue_state().add("pause_flag");
+  int rounds = 0;
+  ui_.on_events = [&] {
+    if (++rounds == 3) dialogue_state().clear("pause_flag");  // "Continue."
+  };
+  tell_o("story");
+  EXPECT_GE(rounds, 3);
+  EXPECT_EQ(answer_file(), text(third_));
+}
+
+TEST_F(Telling, NothingIsToldWhenAnswersDoNotGoToTheAnswerFile) {
+  dialogue_state().clear("stream_type");
+  dialogue_state().add("stream_type", {t::s("inet")});
+  tell_o("story");
+  EXPECT_FALSE(file_exists(cwd() + "answer.txt"));
+  EXPECT_EQ(waits_, 0);
+  tell_o("missing");  // a missing chain tells nothing
+  EXPECT_EQ(count("tell_flag"), 0);
+}
+
+TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
+  dialogue_state().add("add_flag");
+  EXPECT_TRUE(tell_sent3("\n"));
+  EXPECT_TRUE(dialogue_state().exists("mark_head_flag"));
+  EXPECT_EQ(answer_file(), "");
+  ASSERT_TRUE(write_file(cwd() + "answer.txt", " Yes."));
+  EXPECT_TRUE(tell_sent3("\n"));
+  EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
+  EXPECT_EQ(answer_file(), " Yes.\n");
+  EXPECT_EQ(window_, "\n");
+
+  dialogue_state().clear("stream_type");
+  EXPECT_FALSE(tell_sent3("\n"));
+}
+
+TEST_F(Telling, TheSlotsOfTheReactionsReachTheTeller) {
+  install_scripts();
+  reactions::ScriptServices& s = reactions::script_services();
+  ASSERT_TRUE(s.tell_o && s.tell_sent3 && s.run_chapt && s.exe_behav && s.get_bkgr_id && s.exe_solve &&
+              s.exe_end_probl && s.run_vm);
+  EXPECT_TRUE(s.tell_o("story"));
+  EXPECT_EQ(answer_file(), text(third_));
+  EXPECT_TRUE(s.run_chapt(quoted("story")));
+  ASSERT_TRUE(inference::answer_output().tell_sent3);
+  EXPECT_FALSE(s.run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
+}
+
+}  // namespace
+}  // namespace lumden::scripts::testing
