@@ -4,6 +4,7 @@
 #include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
+#include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/services.h"
 #include "functions/timers.h"
@@ -23,6 +24,7 @@
 #include "records/export.h"
 #include "records/form.h"
 #include "records/walk.h"
+#include "reactions/commands.h"
 #include "reactions/questions.h"
 #include "reactions/reaction.h"
 #include "runtime/errors.h"
@@ -34,6 +36,7 @@
 #include "shell/command.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
+#include "shell/questions.h"
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
@@ -279,6 +282,15 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
+// The command sentences and the command goals of proofs: the combination
+// search asks the user through the shell's choice box.
+void install_commands() {
+  reactions::command_output().yes_no_comb = [](const std::vector<std::string>& combination, double rest) {
+    return shell::yes_no_comb(combination, rest);
+  };
+  functions::install_command_goals();
+}
+
 // The built-in functions: the table, the answer window for their output,
 // and the timer ticks, which the Command dialog answers with the user's
 // "ehandler" rule.
@@ -331,6 +343,7 @@ void install_subsystems() {
   install_inference();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
+  install_commands();
   install_reactions(h.reactions);
   scripts::install_scripts();
   install_telling_desk();

@@ -1,0 +1,119 @@
+#include "functions/command_goals.h"
+
+#include <optional>
+
+#include "functions/output.h"
+#include "inference/convert.h"
+#include "inference/env.h"
+#include "inference/forget.h"
+#include "inference/prove.h"
+#include "inference/services.h"
+#include "kb/store.h"
+#include "reactions/commands.h"
+#include "reactions/forecast.h"
+#include "reactions/script_services.h"
+#include "runtime/extdb.h"
+#include "runtime/output.h"
+#include "terms/convert.h"
+
+namespace lumden::functions {
+namespace {
+
+using inference::Live;
+
+const Term& true_body() {
+  static const Term body = t::f("a", {t::s("true")});
+  return body;
+}
+
+std::optional<std::string> string_of(const Term& stored) {
+  if (stored.is("s", 1) && stored.arg(0).is_str()) return stored.arg(0).as_str();
+  return std::nullopt;
+}
+
+bool comm(const std::string& name, Live args) {
+  Live l = inference::deref(args);
+  if (!inference::is_struct(l, inference::Alt::cons)) return false;
+  const Live arg = inference::slot(l, 0);
+  if (name == "forget") {
+    const Live body = *inference::unify_term1(true_body(), inference::new_env());
+    const Live pattern = inference::make(inference::Alt::c, {inference::c_ref(arg), inference::c_ref(body)});
+    const int n = inference::del_kb(pattern, inference::new_env());
+    inference::kb_changed();
+    out("\nDeleted " + std::to_string(n) + ".");
+    return true;
+  }
+  if (name == "forecast") {
+    (void)reactions::forecast();
+    return true;
+  }
+  auto term = inference::unify_term1(arg, inference::new_env());
+  if (!term) return false;
+  if (name == "remember") {
+    kb::insert_kb(1, "general", t::f("c", {*term, true_body()}));
+    extdb::flush(DbSelector::kb);
+    inference::kb_changed();
+    out("\nAccepted.");
+    return true;
+  }
+  if (name == "write") {
+    auto sent = terms::from_generic::sent_list(*term);
+    return sent && reactions::write_command(*sent);
+  }
+  return false;
+}
+
+bool comm1(const std::string& name, Live args) {
+  auto list = inference::unify_terml1(args, inference::new_env());
+  if (!list || !list->is_list()) return false;
+  const Terms& items = list->elements();
+  const reactions::ScriptServices& s = reactions::script_services();
+  if (name == "run") {
+    auto chain = items.empty() ? std::nullopt : string_of(items.front());
+    return chain && s.run_chain && s.run_chain(*chain);
+  }
+  auto tokens = terms::from_generic::tokl_terml(*list);
+  if (!tokens) return false;
+  if (name == "behavior") return s.exe_behav && s.exe_behav(*tokens);
+  if (name == "forecast") return reactions::sel_forec_args(*tokens).has_value();
+  if (name == "contents") {
+    const Terms& toks = tokens->elements();
+    if (toks.empty() || !toks.front().is("s", 1) || !toks.front().arg(0).is_str()) return false;
+    reactions::contents_command(toks.front().arg(0).as_str());
+    return true;
+  }
+  return false;
+}
+
+bool comm2(const std::string& name, Live args) {
+  if (name != ":=") return false;
+  auto list = inference::unify_terml1(args, inference::new_env());
+  if (!list || !list->is_list() || list->elements().size() < 2) return false;
+  auto var = string_of(list->elements()[0]);
+  if (!var) return false;
+  const auto& assign = reactions::script_services().sel_assign;
+  return assign && assign(*var, list->elements()[1]);
+}
+
+}  // namespace
+
+bool comm_goal(int which, const std::string& name, Live args) {
+  switch (which) {
+    case 0:
+      return comm(name, args);
+    case 1:
+      return comm1(name, args);
+    case 2:
+      return comm2(name, args);
+    default:
+      return false;
+  }
+}
+
+void install_command_goals() {
+  inference::engine_services().comm = comm_goal;
+  // The "write:" sentences put their line out as the functions' line writer does.
+  reactions::command_output().cond_write = [](const std::string& line) { cond_write(line); };
+}
+
+}  // namespace lumden::functions

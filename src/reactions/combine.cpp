@@ -1,0 +1,119 @@
+#include "reactions/combine.h"
+
+#include <cstdio>
+
+#include "analyser/word_values.h"
+#include "inference/convert.h"
+#include "inference/env.h"
+#include "inference/live.h"
+#include "inference/prove.h"
+#include "inference/unify.h"
+#include "kb/chains.h"
+#include "reactions/commands.h"
+#include "runtime/output.h"
+#include "terms/accessors.h"
+#include "terms/convert.h"
+#include "writer/writer.h"
+
+namespace lumden::reactions {
+namespace {
+
+Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
+
+// Something sells the item for something.
+Term offer_pattern(const Term& item) {
+  const Term sell = t::f("w", {t::s("sell"), t::s("sell"), t::f("v", {t::l({t::i(258), t::i(260)})}), t::i(1)});
+  const Term prepp = t::f("fp", {t::s("Prepp1"), t::f("p", {t::s("for"), t::f("n", {one(t::f("f", {t::s("Nounp1")}))})})});
+  const Term vp = t::f("vp", {sell, t::f("d", {t::f("n", {one(item)})}), t::f("n"),
+                              t::f("fi", {t::s("Indirobj"), one(prepp)}), t::f("f", {t::s("Adv_m")})});
+  return t::f("s", {t::f("f", {t::s("Subjp")}), t::f("p", {t::f("vp", {one(vp)})}), t::f("s", {t::s("n")})});
+}
+
+// The number of a price phrase n(d(Words), dollar, n).
+std::optional<double> price_of(const Term& np1) {
+  if (!np1.is("n", 3) || !np1.arg(2).is("n", 0)) return std::nullopt;
+  if (!word_str(np1.arg(1), "dollar")) return std::nullopt;
+  const Term& det = np1.arg(0);
+  if (!det.is("d", 1)) return std::nullopt;
+  const Term& words = det.arg(0);
+  if (!words.is("ml", 2) || !words.arg(1).is("ll", 3)) return std::nullopt;
+  return is_num(words.arg(1).arg(1));
+}
+
+std::string rest_text(double rest) {
+  char figure[32];
+  std::snprintf(figure, sizeof figure, "%g", rest);
+  return figure;
+}
+
+}  // namespace
+
+std::optional<double> get_price(const Term& sent) {
+  std::optional<double> price;
+  terms::get_indirobjnp_p(sent, [&](const Term& np1, const std::string& prep) {
+    if (prep != "for") return kNext;
+    price = price_of(np1);
+    return price ? kStop : kNext;
+  });
+  return price;
+}
+
+bool combine(const Term& items, double budget, const std::vector<std::string>& acc,
+             Yield<double, const std::vector<std::string>&> combination) {
+  if (items.is("n", 0)) return combination(budget, acc);
+  if (!items.is("ml", 2)) return false;
+  const Term& list = items.arg(1);
+  if (list.is("n", 0)) return combination(budget, acc);
+  if (!list.is("ll", 3)) return false;  // an open end: no items to buy
+  const Term rest_items = t::f("ml", {items.arg(0), list.arg(2)});
+  auto pattern = terms::to_generic::sent_list(offer_pattern(list.arg(1)));
+  if (!pattern) return false;
+  inference::Mark start = inference::mark();
+  struct Restore {
+    inference::Mark m;
+    ~Restore() { inference::undo(m); }
+  } restore{start};
+  const inference::Live offer = *inference::unify_term1(*pattern, inference::new_env());
+  return kb::clause([&](const Term& head, const Term& body, Ref) {
+    inference::Mark m = inference::mark();
+    const inference::Live env = inference::new_env();
+    bool stopped = false;
+    if (inference::unify_term1(offer, head, env)) {
+      stopped = inference::unify_body1(body, env, [&](const Term&) {
+        auto found = inference::unify_term1(offer, inference::new_env());
+        auto found_sent = found ? terms::from_generic::sent_list(*found) : std::nullopt;
+        const std::optional<double> price = found_sent ? get_price(*found_sent) : std::nullopt;
+        if (!price.has_value()) return kNext;
+        const double cost = price.value_or(0.0);
+        auto head_sent = terms::from_generic::sent_list(head);
+        auto text = head_sent ? write_sent(*head_sent) : std::nullopt;
+        if (!text || cost > budget) return kNext;
+        std::vector<std::string> more;
+        more.reserve(acc.size() + 1);
+        more.push_back(*text);
+        more.insert(more.end(), acc.begin(), acc.end());
+        return combine(rest_items, budget - cost, more, combination) ? kStop : kNext;
+      });
+    }
+    inference::undo(m);
+    return stopped ? kStop : kNext;
+  });
+}
+
+std::string find_comb(const Term& sent) {
+  auto budget = get_price(sent);
+  if (!budget) return "OK.";
+  terms::get_dirobj(sent, [&](const Term& dirobj) {
+    if (!dirobj.is("d", 1) || !dirobj.arg(0).is("n", 1)) return kNext;
+    return combine(dirobj.arg(0).arg(0), *budget, {}, [&](double rest, const std::vector<std::string>& texts) {
+      for (const std::string& text : texts) out("\n" + text);
+      out("\n        Rest: " + rest_text(rest) + "\n******************");
+      out("\n     Next combination?");
+      const auto& ask = command_output().yes_no_comb;
+      return !ask || ask(texts, rest) ? kStop : kNext;
+    }) ? kStop : kNext;
+  });
+  return "OK.";
+}
+
+}  // namespace lumden::reactions

@@ -1,0 +1,31 @@
+// Combination search: "Combine bread, milk and eggs for 10 dollars." finds
+// every way to buy one of each item from the stored offers ("Shop sells
+// bread for 2 dollars.", or a rule concluding such a sentence) within the
+// budget, and shows them one at a time, asking after each whether to go on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/function_ref.h"
+#include "runtime/term.h"
+
+namespace lumden::reactions {
+
+// The whole search and its dialogue, on the current output: each
+// combination (the last item's offer first), its rest ("        Rest: ",
+// "%g", "\n******************") and "     Next combination?", then the
+// user's choice through yes_no_comb. Nothing is written when the sentence
+// has no budget or no plain list of items, or when nothing is affordable.
+// The reply is always "OK.".
+std::string find_comb(const Term& sent);
+// The combinations for the items (a noun-phrase list ml(...)) from `acc`
+// on, depth first, one at a time: the rest of the budget and the offers'
+// texts (newest first). True when the callback stopped.
+bool combine(const Term& items, double budget, const std::vector<std::string>& acc,
+             Yield<double, const std::vector<std::string>&> combination);
+// The number of the first "for N dollars" phrase of the sentence.
+std::optional<double> get_price(const Term& sent);
+
+}  // namespace lumden::reactions

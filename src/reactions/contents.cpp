@@ -1,0 +1,81 @@
+#include "reactions/contents.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "inference/answers.h"
+#include "kb/kb_file.h"
+#include "runtime/extdb.h"
+#include "runtime/output.h"
+#include "terms/convert.h"
+#include "writer/writer.h"
+
+namespace lumden::reactions {
+namespace {
+
+void write_line(const std::string& line) {
+  const auto& write = inference::answer_output().write;
+  if (write)
+    write(line);
+  else
+    out(line);
+}
+
+// The chapter a stored "use chapter:" entry names by one quoted text.
+std::optional<std::string> used_chapter(const Term& entry) {
+  if (!entry.is("s", 1)) return std::nullopt;
+  const Term& comm = entry.arg(0);
+  if (!comm.is("comm", 2) || !comm.arg(0).is_str() || comm.arg(0).as_str() != "use chapter") return std::nullopt;
+  const Term& s = comm.arg(1);
+  if (!s.is("s", 3) || !s.arg(0).is("s", 1)) return std::nullopt;
+  const Term& np = s.arg(0).arg(0);
+  if (!np.is("n", 1) || !np.arg(0).is("ml", 2)) return std::nullopt;
+  const Term& ll = np.arg(0).arg(1);
+  if (!ll.is("ll", 3) || !ll.arg(2).is("n", 0)) return std::nullopt;
+  const Term& el = ll.arg(1);
+  if (!el.is("n", 3) || !el.arg(1).is("s", 1) || !el.arg(1).arg(0).is_str()) return std::nullopt;
+  return el.arg(1).arg(0).as_str();
+}
+
+// The chapters whose listing is in progress, outermost first.
+std::vector<std::string>& listing() {
+  static std::vector<std::string> chapters;
+  return chapters;
+}
+
+}  // namespace
+
+bool wc_header1(const Term& entry, const std::string& pad) {
+  if (entry.is("c", 2)) {
+    auto sent = terms::from_generic::sent_list(entry.arg(0));
+    std::string text = pad;
+    if (sent && write_sent(*sent, text)) write_line("\n" + text);
+    return false;
+  }
+  return entry.is("s", 1);
+}
+
+bool wc_header(const Term& entry, int indent, bool& first) {
+  if (!first) return true;
+  first = false;
+  return wc_header1(entry, std::string(static_cast<std::size_t>(std::max(indent, 0)), ' '));
+}
+
+void gen_contents(int indent, const std::string& chain) {
+  if (!extdb::is_open(DbSelector::kb)) return;
+  std::vector<std::string>& open = listing();
+  if (std::find(open.begin(), open.end(), chain) != open.end()) return;
+  open.push_back(chain);
+  struct Pop {
+    std::vector<std::string>& open;
+    ~Pop() { open.pop_back(); }
+  } pop{open};
+  bool first = true;
+  extdb::chain_terms(DbSelector::kb, chain, kb::kbterm_type(), [&](const Term& entry, Ref) {
+    if (!wc_header(entry, indent, first)) return kNext;
+    if (auto used = used_chapter(entry)) gen_contents(indent + 2, *used);
+    return kNext;
+  });
+}
+
+}  // namespace lumden::reactions

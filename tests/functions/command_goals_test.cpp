@@ -1,0 +1,101 @@
+// The command goals: commands met as goals of a proof, with their live
+// arguments.
+#include <string>
+
+#include "functions/command_goals.h"
+#include "functions/services.h"
+#include "inference/convert.h"
+#include "inference/env.h"
+#include "inference/prove.h"
+#include "inference/services.h"
+#include "reactions/commands.h"
+#include "reactions/reaction_fixture.h"
+#include "runtime/term_text.h"
+
+namespace lumden::functions {
+namespace {
+
+using reactions::testing::ReactionTest;
+
+class CommandGoals : public ReactionTest {
+ protected:
+  void SetUp() override {
+    ReactionTest::SetUp();
+    install_command_goals();
+  }
+  void TearDown() override {
+    reactions::command_output() = reactions::CommandOutput{};
+    function_services() = FunctionServices{};
+    ReactionTest::TearDown();
+  }
+  // A goal c(kind, [comm(name, args)]) proved once, as a rule body holds it.
+  bool prove(const char* kind, const char* name, Terms args) {
+    ui_.clear_messages();
+    const Term goal = t::f("c", {t::s(kind), t::l({t::f("comm", {t::s(name), t::l(std::move(args))})})});
+    const Term body = t::f("c", {t::s(","), t::l({goal, t::f("a", {t::s("true")})})});
+    inference::Mark m = inference::mark();
+    const bool proved = inference::prove_first(body, inference::new_env());
+    inference::undo(m);
+    return proved;
+  }
+  Term s(const char* text) { return t::f("s", {t::s(text)}); }
+};
+
+TEST_F(CommandGoals, RememberWriteAndForgetASentence) {
+  const Term head = head_of("John likes Mary.");
+  EXPECT_TRUE(prove("comm", "remember", {head}));
+  EXPECT_EQ(ui_.messages(), "\nAccepted.");
+  EXPECT_EQ(chain("general"), std::vector<Term>{t::f("c", {head, t::f("a", {t::s("true")})})});
+  EXPECT_TRUE(prove("comm", "write", {head}));
+  EXPECT_EQ(ui_.messages(), "\n JOHN likes MARY.");
+  EXPECT_TRUE(prove("comm", "forget", {head_of("Mary likes John.")}));
+  EXPECT_EQ(ui_.messages(), "\nDeleted 0.");
+  EXPECT_FALSE(prove("comm", "shout", {head}));
+}
+
+TEST_F(CommandGoals, WriteRoutedToTheAnswerGoesIntoTheAnswerFileAndWindow) {
+  app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
+  dialogue_state().add("write_to", {t::s("answer")});
+  dialogue_state().add("stream_type", {t::s("ansfile")});
+  std::string shown;
+  function_services().replace_txt = [&](const std::string& text) {
+    shown = text;
+    return true;
+  };
+  EXPECT_TRUE(prove("comm", "write", {head_of("John likes Mary.")}));
+  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_EQ(shown, "\n JOHN likes MARY.");
+  // Typed, the command takes the same way.
+  EXPECT_EQ(say("write: Mary likes John."), "");
+  EXPECT_EQ(shown, "\n MARY likes JOHN.");
+}
+
+TEST_F(CommandGoals, RunAndAssignmentGoToTheScripts) {
+  std::string calls;
+  reactions::ScriptServices& sc = reactions::script_services();
+  sc.run_chain = [&](const std::string& chain) {
+    calls += "run " + chain + ";";
+    return true;
+  };
+  sc.sel_assign = [&](const std::string& var, const Term& e) {
+    calls += "assign " + var + " " + term_text(e) + ";";
+    return true;
+  };
+  EXPECT_TRUE(prove("comm1", "run", {s("chain1")}));
+  EXPECT_FALSE(prove("comm1", "run", {t::f("i", {t::i(1)})}));
+  EXPECT_TRUE(prove("comm2", ":=", {s("@X"), t::f("i", {t::i(2)})}));
+  EXPECT_FALSE(prove("comm2", ":=", {s("@X")}));  // no expression
+  EXPECT_FALSE(prove("comm2", "=", {s("@X"), t::f("i", {t::i(2)})}));
+  EXPECT_EQ(calls, "run chain1;assign @X i(2);");
+}
+
+TEST_F(CommandGoals, ForecastAndContents) {
+  EXPECT_TRUE(prove("comm1", "forecast", {s("off")}));
+  EXPECT_FALSE(prove("comm1", "forecast", {s("on")}));
+  EXPECT_TRUE(prove("comm", "forecast", {head_of("John works.")}));
+  EXPECT_TRUE(prove("comm1", "contents", {s("general")}));
+  EXPECT_FALSE(prove("comm1", "contents", {t::f("i", {t::i(1)})}));
+}
+
+}  // namespace
+}  // namespace lumden::functions
