@@ -131,11 +131,11 @@ bool s_predp_there_is(const Term& be, Tokens in, PhraseYield yield) {
 
 bool s_predp_wa_pred(int modal, int question, const Term& verb, Tokens in, PhraseYield yield) {
   Depth level;
+  // In a plain yes/no question with "have" or "be" an "any" right after the
+  // subject is dropped ("has John any books"); without it the object follows
+  // the subject directly ("is John a teacher", "has John a dog").
   Tokens t0 = in;
-  if (modal == 0 && question == 0 && !in.empty()) {
-    if (!is_word(in[0], "any")) return false;
-    t0 = in.subspan(1);
-  }
+  if (modal == 0 && question == 0 && !in.empty() && is_word(in[0], "any")) t0 = in.subspan(1);
   const bool be = question == 1 && is_be(verb).has_value();
   return s_dirobj(modal, t0, [&](const Term& dirobj, Tokens r1) {
     return after_object(verb, dirobj, r1, [&](const Term& predp, Tokens rest) {

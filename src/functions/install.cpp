@@ -3,6 +3,7 @@
 #include "functions/arithmetic.h"
 #include "functions/control.h"
 #include "functions/output.h"
+#include "functions/records_fn.h"
 #include "functions/table.h"
 #include "functions/time_date.h"
 #include "functions/timers.h"
@@ -16,6 +17,7 @@ void install_functions() {
   install_control();
   install_time_date();
   install_timers();
+  install_record_functions();
   inference::EngineServices& s = inference::engine_services();
   s.func = [](const std::string& name, Live args) { return call_func(name, args); };
   s.func1 = [](const std::string& name, Live args, int k) { return call_nondet(name, args, k); };

@@ -278,6 +278,11 @@ std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction) {
 
 // ---- The search loop and its start ---------------------------------------------
 
+void clear_search_flags() {
+  search_flags().clear("next_flag");
+  search_flags().clear("next_obj_flag");
+}
+
 std::optional<Ref> get_first_term() {
   std::optional<Ref> first = extdb::chain_first(kBib, kGeneral);
   if (first) chg_current_ref(*first);

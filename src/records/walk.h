@@ -95,6 +95,8 @@ std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction);
 
 // The first record of "general" becomes current_ref; nullopt for an empty chain.
 std::optional<Ref> get_first_term();
+// Forgets that the current record was tested (next_flag, next_obj_flag).
+void clear_search_flags();
 // Runs the search loop of the work mode from current_ref (see the top).
 // False only when the dialog that the search mode opens could not be opened.
 bool templ_se(const Term& tmpl);

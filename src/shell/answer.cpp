@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "functions/graph.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -167,7 +168,7 @@ std::string trunc_obj(int limit, const std::string& text) {
 
 void draw_obj(double value, int limit) {
   if (!answer_window()) return;
-  std::string text = trunc_obj(limit, graphics_text()) + real_text(value) + "\n";
+  std::string text = trunc_obj(limit, graphics_text()) + functions::std_real_text(value) + "\n";
   set_obj(encode_term(t::s(text), string_type()));
   redraw_graph();
 }

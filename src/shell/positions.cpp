@@ -1,5 +1,6 @@
 #include "shell/positions.h"
 
+#include "reactions/run_state.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
 
@@ -11,15 +12,9 @@ int first_int(FactDb& db, std::string_view kind) {
   return f ? f->arg(0).as_int() : 0;
 }
 
-std::optional<int> named_pos(std::string_view kind, std::string_view name) {
-  auto f = dialogue_state().first(t::f(kind, {t::s(name), t::any()}));
-  if (!f) return std::nullopt;
-  return f->arg(1).as_int();
-}
-
 }  // namespace
 
-int get_pos() { return first_int(dialogue_state(), "pos"); }
+int get_pos() { return reactions::get_pos(); }
 int get_err_pos() { return first_int(dialogue_state(), "err_pos"); }
 
 void set_pos(int pos) { dialogue_state().replace_all(t::f("pos", {t::i(pos)})); }
@@ -29,30 +24,12 @@ void shift_pos1(int n) {
   set_pos(get_pos() + n);
 }
 
-std::optional<int> get_cycle_pos(std::string_view name) { return named_pos("cycle_pos", name); }
-std::optional<int> get_end_cycle_pos(std::string_view name) { return named_pos("end_cycle_pos", name); }
-
-std::string get_block_flag() {
-  auto f = dialogue_state().first("block_flag");
-  return f ? f->arg(0).as_str() : std::string();
-}
-
-bool get_block_flags(Yield<const std::string&> yield) {
-  for (const Term& f : dialogue_state().all("block_flag"))
-    if (yield(f.arg(0).as_str())) return true;
-  return yield(std::string());
-}
-
-std::string make_if_flag() {
-  int n = 1;
-  if (auto f = dialogue_state().first("if_flag")) {
-    auto v = text::str_to_int(f->arg(0).as_str());
-    n = (v ? *v : 0) + 1;
-  }
-  std::string counter = std::to_string(n);
-  dialogue_state().asserta(t::f("if_flag", {t::s(counter)}));
-  return counter;
-}
+// The readers the scripts share live with the run state, below the shell.
+std::optional<int> get_cycle_pos(std::string_view name) { return reactions::get_cycle_pos(name); }
+std::optional<int> get_end_cycle_pos(std::string_view name) { return reactions::get_end_cycle_pos(name); }
+std::string get_block_flag() { return reactions::get_block_flag(); }
+bool get_block_flags(Yield<const std::string&> yield) { return reactions::get_block_flags(yield); }
+std::string make_if_flag() { return reactions::make_if_flag(); }
 
 bool member(const Term& element, const Terms& list) {
   for (const Term& e : list)

@@ -6,6 +6,7 @@
 #include "dictionary/store.h"
 #include "functions/command_goals.h"
 #include "functions/install.h"
+#include "functions/records_fn.h"
 #include "functions/services.h"
 #include "functions/timers.h"
 #include "inference/answers.h"
@@ -35,12 +36,14 @@
 #include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/hooks.h"
+#include "shell/links.h"
 #include "shell/menu.h"
 #include "shell/questions.h"
 #include "shell/desktop.h"
 #include "shell/record_dialogs.h"
 #include "shell/runerr.h"
 #include "shell/talk.h"
+#include "shell/viewer.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -199,6 +202,8 @@ void install_records(RecordHooks& h, ImportHooks& imp, FieldKeyHooks& keys) {
   // Ctrl+F8 in the description editor: the key list of the field at the caret
   // (the editor has made it curr_field).
   keys.key_list = [](WinHandle) { records::dlg_dbmenu_Create(); };
+  // Ctrl+F7: the record that the field's value links to, in a note box.
+  keys.show_link = [](const std::string& field) { show_link(field); };
   h.remember_templates = [] { records::remember_templates(); };
   h.get_descr = [] { return records::get_descr(); };
   h.get_txt = [] { return records::get_txt(); };
@@ -300,6 +305,13 @@ void install_builtin_functions(FunctionHooks& h) {
   s.replace_txt = [](const std::string& text) { return replace_txt(text); };
   s.timer_tick = [](int id) { command_timer(id); };
   h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
+  // The record functions' ways into the record windows.
+  functions::RecordFunctionServices& r = functions::record_function_services();
+  r.browse = [](const std::string& direction) { return browse("datum", direction); };
+  r.show_datum = [] { return show_datum(); };
+  r.show_picture = [](const std::string& file, int mode) { return show_picture(file, mode); };
+  r.draw_value = [](double value, int limit) { draw_obj(value, limit); };
+  r.draw_clear = [] { draw_obj("clear"); };
 }
 
 // The reactions: every parsed sentence of the dialogue goes to reaction,

@@ -184,7 +184,7 @@ FactDb& sentence_state() {
 namespace {
 
 // The tables whose kinds their owners add as they are built.
-FactDb& owned_later(const char* name) {
+[[maybe_unused]] FactDb& owned_later(const char* name) {
   declare_state_types();
   return *new FactDb(name, "");
 }
@@ -316,7 +316,18 @@ FactDb& vm_state() {
   }();
   return *db;
 }
-FactDb& graph_state() { static FactDb& db = owned_later("graph_state"); return db; }
+FactDb& graph_state() {
+  static FactDb* db = [] {
+    declare_state_types();
+    return new FactDb("graph_state", R"(
+      gr_count(integer, string, string, real)
+      scale(real, real, real, real, integer)
+      step(string, real)
+      pnts(integer, integer)
+    )");
+  }();
+  return *db;
+}
 
 void on_reset_state(void (*reset)()) {
   for (auto r : resets())

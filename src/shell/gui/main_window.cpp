@@ -394,6 +394,17 @@ EditorWindow* MainWindow::add_editor(const QString& title, EditorKind kind, cons
   return w;
 }
 
+void MainWindow::add_document(DocWindow* w) {
+  area_->addSubWindow(w);
+  w->show();
+  docs_[w->handle()] = w;
+  connect(w, &DocWindow::resized, this, &MainWindow::document_resized);
+  connect(w, &DocWindow::closing, this, [this](int h) {
+    emit document_closing(h);
+    docs_.erase(h);
+  });
+}
+
 DocWindow* MainWindow::document(int handle) const {
   if (handle == kMessagesHandle) return messages_;
   auto it = docs_.find(handle);

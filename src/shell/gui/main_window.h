@@ -102,6 +102,8 @@ class MainWindow : public QMainWindow {
 
   // Document windows.
   EditorWindow* add_editor(const QString& title, EditorKind kind, const QString& text);
+  // Takes a document window made elsewhere (the graph and object windows).
+  void add_document(DocWindow* w);
   DocWindow* document(int handle) const;
   EditorWindow* editor(int handle) const;
   EditorWindow* active_editor() const;

@@ -5,6 +5,7 @@
 
 #include "shell/command.h"
 #include "shell/guard.h"
+#include "shell/gui/graph_window.h"
 #include "shell/gui/icons.h"
 #include "shell/gui/settings_dialogs_qt.h"
 #include "shell/gui/key_list_qt.h"
@@ -49,6 +50,7 @@ Program::Program()
   set_socket_layer(sockets_in_use.get());
   set_connect_dialog_view(qt_connect_dialog(main_.get()));
   install_subsystems();
+  install_graph_windows(*main_);
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
   // does not answer it by itself as well.
@@ -76,6 +78,7 @@ Program::~Program() {
   set_socket_layer(nullptr);
   sockets_in_use.reset();
   remove_picture_windows();
+  remove_graph_windows();
   records::set_key_list_dialog(nullptr);
   set_record_dialog_factory(nullptr);
   set_word_dialogs(nullptr);

@@ -1,0 +1,54 @@
+// The record-database functions of the function table: the record file
+// opened and closed from sentences and rules, the record on the form read,
+// marked, retyped, stepped and shown, a string asked of the user, and the
+// record's graph fed and read.
+//
+//   #open_db("books.dba")  the file becomes the record database and stays
+//                          open (its directory the work directory); "" opens
+//                          the current one; a file without records beeps
+//                          and stays open
+//   #close_db()            closes it; the next #open_db("") opens
+//                          "ovra.dba" in the program directory
+//   #ask(Title, Prompt, Initial)  the text entered; fails on Cancel
+//   #property(Field, Kind) the field's value on the form: "str", "list",
+//                          "int" or "re"
+//   #bin(N)                the N-th value of the graph data, 0.0 for none
+//   #browse("data", Dir)   the next matching record onto the form ("down",
+//                          "up", "home", "end"); fails at the end
+//   #show("data")          the form's record in the record windows
+//   #show("picture", File[, Mode])  a picture in the object window
+//   #mark() #unmark()      the current record's mark set or cleared
+//   #change_type(T)        the form's record gets the type, and is stored
+//   #draw(_, Value, Max)   appends to the record's graph (Max lines, 0: all)
+//   #draw("clear")         empties it
+//
+// A sentence run for the peer (terms/shared_state.h, peer_run_restricted)
+// opens no named record file, changes no record and reads no picture file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace lumden::functions {
+
+// What these functions need of the shell's record windows. Empty slots: the
+// function fails (draw does nothing).
+struct RecordFunctionServices {
+  // browse("datum", direction): false when no record is given.
+  std::function<bool(const std::string& direction)> browse;
+  // show("datum"): false without a description window.
+  std::function<bool()> show_datum;
+  // show("picture", file, mode): false without an object window; run
+  // errors for a file that cannot be read or holds no picture.
+  std::function<bool(const std::string& file, int mode)> show_picture;
+  // draw_obj(value, limit) and draw_obj("clear").
+  std::function<void(double value, int limit)> draw_value;
+  std::function<void()> draw_clear;
+};
+
+RecordFunctionServices& record_function_services();
+
+// Registers the functions in the table.
+void install_record_functions();
+
+}  // namespace lumden::functions
