@@ -1,5 +1,6 @@
 #include "scripts/install.h"
 
+#include "scripts/blocks.h"
 #include "scripts/behaviours.h"
 #include "scripts/problems.h"
 #include "scripts/runner.h"
@@ -10,6 +11,7 @@ namespace lumden::scripts {
 
 void install_scripts() {
   install_runner();
+  install_blocks();
   install_telling();
   install_behaviours();
   install_problems();

@@ -80,7 +80,7 @@ FactDb& dialogue_state() {
       not_shift_cpos_flag
       cycle_cpos(string, ref)
       end_cycle_cpos(string, ref)
-      sub_cpos(string, ref)
+      sub_cpos(string, string, ref)
       ret_sub_pos(string, integer)
       ret_sub_cpos(string, ref)
       cur_chain(string)

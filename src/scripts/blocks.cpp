@@ -1,0 +1,166 @@
+#include "scripts/blocks.h"
+
+#include "kb/kb_file.h"
+#include "reactions/script_services.h"
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
+#include "runtime/text.h"
+#include "scripts/chapters.h"
+#include "scripts/compile.h"
+#include "scripts/cycles.h"
+#include "scripts/headers.h"
+#include "scripts/if_blocks.h"
+#include "scripts/subroutines.h"
+#include "scripts/variables.h"
+#include "terms/shared_state.h"
+
+namespace lumden::scripts {
+
+namespace {
+
+FactDb& ds() { return dialogue_state(); }
+
+}  // namespace
+
+bool chain_running() { return ds().exists("run_chain_flag"); }
+
+std::optional<Ref> get_cpos() {
+  auto f = ds().first("cpos");
+  if (!f) return std::nullopt;
+  return f->arg(0).as_ref();
+}
+
+int get_pos() {
+  auto f = ds().first("pos");
+  return f ? f->arg(0).as_int() : 0;
+}
+
+std::optional<std::string> cur_chain() {
+  auto f = ds().first("cur_chain");
+  if (!f) return std::nullopt;
+  return f->arg(0).as_str();
+}
+
+std::optional<Term> entry_at(Ref ref) {
+  if (ref == 0 || !extdb::is_open(DbSelector::kb)) return std::nullopt;
+  try {
+    return extdb::ref_term(DbSelector::kb, ref, kb::kbterm_type());
+  } catch (const RunError& e) {
+    // A deleted entry is the ordinary "gone"; anything else is a fault of
+    // the database and goes to the run's trap.
+    if (e.code() != err::kBadRef) throw;
+    return std::nullopt;
+  }
+}
+
+bool jump_chain(Ref target) {
+  if (!entry_at(target)) return false;
+  if (auto f = ds().first("cpos")) ds().retract(*f);
+  ds().asserta(t::f("cpos", {Term::ref(target)}));
+  ds().add("not_shift_cpos_flag");
+  return true;
+}
+
+void jump_text(int offset) {
+  ds().clear("pos");
+  ds().add("pos", {t::i(offset)});
+  ds().add("not_shift_pos_flag");
+}
+
+void put_stop() {
+  if (ds().exists("run_chain_flag") || ds().exists("tell_flag"))
+    ds().add("stop_flag");
+  else
+    ds().add("edit_flag");
+}
+
+std::string get_block_flag() {
+  auto f = ds().first("block_flag");
+  return f ? f->arg(0).as_str() : std::string();
+}
+
+void open_block(const std::string& marker) {
+  ds().retract_all(t::f("block_flag", {t::s(marker)}));
+  ds().asserta(t::f("block_flag", {t::s(marker)}));
+}
+
+void close_block(const std::string& marker) {
+  ds().retract_all(t::f("proc_var", {t::s(marker), t::any(), t::any()}));
+  ds().retract_all(t::f("block_flag", {t::s(marker)}));
+}
+
+std::optional<std::string> string_clause(const Term& clause) {
+  if (!clause.is("s", 3)) return std::nullopt;
+  const Term& subject = clause.arg(0);
+  if (!subject.is("s", 1) || !subject.arg(0).is("n", 1)) return std::nullopt;
+  const Term& list = subject.arg(0).arg(0);
+  if (!list.is("ml", 2) || !list.arg(1).is("ll", 3) || !list.arg(1).arg(2).is("n", 0)) return std::nullopt;
+  const Term& element = list.arg(1).arg(1);
+  if (!element.is("n", 3)) return std::nullopt;
+  const Term& word = element.arg(1);
+  if (!word.is("s", 1) || !word.arg(0).is_str()) return std::nullopt;
+  return word.arg(0).as_str();
+}
+
+bool is_string_clause(const Term& clause, std::string_view text) {
+  auto s = string_clause(clause);
+  return s && *s == text;
+}
+
+const Terms* compound_clauses(const Term& sent) {
+  if (!sent.is("b", 1) || !sent.arg(0).is_list()) return nullptr;
+  return &sent.arg(0).elements();
+}
+
+bool same_lower(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && text::to_lower(a) == text::to_lower(b);
+}
+
+bool exe_block(const Term& arg) {
+  const Terms* clauses = compound_clauses(arg);
+  if (!clauses || clauses->empty()) return false;
+  const Term& kind = (*clauses)[0];
+  if (clauses->size() == 3 && is_string_clause(kind, "chapter") && string_clause((*clauses)[1]))
+    return chapter_start(*clauses);
+  if (clauses->size() >= 4 && is_string_clause(kind, "cycle")) return cycle_start(*clauses);
+  if (is_string_clause(kind, "if")) return if_start(*clauses);
+  return false;
+}
+
+bool exe_end_block(const Term& arg) {
+  if (const Terms* clauses = compound_clauses(arg)) {
+    if (clauses->size() >= 2 && is_string_clause((*clauses)[0], "chapter") && string_clause((*clauses)[1]))
+      return chapter_end(*clauses);
+    if (clauses->size() >= 2 && is_string_clause((*clauses)[0], "cycle")) {
+      if (auto var = string_clause((*clauses)[1])) {
+        const std::string v = text::to_upper(*var);
+        // A cycle that cannot make a further pass is closed.
+        if (!exe_end_cycle(v)) close_block("cyc " + v);
+        return true;
+      }
+    }
+    return true;
+  }
+  if (is_string_clause(arg, "if")) if_end();
+  return true;
+}
+
+void install_blocks() {
+  reactions::ScriptServices& s = reactions::script_services();
+  s.chk_chapt = [](const Term& sent) { return chk_chapt(sent); };
+  s.chk_compile = [](const Term& sent) { return chk_compile(sent); };
+  s.chk_end_cycle = [](const std::string& var, const Term& sent) { return chk_end_cycle(var, sent); };
+  s.chk_sub = [](const std::string& name, const Term& sent) { return chk_sub(name, sent); };
+  s.chk_end_if = [](const std::string& n, const Term& sent) { return chk_end_if(n, sent); };
+  s.exe_call = [](int length, const std::string& name) { return exe_call(length, name); };
+  s.sel_assign = [](const std::string& var, const Term& expr) { return sel_assign(var, expr); };
+  s.put_proc_vars = [](const std::string& block, const std::string& type, const Term& tokens) {
+    return put_proc_vars(block, type, tokens);
+  };
+  s.exe_block = [](const Term& arg) { return exe_block(arg); };
+  s.exe_end_block = [](const Term& arg) { return exe_end_block(arg); };
+  s.exe_block1 = [](const Term& tokens) { return exe_block1(tokens); };
+  s.exe_end_block1 = [](const Term& tokens) { return exe_end_block1(tokens); };
+}
+
+}  // namespace lumden::scripts
