@@ -99,7 +99,79 @@ bool save_semantics() {
   return true;
 }
 
+// "Erase knowledge": the new empty base is made in a scratch memory
+// database and written beside the old file while the old base is still
+// open; only then is the old base closed and the new file renamed over it.
+constexpr const char* kScratch = "erase knowledge: the new base";
+
+void drop_scratch() noexcept {
+  try {
+    if (extdb::is_open(DbSelector::tmp)) extdb::close(DbSelector::tmp);
+  } catch (const RunError&) {
+  }
+  try {
+    extdb::delete_db(kScratch, Place::in_memory);
+  } catch (const RunError&) {
+  }
+}
+
+// The ind_name facts name the old base's trees again.
+void restore_trees(const std::vector<Term>& trees) {
+  dialogue_state().clear("ind_name");
+  for (const Term& f : trees) dialogue_state().assertz(f);
+}
+
 }  // namespace
+
+void make_kb_anew(const KbName& kb) {
+  if (extdb::is_open(DbSelector::tmp)) throw RunError(err::kDbOpen, kScratch);
+  const std::vector<Term> old_trees = dialogue_state().all("ind_name");
+  drop_scratch();
+  try {
+    open_kb1(DbSelector::tmp, kScratch, Place::in_memory);
+  } catch (...) {
+    drop_scratch();
+    restore_trees(old_trees);
+    throw;
+  }
+  // open_kb1 recorded the scratch base's trees; the old base is the one in
+  // use until it is replaced.
+  restore_trees(old_trees);
+  if (kb.place == Place::in_file) {
+    // The new file is written beside the old one while the old one is
+    // still open; only the rename happens after it is closed.
+    const std::string fresh = kb.file + ".new";
+    try {
+      extdb::copy(DbSelector::tmp, fresh, Place::in_file);
+    } catch (...) {
+      drop_scratch();
+      delete_file(fresh);
+      throw;
+    }
+    drop_scratch();
+    if (extdb::is_open(kb.sel)) extdb::close(kb.sel);
+    if (!rename_file(fresh, kb.file)) {
+      delete_file(fresh);
+      open_kb1(kb.sel, kb.file, kb.place);
+      throw RunError(err::kFileWrite, kb.file);
+    }
+  } else {
+    try {
+      if (extdb::is_open(kb.sel)) extdb::close(kb.sel);
+      extdb::copy(DbSelector::tmp, kb.file, kb.place);
+    } catch (...) {
+      drop_scratch();
+      // A memory copy replaces its target only when it is complete.
+      try {
+        if (!extdb::is_open(kb.sel)) open_kb1(kb.sel, kb.file, kb.place);
+      } catch (const RunError&) {
+      }
+      throw;
+    }
+    drop_scratch();
+  }
+  open_kb1(kb.sel, kb.file, kb.place);
+}
 
 bool process(int n) {
   switch (n) {
@@ -114,9 +186,7 @@ bool process(int n) {
 bool erase_kb() {
   const KbName kb = get_kb_name();
   if (ui().ask_buttons("Warning", format("Erase %s?", {kb.file}), {"&OK", "&Cancel"}) != 0) return false;
-  close_quietly(kb.sel);
-  extdb::delete_db(kb.file, kb.place);
-  open_kb1(kb.sel, kb.file, kb.place);
+  make_kb_anew(kb);
   return true;
 }
 
