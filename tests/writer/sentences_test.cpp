@@ -1,6 +1,7 @@
 // Whole sentences and sentence parts: the frame, the noun side and the
 // predicate side, each case with its exact text, blanks included.
 #include "runtime/errors.h"
+#include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 #include "writer_fixture.h"
@@ -56,6 +57,34 @@ TEST_F(Sentences, SentencePartsAreWrittenAlone) {
        part(t::f("stadv_m", {mods({{"", mod(pre_adv("often"))}, {"", neg("", mod(pre_adv("never")))}})})), " often,"},
       {"a determiner", part(t::f("stdeterm", {det(noun("my"))})), " my"},
       {"a sentence", part(t::f("stsent", {stmt(subj(john), pred(swims))})), " JOHN swims."},
+  });
+}
+
+// A short answer is a proof's binding in its stored form, read back into a
+// sentence part by its phrase name and written alone: every part name the
+// reading gives must be one the writer knows.
+TEST_F(Sentences, StoredPartsReadBackAreWrittenAsShortAnswers) {
+  using Conv = std::optional<Term> (*)(const Term&);
+  auto stored = [](Conv conv, const Term& x) {
+    return [conv, x](std::string& text) {
+      auto g = conv(x);
+      auto back = g ? terms::from_generic::term_list(*g) : std::nullopt;
+      return back && write_sentterm(*back, text);
+    };
+  };
+  namespace g = terms::to_generic;
+  check({
+      {"a noun phrase", stored(g::nounp_list, np(john)), " JOHN"},
+      {"two noun phrases", stored(g::nounp_list, t::f("n", {ml(chain({{"and", john}, {"", el(name("MARY"))}}))})),
+       " JOHN and MARY"},
+      {"a subject", stored(g::subjp_list, subj(john)), " JOHN"},
+      {"a predicate", stored(g::predp_list, pred(vp(verb("likes", "like", 5), dobj(el(name("MARY")))))),
+       " likes MARY"},
+      {"a direct object", stored(g::dirobj_list, dobj(teacher)), " teacher"},
+      {"an indirect object", stored(g::indirobj_list, io(pp("to", john))), " to JOHN"},
+      {"modifiers", stored(g::adv_m_list, mods({{"", mod(pre_adv("often"))}})), " often"},
+      {"a determiner", stored(g::determ_list, det(noun("my"))), " my"},
+      {"a word", stored(g::word_list, noun("teacher")), " teacher"},
   });
 }
 
