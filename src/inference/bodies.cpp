@@ -49,7 +49,9 @@ bool match_body(Live live, const Term& s, Live env) {
   Deeper d;
   if (is_conj(s)) {
     Live args;
-    if (!open_goal(live, ",", &args)) return false;
+    // The goal's name is the stored term's own string: a cell keeps a
+    // pointer to the text it is bound to.
+    if (!open_goal(live, s.arg(0).as_str(), &args)) return false;
     Live parts[2];
     if (!detail::unify_list_n(args, 2, [&](Live cell_at, std::size_t k) {
           parts[k] = cell_at;

@@ -256,6 +256,9 @@ inline bool unify_str(Live v, const std::string& text) {
   bind(v, value);
   return true;
 }
+// A bound cell keeps a pointer to its text, so the text must outlive the
+// binding: a temporary string is refused at compile time.
+bool unify_str(Live v, std::string&& text) = delete;
 inline bool unify_int(Live v, std::int32_t i) {
   v = deref(v);
   const Cell c = cell(v);
