@@ -151,17 +151,22 @@ bool write_amount(const std::string& op, const std::string& var, const Term& sen
   if (!stored) return false;
   const std::string& name = *own_string(var);
   for (double value : a.amount) {
-    Mark m = mark();
-    std::optional<Term> answer;
     // The number stands as a one-word determiner, the form the sentence
-    // conversion takes in a determiner's place.
-    const Term number = t::f("c", {t::s("d"), t::l({t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("r", {t::r(value)}), t::f("n")})})})});
-    auto det = unify_term1(number, new_env());
-    if (det && emember1(binding(name, *det), answer_env))
-      if (auto live = unify_term1(*stored, answer_env))
-        if (auto back = unify_term1(*live, new_env())) answer = terms::from_generic::sent_list(*back);
-    undo(m);
-    if (answer && write_sent_line(*answer)) return true;
+    // conversion takes in a determiner's place; a variable that stands
+    // for one word of a determiner ("calculate #mean(@X); John has @X
+    // apples.") takes the number itself.
+    const Term word = t::f("r", {t::r(value)});
+    const Term as_determiner = t::f("c", {t::s("d"), t::l({t::f("ml", {t::i(0), t::f("ll", {t::s(""), word, t::f("n")})})})});
+    for (const Term* number : {&as_determiner, &word}) {
+      Mark m = mark();
+      std::optional<Term> answer;
+      auto det = unify_term1(*number, new_env());
+      if (det && emember1(binding(name, *det), answer_env))
+        if (auto live = unify_term1(*stored, answer_env))
+          if (auto back = unify_term1(*live, new_env())) answer = terms::from_generic::sent_list(*back);
+      undo(m);
+      if (answer && write_sent_line(*answer)) return true;
+    }
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "inference/live.h"
+#include "inference/prove.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
 #include "reactions/script_services.h"
@@ -141,7 +142,23 @@ RunnerServices& runner_services() {
   return services;
 }
 
+namespace {
+int run_depth = 0;
+const char* run_stack_base = nullptr;
+}  // namespace
+
+RunNesting::RunNesting() {
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (run_depth == 0) run_stack_base = here;
+  if (run_depth >= kMaxRunNesting || run_stack_base - here > kMaxRunStack)
+    throw RunError(inference::err_code::kProofTooDeep);
+  ++run_depth;
+}
+
+RunNesting::~RunNesting() { --run_depth; }
+
 void run_chain(const std::string& chain) {
+  RunNesting nesting;
   RunFacts facts(chain);
   run_loop();
 }

@@ -41,6 +41,21 @@ void proc_err_ch(int code);
 // " Break." for code 0, else the code's text.
 std::string get_errmsg_ch(int code);
 
+// One more chain run or telling nested in the ones in progress. A chain
+// that runs or tells itself, directly or through others, would otherwise
+// nest until the stack is gone: past kMaxRunNesting levels, or when the
+// nested runs have used kMaxRunStack bytes of stack, the constructor
+// throws RunError(1314), which the enclosing sentence reports.
+inline constexpr int kMaxRunNesting = 1000;
+inline constexpr long kMaxRunStack = 3L << 20;
+class RunNesting {
+ public:
+  RunNesting();
+  ~RunNesting();
+  RunNesting(const RunNesting&) = delete;
+  RunNesting& operator=(const RunNesting&) = delete;
+};
+
 // Fills the reactions' run_chain slot.
 void install_runner();
 

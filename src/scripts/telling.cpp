@@ -17,6 +17,7 @@
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "scripts/behaviours.h"
+#include "scripts/runner.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -187,6 +188,7 @@ void report_chain_error(const RunError& e) {
 }
 
 void tell_o(const std::string& chain) {
+  RunNesting nesting;  // a chapter that uses itself
   ds().clear("stop_flag");
   ds().clear("first_cpos");
   // A jump's flag left by a run that ended right after the jump would make

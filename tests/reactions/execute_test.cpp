@@ -70,6 +70,14 @@ TEST_F(Execute, EveryCaseGivesItsReply) {
       << ui_.messages();
 }
 
+TEST_F(Execute, CalculateFoldsTheNumbersOfEveryProof) {
+  say("John has 3 apples.");
+  say("John has 5 apples.");
+  answers_.clear();
+  EXPECT_EQ(run("calculate #mean(@X); John has @X apples."), "OK.");
+  EXPECT_EQ(answers_, " JOHN has 4 apples.\n");
+}
+
 TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
   run("turn on trace.");
   run("turn on trace.");
