@@ -1,5 +1,8 @@
 #include "scripts/blocks.h"
 
+#include "inference/env.h"
+#include "inference/live.h"
+#include "inference/prove.h"
 #include "kb/kb_file.h"
 #include "reactions/script_services.h"
 #include "runtime/errors.h"
@@ -12,6 +15,7 @@
 #include "scripts/if_blocks.h"
 #include "scripts/subroutines.h"
 #include "scripts/variables.h"
+#include "terms/convert.h"
 #include "terms/shared_state.h"
 
 namespace lumden::scripts {
@@ -114,6 +118,16 @@ const Terms* compound_clauses(const Term& sent) {
 
 bool same_lower(std::string_view a, std::string_view b) {
   return a.size() == b.size() && text::to_lower(a) == text::to_lower(b);
+}
+
+bool condition_holds(const Term& condition) {
+  auto body = terms::to_generic::csent_list(condition);
+  if (!body) return false;
+  struct StoreScope {
+    inference::Mark mark = inference::mark();
+    ~StoreScope() { inference::undo(mark); }
+  } scope;
+  return inference::prove_first(*body, inference::new_env());
 }
 
 bool exe_block(const Term& arg) {

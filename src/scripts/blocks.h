@@ -69,6 +69,9 @@ bool is_string_clause(const Term& clause, std::string_view text);
 const Terms* compound_clauses(const Term& sent);
 // Texts equal through the lower-case table.
 bool same_lower(std::string_view a, std::string_view b);
+// The condition of a cycle or an if block proved, first proof only; its
+// bindings are given back.
+bool condition_holds(const Term& condition);
 
 // ---- The commands --------------------------------------------------------
 

@@ -42,17 +42,6 @@ std::optional<double> real_of(const std::string& block, const std::string& name)
   return value;
 }
 
-// Proves the condition, first proof only; its bindings are given back.
-bool holds(const Term& condition) {
-  auto body = terms::to_generic::csent_list(condition);
-  if (!body) return false;
-  struct StoreScope {
-    inference::Mark mark = inference::mark();
-    ~StoreScope() { inference::undo(mark); }
-  } scope;
-  return inference::prove_first(*body, inference::new_env());
-}
-
 }  // namespace
 
 std::string step_name(const std::string& var) { return "@D" + var.substr(1); }
@@ -88,7 +77,7 @@ bool cycle_start(const Terms& clauses) {
 }
 
 bool exe_cycle(const std::string& var, const Term& condition) {
-  if (holds(condition)) return true;
+  if (condition_holds(condition)) return true;
   if (chain_running()) {
     if (auto end = first_named("end_cycle_cpos", var)) jump_chain(end->as_ref());
   } else if (auto end = first_named("end_cycle_pos", var)) {

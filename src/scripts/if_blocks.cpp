@@ -14,16 +14,6 @@ namespace {
 
 FactDb& ds() { return dialogue_state(); }
 
-bool holds(const Term& condition) {
-  auto body = terms::to_generic::csent_list(condition);
-  if (!body) return false;
-  struct StoreScope {
-    inference::Mark mark = inference::mark();
-    ~StoreScope() { inference::undo(mark); }
-  } scope;
-  return inference::prove_first(*body, inference::new_env());
-}
-
 bool is_command(const Term& sent, std::string_view name) {
   return sent.is("comm", 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == name;
 }
@@ -50,7 +40,7 @@ bool if_start(const Terms& clauses) {
 }
 
 bool exe_if(const std::string& n, const Term& condition) {
-  if (!holds(condition)) ds().asserta(t::f("end_if_flag", {t::s(n)}));
+  if (!condition_holds(condition)) ds().asserta(t::f("end_if_flag", {t::s(n)}));
   return true;
 }
 

@@ -24,8 +24,7 @@ class AnswersInTheProgram : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     start_dialogue();
     semantics().add("means", {t::s("quickly"), t::s("manner")});

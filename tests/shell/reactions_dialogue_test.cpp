@@ -15,8 +15,7 @@ class ReactionsDialogue : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     shell_hooks().functions.inetmsg_write = [this](const std::string& text) {
       peer_.push_back(text);
