@@ -18,30 +18,13 @@
 #include "shell/gui/talk_sockets_qt.h"
 #include "shell/shell_fixture.h"
 #include "shell/talk.h"
+#include "talk_support.h"
 #include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
 
 using lumden::testing::StartedProgram;
-
-// Lets the event loop run until the condition holds (at most a generous
-// bound: a loopback answer takes milliseconds).
-bool wait_for(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-std::string unstamped(const std::string& text) {
-  static const std::regex stamp("\n[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{1,2} ");
-  return std::regex_replace(text, stamp, "\n@ ");
-}
 
 // A peer that speaks the wire format by hand.
 struct Peer {

@@ -18,28 +18,13 @@
 #include "shell/shell_fixture.h"
 #include "shell/talk.h"
 #include "support/temp_dir.h"
+#include "talk_support.h"
 #include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
 
 using lumden::testing::StartedProgram;
-
-bool wait_for(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
-std::string unstamped(const std::string& text) {
-  static const std::regex stamp("\n[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{1,2} ");
-  return std::regex_replace(text, stamp, "\n@ ");
-}
 
 // The second copy: started in its own directory with the program's files.
 class Copy {
