@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 
+#include "import/report.h"
 #include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -486,6 +487,20 @@ TEST_F(DesktopTest, OnlyTheStandAloneEditorHasACloseBox) {
   stand_alone->close();
   settle();
   EXPECT_FALSE(stand_alone);
+  EXPECT_TRUE(program_->desktop().open_editors().empty());
+}
+
+TEST_F(DesktopTest, AFinishedReportShownInAWindowClosesLikeAnEditor) {
+  import::report_windows().show_text("1. Herbert  Dune //Ace 1965\n");
+  settle();
+  QPointer<EditorWindow> report = editor_titled("Editor");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->text(), "1. Herbert  Dune //Ace 1965\n");
+  EXPECT_TRUE(report->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(report->menu_action(editor_id::kExit)->isEnabled());
+  report->close();
+  settle();
+  EXPECT_FALSE(report);
   EXPECT_TRUE(program_->desktop().open_editors().empty());
 }
 

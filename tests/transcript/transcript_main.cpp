@@ -429,7 +429,7 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  fs::copy_file(data_dir() / "sarvel.err", dir / "sarvel.err");
+  for (const char* f : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / f, dir / f);
   // The dictionary the build generated beside the program.
   for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(f), dir / f);
   std::ofstream(dir / "sem.kbo").close();
