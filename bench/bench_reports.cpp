@@ -3,7 +3,7 @@
 // the file named, the marks walked in their order, every record loaded and
 // written, the file closed.
 //
-//   BM_Report/4   the table (the figure the README gives)
+//   BM_Report/4   the table (the figure docs/benchmarks.md gives)
 //   BM_Report/2   the text with the record text
 //   BM_Report/5   the bibliographic references
 //
