@@ -2,7 +2,7 @@
 // dialogue, with the scripted user interface and the fake desktop, in a
 // temporary program and work directory, and prints what the user would have
 // seen, in order. The format of the fixture files and of the transcript is
-// described in the README (Testing: transcripts).
+// described in docs/development.md (Testing with transcripts).
 //
 //   transcript FILE             prints the transcript of FILE's input
 //   transcript --check PATH...  compares each fixture (a file, or every *.txt
