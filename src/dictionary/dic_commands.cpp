@@ -292,7 +292,7 @@ bool misc(int n) {
       show_forms();
       return true;
     case 2: return show_directories();
-    case 3: return true;
+    case 3: return true;  // no menu item gives it
     case 4: return load_dictionary();
     case 5: return save_dictionary();
     case 6: return change_work_dir();

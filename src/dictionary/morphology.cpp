@@ -130,10 +130,10 @@ std::optional<std::string> regular_form(PartKind kind, std::string_view base, in
       return std::nullopt;
     case PartKind::v:
       switch (number) {
-        case 2:
-        case 4: return stem_ed(e, doubling) + "ed";
-        case 3: return stem_ing(e, doubling) + "ing";
-        case 5: return verb_person3(e);
+        case 2:  // the past tense
+        case 4: return stem_ed(e, doubling) + "ed";  // and the past participle
+        case 3: return stem_ing(e, doubling) + "ing";  // the present participle
+        case 5: return verb_person3(e);  // the third person singular
         default: return std::nullopt;
       }
     case PartKind::adj:
