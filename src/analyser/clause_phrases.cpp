@@ -47,7 +47,11 @@ bool s_subjp(Tokens in, PhraseYield yield) {
       {"sp", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_nounp_s1(t, y); },
        [](const std::string& name, const Term& l) { return t::f(alt::s, {named(alt::fn, name, l)}); },
        [](const std::string& name) { return t::f(alt::s, {bare(name)}); }},
-      [](Tokens t, PhraseYield y) { return wrapped(alt::s, [](Tokens t2, PhraseYield y2) { return s_nounp_s(t2, y2); }, t, y); }, in, yield);
+      [](Tokens t, PhraseYield y) {
+        return wrapped(
+            alt::s, [](Tokens t2, PhraseYield y2) { return s_nounp_s(t2, y2); }, t, y);
+      },
+      in, yield);
 }
 
 bool s_predp(Tokens in, PhraseYield yield) {
@@ -55,7 +59,11 @@ bool s_predp(Tokens in, PhraseYield yield) {
       {"pp", UnclosedParen::plain, [](Tokens t, PhraseYield y) { return s_verbp1(t, y); },
        [](const std::string& name, const Term& l) { return t::f(alt::p, {named(alt::fvp, name, l)}); },
        [](const std::string& name) { return t::f(alt::p, {bare(name)}); }},
-      [](Tokens t, PhraseYield y) { return wrapped(alt::p, [](Tokens t2, PhraseYield y2) { return s_verbp(t2, y2); }, t, y); }, in, yield);
+      [](Tokens t, PhraseYield y) {
+        return wrapped(
+            alt::p, [](Tokens t2, PhraseYield y2) { return s_verbp(t2, y2); }, t, y);
+      },
+      in, yield);
 }
 
 bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
@@ -75,7 +83,11 @@ bool s_indirobj(Tokens in, PhraseYield yield) {
       {"io", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_indirobj1(t, y); },
        [](const std::string& name, const Term& l) { return named(alt::fi, name, l); },
        [](const std::string& name) { return bare(name); }},
-      [](Tokens t, PhraseYield y) { return wrapped(alt::i, [](Tokens t2, PhraseYield y2) { return s_indirobj1(t2, y2); }, t, y); }, in, yield);
+      [](Tokens t, PhraseYield y) {
+        return wrapped(
+            alt::i, [](Tokens t2, PhraseYield y2) { return s_indirobj1(t2, y2); }, t, y);
+      },
+      in, yield);
 }
 
 bool s_indirobj1(Tokens in, PhraseYield yield) {

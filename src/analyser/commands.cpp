@@ -36,7 +36,8 @@ Parsed raw_comm_arg(const std::string& name, Tokens in) {
 
 // The assignment v(name) := expression.
 std::optional<Tokens> assignment_head(Tokens in) {
-  if (in.size() < 3 || !in[0].is(alt::v, 1) || !in[1].is(alt::colon, 0) || !in[2].is(alt::equal, 0)) return std::nullopt;
+  if (in.size() < 3 || !in[0].is(alt::v, 1) || !in[1].is(alt::colon, 0) || !in[2].is(alt::equal, 0))
+    return std::nullopt;
   return in.subspan(3);
 }
 Term assignment(const Term& var, const Term& expression) {

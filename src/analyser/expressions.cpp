@@ -61,7 +61,8 @@ Parsed factor(Tokens in) {
   Tokens after = in.subspan(1);
   if (tok.is(alt::p, 1) && !tok.arg(0).elements().empty())
     return std::make_pair(t::f(alt::v, {tok.arg(0).elements().front()}), after);
-  if (tok.is(alt::v, 1) || tok.is(alt::i, 1) || tok.is(alt::r, 1) || tok.is(alt::fun, 2)) return std::make_pair(tok, after);
+  if (tok.is(alt::v, 1) || tok.is(alt::i, 1) || tok.is(alt::r, 1) || tok.is(alt::fun, 2))
+    return std::make_pair(tok, after);
   if (tok.is(alt::minus, 0)) {
     Parsed inner = factor(after);
     if (!inner) return std::nullopt;

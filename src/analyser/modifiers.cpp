@@ -36,7 +36,8 @@ std::optional<std::string> s_oneadv_m2(int var_flag, std::string_view prep, cons
     if (!text) return std::nullopt;
     return select_am_type(prep, *text);
   }
-  if (element.is(alt::fn, 2) || element.is(alt::f, 1)) return var_flag == 1 ? std::optional<std::string>("u") : std::nullopt;
+  if (element.is(alt::fn, 2) || element.is(alt::f, 1))
+    return var_flag == 1 ? std::optional<std::string>("u") : std::nullopt;
   return std::nullopt;
 }
 
@@ -69,7 +70,10 @@ bool s_fadv_m1(const std::string& name, Tokens after, PhraseYield yield) {
 // A modifier phrase: its variable, a list, or nothing.
 bool modifier_phrase(const char* tag, ElementParser list, Tokens in, PhraseYield yield) {
   return phrase_or_empty(
-      {tag, UnclosedParen::nothing, list, [](const std::string& name, const Term& l) { return t::f(alt::fa, {t::s(name), l}); },
+      {tag, UnclosedParen::nothing, list,
+       [](const std::string& name, const Term& l) {
+         return t::f(alt::fa, {t::s(name), l});
+       },
        [](const std::string& name) { return t::f(alt::f, {t::s(name)}); }},
       [&](Tokens t, PhraseYield y) {
         return list(t, [&](const Term& l, Tokens rest) { return y(t::f(alt::a, {l}), rest); });
@@ -98,7 +102,8 @@ bool s_oneadv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
   if (mode != "p")
     if (auto verb = is_verb(word); verb && verb->arg(3).as_int() == 3) {
       auto phrase = first_of([&](PhraseYield y) {
-        return s_oneverbp(0, 0, VerbWanted::plain, in, [&](const Term& vp, Tokens rest) { return vp.is(alt::vp, 5) ? y(vp, rest) : kNext; });
+        return s_oneverbp(0, 0, VerbWanted::plain, in,
+                          [&](const Term& vp, Tokens rest) { return vp.is(alt::vp, 5) ? y(vp, rest) : kNext; });
       });
       if (phrase) return yield(with_class(phrase->first, "m"), phrase->second);
     }

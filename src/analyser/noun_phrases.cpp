@@ -94,10 +94,14 @@ bool nounp1_of(Family fam, Tokens in, PhraseYield yield) {
 bool nounp_of(Family fam, Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, "np")) {
     Family inner{fam.subject, 0};
-    return give(phrase_var(
-                    in.subspan(1), UnclosedParen::nothing, [&](Tokens t, PhraseYield y) { return nounp1_of(inner, t, y); },
-                    [&](const Term& l) { return t::f(alt::fn, {t::s(*name), l}); }, t::f(alt::f, {t::s(*name)})),
-                yield);
+    return give(
+        phrase_var(
+            in.subspan(1), UnclosedParen::nothing, [&](Tokens t, PhraseYield y) { return nounp1_of(inner, t, y); },
+            [&](const Term& l) {
+              return t::f(alt::fn, {t::s(*name), l});
+            },
+            t::f(alt::f, {t::s(*name)})),
+        yield);
   }
   return nounp1_of(fam, in, [&](const Term& list, Tokens rest) { return yield(t::f(alt::n, {list}), rest); });
 }
@@ -132,7 +136,8 @@ bool s_determ(Tokens in, PhraseYield yield) {
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
-  return parse_list(ListStyle{.separator_commits = true}, [](Tokens t, PhraseYield y) { return s_onedeterm(t, y); }, in, yield);
+  return parse_list(
+      ListStyle{.separator_commits = true}, [](Tokens t, PhraseYield y) { return s_onedeterm(t, y); }, in, yield);
 }
 
 bool s_onedeterm(Tokens in, PhraseYield yield) {
@@ -178,7 +183,9 @@ bool s_onesubcla1(const std::string& conj, Tokens in, PhraseYield yield) {
       if (!first_is(rest, alt::rpar)) return kNext;
       return yield(t::f(alt::sc1, {word, s.arg(0), s.arg(1)}), rest.subspan(1));
     });
-  return s_stat3(in, [&](const Term& s, Tokens rest) { return yield(t::f(alt::sc, {word, s.arg(0), s.arg(1)}), rest); });
+  return s_stat3(in, [&](const Term& s, Tokens rest) {
+    return yield(t::f(alt::sc, {word, s.arg(0), s.arg(1)}), rest);
+  });
 }
 
 bool s_subcla_d(Tokens in, PhraseYield yield) {
@@ -186,7 +193,8 @@ bool s_subcla_d(Tokens in, PhraseYield yield) {
 }
 
 bool s_subcla_d1(Tokens in, PhraseYield yield) {
-  return parse_list(ListStyle{.end = ChainEnd::open}, [](Tokens t, PhraseYield y) { return s_onesubcla_d(t, y); }, in, yield);
+  return parse_list(
+      ListStyle{.end = ChainEnd::open}, [](Tokens t, PhraseYield y) { return s_onesubcla_d(t, y); }, in, yield);
 }
 
 }  // namespace lumden

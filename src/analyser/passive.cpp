@@ -31,7 +31,9 @@ std::optional<Element> single_element(const Term& predp) {
   return Element{list.arg(0).as_int(), link.arg(1).args()};
 }
 
-Term predicate(const Element& e) { return t::f(alt::p, {t::f(alt::vp, {ml(e.flag, ll("", t::f(alt::vp, e.vp), nil()))})}); }
+Term predicate(const Element& e) {
+  return t::f(alt::p, {t::f(alt::vp, {ml(e.flag, ll("", t::f(alt::vp, e.vp), nil()))})});
+}
 
 // One noun-phrase element on the other side: a personal pronoun in its base
 // form changes case, everything else stays.
@@ -121,10 +123,13 @@ std::optional<SubjPred> unchanged(int mode, const Term& subjp, const Term& predp
 }  // namespace
 
 std::optional<Term> obj_to_subj_object(const Term& subjp) { return obj_to_subj(subjp, alt::s, alt::d, ToCase::object); }
-std::optional<Term> obj_to_subj_subject(const Term& dirobj) { return obj_to_subj(dirobj, alt::d, alt::s, ToCase::subject); }
+std::optional<Term> obj_to_subj_subject(const Term& dirobj) {
+  return obj_to_subj(dirobj, alt::d, alt::s, ToCase::subject);
+}
 
 bool chk_pred_form1(const Term& word) {
-  return word.is(alt::w, 4) && word.arg(2).is(alt::v, 1) && word.arg(3).is_int() && (word.arg(3).as_int() & 0x8000) != 0;
+  return word.is(alt::w, 4) && word.arg(2).is(alt::v, 1) && word.arg(3).is_int() &&
+         (word.arg(3).as_int() & 0x8000) != 0;
 }
 
 std::optional<SubjPred> chk_pred_form(int mode, const Term& subjp, const Term& predp) {

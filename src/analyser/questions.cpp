@@ -15,7 +15,9 @@ namespace {
 
 // The one-element subject of a noun element: s(n(ml(0, ll("", e, n)))).
 Term one_subject(Term element) { return t::f(alt::s, {t::f(alt::n, {single(std::move(element))})}); }
-Term noun_element(Term determ, Term noun, Term relcl) { return t::f(alt::n, {std::move(determ), std::move(noun), std::move(relcl)}); }
+Term noun_element(Term determ, Term noun, Term relcl) {
+  return t::f(alt::n, {std::move(determ), std::move(noun), std::move(relcl)});
+}
 
 // The first general question (mode 1) that `fits` turns into a reading.
 template <class Fits>
@@ -282,7 +284,8 @@ Parsed imperative(Tokens in) {
   return first_of([&](PhraseYield y) {
     return s_subjp(in, [&](const Term& sp, Tokens r) {
       if (!sp.is(alt::n, 0) || r.size() != in.size()) return kNext;
-      return s_predp(in, [&](const Term& pp, Tokens rest) { return tom(rest) ? y(sent(nil(), pp, t::f(alt::o)), rest) : kNext; });
+      return s_predp(
+          in, [&](const Term& pp, Tokens rest) { return tom(rest) ? y(sent(nil(), pp, t::f(alt::o)), rest) : kNext; });
     });
   });
 }

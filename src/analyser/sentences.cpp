@@ -205,8 +205,8 @@ std::optional<Tokens> s_q_do(Tokens in, const Term& verb) {
 }  // namespace clause
 
 bool tom1(Tokens in) {
-  return in.empty() ||
-         (in.size() == 1 && (in[0].is(alt::fullstop, 0) || in[0].is(alt::questionmark, 0) || in[0].is(alt::exclmmark, 0)));
+  return in.empty() || (in.size() == 1 &&
+                        (in[0].is(alt::fullstop, 0) || in[0].is(alt::questionmark, 0) || in[0].is(alt::exclmmark, 0)));
 }
 
 bool tom2(Tokens in) { return in.empty() || (in.size() == 1 && in[0].is(alt::fullstop, 0)) || first_is(in, alt::rpar); }

@@ -85,8 +85,8 @@ std::optional<ScannedToken> check(int position, const std::string& t, std::strin
   }
   if (is_name(t) && text::to_upper(t[0]) == t[0]) {
     ProperNames names = scan_pr(rest, {t::s(text::to_upper(t))}, 0);
-    return ScannedToken{t::f(alt::p, {t::l(std::move(names.names))}), rest.substr(static_cast<std::size_t>(names.count)),
-                        names.count};
+    return ScannedToken{t::f(alt::p, {t::l(std::move(names.names))}),
+                        rest.substr(static_cast<std::size_t>(names.count)), names.count};
   }
   if (t == "@") {
     auto name = read_token(rest);

@@ -116,7 +116,8 @@ std::string chk_proc_var_str(std::string_view name) {
 }
 
 bool equal0(std::string_view x, std::string_view y) {
-  return semantics().exists(t::f(fact::eq0, {t::s(x), t::s(y)})) || semantics().exists(t::f(fact::eq0, {t::s(y), t::s(x)}));
+  return semantics().exists(t::f(fact::eq0, {t::s(x), t::s(y)})) ||
+         semantics().exists(t::f(fact::eq0, {t::s(y), t::s(x)}));
 }
 
 std::optional<std::string> equal0(std::string_view x) {

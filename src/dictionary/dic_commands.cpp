@@ -233,8 +233,8 @@ Outcome load_into_files(Candidate& candidate) {
       if (!rename_file(from, to)) throw RunError(err::kFileWrite, to);
     }
   };
-  return replace_dictionary(candidate, staged, target, t::f(fact::dic_dir, {t::s(dir_of(chosen)), place_term(Place::in_file)}),
-                            commit, drop);
+  return replace_dictionary(candidate, staged, target,
+                            t::f(fact::dic_dir, {t::s(dir_of(chosen)), place_term(Place::in_file)}), commit, drop);
 }
 
 // The work place Memory: the memory databases "fdic.prt" and "fdic.dic".

@@ -165,7 +165,8 @@ FactDb::FactDb(std::string name, std::string_view decls) : name_(std::move(name)
   }
 }
 
-FactDb::FactDb(std::string name, std::initializer_list<FactKind> kinds) : FactDb(std::move(name), declarations(kinds)) {}
+FactDb::FactDb(std::string name, std::initializer_list<FactKind> kinds)
+    : FactDb(std::move(name), declarations(kinds)) {}
 
 FactDb::~FactDb() { free_all(); }
 

@@ -16,8 +16,8 @@ std::optional<std::string> is_indef(const Term& word) {
 Term cla_sent(const Term& cla) { return cla; }
 
 std::optional<Term> sent_cla(const Term& sent) {
-  if (sent.is(alt::s, 3) || sent.is(alt::l, 1) || sent.is(alt::fun, 2) || sent.is(alt::comm, 2) || sent.is(alt::comm1, 2) ||
-      sent.is(alt::comm2, 2) || sent.is(alt::pred, 2))
+  if (sent.is(alt::s, 3) || sent.is(alt::l, 1) || sent.is(alt::fun, 2) || sent.is(alt::comm, 2) ||
+      sent.is(alt::comm1, 2) || sent.is(alt::comm2, 2) || sent.is(alt::pred, 2))
     return sent;
   return std::nullopt;
 }
@@ -64,7 +64,8 @@ bool determs_var(const Term& words, std::string_view name) {
 std::optional<std::string> word_var(const Term& word) {
   if (word.is(alt::v, 1) && word.arg(0).is_str()) return word.arg(0).as_str();
   if (auto base = is_indef(word)) return base;
-  if (word.is(alt::e, 1) && word.arg(0).is(alt::v, 1) && word.arg(0).arg(0).is_str()) return word.arg(0).arg(0).as_str();
+  if (word.is(alt::e, 1) && word.arg(0).is(alt::v, 1) && word.arg(0).arg(0).is_str())
+    return word.arg(0).arg(0).as_str();
   return std::nullopt;
 }
 

@@ -19,7 +19,8 @@ bool write_subjp(const Term& subjp, std::string& text) {
 
 bool write_nounp(int modal, const Term& nounp, std::string& text) {
   if (nounp.is(alt::n, 1)) return write_nounpllist(modal, nounp.arg(0), text);
-  if (auto r = phrase_var(nounp, alt::fn, text, [&](const Term& c, std::string& t) { return write_nounpllist(modal, c, t); }))
+  if (auto r = phrase_var(nounp, alt::fn, text,
+                          [&](const Term& c, std::string& t) { return write_nounpllist(modal, c, t); }))
     return *r;
   return false;
 }
@@ -96,7 +97,8 @@ bool write_subcla(const Term& subcla, std::string& text) {
 }
 
 bool write_subclallist(const Term& subclas, std::string& text) {
-  return write_plain_list(subclas, ChainEnd::open, text, [](const Term& e, std::string& t) { return write_subcla1(e, t); });
+  return write_plain_list(subclas, ChainEnd::open, text,
+                          [](const Term& e, std::string& t) { return write_subcla1(e, t); });
 }
 
 bool write_subcla1(const Term& sc, std::string& text) {

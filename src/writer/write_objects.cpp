@@ -27,7 +27,8 @@ bool write_indirobj(const Term& i, std::string& text) {
 }
 
 bool write_prepp(const Term& prepp, std::string& text) {
-  return write_plain_list(prepp, ChainEnd::closed, text, [](const Term& e, std::string& t) { return write_prepp1(e, t); });
+  return write_plain_list(prepp, ChainEnd::closed, text,
+                          [](const Term& e, std::string& t) { return write_prepp1(e, t); });
 }
 
 namespace {

@@ -199,7 +199,8 @@ bool write_q_spec(const Term& subjp, const Term& predp, std::string_view tag, st
     return write_dirobj(0, dirobj, text) && write_q_g(subjp, rebuilt(*vp, 1, t::f(alt::n)), text);
   }
   // The indirect-object questions: one prepositional phrase.
-  const Term* chain = indirobj.is(alt::i, 1) || indirobj.is(alt::fi, 2) ? chain_of(indirobj.arg(indirobj.arity() - 1)) : nullptr;
+  const Term* chain =
+      indirobj.is(alt::i, 1) || indirobj.is(alt::fi, 2) ? chain_of(indirobj.arg(indirobj.arity() - 1)) : nullptr;
   if (!chain || !chain->is(alt::ll, 3) || !chain->arg(2).is(alt::n, 0)) return false;
   const Term& phrase = chain->arg(1);
   const Term without = rebuilt(*vp, 3, t::f(alt::n));

@@ -26,7 +26,8 @@ bool write_verbp(const Term& verbp, std::string& text) {
 }
 
 bool write_verbpllist(const Term& verbps, std::string& text) {
-  return write_plain_list(verbps, ChainEnd::closed, text, [](const Term& e, std::string& t) { return write_verbp1(1, 0, e, t); });
+  return write_plain_list(verbps, ChainEnd::closed, text,
+                          [](const Term& e, std::string& t) { return write_verbp1(1, 0, e, t); });
 }
 
 void write_tu(int modal, const Term& verb, std::string& text) {
@@ -84,7 +85,8 @@ bool write_verbp1(int clause, int modal, const Term& e, std::string& text) {
     if (!e.arg(1).is(alt::vp, 5)) return false;
     return write_element(clause, modal, e.arg(1), &e.arg(0).as_str(), text);
   }
-  if (auto r = phrase_var(e, alt::fvp, text, [&](const Term& c, std::string& t) { return write_verbp1(clause, modal, c, t); }))
+  if (auto r = phrase_var(e, alt::fvp, text,
+                          [&](const Term& c, std::string& t) { return write_verbp1(clause, modal, c, t); }))
     return *r;
   return false;
 }

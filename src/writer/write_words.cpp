@@ -64,7 +64,8 @@ bool write_word(const Term& word, std::string& text) {
 }
 
 bool write_wordllist(const Term& words, std::string& text) {
-  return write_plain_list(words, ChainEnd::closed, text, [](const Term& e, std::string& t) { return write_word(e, t); });
+  return write_plain_list(words, ChainEnd::closed, text,
+                          [](const Term& e, std::string& t) { return write_word(e, t); });
 }
 
 // ---- Expressions -------------------------------------------------------------

@@ -178,7 +178,8 @@ TEST_F(NounPhrases, TheSentenceGrammarsStatementReadingIsUsedWhenRegistered) {
   int calls = 0;
   set_s_stat3([&](Tokens in, PhraseYield yield) {
     ++calls;
-    return yield(t::f(alt::s, {t::f(alt::n), t::f(alt::f, {t::s("P")}), t::f(alt::s, {t::s("n")})}), in.subspan(in.size()));
+    return yield(t::f(alt::s, {t::f(alt::n), t::f(alt::f, {t::s("P")}), t::f(alt::s, {t::s("n")})}),
+                 in.subspan(in.size()));
   });
   check({{"the stand-in reads every clause", s_onesubcla, "whether the dog sleeps", {"sc('whether',n,f('P')) ~ "}, true}});
   EXPECT_EQ(calls, 1);

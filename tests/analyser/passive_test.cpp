@@ -52,7 +52,8 @@ TEST_F(Passive, TheAgentBecomesTheSubjectAndThePatientTheObject) {
   EXPECT_EQ(text(chk_pred_form(0, subject("she"), predicate("was written"))), "n | " + pred("d(" + np("her") + ")", "n"));
   // The question grammar's subject variable becomes the object variable;
   // the phrase parser's s(f(name)) is no subject that converts.
-  EXPECT_EQ(text(chk_pred_form(0, t::f(alt::f, {t::s("Who")}), by_john)), "s(" + np("john") + ") | " + pred("f('Who')", "n"));
+  EXPECT_EQ(text(chk_pred_form(0, t::f(alt::f, {t::s("Who")}), by_john)),
+            "s(" + np("john") + ") | " + pred("f('Who')", "n"));
   EXPECT_EQ(text(chk_pred_form(1, subject("sp:Who"), by_john)), "none");
 }
 

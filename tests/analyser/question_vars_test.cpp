@@ -34,14 +34,18 @@ TEST_F(QuestionVars, Placeholders) {
   EXPECT_EQ(show(set_det("Many", t::f(alt::fd, {t::s("X"), one(red)}))), "none");
 
   const Term d = t::f(alt::d, {f("D")});
-  const Term element = t::f(alt::vp, {t::f(alt::w, {t::s("do"), t::s("do"), t::f(alt::v, {t::l({})}), t::i(1)}), d, n(), n(), n()});
+  const Term element =
+      t::f(alt::vp, {t::f(alt::w, {t::s("do"), t::s("do"), t::f(alt::v, {t::l({})}), t::i(1)}), d, n(), n(), n()});
   const Term predp = t::f(alt::p, {t::f(alt::vp, {one(element)})});
   EXPECT_EQ(show(set_predp("Did", n())), "f('Did')");
   EXPECT_EQ(show(set_predp("", n())), "f('Predp')");
   EXPECT_EQ(show(set_predp("Did", predp)), "fp('Did',vp(ml(0,ll('',vp(n,d(f('D')),n,n,n),n))))");
-  const Term two = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s("and"), element, t::f(alt::ll, {t::s(""), element, n()})})})})});
+  const Term two = t::f(
+      alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s("and"), element,
+                                                                     t::f(alt::ll, {t::s(""), element, n()})})})})});
   EXPECT_EQ(show(set_predp("Did", two)), "none");
-  const Term with_or = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(1), t::f(alt::ll, {t::s(""), element, n()})})})});
+  const Term with_or =
+      t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(1), t::f(alt::ll, {t::s(""), element, n()})})})});
   EXPECT_EQ(show(set_predp("Did", with_or)), "none");
   EXPECT_EQ(show(set_predp("Did", t::f(alt::p, {t::f(alt::vp, {one(t::f(alt::no, {t::s(""), element}))})}))), "none");
 
@@ -75,9 +79,10 @@ TEST_F(QuestionVars, TheAmountPlaceholderOfTheAskedNoun) {
   const Term many = t::f(alt::fd, {t::s("Many"), n()});
   auto sentence = [&](const Term& subject, const Term& dirobj, int form) {
     const Term verb = t::f(alt::w, {t::s("x"), t::s("x"), t::f(alt::v, {t::l({})}), t::i(form)});
-    return t::f(alt::s, {t::f(alt::s, {subject}),
-                      t::f(alt::p, {t::f(alt::vp, {one(t::f(alt::vp, {verb, t::f(alt::d, {dirobj}), n(), n(), n()}))})}),
-                      t::f(alt::q, {t::s("sa")})});
+    return t::f(alt::s,
+                {t::f(alt::s, {subject}),
+                 t::f(alt::p, {t::f(alt::vp, {one(t::f(alt::vp, {verb, t::f(alt::d, {dirobj}), n(), n(), n()}))})}),
+                 t::f(alt::q, {t::s("sa")})});
   };
   const Term active = sentence(list(noun(n(), "dog"), noun(many, "cat")), list(noun(n(), "car"), noun(n(), "book")), 5);
   EXPECT_EQ(take_det_var1("sa", active), "Many");

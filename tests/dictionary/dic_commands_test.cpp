@@ -73,7 +73,8 @@ TEST_F(DicCommands, ShowDirectoriesWritesThePlacesAndFailsAtAMissingFact) {
   EXPECT_EQ(ui_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d);
 
   ui_.clear_messages();
-  dialogue_state().add(fact::kb_name, {selector_term(DbSelector::kb), t::s("/kb/inf.kbo"), place_term(Place::in_memory)});
+  dialogue_state().add(fact::kb_name,
+                       {selector_term(DbSelector::kb), t::s("/kb/inf.kbo"), place_term(Place::in_memory)});
   EXPECT_TRUE(misc(2));
   EXPECT_EQ(ui_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d + "\n Knowledge base: Memory");
 

@@ -61,7 +61,8 @@ TEST_F(FormsCheck, YesKeepsThePartAndTheListingIsExact) {
   EXPECT_EQ(ui_.messages(),
             "\nbook  n([])\n1  book  n_chars(\"singular\")\n2  books  n_chars(\"plural\")"
             "\n                                Are all forms correct ?");
-  EXPECT_EQ(check_forms_data().all(check_forms_data_fact::chkfrmdlg_data), (Terms{t::f(check_forms_data_fact::chkfrmdlg_data, {t::s("book"), N()})}));
+  EXPECT_EQ(check_forms_data().all(check_forms_data_fact::chkfrmdlg_data),
+            (Terms{t::f(check_forms_data_fact::chkfrmdlg_data, {t::s("book"), N()})}));
 }
 
 TEST_F(FormsCheck, CorrectionsChangeTheListAndKeepTheForms) {

@@ -58,7 +58,9 @@ inline Term ml(Term chain, int flag = 0) { return t::f(alt::ml, {t::i(flag), std
 // One element lists.
 inline Term one(Term e) { return ml(chain({{"", std::move(e)}})); }
 // A noun element n(determiner, noun, attribute).
-inline Term el(Term word, Term det = n(), Term rel = n()) { return t::f(alt::n, {std::move(det), std::move(word), std::move(rel)}); }
+inline Term el(Term word, Term det = n(), Term rel = n()) {
+  return t::f(alt::n, {std::move(det), std::move(word), std::move(rel)});
+}
 // A noun phrase of one element, and a determiner of one word.
 inline Term np(Term e) { return t::f(alt::n, {one(std::move(e))}); }
 inline Term det(Term word) { return t::f(alt::d, {one(std::move(word))}); }
@@ -70,13 +72,19 @@ inline Term vp(Term v, Term d = n(), Term a1 = n(), Term i = n(), Term a2 = n())
 }
 inline Term neg(const char* word, Term e) { return t::f(alt::no, {t::s(word), std::move(e)}); }
 inline Term pred(Term element) { return t::f(alt::p, {t::f(alt::vp, {one(std::move(element))})}); }
-inline Term stmt(Term s, Term p, const char* kind = "n") { return t::f(alt::s, {std::move(s), std::move(p), t::f(alt::s, {t::s(kind)})}); }
-inline Term question(Term s, Term p, const char* tag) { return t::f(alt::s, {std::move(s), std::move(p), t::f(alt::q, {t::s(tag)})}); }
+inline Term stmt(Term s, Term p, const char* kind = "n") {
+  return t::f(alt::s, {std::move(s), std::move(p), t::f(alt::s, {t::s(kind)})});
+}
+inline Term question(Term s, Term p, const char* tag) {
+  return t::f(alt::s, {std::move(s), std::move(p), t::f(alt::q, {t::s(tag)})});
+}
 // A prepositional phrase, an indirect object of one, and a modifier.
 inline Term pp(const char* prep, Term e) { return t::f(alt::p, {t::s(prep), np(std::move(e))}); }
 inline Term io(Term phrase) { return t::f(alt::i, {one(std::move(phrase))}); }
 inline Term mod(Term content, const char* kind = "m") { return t::f(alt::a, {std::move(content), t::s(kind)}); }
-inline Term mods(std::vector<std::pair<const char*, Term>> cells) { return t::f(alt::a, {ml(chain(std::move(cells)))}); }
+inline Term mods(std::vector<std::pair<const char*, Term>> cells) {
+  return t::f(alt::a, {ml(chain(std::move(cells)))});
+}
 inline Term adv(const char* w) { return t::f(alt::a, {noun(w)}); }
 inline Term pre_adv(const char* w) { return t::f(alt::ap, {noun(w)}); }
 // Generic terms: c(op, args), i(n), v(name).
