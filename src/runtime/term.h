@@ -90,7 +90,7 @@ class FixedName {
     if (id_ == 0) id_ = Name(text_).id();
     return Name(Name::FromId{}, id_);
   }
-  operator Name() const { return name(); }  // NOLINT: stands wherever a Name does
+  operator Name() const { return name(); }  // implicit: it stands wherever a Name does
 
  private:
   std::string_view text_;

@@ -153,8 +153,8 @@ TEST_F(WordClass, FixedWordsFlagsAndFormCodes) {
   for (const char* op : {"<>", "!=", "=<", "=="}) EXPECT_FALSE(is_compar(op)) << op;
   for (const char* s : {"", "but", "and"}) EXPECT_TRUE(is_and(s)) << s;
   EXPECT_FALSE(is_and("or"));
-  EXPECT_EQ(is_indef(term_from_text(R"(w("someone","someone",pro("indef"),1))", "words1")), "someone");
-  EXPECT_FALSE(is_indef(term_from_text(R"(w("a","a",art("indef"),1))", "words1")));
+  EXPECT_EQ(terms::is_indef(term_from_text(R"(w("someone","someone",pro("indef"),1))", "words1")), "someone");
+  EXPECT_FALSE(terms::is_indef(term_from_text(R"(w("a","a",art("indef"),1))", "words1")));
 }
 
 TEST_F(WordClass, TimeWordsAreTimeAndWhatIsDefinedAsATime) {
