@@ -1,8 +1,8 @@
 // The Command dialog and the Trace dialog, the core half: what their buttons
-// do. The desktop draws them (shell/desktop.h) and calls these.
+// do. The desktop draws them (runtime/desktop.h) and calls these.
 #pragma once
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "runtime/desktop.h"
 #include "runtime/term.h"
-#include "shell/desktop.h"
 
 namespace lumden {
 

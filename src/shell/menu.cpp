@@ -2,13 +2,13 @@
 
 #include <map>
 
+#include "runtime/desktop.h"
 #include "runtime/output.h"
 #include "shell/command.h"
-#include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/talk.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <exception>
 
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "shell/hooks.h"
-#include "shell/runerr.h"
 #include "shell/settings.h"
 #include "shell/talk.h"
 #include "terms/shared_state.h"

@@ -5,7 +5,7 @@
 // steps through their hooks (shell/hooks.h).
 #pragma once
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

@@ -1,6 +1,7 @@
 #include "shell/windows.h"
 
 #include "records/db_files.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

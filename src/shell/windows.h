@@ -2,14 +2,14 @@
 // (the answer window txt_flag, the record-text window obj_flag, the command
 // window comm_flag), where a window opens (a remembered rectangle, or the
 // desktop's computed place), and the remembered rectangle that follows a
-// window's resizing. The desktop draws the windows (shell/desktop.h).
+// window's resizing. The desktop draws the windows (runtime/desktop.h).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

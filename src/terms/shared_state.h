@@ -23,7 +23,7 @@
 //   vm_state          scripts      the virtual machine
 //   graph_state       functions    the graph window
 //
-// Window arguments are desktop window handles (shell/desktop.h).
+// Window arguments are desktop window handles (runtime/desktop.h).
 #pragma once
 
 #include "runtime/factdb.h"

@@ -1,9 +1,10 @@
-// Run errors: the texts of "sarvel.err", the error box, the beeps of the
+// Run errors: the shipped "sarvel.err", the error box, the beeps of the
 // sound switch and the object display, as a dialogue run meets them.
 #include <string>
 #include <vector>
 
 #include "terms/shared_state.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "shell/answer.h"
@@ -14,43 +15,6 @@
 
 namespace lumden::testing {
 namespace {
-
-TEST_F(ShellTest, ErrorTextsComeFromTheMessageFile) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> file;  // nullopt: no "sarvel.err"
-    int code;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"break", std::nullopt, 0, " Break."},
-      {"no file", std::nullopt, 1234, "1234 (sarvel.err can not be opened)"},
-      {"no line for the code", "#\n1002 File not found\n#\n", 1234, "1234 No error messages"},
-      {"the whole line", "#\n1002 File not found\nhelp\n#\n1234 Something odd  \r\n#\n", 1234, "1234 Something odd  "},
-      {"the first line of the code", "1234 first\n#\n1234 second\n", 1234, "1234 first"},
-      {"longer digits are another code", "1000 thousand\n#\n100 hundred\n", 100, "100 hundred"},
-      {"last line without a line feed", "#\n7 seven", 7, "7 seven"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path("sarvel.err"));
-    if (c.file) write("sarvel.err", *c.file);
-    EXPECT_EQ(get_errmsg(c.code), c.text);
-  }
-}
-
-TEST_F(ShellTest, AnErrorsTextCarriesItsDetailInBrackets) {
-  write("sarvel.err", "#\n1002 File not found\n#\n");
-  EXPECT_EQ(error_text(RunError(1002, "x.txt")), "1002 File not found (x.txt)");
-  EXPECT_EQ(error_text(RunError(1002)), "1002 File not found");
-  EXPECT_EQ(error_text(RunError(0)), " Break.");
-}
-
-TEST_F(ShellTest, TheHelpTextIsTheLinesUpToTheNextSeparator) {
-  write("sarvel.err", "#\n1002 File not found\nCheck the name.\nAnd the directory.\n#\n1003 Other\n");
-  EXPECT_EQ(get_errhelp(1002), "Check the name.\nAnd the directory.");
-  EXPECT_EQ(get_errhelp(1003), "");
-}
 
 TEST_F(ShellTest, TheShippedMessageFileCoversEveryCodeRaised) {
   for (int code : {err::kFileNotFound, err::kFileOpen, err::kFileWrite, err::kFreeValue, err::kFactSyntax,

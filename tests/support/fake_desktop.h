@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden::testing {
 

@@ -6,8 +6,8 @@
 // the shell include it.
 #pragma once
 
+#include "runtime/desktop.h"
 #include "runtime/output.h"
-#include "shell/desktop.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
 #include "support/fresh_state.h"

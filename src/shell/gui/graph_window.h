@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "functions/graph.h"
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden::gui {
 

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 #include "shell/gui/dialogs.h"
 #include "shell/gui/main_window.h"
 
