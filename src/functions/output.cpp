@@ -6,8 +6,8 @@
 
 #include "dictionary/store.h"
 #include "functions/args.h"
-#include "functions/services.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -79,8 +79,7 @@ bool write_answer_file(Write write) {
     io().close(Stream::ansfil);
   std::string text;
   read_file(path, text);
-  const auto& replace = function_services().replace_txt;
-  return replace && replace(text);
+  return inference::replace_txt(text);
 }
 
 std::optional<Live> open_file(Live args) {

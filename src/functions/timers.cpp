@@ -7,7 +7,6 @@
 #include "functions/args.h"
 #include "functions/arithmetic.h"
 #include "functions/clock.h"
-#include "functions/services.h"
 #include "functions/state.h"
 #include "functions/table.h"
 #include "inference/env.h"
@@ -50,10 +49,7 @@ void timer_tick(int id, int dialog) {
     Term busy;
     ~Done() { func_state().retract_all(busy); }
   } done{busy};
-  if (const auto& tick = function_services().timer_tick)
-    tick(id);
-  else
-    ehandler_event("timer", t::f("i", {t::i(id)}));
+  ehandler_event("timer", t::f("i", {t::i(id)}));
 }
 
 std::optional<Live> timer_on(Live args) {

@@ -5,6 +5,7 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/live.h"
 #include "inference/prove.h"
@@ -201,10 +202,14 @@ bool write_command(const Term& sent) {
 }
 
 void contents_command(const std::string& chain) {
-  if (const auto& open = answer_window().open_ansstream) open();
+  inference::open_ansstream();
   struct Close {
     ~Close() {
-      if (const auto& close = answer_window().close_ansstream) close();
+      try {
+        inference::close_ansstream();
+      } catch (...) {
+        // A destructor must not throw; the next answer closes the file.
+      }
     }
   } close;
   gen_contents(4, chain);

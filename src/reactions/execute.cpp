@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "analyser/word_values.h"
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/env.h"
 #include "inference/forget.h"
@@ -147,18 +148,17 @@ std::optional<std::string> calculate(const Term& sent) {
   auto calc = terms::get_calc_fun(first);
   if (!calc) return std::nullopt;
   const Term rest = t::f("b", {t::l(Terms(clauses.begin() + 1, clauses.end()))});
-  inference::AnswerOutput& a = inference::answer_output();
   // The answer bracket is closed however the calculation ends.
-  if (a.open) a.open();
+  inference::open_ansstream();
   const inference::Mark m = inference::mark();
   try {
     inference::calc_amount(calc->fun, calc->var, rest, inference::new_env());
   } catch (...) {
-    if (a.close) a.close();
+    inference::close_ansstream();
     throw;
   }
   inference::undo(m);
-  if (a.close) a.close();
+  inference::close_ansstream();
   return "OK.";
 }
 

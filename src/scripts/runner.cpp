@@ -7,6 +7,7 @@
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
 #include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -137,11 +138,6 @@ class RunFacts {
 
 }  // namespace
 
-RunnerServices& runner_services() {
-  static RunnerServices services;
-  return services;
-}
-
 namespace {
 int run_depth = 0;
 const char* run_stack_base = nullptr;
@@ -163,11 +159,7 @@ void run_chain(const std::string& chain) {
   run_loop();
 }
 
-std::string get_errmsg_ch(int code) {
-  if (code == err::kBreak) return " Break.";
-  if (auto& lookup = runner_services().get_errmsg) return lookup(code);
-  return std::to_string(code);
-}
+std::string get_errmsg_ch(int code) { return get_errmsg(code); }
 
 void proc_err_ch(int code) {
   bee_beep();

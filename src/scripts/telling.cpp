@@ -5,13 +5,13 @@
 #include <thread>
 #include <utility>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "inference/live.h"
 #include "kb/kb_file.h"
 #include "reactions/execute.h"
-#include "reactions/questions.h"
 #include "reactions/reaction.h"
 #include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -30,15 +30,10 @@ FactDb& ds() { return dialogue_state(); }
 
 bool answers_to_file() { return ds().exists(t::f("stream_type", {t::s("ansfile")})); }
 
-std::string answer_file() {
-  auto f = app_state().first("work_dir");
-  return (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
-}
-
 // open_ansfil: the answer file on ansfil, appended to under add_flag, else
 // emptied. Gives the position the writing starts at.
 long open_ansfil() {
-  const std::string name = answer_file();
+  const std::string name = inference::answer_file();
   long position = 0;
   const bool append = ds().exists("add_flag");
   if (append) {
@@ -57,16 +52,6 @@ void wait_tim() {
     return;
   }
   ui().process_events();
-}
-
-bool clear_txt() {
-  auto& clear = reactions::answer_window().clear_txt;
-  return clear && clear();
-}
-
-bool add_txt(const std::string& text) {
-  auto& add = tell_services().add_txt;
-  return add && add(text);
 }
 
 // chk_pause: the user's events run while the telling is held. A stop or a
@@ -173,17 +158,11 @@ TellServices& tell_services() {
   return services;
 }
 
-std::string run_error_text(const RunError& e) {
-  if (auto& text = tell_services().error_text) return text(e);
-  if (e.code() == err::kBreak) return " Break.";
-  return std::to_string(e.code());
-}
-
 void report_chain_error(const RunError& e) {
   if (ds().exists("beep_flag")) ui().beep();
   ds().add("stop_flag");
   ds().add("edit_flag");
-  ui().error("Error", run_error_text(e));
+  ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 
@@ -249,7 +228,7 @@ bool tell_sent5(const std::string& text) {
   open_ansfil();
   io().write(Stream::ansfil, text);
   io().close(Stream::ansfil);
-  if (!clear_txt() || !add_txt(text)) return false;
+  if (!inference::clear_txt() || !inference::add_txt(text)) return false;
   ui().process_events();
   wait_tim();
   return true;
@@ -265,8 +244,8 @@ bool tell_sent3(const std::string& text) {
     } else {
       ds().clear("mark_head_flag");
       io().write(Stream::ansfil, text);
-      clear_txt();
-      add_txt(text);
+      inference::clear_txt();
+      inference::add_txt(text);
     }
     io().close(Stream::ansfil);
     return true;
@@ -283,9 +262,6 @@ void install_telling() {
     return true;
   };
   s.tell_sent3 = [](const std::string& text) { tell_sent3(text); };
-  // A question answered while a chain is told: its answer starts on a line
-  // of its own.
-  inference::answer_output().tell_sent3 = [](const std::string& text) { tell_sent3(text); };
 }
 
 }  // namespace lumden::scripts

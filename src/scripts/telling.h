@@ -23,21 +23,13 @@
 
 namespace lumden::scripts {
 
-// What telling and the virtual machine need of the shell and of the
-// built-in functions, which stand above them, beyond the reactions' answer
-// window (reactions/questions.h). Filled when the program starts (the
-// shell's install of the subsystems); each slot says what an empty one does.
+// What telling needs of the built-in functions, which stand above it.
+// Filled when the program starts (the shell's install of the subsystems).
 struct TellServices {
-  // add_txt: appends the text to the answer window; false when none is
-  // open. Empty: false.
-  std::function<bool(const std::string& text)> add_txt;
   // wait_tim: waits wait_t hundredths of a second handling the user's
   // events; at once without wait_t. Empty: no wait, the events are handled
   // once.
   std::function<void()> wait_tim;
-  // The message of a run error for the error box (" Break." for code 0).
-  // Empty: " Break." or the code's number.
-  std::function<std::string(const RunError& e)> error_text;
 };
 TellServices& tell_services();
 
@@ -68,10 +60,8 @@ bool tell_sent3(const std::string& text);
 // stop_flag and edit_flag, the message in an error box, the answer file
 // closed.
 void report_chain_error(const RunError& e);
-// The text of the error box for a run error.
-std::string run_error_text(const RunError& e);
 
-// Fills the reactions' tell_o and tell_sent3 slots and the answers' tell_sent3.
+// Fills the reactions' tell_o and tell_sent3 slots.
 void install_telling();
 
 }  // namespace lumden::scripts

@@ -10,6 +10,7 @@
 #include "reactions/execute.h"
 #include "reactions/reaction.h"
 #include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
@@ -88,7 +89,7 @@ void run_vm_goal(const Term& goal) {
 void proc_err_vm(const RunError& e) {
   if (dialogue_state().exists("beep_flag")) ui().beep();
   vm_state().add("stop_vm_flag");
-  ui().error("Error", run_error_text(e));
+  ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 

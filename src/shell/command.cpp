@@ -1,5 +1,6 @@
 #include "shell/command.h"
 
+#include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
@@ -8,8 +9,8 @@
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {
@@ -65,7 +66,7 @@ void command_go() {
   if (!cw) return;
   // A GO while a run is going on would change the running text and position.
   if (ds().exists("noexit_flag")) return;
-  WinHandle aw = answer_window();
+  WinHandle aw = inference::answer_window();
   app_state().replace_all(t::f("tmp_str1", {t::s(desktop().editor_text(cw))}));
   set_pos(desktop().caret(cw) - 1);
   ds().clear("break_flag");

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "inference/answer_output.h"
+#include "records/browse.h"
 #include "records/convert.h"
 #include "records/db_files.h"
 #include "records/key_list.h"
@@ -9,7 +11,6 @@
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "records/walk.h"
-#include "records/browse.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -87,7 +88,7 @@ void read_obj() {
 // form, before the windows close, so that no value lives only in a window
 // that is gone.
 void park_windows() {
-  if (answer_window()) {
+  if (inference::answer_window()) {
     rec_form().clear("value");
     read_descr();
   }
@@ -107,7 +108,7 @@ void store_new_record() {
 
 // The Text button: closes the two windows, or opens them again.
 bool text_toggle() {
-  if (answer_window()) {
+  if (inference::answer_window()) {
     park_windows();
     destroy_txt();
     if (object_window()) {
@@ -163,7 +164,7 @@ bool template_rule(RecordDialogView& view, RecordEvent event) {
   switch (event) {
     case RecordEvent::ok: {
       std::string type = view.type_text();
-      if (answer_window()) rec_form().clear("value");
+      if (inference::answer_window()) rec_form().clear("value");
       rec_form().clear("type");
       rec_form().clear("mark");
       records::put_type(type);
@@ -450,7 +451,7 @@ bool update_screen(RecordDialogView& dialog) {
   auto mark = rec_form().first("mark");
   if (!mark) return false;
   dialog.set_mark_checked(mark->arg(0).as_str() == "1");
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   destroy_obj();
   create_obj(records::get_objtype());
@@ -459,7 +460,7 @@ bool update_screen(RecordDialogView& dialog) {
 }
 
 bool update_txt() {
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   win_editor_Create("");
   return true;
@@ -482,7 +483,7 @@ void read_screen(RecordDialogView& dialog, const std::string& mode) {
   // "with_prev" and "current" read the same text back from a text window.
   (void)mode;
   records::put_prevtype();
-  if (answer_window()) rec_form().clear("value");
+  if (inference::answer_window()) rec_form().clear("value");
   rec_form().clear("type");
   rec_form().clear("mark");
   records::put_type(dialog.type_text());
@@ -492,7 +493,7 @@ void read_screen(RecordDialogView& dialog, const std::string& mode) {
 }
 
 void read_descr() {
-  if (WinHandle w = answer_window()) records::parse_descr(desktop().editor_text(w));
+  if (WinHandle w = inference::answer_window()) records::parse_descr(desktop().editor_text(w));
 }
 
 void install_record_dialogs() {

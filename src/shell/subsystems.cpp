@@ -7,7 +7,6 @@
 #include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/records_fn.h"
-#include "functions/services.h"
 #include "functions/timers.h"
 #include "import/import.h"
 #include "import/report.h"
@@ -126,9 +125,8 @@ void install_kb(KbHooks& h) {
   set_menu_handler(menu_id::kEraseKb, [] { return kb_command([] { return kb::erase_kb(); }); });
 }
 
-// The engine's and the answers' services from the shell: the English text
-// of the writer, the answer output of the dialogue ("answer.txt" and the
-// answer window) and the Trace dialog a traced step waits in.
+// The engine's services from the shell: the English text of the writer and
+// the Trace dialog a traced step waits in.
 void install_inference() {
   inference::EngineServices& e = inference::engine_services();
   e.write_sent = [](const Term& sent) { return write_sent(sent); };
@@ -136,11 +134,6 @@ void install_inference() {
     dlg_continue_Create1();
     if (wait) wait_click();
   };
-  inference::AnswerOutput& a = inference::answer_output();
-  a.open = [] { open_ansstream(); };
-  a.close = [] { close_ansstream(); };
-  a.write = [](const std::string& line) { return write_stream(line); };
-  a.write_sentterm = [](const Term& part) { return write_sentterm(part); };
 }
 
 // Search, mark and export by example: each command sets its work mode and
@@ -297,14 +290,10 @@ void install_commands() {
   functions::install_command_goals();
 }
 
-// The built-in functions: the table, the answer window for their output,
-// and the timer ticks, which the Command dialog answers with the user's
-// "ehandler" rule.
+// The built-in functions: the table, and the timer ticks, which the Command
+// dialog answers with the user's "ehandler" rule.
 void install_builtin_functions(FunctionHooks& h) {
   functions::install_functions();
-  functions::FunctionServices& s = functions::function_services();
-  s.replace_txt = [](const std::string& text) { return replace_txt(text); };
-  s.timer_tick = [](int id) { command_timer(id); };
   h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
   // The record functions' ways into the record windows.
   functions::RecordFunctionServices& r = functions::record_function_services();
@@ -317,36 +306,16 @@ void install_builtin_functions(FunctionHooks& h) {
 
 // The reactions: every parsed sentence of the dialogue goes to reaction,
 // which always takes it (at worst with " No reaction for this sentence."
-// and a stop). The question cases show their answers in the answer window.
+// and a stop).
 void install_reactions(ReactionHooks& h) {
   h.reaction = [](int offset, const std::string& text, const Term& sent) {
     reactions::reaction(offset, text, sent);
     return true;
   };
-  reactions::AnswerWindow& w = reactions::answer_window();
-  w.clear_txt = [] { return clear_txt(); };
-  w.clear_txt2 = [] { return clear_txt2(); };
-  w.add_txt1 = [](const std::string& text) { return add_txt1(text); };
-  w.open_ansstream = [] { open_ansstream(); };
-  w.close_ansstream = [] { close_ansstream(); };
-  w.stream_str = [] { return stream_str(); };
-  w.chk_write_inet = [](const std::string& text) { chk_write_inet(text); };
 }
 
-// What telling, behaviours and the virtual machine need of the shell beyond
-// the reactions' answer window: appending to the window and the texts of
-// run errors.
-void install_telling_desk() {
-  scripts::TellServices& t = scripts::tell_services();
-  t.add_txt = [](const std::string& text) { return add_txt(text); };
-  t.error_text = [](const RunError& e) { return error_text(e); };
-  t.wait_tim = [] { functions::wait_tim(); };
-}
-
-// The texts of run errors for the chain runner's error box.
-void install_runner_desk() {
-  scripts::runner_services().get_errmsg = [](int code) { return get_errmsg(code); };
-}
+// The wait of the built-in functions, which a telling pauses with.
+void install_telling_desk() { scripts::tell_services().wait_tim = [] { functions::wait_tim(); }; }
 
 }  // namespace
 
@@ -365,7 +334,6 @@ void install_subsystems() {
   install_reactions(h.reactions);
   scripts::install_scripts();
   install_telling_desk();
-  install_runner_desk();
   install_builtin_functions(h.functions);
   install_talk();
 }

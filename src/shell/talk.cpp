@@ -8,6 +8,7 @@
 #include "dictionary/store.h"
 #include "functions/net.h"
 #include "functions/timers.h"
+#include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "runtime/desktop.h"
 #include "runtime/extdb.h"
@@ -16,7 +17,6 @@
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
-#include "shell/answer.h"
 #include "shell/dialogue.h"
 #include "shell/hooks.h"
 #include "shell/menu.h"
@@ -284,8 +284,8 @@ bool proc_inet_str(const std::string& s) {
     if (token && proc_inet_str2(token->first, token->second)) return true;
   }
   if (chk_chat()) {
-    clear_txt();
-    return add_txt(s);
+    inference::clear_txt();
+    return inference::add_txt(s);
   }
   if (dialogue_state().exists(t::f("inet_protocol", {t::s("natural")}))) {
     run_for_peer(s);
@@ -345,6 +345,7 @@ bool dlg_connect_Create() {
 
 void install_talk() {
   shell_hooks().functions.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
+  inference::set_peer_write([](const std::string& text) { return inetmsg_write(text); });
   functions::NetServices& net = functions::net_services();
   net.inetmsg_open = [](const std::string& mode, const std::string& host, int port) {
     return inetmsg_open(mode, host, port);

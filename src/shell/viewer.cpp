@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "inference/answer_output.h"
 #include "records/form.h"
 #include "records/record_state.h"
 #include "records/walk.h"
@@ -28,7 +29,7 @@ bool browse(std::string_view kind, std::string_view direction) {
 bool show_datum() {
   // Only this record's values come back: no field of an earlier one.
   records::replace_oldvals();
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   destroy_obj();
   create_obj(records::get_objtype());

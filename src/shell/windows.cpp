@@ -1,5 +1,6 @@
 #include "shell/windows.h"
 
+#include "inference/answer_output.h"
 #include "records/db_files.h"
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
@@ -75,7 +76,6 @@ void close(WinHandle w) {
 
 }  // namespace
 
-WinHandle answer_window() { return first_window("txt_flag"); }
 WinHandle object_window() { return first_window("obj_flag"); }
 WinHandle command_window() { return first_window("comm_flag"); }
 
@@ -133,7 +133,7 @@ void editor_destroyed(WinHandle window) {
 }
 
 void destroy_txt() {
-  if (WinHandle w = answer_window()) close(w);
+  if (WinHandle w = inference::answer_window()) close(w);
 }
 
 void destroy_obj() {

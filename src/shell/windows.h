@@ -13,8 +13,8 @@
 
 namespace lumden {
 
-// The first txt_flag / obj_flag / comm_flag window; 0 when none.
-WinHandle answer_window();
+// The first obj_flag / comm_flag window; 0 when none. The answer window,
+// txt_flag's, is the answer output's (inference/answer_output.h).
 WinHandle object_window();
 WinHandle command_window();
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "functions/command_goals.h"
-#include "functions/services.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
@@ -25,7 +24,6 @@ class CommandGoals : public ReactionTest {
   }
   void TearDown() override {
     reactions::command_output() = reactions::CommandOutput{};
-    function_services() = FunctionServices{};
     ReactionTest::TearDown();
   }
   // A goal c(kind, [comm(name, args)]) proved once, as a rule body holds it.
@@ -56,18 +54,12 @@ TEST_F(CommandGoals, RememberWriteAndForgetASentence) {
 TEST_F(CommandGoals, WriteRoutedToTheAnswerGoesIntoTheAnswerFileAndWindow) {
   app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
   dialogue_state().add("write_to", {t::s("answer")});
-  dialogue_state().add("stream_type", {t::s("ansfile")});
-  std::string shown;
-  function_services().replace_txt = [&](const std::string& text) {
-    shown = text;
-    return true;
-  };
   EXPECT_TRUE(prove("comm", "write", {head_of("John likes Mary.")}));
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_EQ(shown, "\n JOHN likes MARY.");
+  EXPECT_EQ(window(), "\n JOHN likes MARY.");
   // Typed, the command takes the same way.
   EXPECT_EQ(say("write: Mary likes John."), "");
-  EXPECT_EQ(shown, "\n MARY likes JOHN.");
+  EXPECT_EQ(window(), "\n MARY likes JOHN.");
 }
 
 TEST_F(CommandGoals, RunAndAssignmentGoToTheScripts) {

@@ -12,7 +12,6 @@
 #include "functions/args.h"
 #include "functions/clock.h"
 #include "functions/install.h"
-#include "functions/services.h"
 #include "functions/table.h"
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -74,12 +73,10 @@ class FunctionsTest : public lumden::testing::FreshState {
     set_ui(&ui_);
     set_clock_port(&clock_);
     install_functions();
-    function_services() = FunctionServices{};
     app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
   }
   void TearDown() override {
     set_clock_port(nullptr);
-    function_services() = FunctionServices{};
     inference::set_engine_services(saved_engine_);
     reactions::set_script_services(saved_scripts_);
     clear_functions();

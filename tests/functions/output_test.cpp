@@ -1,10 +1,12 @@
 // The user file, the answer file and window, and the line writer's routing.
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "functions/output.h"
 #include "functions_fixture.h"
 #include "runtime/output.h"
+#include "support/answer_window.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -13,6 +15,7 @@ class Output : public FunctionsTest {
  protected:
   void TearDown() override {
     io().close_all();
+    window_.reset();
     FunctionsTest::TearDown();
   }
   std::string file(const std::string& name) {
@@ -24,14 +27,10 @@ class Output : public FunctionsTest {
     screen_cfg().clear("srv1_flag");
     if (on) screen_cfg().add("srv1_flag");
   }
-  // The answer window of the test.
-  void answer_window() {
-    function_services().replace_txt = [this](const std::string& text) {
-      window_ = text;
-      return true;
-    };
-  }
-  std::string window_ = "<untouched>";
+  // The answer window of the test, opened empty; what it shows.
+  void answer_window() { window_ = std::make_unique<lumden::testing::FakeAnswerWindow>(); }
+  std::string window() { return window_->text(); }
+  std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
 };
 
 TEST_F(Output, WithoutFileIoTheFileIsNotOpened) {
@@ -92,10 +91,10 @@ TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
   { std::ofstream(cwd() + "answer.txt") << "before"; }
   EXPECT_EQ(call("write_answer", {ss("sum: "), si(12)}), "s(\"\")");
   EXPECT_EQ(file("answer.txt"), "sum: 12");
-  EXPECT_EQ(window_, "sum: 12");
+  EXPECT_EQ(window(), "sum: 12");
   dialogue_state().add("add_flag");
   EXPECT_EQ(call("write_answer", {ss(", more")}), "s(\"\")");
-  EXPECT_EQ(window_, "sum: 12, more");
+  EXPECT_EQ(window(), "sum: 12, more");
   EXPECT_FALSE(io().is_open(Stream::ansfil));
   // A run from the peer has no answer file.
   dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
@@ -103,7 +102,7 @@ TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
   // Without an answer window the file is written and the function fails.
   dialogue_state().clear("stream_type");
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  function_services().replace_txt = nullptr;
+  window_->close();
   EXPECT_EQ(call("write_answer", {ss("!")}), "fails");
   EXPECT_EQ(file("answer.txt"), "sum: 12, more!");
 }
@@ -118,19 +117,18 @@ TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   ui_.clear_messages();
   cond_write("two");
   cond_write("three");
-  EXPECT_EQ(window_, "\nthree");  // each line replaces the last one
+  EXPECT_EQ(window(), "\nthree");  // each line replaces the last one
   EXPECT_EQ(ui_.messages(), "");
   dialogue_state().add("add_flag");
   cond_write("four");
-  EXPECT_EQ(window_, "\nthree\nfour");
+  EXPECT_EQ(window(), "\nthree\nfour");
   // No answer window: the line stands in the file and in the message window.
-  function_services().replace_txt = nullptr;
+  window_->close();
   cond_write("five");
   EXPECT_EQ(file("answer.txt"), "\nthree\nfour\nfive");
   EXPECT_EQ(ui_.messages(), "\nfive");
   // Any other destination, or a run from the peer: the message window.
   answer_window();
-  window_ = "";
   ui_.clear_messages();
   dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
   cond_write("six");
@@ -139,7 +137,7 @@ TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
   cond_write("seven");
   EXPECT_EQ(ui_.messages(), "\nsix\nseven");
-  EXPECT_EQ(window_, "");
+  EXPECT_EQ(window(), "");
   EXPECT_EQ(call("write_to", {si(1)}), "fails");
   EXPECT_EQ(error_of("write_to", {sv("S")}), err::kFreeValue);
 }

@@ -162,10 +162,10 @@ TEST_F(Commands, ContentsListsTheChaptersUsedAndEndsOnACycle) {
   kb::insert_kb(0, "c3", statement("Mary is a teacher."));
   kb::insert_kb(0, "c3", use("c2"));
   EXPECT_EQ(say("contents: \"c1\"."), "\nOK.");
-  EXPECT_EQ(answers_, "\n     JOHN likes MARY.\n         MARY is teacher.");
-  answers_.clear();
+  EXPECT_EQ(answers(), "\n     JOHN likes MARY.\n         MARY is teacher.");
+  clear_answers();
   EXPECT_EQ(say("contents: \"nothing\"."), "\nOK.");
-  EXPECT_EQ(answers_, "");
+  EXPECT_EQ(answers(), "");
 }
 
 }  // namespace

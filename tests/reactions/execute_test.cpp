@@ -73,9 +73,9 @@ TEST_F(Execute, EveryCaseGivesItsReply) {
 TEST_F(Execute, CalculateFoldsTheNumbersOfEveryProof) {
   say("John has 3 apples.");
   say("John has 5 apples.");
-  answers_.clear();
+  clear_answers();
   EXPECT_EQ(run("calculate #mean(@X); John has @X apples."), "OK.");
-  EXPECT_EQ(answers_, " JOHN has 4 apples.\n");
+  EXPECT_EQ(answers(), " JOHN has 4 apples.\n");
 }
 
 TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
@@ -149,9 +149,9 @@ TEST_F(Execute, VirtualMachine) {
 TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
   write_file(cwd() + "answer.txt", "an earlier answer\n");
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_ = "something else";
+  set_window("something else");
   EXPECT_EQ(run("add answers."), "OK.");
-  EXPECT_EQ(window_, "an earlier answer\n");
+  EXPECT_EQ(window(), "an earlier answer\n");
   run("add answer.");
   EXPECT_EQ(count("add_flag"), 2);
   EXPECT_EQ(run("overwrite answer."), "OK.");
@@ -163,19 +163,19 @@ TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
 
 TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_open_ = false;
+  close_window();
   EXPECT_EQ(run("add answer."), "OK.");
   EXPECT_TRUE(has("add_flag"));
 }
 
 TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_ = "an old answer";
+  set_window("an old answer");
   // Nothing is offered: no combination, the reply all the same.
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "OK.");
-  EXPECT_EQ(window_, "");
+  EXPECT_EQ(window(), "");
   // Without an answer window the case fails and the sentence goes on.
-  window_open_ = false;
+  close_window();
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "Now I can't execute this action.");
 }
 

@@ -55,7 +55,7 @@ TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
   EXPECT_TRUE(runs_.empty());
   const std::string told = " Yes.\n\n" + *write_sent(told_) + "\n";
   EXPECT_EQ(answer_file(), told);
-  EXPECT_EQ(window_, told);
+  EXPECT_EQ(window(), told);
 
   // Not from the peer: the separator refuses, nothing is told.
   dialogue_state().clear("stream_type");

@@ -2,6 +2,7 @@
 // dispatcher, nested runs, stops, breaks, errors and jumps.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,7 +26,8 @@ class Runner : public reactions::testing::ReactionTest {
   void SetUp() override {
     ReactionTest::SetUp();
     install_runner();
-    runner_services().get_errmsg = [](int code) { return "the text of " + std::to_string(code); };
+    // The error box's texts come from the message file of the current directory.
+    std::ofstream(cwd() + "sarvel.err", std::ios::binary) << "#\n1002 the text of 1002\n#\n";
     // The built-in functions of these tests: what a stored function
     // sentence #name() does inside a run.
     inference::engine_services().func = [this](const std::string& name,
@@ -36,11 +38,6 @@ class Runner : public reactions::testing::ReactionTest {
       return inference::live_int(1);
     };
   }
-  void TearDown() override {
-    runner_services() = RunnerServices{};
-    ReactionTest::TearDown();
-  }
-
   // Stores typed sentences, and function sentences written "#name", as the
   // entries of a chain.
   void make_chain(const std::string& name, const std::vector<std::string>& sentences) {

@@ -1,25 +1,26 @@
 // A fresh program with a knowledge base of its own, answers going to the
-// answer file of the test's directory, a fake answer window and a port
-// whose event handling a test can script (what the user does while a
-// telling waits or the virtual machine runs).
+// answer file of the test's directory and an answer window on a fake
+// desktop, and a port whose event handling a test can script (what the
+// user does while a telling waits or the virtual machine runs).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/questions.h"
 #include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
 #include "scripts/telling.h"
+#include "support/answer_window.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
@@ -74,47 +75,26 @@ class ScriptsTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     saved_tell_ = tell_services();
-    saved_window_ = reactions::answer_window();
     saved_slots_ = reactions::script_services();
     saved_engine_ = inference::engine_services();
-    saved_answers_ = inference::answer_output();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     inference::install_prover();
     app_state().add("work_dir", {t::s(cwd())});
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
     TellServices& s = tell_services();
     s = TellServices{};
-    s.add_txt = [this](const std::string& text) {
-      window_ += text;
-      return true;
-    };
-    reactions::AnswerWindow& w = reactions::answer_window();
-    w = reactions::AnswerWindow{};
-    w.clear_txt = [this] {
-      if (!dialogue_state().exists("add_flag")) window_.clear();
-      return true;
-    };
-    w.clear_txt2 = [this] {
-      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_.clear();
-      return true;
-    };
-    w.add_txt1 = [this](const std::string& text) {
-      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_ += text;
-      return true;
-    };
-    w.stream_str = [this] { return answer_file(); };
     s.wait_tim = [this] {
       ++waits_;
       if (on_wait) on_wait();
     };
   }
   void TearDown() override {
+    window_.reset();
     tell_services() = saved_tell_;
-    reactions::answer_window() = saved_window_;
     reactions::script_services() = saved_slots_;
     inference::set_engine_services(saved_engine_);
-    inference::answer_output() = saved_answers_;
     FreshState::TearDown();
   }
 
@@ -135,17 +115,18 @@ class ScriptsTest : public lumden::testing::FreshState {
   }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
 
+  // What the answer window shows.
+  std::string window() { return window_->text(); }
+
   EventUi ui_;
-  std::string window_;
+  std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   int waits_ = 0;
   std::function<void()> on_wait;
 
  private:
   TellServices saved_tell_;
-  reactions::AnswerWindow saved_window_;
   reactions::ScriptServices saved_slots_;
   inference::EngineServices saved_engine_;
-  inference::AnswerOutput saved_answers_;
 };
 
 }  // namespace lumden::scripts::testing

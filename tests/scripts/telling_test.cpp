@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "inference/answers.h"
 #include "reactions/script_services.h"
 #include "scripts/behaviours.h"
 #include "scripts/install.h"
 #include "scripts/telling.h"
 #include "scripts_fixture.h"
+#include "support/temp_dir.h"
 #include "writer/writer.h"
 
 namespace lumden::scripts::testing {
@@ -32,7 +32,7 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
   const std::string told = "\n" + text(heading_) + "\n" + text(second_) + text(third_);
   EXPECT_EQ(text(second_), " Mary is pupil.");  // every word with its blank
   EXPECT_EQ(answer_file(), told);
-  EXPECT_EQ(window_, told);
+  EXPECT_EQ(window(), told);
   EXPECT_EQ(waits_, 3);
   EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
   // The telling's facts are gone again.
@@ -46,7 +46,7 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
 TEST_F(Telling, WithoutAddedAnswersOnlyTheLastSentenceStays) {
   tell_o("story");
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_EQ(window_, text(third_));
+  EXPECT_EQ(window(), text(third_));
 }
 
 TEST_F(Telling, AHeadingAfterTheMarkHasNoLineEndBeforeIt) {
@@ -106,12 +106,13 @@ TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
 }
 
 TEST_F(Telling, AnErrorIsReportedOnceAndEndsTheTelling) {
+  lumden::testing::copy_program_files(cwd(), {"sarvel.err"});
   on_wait = [] { throw RunError(err::kFileWrite); };
   tell_o("story");
   EXPECT_EQ(waits_, 1);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "error");
-  EXPECT_EQ(ui_.events()[0].text, "1004");
+  EXPECT_EQ(ui_.events()[0].text, "1004 Error writing the file");
   EXPECT_TRUE(dialogue_state().exists("stop_flag"));
   EXPECT_TRUE(dialogue_state().exists("edit_flag"));
   EXPECT_EQ(count("tell_flag") + count("cur_chain"), 0);
@@ -154,7 +155,7 @@ TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
   EXPECT_TRUE(tell_sent3("\n"));
   EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
   EXPECT_EQ(answer_file(), " Yes.\n");
-  EXPECT_EQ(window_, "\n");
+  EXPECT_EQ(window(), "\n");
 
   dialogue_state().clear("stream_type");
   EXPECT_FALSE(tell_sent3("\n"));
@@ -168,7 +169,6 @@ TEST_F(Telling, TheSlotsOfTheReactionsReachTheTeller) {
   EXPECT_TRUE(s.tell_o("story"));
   EXPECT_EQ(answer_file(), text(third_));
   EXPECT_TRUE(s.run_chapt(quoted("story")));
-  ASSERT_TRUE(inference::answer_output().tell_sent3);
   EXPECT_FALSE(s.run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
 }
 

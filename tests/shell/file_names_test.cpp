@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dictionary/lookup.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
-#include "shell/answer.h"
 #include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/subsystems.h"
@@ -107,9 +107,9 @@ TEST_F(CyrillicProgram, AnswersGoToAnswerTxtInACyrillicWorkDirectory) {
   EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), name(kWorkDir) + "/");
   shell_hooks().analyser.parse = [](const Term&) { return std::optional<Term>(t::f("n")); };
   shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    open_ansstream();
-    write_stream(" \xC4\xE0.\n");  // " Да." in cp1251
-    close_ansstream();
+    inference::open_ansstream();
+    inference::write_stream(" \xC4\xE0.\n");  // " Да." in cp1251
+    inference::close_ansstream();
     return true;
   };
   run_notebook();

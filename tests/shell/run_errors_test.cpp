@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
+#include "inference/answer_output.h"
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
-#include "shell/answer.h"
 #include "shell/guard.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -58,8 +58,8 @@ TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
 
 TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
   shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) -> bool {
-    open_ansstream();
-    write_stream(" Half an answer.\n");
+    inference::open_ansstream();
+    inference::write_stream(" Half an answer.\n");
     throw RunError(1234);
   };
   go("Who knows?");
@@ -164,7 +164,7 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
     set_menu_handler(menu_id::kEraseKb, c.handler);
     ui_.forget();
     dialogue_state().clear("edit_flag");
-    open_ansstream();
+    inference::open_ansstream();
     // Taken as handled: the desktop must not answer the command by itself too.
     EXPECT_TRUE(guarded([] { return menu_command(menu_id::kEraseKb); }, true));
     EXPECT_EQ(boxes_and_beeps(), c.box);

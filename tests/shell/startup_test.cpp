@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "shell/settings.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(ShellTest, EveryStopStepRunsWhenAnEarlierOneFails) {
 
 TEST_F(ShellTest, ScreenSettingsRoundTrip) {
   start_dialogue();
-  WinHandle answer = answer_window();
+  WinHandle answer = inference::answer_window();
   ASSERT_NE(answer, 0);
   ASSERT_TRUE(menu_command(10138));  // Settings>Remember windows
   ASSERT_TRUE(menu_command(10135));  // Settings>Indexing
@@ -104,7 +105,7 @@ TEST_F(ShellTest, ScreenSettingsRoundTrip) {
   EXPECT_TRUE(desk().checked(10138));
   EXPECT_TRUE(desk().checked(10141));
   EXPECT_FALSE(desk().checked(10135));
-  const auto* w = desk().window(answer_window());
+  const auto* w = desk().window(inference::answer_window());
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->placed);
   EXPECT_EQ(w->client, moved);
@@ -113,7 +114,7 @@ TEST_F(ShellTest, ScreenSettingsRoundTrip) {
 TEST_F(ShellTest, WithoutRememberWindowsTheComputedPlaceIsUsed) {
   write("screen.cfg", "commrect(\"editor\",12,rct(600,50,1000,380))\n");
   start_dialogue();
-  const auto* w = desk().window(answer_window());
+  const auto* w = desk().window(inference::answer_window());
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->placed);
 }
@@ -184,17 +185,17 @@ TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   for (const char* m : {"&File", "&Browse", "&Report", "&Miscellaneous"}) EXPECT_FALSE(desk().menu_enabled(m)) << m;
   EXPECT_TRUE(desk().menu_enabled("&Settings"));
   ASSERT_NE(object_window(), 0);
-  ASSERT_NE(answer_window(), 0);
+  ASSERT_NE(inference::answer_window(), 0);
   ASSERT_NE(command_window(), 0);
   EXPECT_EQ(desk().window(object_window())->title, "Text");
-  EXPECT_EQ(desk().window(answer_window())->title, "Description");
+  EXPECT_EQ(desk().window(inference::answer_window())->title, "Description");
   EXPECT_EQ(desk().window(command_window())->title, "Command");
   EXPECT_FALSE(dialogue_state().exists("stream_type"));
   EXPECT_FALSE(dialogue_state().exists("block_flag"));
   EXPECT_EQ(app_state().count("commdlg_flag"), 1u);
 
   command_dialog_closed();
-  EXPECT_EQ(answer_window() + object_window() + command_window(), 0);
+  EXPECT_EQ(inference::answer_window() + object_window() + command_window(), 0);
   EXPECT_TRUE(desk().windows().empty());
   for (const char* m : {"&File", "&Browse", "&Report", "&Miscellaneous"}) EXPECT_TRUE(desk().menu_enabled(m)) << m;
   EXPECT_EQ(desk().main_state(), WinState::normal);
@@ -287,7 +288,7 @@ TEST_F(ShellTest, TheStandAloneEditorIsAPlainWindow) {
   WinHandle ed = desk().find(EditorKind::editor);
   ASSERT_NE(ed, 0);
   EXPECT_EQ(desk().window(ed)->title, "Editor");
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
   EXPECT_TRUE(get_rect("editor", "normal"));
 }
 

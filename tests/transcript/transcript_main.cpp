@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "inference/answer_output.h"
 #include "records/record_file.h"
 #include "records/storage.h"
 #include "runtime/error_messages.h"
@@ -301,7 +302,7 @@ std::string record_form_text(testing::FakeDesktop& desk) {
     if (dialog_kind(name) != RecordDialogKind::templ) text += v->mark_checked() ? " [x]" : " [ ]";
     text += "\n";
   }
-  if (WinHandle w = answer_window()) text += desk.editor_text(w);
+  if (WinHandle w = inference::answer_window()) text += desk.editor_text(w);
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
@@ -515,7 +516,7 @@ std::string run(const Fixture& f) {
           std::getline(words, rest);
           v->set_type_text(rest.empty() ? rest : rest.substr(1));
         } else if (step.kind == "describe") {
-          WinHandle w = answer_window();
+          WinHandle w = inference::answer_window();
           if (!w) throw std::runtime_error("no description editor");
           std::string text = step.arg;
           for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
@@ -542,7 +543,7 @@ std::string run(const Fixture& f) {
     }
     if (notebook && failure.empty()) {
       run_notebook();
-      WinHandle answer = answer_window();
+      WinHandle answer = inference::answer_window();
       desk.on_text_change = [&ui, answer](WinHandle w, const std::string& text) {
         if (w == answer) ui.answer_window_changed(text);
       };
