@@ -62,8 +62,6 @@ void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  inference::install_prover();
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
   dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
   inference::set_peer_write([](const std::string&) { return ++lines, true; });
   screen_cfg().add("indexing_flag");

@@ -86,7 +86,6 @@ void BM_Dialogue(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string kb_file = (dir / "inf.kbo").string();
 
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
   // The sentences are the peer's, whose answers go back over the link: the
   // link counts the answer lines (not the yes/no verdicts, #msg), so the
   // figure is the reactions', not an answer file's.

@@ -71,7 +71,6 @@ void BM_ChainCycle(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string kb_file = (dir / "inf.kbo").string();
 
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
   scripts::install_scripts();
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
@@ -81,7 +80,6 @@ void BM_ChainCycle(benchmark::State& state) {
   if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   std::filesystem::remove(kb_file);
   kb::open_kb(DbSelector::kb, kb_file, Place::in_file);
-  inference::install_prover();
   bool ok = true;
   for (const std::string& s : chain_text(passes)) ok = say(s) && ok;
 

@@ -6,6 +6,7 @@
 
 #include "inference/convert.h"
 #include "inference/env.h"
+#include "inference/prove.h"
 #include "inference/services.h"
 #include "inference/unify.h"
 
@@ -318,8 +319,7 @@ bool decide_case(Live e) {
     return holds;
   }
   if (name == "s" || name == "fun") {
-    const auto& prove = engine_services().prove;
-    if (prove && prove(name, args_list)) return true;
+    if (prove_goal(name, args_list)) return true;
     undo(m);
     return false;
   }

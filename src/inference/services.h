@@ -38,14 +38,6 @@ struct EngineServices {
   std::function<bool(const std::vector<std::string>& patterns, const std::vector<std::string>& values)>
       compare_strlist;
 
-  // trace_call: proves the goal `name` ("s", a statement; "fun", a built-in
-  // function used as a condition) with its live arguments; the first proof
-  // decides and its bindings stay. Filled by the proof of rule bodies (in
-  // this library, once it is there: the slot keeps the logical expressions
-  // free of it meanwhile). Empty: such a condition is never proved, so it is
-  // false.
-  std::function<bool(const std::string& name, Live args)> prove;
-
   // FUNC1: the k-th result (from 0) of a function that gives several
   // ("repeat"); true when there is one, its bindings made in args. Filled
   // by the built-in functions. Empty: such a goal has no proof.
@@ -55,17 +47,6 @@ struct EngineServices {
   // its live argument list; true when it succeeded. Filled by the built-in
   // functions. Empty: every command goal fails.
   std::function<bool(int which, const std::string& name, Live args)> comm;
-
-  // write_sent: the English text of a sentence (`sent`), or nothing when
-  // the writer has no English form for it. Filled by the writer. Empty:
-  // every trace line is "Trace error." and a chain run writes no conclusion.
-  std::function<std::optional<std::string>(const Term& sent)> write_sent;
-
-  // trace_dialog: opens the Trace dialog unless it is open and, with
-  // `wait`, handles the user's events while wait_click_flag holds (Continue
-  // and Break remove it). Filled by the shell. Empty: no dialog; a waiting
-  // line takes the flag away again and goes on at once.
-  std::function<void(bool wait)> trace_dialog;
 };
 
 EngineServices& engine_services();

@@ -16,10 +16,10 @@
 //     (shell/startup.h);
 //   menu_command(id) for every menu command, available_menu_commands() for
 //     the items to enable (shell/menu.h);
-//   command_go, command_exit, command_break, command_help,
-//     command_dialog_closed, command_timer for the Command dialog, and
-//     trace_continue, trace_break, trace_dialog_closed for the Trace dialog
-//     (shell/command.h);
+//   command_go, command_exit, command_break, command_help and
+//     command_dialog_closed for the Command dialog (shell/command.h);
+//   trace_continue, trace_break and trace_dialog_closed for the Trace dialog
+//     (inference/trace_dialog.h);
 //   editor_resized(handle) and editor_destroyed(handle) for editor windows
 //     (shell/windows.h).
 #pragma once

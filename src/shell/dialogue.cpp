@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "inference/trace_dialog.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
@@ -233,7 +234,7 @@ void dialogue_run() {
   struct CleanUp {
     ~CleanUp() {
       clear_flag("noexit_flag");
-      rmv_continue_dlog();
+      inference::rmv_continue_dlog();
       pop_stream_type();
     }
   } clean_up;
@@ -256,7 +257,7 @@ void inet_dialogue(const std::string& text) {
   struct CleanUp {
     ~CleanUp() {
       ds().clear("pos");
-      rmv_continue_dlog();
+      inference::rmv_continue_dlog();
       pop_stream_type();
     }
   } clean_up;

@@ -57,11 +57,8 @@ struct ReactionHooks {
   std::function<bool(int offset, const std::string& text, const Term& sent)> reaction;
 };
 
-// The built-in functions: timers and the talk with the peer.
+// The talk with the peer.
 struct FunctionHooks {
-  // The user's event-handler rule for a timer tick of the Command dialog:
-  // proves ehandler("timer", id); false when it cannot be proved. Empty: false.
-  std::function<bool(int timer_id)> ehandler;
   // Writes "\nWrite: " and the text to the message window and sends the text
   // to the peer; false when no connection is open. Empty: no connection.
   std::function<bool(const std::string& text)> inetmsg_write;

@@ -125,17 +125,6 @@ void install_kb(KbHooks& h) {
   set_menu_handler(menu_id::kEraseKb, [] { return kb_command([] { return kb::erase_kb(); }); });
 }
 
-// The engine's services from the shell: the English text of the writer and
-// the Trace dialog a traced step waits in.
-void install_inference() {
-  inference::EngineServices& e = inference::engine_services();
-  e.write_sent = [](const Term& sent) { return write_sent(sent); };
-  e.trace_dialog = [](bool wait) {
-    dlg_continue_Create1();
-    if (wait) wait_click();
-  };
-}
-
 // Search, mark and export by example: each command sets its work mode and
 // opens the Template dialog, whose OK runs the walk (records/walk.h); Add
 // record opens the Add dialog (shell/record_dialogs.h). The commands are
@@ -290,12 +279,10 @@ void install_commands() {
   functions::install_command_goals();
 }
 
-// The built-in functions: the table, and the timer ticks, which the Command
-// dialog answers with the user's "ehandler" rule.
-void install_builtin_functions(FunctionHooks& h) {
+// The built-in functions: the table, and the record functions' ways into
+// the record windows.
+void install_builtin_functions() {
   functions::install_functions();
-  h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
-  // The record functions' ways into the record windows.
   functions::RecordFunctionServices& r = functions::record_function_services();
   r.browse = [](const std::string& direction) { return browse("datum", direction); };
   r.show_datum = [] { return show_datum(); };
@@ -327,14 +314,13 @@ void install_subsystems() {
   install_analyser(h.analyser);
   install_kb(h.kb);
   inference::install_engine();
-  install_inference();
   install_records(h.records, h.importer, h.field_keys);
   install_import(h.importer);
   install_commands();
   install_reactions(h.reactions);
   scripts::install_scripts();
   install_telling_desk();
-  install_builtin_functions(h.functions);
+  install_builtin_functions();
   install_talk();
 }
 

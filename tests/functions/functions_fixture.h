@@ -87,7 +87,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   void open_kb() {
     screen_cfg().clear("indexing_flag");
     kb::open_kb(DbSelector::kb, cwd() + "f.kbo", Place::in_file);
-    inference::install_prover();
   }
   void store_rule(const Term& head, const Term& body) { kb::insert_kb(1, "general", t::f("c", {head, body})); }
 

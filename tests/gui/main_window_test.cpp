@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 
+#include "inference/trace_dialog.h"
 #include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -44,10 +45,10 @@
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
 #include "support/fresh_shell.h"
 #include "support/temp_dir.h"
+#include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
@@ -537,7 +538,7 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
     ASSERT_NE(d.trace_dialog(), nullptr);
     d.trace_dialog()->continue_button()->click();
   });
-  trace_step("first step");
+  inference::trace_step("first step");
   ASSERT_NE(d.trace_dialog(), nullptr);
   EXPECT_EQ(d.trace_dialog()->windowTitle(), "   Trace");
   EXPECT_TRUE(d.trace_dialog()->isVisible());
@@ -546,7 +547,7 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   // Break stops the run with the break and closes the dialog.
   QTimer::singleShot(30, [&] { d.trace_dialog()->break_button()->click(); });
   try {
-    trace_step("second step");
+    inference::trace_step("second step");
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 0);

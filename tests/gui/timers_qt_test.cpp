@@ -38,7 +38,6 @@ class TimersQt : public lumden::testing::FreshState {
     set_ui(&ui_);
     functions::install_functions();
     kb::open_kb(DbSelector::kb, cwd() + "t.kbo", Place::in_file);
-    inference::install_prover();
     // ehandler("timer", Id) :- #seen(Id).
     Term rule = t::f("c", {call_goal("ehandler", {ss("timer"), t::f("v", {t::s("Id")})}),
                            call_goal("seen", {t::f("v", {t::s("Id")})})});

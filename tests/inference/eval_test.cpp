@@ -1,5 +1,5 @@
 // Arithmetic, string and logical expressions, with a registered stand-in
-// for the built-in functions, the record form and the proof.
+// for the built-in functions and the record form.
 #include <cmath>
 
 #include "inference/eval.h"
@@ -62,10 +62,6 @@ class Evaluation : public Engine {
       }
       return true;
     };
-    s.prove = [this](const std::string& name, Live) {
-      proved.push_back(name);
-      return proof_result;
-    };
     set_engine_services(std::move(s));
   }
   void TearDown() override {
@@ -78,8 +74,6 @@ class Evaluation : public Engine {
   std::string var(Live env, const char* name) { return text(*emember_by_name(*own_string(name), env)); }
 
   std::map<std::string, int> calls;
-  std::vector<std::string> proved;
-  bool proof_result = true;
   std::string property_value = "Machine learning; AI";
 };
 
@@ -225,18 +219,12 @@ TEST_F(Evaluation, ComparisonsAndConnectives) {
 }
 
 TEST_F(Evaluation, ADisjunctionWhoseFirstPartHoldsNeverDecidesTheSecond) {
-  EXPECT_TRUE(holds(sc("o", {sc(">", {si(2), si(1)}), sc("s", {sa("x")})})));
-  EXPECT_TRUE(proved.empty());
-  EXPECT_TRUE(holds(sc("o", {sc(">", {si(1), si(2)}), sc("s", {sa("x")})})));
-  EXPECT_EQ(proved, (std::vector<std::string>{"s"}));
-  proof_result = false;
-  EXPECT_FALSE(holds(sc("fun", {sfun("beep")})));
-}
-
-TEST_F(Evaluation, WithoutTheProofAStatementConditionIsFalse) {
-  set_engine_services({});
-  EXPECT_FALSE(holds(sc("s", {sa("x")})));
-  EXPECT_FALSE(value(sfun("exp", {si(0)})));
+  // The second part is a function used as a condition, which the stand-in counts.
+  EXPECT_TRUE(holds(sc("o", {sc(">", {si(2), si(1)}), sc("fun", {sfun("seven")})})));
+  EXPECT_EQ(calls["seven"], 0);
+  EXPECT_TRUE(holds(sc("o", {sc(">", {si(1), si(2)}), sc("fun", {sfun("seven")})})));
+  EXPECT_EQ(calls["seven"], 1);
+  EXPECT_FALSE(holds(sc("fun", {sfun("beep")})));  // a function the table refuses: no proof
 }
 
 TEST_F(Evaluation, ArithmeticFaultsInAConditionStopTheRun) {

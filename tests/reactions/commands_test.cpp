@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "inference/trace_dialog.h"
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/commands.h"
@@ -140,7 +141,7 @@ TEST_F(Commands, WriteGoesThroughTheLineWriter) {
 
 TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
   dialogue_state().add("trace_flag");
-  inference::engine_services().trace_dialog = [](bool) { dialogue_state().clear("wait_click_flag"); };
+  desk().when_idle = [] { inference::trace_continue(); };
   EXPECT_EQ(say("remember: John likes Mary."),
             "\nTry:  remember: JOHN likes MARY.\nSuccess:  remember: JOHN likes MARY.\nAccepted.");
   // The shape of "contents:" is tested after the "Try: " line.

@@ -45,7 +45,6 @@ class ReactionTest : public lumden::testing::FreshState {
     ASSERT_TRUE(begin_dic());
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     saved_engine_ = inference::engine_services();
-    inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
     // A local dialogue run: answers go into the answer file and window.
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
@@ -64,6 +63,8 @@ class ReactionTest : public lumden::testing::FreshState {
     FreshState::TearDown();
   }
 
+  // The desktop of the answer window, where the Trace dialog opens too.
+  lumden::testing::FakeDesktop& desk() { return window_->desk; }
   // The answer window's text; the user's text in it; the window closed.
   std::string window() { return window_->text(); }
   void set_window(const std::string& text) { window_->set_text(text); }

@@ -79,7 +79,6 @@ class ScriptsTest : public lumden::testing::FreshState {
     saved_engine_ = inference::engine_services();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
-    inference::install_prover();
     app_state().add("work_dir", {t::s(cwd())});
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();

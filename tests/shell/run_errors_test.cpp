@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "inference/answer_output.h"
+#include "inference/trace_dialog.h"
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
@@ -89,11 +90,11 @@ TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
 
 TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
   shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    trace_step("Trying: John is a teacher.");
+    inference::trace_step("Trying: John is a teacher.");
     return true;
   };
   dialogue_state().add("trace_flag");
-  desk().queue_user_action(trace_break);
+  desk().queue_user_action(inference::trace_break);
   go("Who is a teacher? Next.");
   EXPECT_EQ(ui_.messages(), "\nTrying: John is a teacher.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
@@ -104,15 +105,15 @@ TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
 TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
   int steps = 0;
   shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
-    trace_step("step 1");
+    inference::trace_step("step 1");
     EXPECT_TRUE(desk().trace_dialog_open());
-    trace_step("step 2");
+    inference::trace_step("step 2");
     steps = 2;
     return true;
   };
   dialogue_state().add("trace_flag");
-  desk().queue_user_action(trace_continue);
-  desk().queue_user_action(trace_continue);
+  desk().queue_user_action(inference::trace_continue);
+  desk().queue_user_action(inference::trace_continue);
   go("Go on.");
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(desk().waits(), 2);
@@ -125,13 +126,13 @@ TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
 
 TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
   shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    trace_step("waiting");
+    inference::trace_step("waiting");
     return true;
   };
   dialogue_state().add("trace_flag");
   desk().queue_user_action([this] {
     desk().close_trace_dialog();
-    trace_dialog_closed();
+    inference::trace_dialog_closed();
   });
   go("Wait here.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
@@ -139,7 +140,7 @@ TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
 }
 
 TEST_F(RunErrors, ContinueWithNoStepWaitingChangesNothing) {
-  trace_continue();
+  inference::trace_continue();
   EXPECT_FALSE(dialogue_state().exists("break_flag"));
   EXPECT_FALSE(desk().trace_dialog_open());
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "inference/answer_output.h"
+#include "inference/trace_dialog.h"
 #include "records/record_file.h"
 #include "records/storage.h"
 #include "runtime/error_messages.h"
@@ -454,18 +455,18 @@ std::string run(const Fixture& f) {
     }
     for (const std::string& action : f.trace_actions) {
       if (action == "continue")
-        desk.queue_user_action(trace_continue);
+        desk.queue_user_action(inference::trace_continue);
       else if (action == "break")
-        desk.queue_user_action(trace_break);
+        desk.queue_user_action(inference::trace_break);
       else
         desk.queue_user_action([&desk] {
           desk.close_trace_dialog();
-          trace_dialog_closed();
+          inference::trace_dialog_closed();
         });
     }
     desk.when_idle = [&desk] {
       desk.close_trace_dialog();
-      trace_dialog_closed();
+      inference::trace_dialog_closed();
     };
 
     start_up();

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "inference/trace_dialog.h"
 #include "shell/command.h"
 #include "shell/editor_menu.h"
 #include "shell/guard.h"
@@ -310,9 +311,9 @@ WinHandle QtDesktop::open_trace_dialog() {
   if (trace_) return trace_handle_;
   trace_ = new TraceDialog(&main_);
   trace_handle_ = main_.new_handle();
-  connect(trace_, &TraceDialog::continue_pressed, this, [] { guarded(trace_continue); });
-  connect(trace_, &TraceDialog::break_pressed, this, [] { guarded(trace_break); });
-  connect(trace_, &TraceDialog::closed_by_user, this, [] { guarded(trace_dialog_closed); });
+  connect(trace_, &TraceDialog::continue_pressed, this, [] { guarded(inference::trace_continue); });
+  connect(trace_, &TraceDialog::break_pressed, this, [] { guarded(inference::trace_break); });
+  connect(trace_, &TraceDialog::closed_by_user, this, [] { guarded(inference::trace_dialog_closed); });
   show_dialog(*trace_);
   return trace_handle_;
 }
