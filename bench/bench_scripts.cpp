@@ -22,7 +22,6 @@
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
-#include "scripts/install.h"
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -71,7 +70,7 @@ void BM_ChainCycle(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string kb_file = (dir / "inf.kbo").string();
 
-  scripts::install_scripts();
+  reactions::install_reactions();
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
 

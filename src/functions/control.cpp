@@ -8,8 +8,8 @@
 #include "functions/table.h"
 #include "inference/convert.h"
 #include "inference/env.h"
-#include "reactions/script_services.h"
 #include "runtime/ui_port.h"
+#include "scripts/telling.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -30,8 +30,7 @@ std::optional<Live> tell(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string chain = str_value((*a)[0]);
-  const auto& tell_o = reactions::script_services().tell_o;
-  if (!tell_o || !tell_o(chain)) return std::nullopt;
+  scripts::tell_o(chain);
   return empty_result();
 }
 

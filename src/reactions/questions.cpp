@@ -3,7 +3,7 @@
 #include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "scripts/telling.h"
 #include "terms/accessors.h"
 #include "terms/shared_state.h"
 
@@ -99,7 +99,7 @@ void tell_separator(const Term& question) {
   if (!dialogue_state().exists("tell_flag")) return;
   auto type = terms::get_senttype(question);
   if (type && type->is("q", 1) && type->arg(0).is_str() && type->arg(0).as_str() == "g") return;
-  if (const auto& tell = script_services().tell_sent3) tell("\n");
+  scripts::tell_sent3("\n");
 }
 
 // The knowledge base's answer to the question, after the separator of a telling.

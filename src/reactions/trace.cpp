@@ -30,9 +30,4 @@ void trace_comm1(const std::string& prefix, const std::string& text) {
   inference::dlg_continue_Create1();
 }
 
-void put_stop() {
-  FactDb& ds = dialogue_state();
-  ds.add(ds.exists("run_chain_flag") || ds.exists("tell_flag") ? "stop_flag" : "edit_flag");
-}
-
 }  // namespace lumden::reactions

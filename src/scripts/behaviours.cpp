@@ -1,9 +1,9 @@
 #include "scripts/behaviours.h"
 
 #include "inference/answer_output.h"
-#include "reactions/script_services.h"
-#include "reactions/trace.h"
 #include "runtime/extdb.h"
+#include "scripts/blocks.h"
+#include "scripts/runner.h"
 #include "scripts/telling.h"
 #include "terms/shared_state.h"
 
@@ -58,9 +58,7 @@ bool exe_behav(const Term& tokens) {
   const Terms& tok = tokens.elements();
   if (tok.size() >= 2 && token_is(tok[0], "on")) {
     if (auto chain = string_token(tok[1]); chain && chain_has_entries(*chain)) {
-      auto& run = reactions::script_services().run_chain;
-      if (!run) return false;
-      run(*chain);
+      run_chain(*chain);
       return true;
     }
   }
@@ -69,7 +67,7 @@ bool exe_behav(const Term& tokens) {
   }
   if (tok.size() >= 3 && token_is(tok[0], "off")) {
     if (auto chain = string_token(tok[2])) {
-      reactions::put_stop();
+      put_stop();
       del_behav_flags(*chain);
       return true;
     }
@@ -92,12 +90,6 @@ bool run_chapt(const Term& sent) {
   if (!name) return false;
   tell_o(*name);
   return true;
-}
-
-void install_behaviours() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.exe_behav = [](const Term& tokens) { return exe_behav(tokens); };
-  s.run_chapt = [](const Term& sent) { return run_chapt(sent); };
 }
 
 }  // namespace lumden::scripts

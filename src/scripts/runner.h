@@ -48,7 +48,5 @@ class RunNesting {
   RunNesting& operator=(const RunNesting&) = delete;
 };
 
-// Fills the reactions' run_chain slot.
-void install_runner();
 
 }  // namespace lumden::scripts

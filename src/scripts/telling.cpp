@@ -8,15 +8,13 @@
 #include "inference/answer_output.h"
 #include "inference/live.h"
 #include "kb/kb_file.h"
-#include "reactions/execute.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
 #include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "scripts/behaviours.h"
+#include "scripts/reactions.h"
 #include "scripts/runner.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
@@ -198,7 +196,7 @@ bool tell_sent(const Term& entry, int first_flag) {
   if (entry.is("s", 1)) {
     const Term& sent = entry.arg(0);
     if (sent.is("fun", 2)) {
-      reactions::write_reply(reactions::execute(sent));
+      sentence_reactions().execute(sent);
       ui().process_events();
       wait_for_fun(sent.arg(0), sent.arg(1));
       return true;
@@ -253,15 +251,6 @@ bool tell_sent3(const std::string& text) {
     report_chain_error(e);
     return false;
   }
-}
-
-void install_telling() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.tell_o = [](const std::string& chain) {
-    tell_o(chain);
-    return true;
-  };
-  s.tell_sent3 = [](const std::string& text) { tell_sent3(text); };
 }
 
 }  // namespace lumden::scripts

@@ -61,7 +61,5 @@ bool tell_sent3(const std::string& text);
 // closed.
 void report_chain_error(const RunError& e);
 
-// Fills the reactions' tell_o and tell_sent3 slots.
-void install_telling();
 
 }  // namespace lumden::scripts

@@ -7,13 +7,11 @@
 #include "inference/live.h"
 #include "inference/question.h"
 #include "kb/kb_file.h"
-#include "reactions/execute.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
 #include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
+#include "scripts/reactions.h"
 #include "scripts/telling.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -68,7 +66,7 @@ class Running {
 
 void run_vm_goal(const Term& goal) {
   if (is_imperative(goal)) {
-    reactions::write_reply(reactions::execute(goal));
+    sentence_reactions().execute(goal);
     return;
   }
   if (!goal.is("c", 2) || !goal.arg(1).is_list() || goal.arg(1).elements().empty()) return;
@@ -83,7 +81,7 @@ void run_vm_goal(const Term& goal) {
     holds = inference::proc_unif(test, inference::new_env(), [](const Term&) { return kStop; });
     inference::undo(m);
   }
-  if (holds) reactions::write_reply(reactions::execute(action));
+  if (holds) sentence_reactions().execute(action);
 }
 
 void proc_err_vm(const RunError& e) {
@@ -112,13 +110,6 @@ void run_vm() {
       break;
     }
   }
-}
-
-void install_vm() {
-  reactions::script_services().run_vm = [] {
-    run_vm();
-    return true;
-  };
 }
 
 }  // namespace lumden::scripts

@@ -32,7 +32,6 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
-#include "scripts/install.h"
 #include "scripts/runner.h"
 #include "scripts/telling.h"
 #include "shell/answer.h"
@@ -299,6 +298,7 @@ void install_reactions(ReactionHooks& h) {
     reactions::reaction(offset, text, sent);
     return true;
   };
+  reactions::install_reactions();
 }
 
 // The wait of the built-in functions, which a telling pauses with.
@@ -318,7 +318,6 @@ void install_subsystems() {
   install_import(h.importer);
   install_commands();
   install_reactions(h.reactions);
-  scripts::install_scripts();
   install_telling_desk();
   install_builtin_functions();
   install_talk();

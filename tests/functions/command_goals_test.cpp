@@ -7,6 +7,7 @@
 #include "inference/env.h"
 #include "inference/prove.h"
 #include "inference/services.h"
+#include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/reaction_fixture.h"
 #include "runtime/term_text.h"
@@ -63,22 +64,15 @@ TEST_F(CommandGoals, WriteRoutedToTheAnswerGoesIntoTheAnswerFileAndWindow) {
 }
 
 TEST_F(CommandGoals, RunAndAssignmentGoToTheScripts) {
-  std::string calls;
-  reactions::ScriptServices& sc = reactions::script_services();
-  sc.run_chain = [&](const std::string& chain) {
-    calls += "run " + chain + ";";
-    return true;
-  };
-  sc.sel_assign = [&](const std::string& var, const Term& e) {
-    calls += "assign " + var + " " + term_text(e) + ";";
-    return true;
-  };
+  kb::insert_kb(0, "chain1", t::f("s", {read("John is a teacher.")}));
   EXPECT_TRUE(prove("comm1", "run", {s("chain1")}));
+  EXPECT_EQ(ui_.messages(), "\nAccepted.");  // the chain's sentence reacted
   EXPECT_FALSE(prove("comm1", "run", {t::f("i", {t::i(1)})}));
+  say("variables: \"real\" \"@X\".");
   EXPECT_TRUE(prove("comm2", ":=", {s("@X"), t::f("i", {t::i(2)})}));
+  EXPECT_EQ(term_text(dialogue_state().first("proc_var")->arg(2)), "r(2.0)");
   EXPECT_FALSE(prove("comm2", ":=", {s("@X")}));  // no expression
   EXPECT_FALSE(prove("comm2", "=", {s("@X"), t::f("i", {t::i(2)})}));
-  EXPECT_EQ(calls, "run chain1;assign @X i(2);");
 }
 
 TEST_F(CommandGoals, ForecastAndContents) {

@@ -19,7 +19,6 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/script_services.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "support/fresh_state.h"
@@ -68,7 +67,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     saved_engine_ = inference::engine_services();
-    saved_scripts_ = reactions::script_services();
     env_ = inference::new_env();
     set_ui(&ui_);
     set_clock_port(&clock_);
@@ -78,7 +76,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   void TearDown() override {
     set_clock_port(nullptr);
     inference::set_engine_services(saved_engine_);
-    reactions::set_script_services(saved_scripts_);
     clear_functions();
     FreshState::TearDown();
   }
@@ -129,7 +126,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   FakeClock clock_;
   Live env_;
   inference::EngineServices saved_engine_;
-  reactions::ScriptServices saved_scripts_;
 };
 
 }  // namespace lumden::functions::testing

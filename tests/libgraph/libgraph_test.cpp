@@ -190,16 +190,16 @@ TEST(LibraryGraph, TheProgramKeepsToItsGraph) {
   const fs::path src = fs::path(LUMDEN_SOURCE_DIR) / "src";
   EXPECT_EQ(check(src), Lines{});
   // The order the code keeps: the words below the grammar and the writer,
-  // the store below the proof, the proof below the reactions, the record
-  // file below the functions and the import, the shell above everything.
+  // the store and the writer below the proof and its answers, the scripts on
+  // the proof, the reactions on the scripts, the record file below the
+  // functions and the import, the shell above everything.
   const Graph g = read_graph(src);
   EXPECT_FALSE(find_cycle(g));
   const std::pair<const char*, const char*> below[] = {
       {"runtime", "terms"},      {"terms", "dictionary"},   {"dictionary", "analyser"}, {"analyser", "writer"},
-      {"dictionary", "kb"},      {"kb", "inference"},       {"analyser", "inference"},  {"inference", "reactions"},
-      {"writer", "reactions"},   {"reactions", "scripts"},  {"reactions", "functions"}, {"terms", "records"},
-      {"records", "import"},     {"records", "functions"},  {"functions", "shell"},     {"scripts", "shell"},
-      {"import", "shell"},       {"shell", "gui"},
+      {"dictionary", "kb"},      {"kb", "inference"},       {"writer", "inference"},    {"inference", "scripts"},
+      {"scripts", "reactions"},  {"reactions", "functions"}, {"terms", "records"},      {"records", "import"},
+      {"records", "functions"},  {"functions", "shell"},    {"import", "shell"},        {"shell", "gui"},
   };
   for (const auto& [lower, upper] : below) {
     EXPECT_TRUE(closure(g, upper).count(lower)) << upper << " must stand on " << lower;

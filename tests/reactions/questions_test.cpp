@@ -81,17 +81,16 @@ TEST_F(Questions, AQuestionWhoseAnsweringFailsGetsIDontKnow) {
   EXPECT_EQ(window(), "");
 }
 
-TEST_F(Questions, AQuestionDuringATellingTellsAnEmptyLineFirst) {
-  std::vector<std::string> told;
-  script_services().tell_sent3 = [&](const std::string& s) { told.push_back(s); };
+TEST_F(Questions, AQuestionDuringATellingStartsItsAnswerOnALineOfItsOwn) {
   say("John is a teacher.");
+  dialogue_state().add("add_flag");  // the answers gather in the file, as a telling writes it
   say("who is a teacher?");
-  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(answers(), " JOHN is teacher.\n");
   dialogue_state().add("tell_flag");
   say("who is a teacher?");
-  say("how many teachers are there?");
-  say("is John a teacher?");  // a yes/no question tells nothing
-  EXPECT_EQ(told, (std::vector<std::string>{"\n", "\n"}));
+  EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
+  say("is John a teacher?");  // a yes/no question writes no answer, and no line
+  EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
 }
 
 }  // namespace

@@ -21,10 +21,10 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
+#include "scripts/reactions.h"
 #include "support/answer_window.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
@@ -45,6 +45,7 @@ class ReactionTest : public lumden::testing::FreshState {
     ASSERT_TRUE(begin_dic());
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     saved_engine_ = inference::engine_services();
+    install_reactions();  // the sentences of chain runs come back here
     // A local dialogue run: answers go into the answer file and window.
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
@@ -57,7 +58,7 @@ class ReactionTest : public lumden::testing::FreshState {
     inference::set_peer_write(nullptr);
     window_.reset();
     inference::engine_services() = saved_engine_;
-    script_services() = ScriptServices{};
+    scripts::sentence_reactions() = scripts::SentenceReactions{};
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
     end_dic();
     FreshState::TearDown();

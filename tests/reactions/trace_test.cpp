@@ -1,4 +1,4 @@
-// The command trace and the stop requests.
+// The command trace.
 #include <string>
 #include <vector>
 
@@ -52,24 +52,6 @@ TEST_F(CommandTrace, ASentenceWithNoEnglishIsATraceErrorWithNoWait) {
   EXPECT_EQ(ui_.messages(), "\nTrace error.\nSuccess: ");
   EXPECT_TRUE(desk().trace_dialog_open());  // by the "Success: " line, which does not wait
   EXPECT_EQ(desk().waits(), 0);
-}
-
-using StopRequests = ReactionTest;
-
-TEST_F(StopRequests, AStopEndsTheRunningChainOrElseTheDialoguePass) {
-  struct Case {
-    const char* running;  // the run in progress, "" for none
-    const char* flag;     // what the stop adds
-  } cases[] = {{"run_chain_flag", "stop_flag"}, {"tell_flag", "stop_flag"}, {"", "edit_flag"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.running);
-    dialogue_state().clear_all();
-    if (*c.running) dialogue_state().add(c.running);
-    put_stop();
-    EXPECT_TRUE(dialogue_state().exists(c.flag));
-    EXPECT_EQ(dialogue_state().count("stop_flag") + dialogue_state().count("edit_flag"), 1u);
-  }
-  EXPECT_EQ(ui_.messages(), "");
 }
 
 }  // namespace

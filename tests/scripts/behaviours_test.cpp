@@ -15,13 +15,10 @@ class Behaviours : public ScriptsTest {
  protected:
   void SetUp() override {
     ScriptsTest::SetUp();
-    reactions::script_services().run_chain = [this](const std::string& chain) {
-      runs_.push_back(chain);
-      return true;
-    };
+    // Told as a chapter, the statement is its heading; run, the stored sentence reacts.
     store("X", statement(told_));
+    store("X", stored(told_));
   }
-  std::vector<std::string> runs_;
   const Term told_ = sentence("John", "is", "be", "teacher");
 };
 

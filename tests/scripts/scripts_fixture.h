@@ -16,15 +16,17 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
+#include "runtime/output.h"
 #include "runtime/paths.h"
+#include "scripts/reactions.h"
 #include "scripts/telling.h"
 #include "support/answer_window.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
+#include "writer/writer.h"
 
 namespace lumden::scripts::testing {
 
@@ -75,7 +77,6 @@ class ScriptsTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     saved_tell_ = tell_services();
-    saved_slots_ = reactions::script_services();
     saved_engine_ = inference::engine_services();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
@@ -88,11 +89,24 @@ class ScriptsTest : public lumden::testing::FreshState {
       ++waits_;
       if (on_wait) on_wait();
     };
+    // The reactions, which stand above the scripts: each sentence a chain
+    // run hands on is recorded with the chain it came from, and a sentence
+    // carried out replies with itself, a line in the message window.
+    sentence_reactions().execute = [](const Term& sent) { out("\n" + write_sent(sent).value_or("(no English)")); };
+    sentence_reactions().react = [this](const Term& sent) {
+      auto chain = dialogue_state().first("cur_chain");
+      const std::string name = chain ? chain->arg(0).as_str() : std::string();
+      if (runs_.empty() || runs_.back() != name) {
+        runs_.push_back(name);
+        if (on_run) on_run();
+      }
+      run_entries_.push_back(stored(sent));
+    };
   }
   void TearDown() override {
+    sentence_reactions() = SentenceReactions{};
     window_.reset();
     tell_services() = saved_tell_;
-    reactions::script_services() = saved_slots_;
     inference::set_engine_services(saved_engine_);
     FreshState::TearDown();
   }
@@ -121,10 +135,14 @@ class ScriptsTest : public lumden::testing::FreshState {
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   int waits_ = 0;
   std::function<void()> on_wait;
+  // The chains run, in order, and the entries they handed to the reactions;
+  // on_run runs at the first entry of each.
+  std::vector<std::string> runs_;
+  std::vector<Term> run_entries_;
+  std::function<void()> on_run;
 
  private:
   TellServices saved_tell_;
-  reactions::ScriptServices saved_slots_;
   inference::EngineServices saved_engine_;
 };
 

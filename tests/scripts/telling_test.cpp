@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reactions/script_services.h"
 #include "scripts/behaviours.h"
-#include "scripts/install.h"
 #include "scripts/telling.h"
 #include "scripts_fixture.h"
 #include "support/temp_dir.h"
@@ -161,15 +159,10 @@ TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
   EXPECT_FALSE(tell_sent3("\n"));
 }
 
-TEST_F(Telling, TheSlotsOfTheReactionsReachTheTeller) {
-  install_scripts();
-  reactions::ScriptServices& s = reactions::script_services();
-  ASSERT_TRUE(s.tell_o && s.tell_sent3 && s.run_chapt && s.exe_behav && s.get_bkgr_id && s.exe_solve &&
-              s.exe_end_probl && s.run_vm);
-  EXPECT_TRUE(s.tell_o("story"));
+TEST_F(Telling, UseChapterTellsTheChapterItsQuotedTextNames) {
+  EXPECT_TRUE(run_chapt(quoted("story")));
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_TRUE(s.run_chapt(quoted("story")));
-  EXPECT_FALSE(s.run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
+  EXPECT_FALSE(run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
 }
 
 }  // namespace
