@@ -1,6 +1,8 @@
 #include "scripts/telling.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "inference/answer_output.h"
 #include "inference/live.h"
 #include "kb/kb_file.h"
+#include "runtime/clock.h"
 #include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -23,6 +26,10 @@
 namespace lumden::scripts {
 
 namespace {
+
+// How long a wait gives the processor away between two looks at the
+// desktop's events, in milliseconds.
+constexpr std::int64_t kWaitSlice = 10;
 
 FactDb& ds() { return dialogue_state(); }
 
@@ -42,14 +49,6 @@ long open_ansfil() {
   }
   io().open(Stream::ansfil, name, append ? OpenMode::append : OpenMode::write);
   return position < 0 ? 0 : position;
-}
-
-void wait_tim() {
-  if (auto& wait = tell_services().wait_tim) {
-    wait();
-    return;
-  }
-  ui().process_events();
 }
 
 // chk_pause: the user's events run while the telling is held. A stop or a
@@ -151,9 +150,25 @@ void pop_telling() {
 
 }  // namespace
 
-TellServices& tell_services() {
-  static TellServices services;
-  return services;
+void wait_tim() {
+  auto f = dialogue_state().first("wait_t");
+  if (!f) return;
+  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
+  FactDb& ds = dialogue_state();
+  ds.add("wait_flag1");
+  // The first wait to end, nested or not, takes every wait_flag1 away.
+  struct EndOfWait {
+    ~EndOfWait() { dialogue_state().clear("wait_flag1"); }
+  } end_of_wait;
+  Clock& c = clock_port();
+  const std::int64_t until = c.steady_ms() + hundredths * 10;
+  for (;;) {
+    ui().process_events();
+    if (ds.exists("break_flag")) return;
+    const std::int64_t now = c.steady_ms();
+    if (now >= until) return;
+    c.pause(std::min(until - now, kWaitSlice));
+  }
 }
 
 void report_chain_error(const RunError& e) {

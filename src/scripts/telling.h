@@ -14,7 +14,6 @@
 //   tell_o("Intro");   // returns when the chapter has been told
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,15 +22,11 @@
 
 namespace lumden::scripts {
 
-// What telling needs of the built-in functions, which stand above it.
-// Filled when the program starts (the shell's install of the subsystems).
-struct TellServices {
-  // wait_tim: waits wait_t hundredths of a second handling the user's
-  // events; at once without wait_t. Empty: no wait, the events are handled
-  // once.
-  std::function<void()> wait_tim;
-};
-TellServices& tell_services();
+// wait_tim: waits the wait time (wait_t hundredths of a second) letting the
+// user's events run, and gives the processor away between two looks at them;
+// returns at once when no wait time is set, and early on Break. The pause of
+// a telling and #wait.
+void wait_tim();
 
 // Tells the chain; returns when the telling has ended (its end, a stop, an
 // error reported in its box). A missing or empty chain tells nothing. A

@@ -7,7 +7,6 @@
 #include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/records_fn.h"
-#include "functions/timers.h"
 #include "import/import.h"
 #include "import/report.h"
 #include "import/settings_dialogs.h"
@@ -32,8 +31,6 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
-#include "scripts/runner.h"
-#include "scripts/telling.h"
 #include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/hooks.h"
@@ -301,9 +298,6 @@ void install_reactions(ReactionHooks& h) {
   reactions::install_reactions();
 }
 
-// The wait of the built-in functions, which a telling pauses with.
-void install_telling_desk() { scripts::tell_services().wait_tim = [] { functions::wait_tim(); }; }
-
 }  // namespace
 
 // One installer per subsystem, each filling its own group of hooks and its
@@ -318,7 +312,6 @@ void install_subsystems() {
   install_import(h.importer);
   install_commands();
   install_reactions(h.reactions);
-  install_telling_desk();
   install_builtin_functions();
   install_talk();
 }

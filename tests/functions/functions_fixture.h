@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "functions/args.h"
-#include "functions/clock.h"
 #include "functions/install.h"
 #include "functions/table.h"
 #include "inference/convert.h"
@@ -19,6 +18,7 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "support/fresh_state.h"

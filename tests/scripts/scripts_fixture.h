@@ -30,14 +30,17 @@
 
 namespace lumden::scripts::testing {
 
-// The port; `on_events` runs at each handling of the user's events.
+// The port; `on_events` runs at each handling of the user's events, and
+// `in_wait` at each that a wait (wait_tim) does.
 class EventUi : public lumden::testing::ScriptedUi {
  public:
   void process_events() override {
     ScriptedUi::process_events();
+    if (in_wait && dialogue_state().exists("wait_flag1")) in_wait();
     if (on_events) on_events();
   }
   std::function<void()> on_events;
+  std::function<void()> in_wait;
 };
 
 // ---- typed sentences, as the analyser makes them ----
@@ -76,16 +79,15 @@ class ScriptsTest : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
-    saved_tell_ = tell_services();
     saved_engine_ = inference::engine_services();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     app_state().add("work_dir", {t::s(cwd())});
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
-    TellServices& s = tell_services();
-    s = TellServices{};
-    s.wait_tim = [this] {
+    // A wait time of none: each wait looks at the user's events once.
+    dialogue_state().replace_all(t::f("wait_t", {t::i(0)}));
+    ui_.in_wait = [this] {
       ++waits_;
       if (on_wait) on_wait();
     };
@@ -106,7 +108,6 @@ class ScriptsTest : public lumden::testing::FreshState {
   void TearDown() override {
     sentence_reactions() = SentenceReactions{};
     window_.reset();
-    tell_services() = saved_tell_;
     inference::set_engine_services(saved_engine_);
     FreshState::TearDown();
   }
@@ -142,7 +143,6 @@ class ScriptsTest : public lumden::testing::FreshState {
   std::function<void()> on_run;
 
  private:
-  TellServices saved_tell_;
   inference::EngineServices saved_engine_;
 };
 
