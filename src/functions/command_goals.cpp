@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "functions/output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
@@ -112,10 +111,6 @@ bool comm_goal(int which, const std::string& name, Live args) {
   }
 }
 
-void install_command_goals() {
-  inference::engine_services().comm = comm_goal;
-  // The "write:" sentences put their line out as the functions' line writer does.
-  reactions::command_output().cond_write = [](const std::string& line) { cond_write(line); };
-}
+void install_command_goals() { inference::engine_services().comm = comm_goal; }
 
 }  // namespace lumden::functions

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "functions/args.h"
-#include "functions/output.h"
 #include "functions/state.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "runtime/ui_port.h"
@@ -89,7 +89,7 @@ std::optional<Live> go_to(Live args) {
   const std::string label = str_value((*a)[0]);
   // The empty label would be found at every place and never be a label;
   // a run from the peer has no notebook position to move.
-  if (label.empty() || stream_type() == "inet") return std::nullopt;
+  if (label.empty() || inference::stream_type() == "inet") return std::nullopt;
   auto text = app_state().first("tmp_str1");
   if (!text) return std::nullopt;
   auto end = find_label(text->arg(0).as_str(), label);

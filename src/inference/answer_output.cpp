@@ -101,4 +101,34 @@ bool add_txt(const std::string& s) {
 
 bool add_txt1(const std::string& s) { return !stream_type_is("ansfile") || add_txt(s); }
 
+std::string stream_type() {
+  auto f = dialogue_state().first("stream_type");
+  return f ? f->arg(0).as_str() : std::string();
+}
+
+bool write_answer_file(FunctionRef<void()> write) {
+  const std::string path = answer_file();
+  const bool was_open = io().is_open(Stream::ansfil);
+  if (!was_open) io().open(Stream::ansfil, path, add_mode() ? OpenMode::append : OpenMode::write);
+  {
+    WriteTo to(Stream::ansfil);
+    write();
+  }
+  // An answer being written around us keeps its stream open.
+  if (was_open)
+    io().flush(Stream::ansfil);
+  else
+    io().close(Stream::ansfil);
+  std::string text;
+  read_file(path, text);
+  return replace_txt(text);
+}
+
+void cond_write(const std::string& line) {
+  if (dialogue_state().exists(t::f("write_to", {t::s("answer")})) && stream_type() == "ansfile" &&
+      write_answer_file([&] { out("\n" + line); }))
+    return;
+  out("\n" + line);
+}
+
 }  // namespace lumden::inference

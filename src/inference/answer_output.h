@@ -22,6 +22,7 @@
 #include <string>
 
 #include "runtime/desktop.h"
+#include "runtime/function_ref.h"
 
 namespace lumden::inference {
 
@@ -40,6 +41,21 @@ bool write_stream(const std::string& s);
 void chk_write_inet(const std::string& s);
 // The answer file's whole text ("" when answers do not go to the file).
 std::string stream_str();
+
+// The answer stream of the run: the newest stream_type fact ("ansfile" for
+// the local dialogue, "inet" for a run from the peer), "" outside a run.
+std::string stream_type();
+
+// Writes into the answer file (appended to with add_flag, else emptied
+// first; an answer being written around the call keeps its stream open),
+// then shows the whole file in the answer window; false when there is no
+// answer window (the file is written all the same).
+bool write_answer_file(FunctionRef<void()> write);
+// The line writer of the "write" commands: a line break and the line into
+// the answer file and window when write_to("answer") holds in a local run,
+// otherwise (or when the answer window is missing) to the current output.
+// Never fails.
+void cond_write(const std::string& line);
 
 // The answer window; each fails (false) when there is none.
 bool replace_txt(const std::string& s);

@@ -179,10 +179,6 @@ bool comm_case(const std::string& name, const Term& sent) {
 
 }  // namespace
 
-CommandOutput& command_output() {
-  static CommandOutput output;
-  return output;
-}
 
 bool remember_sent(const Term& sent) {
   auto term = terms::to_generic::sent_list(sent);
@@ -202,10 +198,7 @@ int forget_sent(const Term& sent) {
 bool write_command(const Term& sent) {
   auto text = write_sent(sent);
   if (!text) return false;
-  if (const auto& write = command_output().cond_write)
-    write(*text);
-  else
-    out("\n" + *text);
+  inference::cond_write(*text);
   return true;
 }
 

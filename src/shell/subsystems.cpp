@@ -266,14 +266,8 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
-// The command sentences and the command goals of proofs: the combination
-// search asks the user through the shell's choice box.
-void install_commands() {
-  reactions::command_output().yes_no_comb = [](const std::vector<std::string>& combination, double rest) {
-    return shell::yes_no_comb(combination, rest);
-  };
-  functions::install_command_goals();
-}
+// The command goals of proofs: the commands of the reactions and the scripts.
+void install_commands() { functions::install_command_goals(); }
 
 // The built-in functions: the table, and the record functions' ways into
 // the record windows.

@@ -23,10 +23,6 @@ class CommandGoals : public ReactionTest {
     ReactionTest::SetUp();
     install_command_goals();
   }
-  void TearDown() override {
-    reactions::command_output() = reactions::CommandOutput{};
-    ReactionTest::TearDown();
-  }
   // A goal c(kind, [comm(name, args)]) proved once, as a rule body holds it.
   bool prove(const char* kind, const char* name, Terms args) {
     ui_.clear_messages();

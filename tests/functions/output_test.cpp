@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "functions/output.h"
+#include "inference/answer_output.h"
 #include "functions_fixture.h"
 #include "runtime/output.h"
 #include "support/answer_window.h"
@@ -110,32 +111,32 @@ TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
 TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   answer_window();
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  cond_write("one");
+  inference::cond_write("one");
   EXPECT_EQ(ui_.messages(), "\none");
   EXPECT_EQ(call("write_to", {ss("answer")}), "s(\"\")");
   EXPECT_EQ(dialogue_state().count("write_to"), 1u);
   ui_.clear_messages();
-  cond_write("two");
-  cond_write("three");
+  inference::cond_write("two");
+  inference::cond_write("three");
   EXPECT_EQ(window(), "\nthree");  // each line replaces the last one
   EXPECT_EQ(ui_.messages(), "");
   dialogue_state().add("add_flag");
-  cond_write("four");
+  inference::cond_write("four");
   EXPECT_EQ(window(), "\nthree\nfour");
   // No answer window: the line stands in the file and in the message window.
   window_->close();
-  cond_write("five");
+  inference::cond_write("five");
   EXPECT_EQ(file("answer.txt"), "\nthree\nfour\nfive");
   EXPECT_EQ(ui_.messages(), "\nfive");
   // Any other destination, or a run from the peer: the message window.
   answer_window();
   ui_.clear_messages();
   dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
-  cond_write("six");
+  inference::cond_write("six");
   EXPECT_EQ(call("write_to", {ss("screen")}), "s(\"\")");
   dialogue_state().clear("stream_type");
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  cond_write("seven");
+  inference::cond_write("seven");
   EXPECT_EQ(ui_.messages(), "\nsix\nseven");
   EXPECT_EQ(window(), "");
   EXPECT_EQ(call("write_to", {si(1)}), "fails");

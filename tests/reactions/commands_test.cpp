@@ -18,10 +18,6 @@ constexpr const char* kNoReaction = "\n No reaction for this sentence.";
 
 class Commands : public ReactionTest {
  protected:
-  void TearDown() override {
-    command_output() = CommandOutput{};
-    ReactionTest::TearDown();
-  }
   // The sentence typed with blanks before it, as the dialogue hands it on.
   std::string say_at(int blanks, const std::string& text) {
     ui_.clear_messages();
@@ -112,10 +108,10 @@ TEST_F(Commands, ForgetCountsWhatItDeleted) {
 
 TEST_F(Commands, WriteGoesThroughTheLineWriter) {
   EXPECT_EQ(say("write: John likes Mary."), "\n JOHN likes MARY.");
-  std::vector<std::string> lines;
-  command_output().cond_write = [&](const std::string& line) { lines.push_back(line); };
+  // Routed to the answer: the line goes into the answer file and window.
+  dialogue_state().add("write_to", {t::s("answer")});
   EXPECT_EQ(say("write: John likes Mary."), "");
-  EXPECT_EQ(lines, (std::vector<std::string>{" JOHN likes MARY."}));
+  EXPECT_EQ(window(), "\n JOHN likes MARY.");
   EXPECT_EQ(say("write:."), kNoReaction);
 }
 
