@@ -9,6 +9,8 @@
 #include "inference/prove.h"
 #include "inference/services.h"
 #include "inference/unify.h"
+#include "records/convert.h"
+#include "runtime/strings.h"
 
 namespace lumden::inference {
 
@@ -202,7 +204,6 @@ std::optional<Live> call_func(Live fun) {
 // list value.
 bool property_member(Live left, Live right) {
   const EngineServices& sv = engine_services();
-  if (!sv.func || !sv.str_strlist || !sv.compare_strlist) return false;
   right = deref(right);
   if (refstr_str(slot(right, 0)) != "property") return false;
   auto args = list_items(slot(right, 1));
@@ -216,8 +217,11 @@ bool property_member(Live left, Live right) {
   const std::string pattern = refstr_str(slot(left, 0));
   auto value = sv.func("property", slot(right, 1));
   if (!value || !is_struct(*value, Alt::s)) return false;
-  std::vector<std::string> members = sv.str_strlist(refstr_str(slot(deref(*value), 0)));
-  return sv.compare_strlist({pattern}, members);
+  // The members at the list separator of the work mode, tested by the
+  // record search's pattern rule.
+  const std::vector<std::string> members =
+      strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, records::get_listsep());
+  return records::compare_strlist({pattern}, members);
 }
 
 bool equality(Live left, Live right) {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "inference/live.h"
 #include "runtime/term.h"
@@ -26,17 +25,6 @@ struct EngineServices {
   // Filled by the built-in functions. Empty: no function is known, so every
   // function call fails (in an expression and as a condition alike).
   std::function<std::optional<Live>(const std::string& name, Live args)> func;
-
-  // str_strlist: the members of a list value ("a; b" gives "a" and "b", at
-  // the list separator of the work mode). Filled by the shell. Empty: the
-  // property-membership test of "=" does not apply.
-  std::function<std::vector<std::string>(const std::string& value)> str_strlist;
-
-  // compare_strlist: every pattern matches some value under the record
-  // search's pattern rule. Filled by the record database. Empty: the
-  // property-membership test of "=" does not apply.
-  std::function<bool(const std::vector<std::string>& patterns, const std::vector<std::string>& values)>
-      compare_strlist;
 
   // FUNC1: the k-th result (from 0) of a function that gives several
   // ("repeat"); true when there is one, its bindings made in args. Filled

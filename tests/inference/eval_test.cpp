@@ -1,5 +1,5 @@
 // Arithmetic, string and logical expressions, with a registered stand-in
-// for the built-in functions and the record form.
+// for the built-in functions (the record form's "property" among them).
 #include <cmath>
 
 #include "inference/eval.h"
@@ -25,42 +25,6 @@ class Evaluation : public Engine {
       if (name == "word") return live(noun("dog"));
       if (name == "property") return live(ss(property_value));
       return std::nullopt;
-    };
-    s.str_strlist = [](const std::string& value) {
-      std::vector<std::string> members;
-      std::size_t at = 0;
-      while (at <= value.size()) {
-        std::size_t end = value.find(';', at);
-        if (end == std::string::npos) end = value.size();
-        std::string m = value.substr(at, end - at);
-        while (!m.empty() && m.front() == ' ') m.erase(0, 1);
-        while (!m.empty() && m.back() == ' ') m.pop_back();
-        if (!m.empty() || end < value.size()) members.insert(members.begin(), m);
-        at = end + 1;
-      }
-      return members;
-    };
-    s.compare_strlist = [](const std::vector<std::string>& patterns, const std::vector<std::string>& values) {
-      for (const std::string& p : patterns) {
-        bool found = false;
-        for (std::string v : values) {
-          for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-          std::string core = p;
-          bool lead = !core.empty() && core.front() == '*', trail = core.size() > 1 && core.back() == '*';
-          if (lead) core.erase(0, 1);
-          if (trail) core.pop_back();
-          if (p.empty()) found = true;
-          else if (v.empty()) continue;
-          else if (core.empty()) found = true;
-          else {
-            std::size_t at = v.find(core);
-            found = at != std::string::npos && (lead || at == 0) && (trail || at + core.size() == v.size());
-          }
-          if (found) break;
-        }
-        if (!found) return false;
-      }
-      return true;
     };
     set_engine_services(std::move(s));
   }
