@@ -185,6 +185,13 @@ class Desktop {
   // the Trace dialog. Returns after at least one event has been handled.
   virtual void wait_for_events() = 0;
 
+  // --- The graph window -------------------------------------------------------
+
+  // Opens the graph window over the record's "graphics" object (the lines
+  // the shell keeps, shell/answer.h), closing an earlier one. A desktop
+  // without graphs (the fake of the tests) only notes the call.
+  virtual void open_graph_window() {}
+
   // --- Help -----------------------------------------------------------------
 
   // Shows the help file in the help viewer.

@@ -6,32 +6,24 @@
 #include "runtime/output.h"
 #include "runtime/term_codec.h"
 #include "runtime/text.h"
-#include "shell/hooks.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
 namespace {
 
-// The "graphics" object while the record side keeps none itself.
-std::string& own_object() {
-  static std::string* obj = [] {
-    on_reset_state(forget_graphics_object);  // a fresh program has none
-    return new std::string;
-  }();
-  return *obj;
-}
-
+// The current record's attached object (the obj fact of rec_form) in its
+// binary form; "" for none.
 std::string get_obj() {
-  auto& hook = shell_hooks().records.get_obj;
-  return hook ? hook() : own_object();
+  auto f = rec_form().first("obj");
+  return f ? f->arg(0).as_str() : std::string();
 }
 
 void set_obj(const std::string& binary) {
-  if (auto& hook = shell_hooks().records.set_obj)
-    hook(binary);
+  if (binary.empty())
+    rec_form().clear("obj");
   else
-    own_object() = binary;
+    rec_form().replace_all(t::f("obj", {t::s(binary)}));
 }
 
 const TypeRef& string_type() {
@@ -50,7 +42,7 @@ void inc_obj_n() { app_state().replace_all(t::f("obj_n", {t::i(get_obj_n() + 1)}
 void redraw_graph() {
   if (desktop().main_state() == WinState::minimised) return;
   destroy_obj();
-  if (auto& create = shell_hooks().records.create_obj) create("graphics");
+  desktop().open_graph_window();
 }
 
 }  // namespace
@@ -68,8 +60,6 @@ bool write_file(const Terms& values) {
   }
   return true;
 }
-
-void forget_graphics_object() { own_object().clear(); }
 
 std::string graphics_text() {
   std::string binary = get_obj();

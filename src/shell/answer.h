@@ -29,7 +29,5 @@ void play_multimedia(const std::string& s);
 
 // The "graphics" object's text (its lines), decoded from its binary form.
 std::string graphics_text();
-// Forgets the graphics object the shell keeps while no record side keeps it.
-void forget_graphics_object();
 
 }  // namespace lumden

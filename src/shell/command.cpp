@@ -5,7 +5,6 @@
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
-#include "shell/hooks.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
@@ -32,10 +31,7 @@ WinHandle dlg_command_Create() {
   desktop().place_command_dialog();
   ui().process_events();
   app_state().replace_all(t::f("commdlg_flag", {t::i(dialog)}));
-  if (auto& create = shell_hooks().records.create_obj)
-    create("text");
-  else
-    win_objeditor_Create();
+  win_objeditor_Create();
   ui().process_events();
   win_editor_Create("");
   ui().process_events();

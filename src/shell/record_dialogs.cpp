@@ -16,7 +16,6 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
@@ -435,10 +434,9 @@ bool add_db() {
 // ---- The form's windows ---------------------------------------------------------
 
 void create_obj(const std::string& kind) {
-  auto& graph = shell_hooks().records.create_obj;
-  if (kind == "graphics" && graph) {
+  if (kind == "graphics") {
     text_object_window() = 0;
-    graph(kind);
+    desktop().open_graph_window();
     return;
   }
   text_object_window() = win_objeditor_Create();

@@ -1,23 +1,14 @@
 #include "shell/subsystems.h"
 
-#include "analyser/sentences.h"
-#include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
-#include "dictionary/store.h"
 #include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/records_fn.h"
 #include "import/import.h"
 #include "import/report.h"
 #include "import/settings_dialogs.h"
-#include "inference/answers.h"
 #include "inference/engine.h"
-#include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_commands.h"
-#include "kb/kb_file.h"
-#include "reactions/commands.h"
-#include "reactions/questions.h"
 #include "reactions/reaction.h"
 #include "records/busy.h"
 #include "records/db_commands.h"
@@ -29,20 +20,17 @@
 #include "runtime/desktop.h"
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
-#include "runtime/extdb.h"
 #include "runtime/ui_port.h"
 #include "shell/answer.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
 #include "shell/links.h"
 #include "shell/menu.h"
-#include "shell/questions.h"
 #include "shell/record_dialogs.h"
+#include "shell/settings.h"
 #include "shell/talk.h"
 #include "shell/viewer.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
-#include "writer/writer.h"
 
 namespace lumden {
 
@@ -69,30 +57,13 @@ bool choose_database(bool fresh) {
   return true;
 }
 
-// The dictionary: its start and stop, and its menu commands.
-void install_dictionary(DictionaryHooks& h) {
-  h.begin_dic = [] { begin_dic(); };
-  h.end_dic = [] { end_dic(); };
+// The dictionary's menu commands.
+void install_dictionary() {
   set_menu_handler(menu_id::kShowWordForms, [] { return menu_guarded([] { return misc(1); }); });
   set_menu_handler(menu_id::kShowDirectories, [] { return menu_guarded([] { return misc(2); }); });
   set_menu_handler(menu_id::kLoadDictionary, [] { return menu_guarded([] { return misc(4); }); });
   set_menu_handler(menu_id::kSaveDictionary, [] { return menu_guarded([] { return misc(5); }); });
   set_menu_handler(menu_id::kChangeWorkDir, [] { return menu_guarded([] { return misc(6); }); });
-}
-
-// The analyser: the word readings, tokens and sentence term of each sentence.
-void install_analyser(AnalyserHooks& h) {
-  h.forget_readings = [] { forget_readings(); };
-  h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
-  h.parse = [](const Term& tokens) { return parse(tokens); };
-}
-
-// A proof that is running (waiting in the trace, say) reads the knowledge
-// base in use: it is not closed, switched or erased under it.
-bool kb_in_use() {
-  if (!inference::proof_running()) return false;
-  ui().error("Knowledge base", "The knowledge base is in use by a running proof. Stop the proof first.");
-  return true;
 }
 
 // A knowledge-base command of the menu, refused while a proof runs.
@@ -101,19 +72,8 @@ bool kb_command(Command command) {
   return menu_guarded([&] { return !kb_in_use() && command(); });
 }
 
-// The knowledge base: opened at start-up, closed at exit, and its commands.
-void install_kb(KbHooks& h) {
-  h.open_kb = [](const std::string& file) { kb::open_kb(DbSelector::kb, file, Place::in_file); };
-  h.switch_kb = [](const std::string& file) {
-    if (kb_in_use()) return;
-    const KbName old = get_kb_name();
-    if (extdb::is_open(old.sel)) extdb::close(old.sel);
-    kb::delete_kb(old.file, old.place);
-    kb::load_kb(1, file);
-  };
-  h.close_kb = [] {
-    if (extdb::is_open(DbSelector::kb)) kb::close_kb();
-  };
+// The knowledge base's menu commands.
+void install_kb() {
   set_menu_handler(menu_id::kLoadKb, [] { return kb_command([] { return kb::process(3); }); });
   set_menu_handler(menu_id::kSaveKb, [] { return menu_guarded([] { return kb::process(4); }); });
   set_menu_handler(menu_id::kLoadSemantics, [] { return menu_guarded([] { return kb::process(6); }); });
@@ -175,31 +135,8 @@ void install_search_by_example() {
   });
 }
 
-// The record database: its templates at exit, the record's object, and the
-// record-file commands of the menu.
-void install_records(RecordHooks& h, ImportHooks& imp, FieldKeyHooks& keys) {
-  // Ctrl+F8 in the description editor: the key list of the field at the caret
-  // (the editor has made it curr_field).
-  keys.key_list = [](WinHandle) { records::dlg_dbmenu_Create(); };
-  // Ctrl+F7: the record that the field's value links to, in a note box.
-  keys.show_link = [](const std::string& field) { show_link(field); };
-  h.remember_templates = [] { records::remember_templates(); };
-  h.get_descr = [] { return records::get_descr(); };
-  h.get_txt = [] { return records::get_txt(); };
-  h.get_obj = []() -> std::string {
-    auto f = rec_form().first("obj");
-    return f ? f->arg(0).as_str() : std::string();
-  };
-  h.set_obj = [](const std::string& binary) {
-    if (binary.empty())
-      rec_form().clear("obj");
-    else
-      rec_form().replace_all(t::f("obj", {t::s(binary)}));
-  };
-  imp.stored_listsep = []() -> std::optional<std::string> {
-    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
-    return std::nullopt;
-  };
+// The record-file commands of the menu.
+void install_records() {
   set_menu_handler(menu_id::kNewDatabase, [] { return menu_guarded([] { return choose_database(true); }); });
   set_menu_handler(menu_id::kOpenDatabase, [] { return menu_guarded([] { return choose_database(false); }); });
   set_menu_handler(menu_id::kSaveDatabaseAs, [] { return menu_guarded(records::save_database_as); });
@@ -247,10 +184,8 @@ void install_reports() {
   set_menu_handler(menu_id::kListSeparator, [] { return menu_guarded(import::list_separator_command); });
 }
 
-// The import: its start-up files and the Import and Choose thesaurus commands.
-void install_import(ImportHooks& h) {
-  h.read_imp_cfg = [] { import::read_imp_cfg(); };
-  h.load_conv_dic = [] { import::load_conv_dic(); };
+// The Import and Choose thesaurus commands, and the reports.
+void install_import() {
   set_menu_handler(menu_id::kImport, [] {
     return menu_guarded([] {
       import::import_command();
@@ -281,31 +216,18 @@ void install_builtin_functions() {
   r.draw_clear = [] { draw_obj("clear"); };
 }
 
-// The reactions: every parsed sentence of the dialogue goes to reaction,
-// which always takes it (at worst with " No reaction for this sentence."
-// and a stop).
-void install_reactions(ReactionHooks& h) {
-  h.reaction = [](int offset, const std::string& text, const Term& sent) {
-    reactions::reaction(offset, text, sent);
-    return true;
-  };
-  reactions::install_reactions();
-}
-
 }  // namespace
 
-// One installer per subsystem, each filling its own group of hooks and its
-// own menu commands.
+// The menu commands of each subsystem, and what the libraries below need of
+// those above them.
 void install_subsystems() {
-  ShellHooks& h = shell_hooks();
-  install_dictionary(h.dictionary);
-  install_analyser(h.analyser);
-  install_kb(h.kb);
+  install_dictionary();
+  install_kb();
   inference::install_engine();
-  install_records(h.records, h.importer, h.field_keys);
-  install_import(h.importer);
+  install_records();
+  install_import();
   install_commands();
-  install_reactions(h.reactions);
+  reactions::install_reactions();
   install_builtin_functions();
   install_talk();
 }

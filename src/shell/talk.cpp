@@ -18,7 +18,6 @@
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
 #include "terms/shared_state.h"
 
@@ -344,7 +343,6 @@ bool dlg_connect_Create() {
 }
 
 void install_talk() {
-  shell_hooks().functions.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
   inference::set_peer_write([](const std::string& text) { return inetmsg_write(text); });
   functions::NetServices& net = functions::net_services();
   net.inetmsg_open = [](const std::string& mode, const std::string& host, int port) {

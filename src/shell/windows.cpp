@@ -2,11 +2,12 @@
 
 #include "inference/answer_output.h"
 #include "records/db_files.h"
+#include "records/export.h"
+#include "records/form.h"
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "shell/hooks.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "terms/shared_state.h"
@@ -56,9 +57,8 @@ WinHandle open_description(EditorKind plain_kind, const std::string& title, cons
   bool rec = description_mode();
   WinHandle w = 0;
   if (rec) {
-    auto& descr = shell_hooks().records.get_descr;
     EditorKind kind = plain_kind == EditorKind::plain ? EditorKind::answer : plain_kind;
-    w = desktop().open_editor(kind, title, descr ? descr() : std::string(), remembered_place("editor"));
+    w = desktop().open_editor(kind, title, records::get_descr(), remembered_place("editor"));
   } else {
     w = desktop().open_editor(plain_kind, title, text, std::nullopt);
   }
@@ -88,9 +88,7 @@ WinHandle win_sepeditor_Create(const std::string& text) {
 }
 
 WinHandle win_objeditor_Create() {
-  auto& txt = shell_hooks().records.get_txt;
-  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", txt ? txt() : std::string(),
-                                      remembered_place("object"));
+  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", records::get_txt(), remembered_place("object"));
   if (!w) return 0;
   created(w);
   app_state().replace_all(t::f("obj_flag", {t::i(w)}));

@@ -49,8 +49,8 @@ std::map<std::string, std::string> layered() {
       {"kb/store.cpp",
        "#include \"kb/store.h\"\n#include \"store_detail.h\"\n#include \"runtime/term.h\"\n"
        "#include \"terms/shared_state.h\"\n"},
-      {"shell/hooks.h", "#include \"kb/store.h\"\n#include <functional>\n"},
-      {"shell/gui/window.cpp", "#include <QWidget>\n#include \"shell/hooks.h\"\n#include \"runtime/term.h\"\n"},
+      {"shell/menu.h", "#include \"kb/store.h\"\n#include <functional>\n"},
+      {"shell/gui/window.cpp", "#include <QWidget>\n#include \"shell/menu.h\"\n#include \"runtime/term.h\"\n"},
   };
 }
 
@@ -161,8 +161,8 @@ TEST(LibraryGraph, ADependencyThatNoFileOfTheLibraryIncludesFails) {
        {"shell/CMakeLists.txt: shell depends on terms, but no file of shell includes a header of terms"}},
       // The desktop's files are the desktop's, not the shell's.
       {"included only by a library of a folder below",
-       {{"shell/hooks.h", "#include <functional>\n"},
-        {"shell/gui/window.cpp", "#include \"shell/hooks.h\"\n#include \"kb/store.h\"\n"}},
+       {{"shell/menu.h", "#include <functional>\n"},
+        {"shell/gui/window.cpp", "#include \"shell/menu.h\"\n#include \"kb/store.h\"\n"}},
        {"shell/CMakeLists.txt: shell depends on kb, but no file of shell includes a header of kb"}},
       // A bare name is a file beside the includer, whatever its name.
       {"a bare include is no use",
@@ -181,7 +181,7 @@ TEST(LibraryGraph, ADependencyThatNoFileOfTheLibraryIncludesFails) {
 TEST(LibraryGraph, ACycleInTheDependenciesFails) {
   auto files = layered();
   files["terms/CMakeLists.txt"] = "lumden_module(terms DEPS lumden_runtime lumden_shell)\n";
-  files["terms/cycle.cpp"] = "#include \"shell/hooks.h\"\n";
+  files["terms/cycle.cpp"] = "#include \"shell/menu.h\"\n";
   Tree tree(files);
   EXPECT_EQ(check(tree.src()), (Lines{"the libraries depend on each other in a cycle: shell -> kb -> terms -> shell"}));
 }

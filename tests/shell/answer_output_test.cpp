@@ -1,6 +1,7 @@
 // Answer output: the answer file "answer.txt" in the work directory, the
 // answer window, the add-answer mode and the route to the peer, reached the
 // way the reactions reach them while a typed question is answered.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class AnswerOutput : public ShellTest {
     start_dialogue();
     analyse_every_sentence_as(t::f("n"));
     // Every sentence is a question with two answer lines.
-    shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
+    steps_.reaction = [](int, const std::string& text, const Term&) {
       inference::open_ansstream();
       inference::clear_txt();
       inference::write_stream(" First answer to " + text + "\n");
@@ -56,7 +57,7 @@ TEST_F(AnswerOutput, InAddModeTheFileAndTheWindowGainEveryLine) {
 }
 
 TEST_F(AnswerOutput, APeerDialogueSendsTheAnswersToThePeerAndNothingToTheFile) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
+  steps_.reaction = [](int, const std::string&, const Term&) {
     inference::open_ansstream();
     inference::write_stream(" Yes.\n");
     inference::close_ansstream();
@@ -79,7 +80,7 @@ TEST_F(AnswerOutput, TheAnswerFileFollowsTheWorkDirectory) {
 
 TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
   std::string seen = "unset";
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
+  steps_.reaction = [&](int, const std::string&, const Term&) {
     seen = inference::stream_str();
     return true;
   };
@@ -94,7 +95,7 @@ TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
 
 TEST_F(AnswerOutput, ShowingTheWholeFileInTheWindow) {
   write("answer.txt", "line one\nline two\n");
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
+  steps_.reaction = [](int, const std::string&, const Term&) {
     std::string all = inference::stream_str();
     return inference::clear_txt2() && inference::add_txt1(all);
   };
@@ -135,7 +136,7 @@ TEST_F(AnswerOutput, ReplaceTxtPutsTheWholeText) {
 TEST_F(AnswerOutput, WriteFileWritesValuesWithoutSeparators) {
   std::string got;
   bool ok = false;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
+  steps_.reaction = [&](int, const std::string&, const Term&) {
     inference::open_ansstream();
     ok = write_file({t::f("s", {t::s("total ")}), t::f("r", {t::r(2.5)}), t::f("i", {t::i(3)})});
     EXPECT_FALSE(write_file({t::f("s", {t::s("|a")}), t::f("v", {t::s("X")}), t::f("s", {t::s("b")})}));
@@ -168,15 +169,15 @@ TEST_F(AnswerOutput, TheGraphicsObjectKeepsAtMostTheLimitOfLines) {
 }
 
 TEST_F(AnswerOutput, TheGraphIsRedrawnOnlyWhileTheMainWindowIsNotMinimised) {
-  std::vector<std::string> opened;
+  auto graphs = [&] { return std::count(desk().log().begin(), desk().log().end(), "open_graph_window"); };
   draw_obj("clear");
-  shell_hooks().records.create_obj = [&](const std::string& kind) { opened.push_back(kind); };
+  const auto before = graphs();
   desk().set_main_state(WinState::minimised);
   draw_obj(1.0, 0);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(graphs(), before);
   desk().set_main_state(WinState::maximised);
   draw_obj(2.0, 0);
-  EXPECT_EQ(opened, (std::vector<std::string>{"graphics"}));
+  EXPECT_EQ(graphs(), before + 1);
   EXPECT_EQ(graphics_text(), "1\n2\n");
   EXPECT_EQ(object_window(), 0);  // the record-text window made way for the graph
 }

@@ -16,7 +16,6 @@ class ReactionsDialogue : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     inference::set_peer_write([this](const std::string& text) {
       peer_.push_back(text);

@@ -46,7 +46,7 @@ class RunErrors : public ShellTest {
 };
 
 TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
-  shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
+  steps_.reaction = [](int, const std::string& text, const Term&) {
     if (text == "Bad one.") throw RunError(1002, "x.txt");
     return true;
   };
@@ -58,7 +58,7 @@ TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
 }
 
 TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) -> bool {
+  steps_.reaction = [](int, const std::string&, const Term&) -> bool {
     inference::open_ansstream();
     inference::write_stream(" Half an answer.\n");
     throw RunError(1234);
@@ -71,7 +71,7 @@ TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
 }
 
 TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) { return true; };
+  steps_.reaction = [](int, const std::string&, const Term&) { return true; };
   dialogue_state().add("beep_flag");
   go("One. Two.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[beep] \n[beep] \n[beep] \n");
@@ -79,7 +79,7 @@ TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
 
 TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
   std::string seen_before_reaction;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
+  steps_.reaction = [&](int, const std::string&, const Term&) {
     seen_before_reaction = boxes_and_beeps();
     return true;
   };
@@ -89,7 +89,7 @@ TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
 }
 
 TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
+  steps_.reaction = [](int, const std::string&, const Term&) {
     inference::trace_step("Trying: John is a teacher.");
     return true;
   };
@@ -104,7 +104,7 @@ TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
 
 TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
   int steps = 0;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
+  steps_.reaction = [&](int, const std::string&, const Term&) {
     inference::trace_step("step 1");
     EXPECT_TRUE(desk().trace_dialog_open());
     inference::trace_step("step 2");
@@ -125,7 +125,7 @@ TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
 }
 
 TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
+  steps_.reaction = [](int, const std::string&, const Term&) {
     inference::trace_step("waiting");
     return true;
   };
@@ -178,7 +178,7 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
   EXPECT_TRUE(run_guarded([] { menu_command(menu_id::kEraseKb); }));
   EXPECT_TRUE(ran);
   int sentences = 0;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) { return ++sentences, true; };
+  steps_.reaction = [&](int, const std::string&, const Term&) { return ++sentences, true; };
   ui_.forget();
   go("One. Two.");
   EXPECT_EQ(sentences, 2);
@@ -187,7 +187,7 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
 
 TEST_F(RunErrors, AReactionThatThrowsStopsTheRunAndTheNextGoRunsAgain) {
   int calls = 0;
-  shell_hooks().reactions.reaction = [&](int, const std::string& text, const Term&) -> bool {
+  steps_.reaction = [&](int, const std::string& text, const Term&) -> bool {
     ++calls;
     if (text == "Bad one.") throw std::out_of_range("no fact kb_name in dialogue_state");
     return true;
@@ -200,7 +200,7 @@ TEST_F(RunErrors, AReactionThatThrowsStopsTheRunAndTheNextGoRunsAgain) {
   EXPECT_EQ(calls, 2);
   // The run is over (no run in progress holds the dialogue), so GO runs again.
   EXPECT_TRUE(command_exit());
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) { return ++calls, true; };
+  steps_.reaction = [&](int, const std::string&, const Term&) { return ++calls, true; };
   ui_.forget();
   desk().set_caret(cw, 1);
   guarded(command_go);

@@ -74,7 +74,7 @@ class Talk : public ShellTest {
     start_dialogue();
     // Every sentence run for the peer answers with one line about itself.
     analyse_every_sentence_as(t::f("n"));
-    shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+    steps_.reaction = [this](int, const std::string& text, const Term&) {
       reacted.push_back(text + (peer_run_restricted() ? " (restricted)" : ""));
       inference::open_ansstream();
       inference::write_stream("Answer to " + text);
@@ -246,7 +246,7 @@ TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
   serve();
   dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
   // The local sentence lets events through, and the peer's message comes then.
-  shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+  steps_.reaction = [this](int, const std::string& text, const Term&) {
     reacted.push_back(text);
     if (text == "Local one.") talk_event(got(7, "Remote."));
     EXPECT_EQ(talk_queue_size(), text == "Local two." ? 1u : talk_queue_size());

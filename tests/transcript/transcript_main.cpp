@@ -32,7 +32,6 @@
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/record_dialogs.h"
 #include "shell/startup.h"
@@ -445,7 +444,6 @@ std::string run(const Fixture& f) {
     testing::FakeRecordDesk record_desk;
     set_record_dialog_factory(record_desk.factory());
     testing::reset_program();
-    reset_shell_hooks();
     reset_menu_handlers();
     install_subsystems();
     // Answers name files in the temporary directory as <dir>/.
@@ -528,7 +526,6 @@ std::string run(const Fixture& f) {
           close_record_dialogs();
           shut_down();
           reset_all_state();
-          reset_shell_hooks();
           reset_menu_handlers();
           install_subsystems();
           start_up();

@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 
 #include "inference/trace_dialog.h"
+#include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/editor_menu.h"
 #include "shell/guard.h"
 #include "shell/gui/codec.h"
+#include "shell/gui/graph_window.h"
 #include "shell/gui/qt_ui.h"
 #include "shell/windows.h"
 
@@ -352,5 +354,10 @@ void QtDesktop::show_help(const std::string& path) {
 }
 
 void QtDesktop::show_about() { gui::show_about(&main_); }
+
+void QtDesktop::open_graph_window() {
+  functions::put_graph(graphics_text());
+  win_graph_Create(main_);
+}
 
 }  // namespace lumden::gui
