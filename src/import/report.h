@@ -40,8 +40,9 @@
 
 namespace lumden::import {
 
-// The window the finished report is shown in (rep_showined_flag): filled by
-// the shell with a plain editor window. Empty: the report is not shown.
+// The window the finished report is shown in (rep_showined_flag), a plain
+// editor window of the shell, which stands above the import: the shell fills
+// the slot when the program starts.
 struct ReportWindows {
   std::function<void(const std::string& text)> show_text;
 };

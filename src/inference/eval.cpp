@@ -138,9 +138,7 @@ std::optional<Live> eval_case(Live term) {
   // 11. A built-in function: its value evaluated in turn.
   if (c.alt == Alt::fun) {
     const std::string& name = refstr_str(Live{c.x});
-    const auto& func = engine_services().func;
-    if (!func) return std::nullopt;
-    auto value = func(name, Live{c.x + 1});
+    auto value = engine_services().func(name, Live{c.x + 1});
     if (!value) return std::nullopt;
     return eval_rec(*value);
   }
@@ -194,10 +192,8 @@ namespace {
 bool decide(Live e);
 
 std::optional<Live> call_func(Live fun) {
-  const auto& func = engine_services().func;
-  if (!func) return std::nullopt;
   fun = deref(fun);
-  return func(refstr_str(slot(fun, 0)), slot(fun, 1));
+  return engine_services().func(refstr_str(slot(fun, 0)), slot(fun, 1));
 }
 
 // "property" membership: Left s(A) against the members of a record field's

@@ -556,7 +556,7 @@ class Machine {
         }
         const auto& comm = engine_services().comm;
         Mark m = mark();
-        if (comm && builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty(), next);
+        if (builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }
@@ -575,7 +575,7 @@ class Machine {
         if (fname != "ehandler") {
           const auto& func = engine_services().func;
           Mark m = mark();
-          if (func && builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
+          if (builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
           undo(m);
           return fail();
         }
@@ -759,7 +759,7 @@ class Machine {
         const Live args = c.env;
         const std::uint32_t cont = c.cont;
         const bool record = c.record;
-        if (func1 && builtin([&] { return func1(name, args, k); }))
+        if (builtin([&] { return func1(name, args, k); }))
           return succeed(record, t::f("c", {t::s("fun"), t::l({})}), cont);
         undo(choices_.back().m);
         choices_.pop_back();

@@ -1,6 +1,7 @@
-// What the engine needs of the libraries above it, registered by them when
-// the program starts (docs/architecture.md, "The library graph"). An empty
-// slot means that library is not there; each slot says what then happens.
+// What the engine needs of the libraries above it: the built-in functions
+// and the command goals stand above the proof (they call it) and are called
+// from it. They fill these slots when the program starts
+// (shell/subsystems.h); a test of the engine fills them with stand-ins.
 //
 //   EngineServices s;
 //   s.func = [](const std::string& name, Live args) -> std::optional<Live> { ... };
@@ -22,18 +23,18 @@ struct EngineServices {
   // table has no such function or the function refuses the arguments.
   // The value is made with the engine's own builders (unify_term1 of a
   // stored term, live_str, ...), so that its strings live in the store.
-  // Filled by the built-in functions. Empty: no function is known, so every
-  // function call fails (in an expression and as a condition alike).
+  // Filled by the built-in functions (functions/install.h).
   std::function<std::optional<Live>(const std::string& name, Live args)> func;
 
   // FUNC1: the k-th result (from 0) of a function that gives several
   // ("repeat"); true when there is one, its bindings made in args. Filled
-  // by the built-in functions. Empty: such a goal has no proof.
+  // by the built-in functions.
   std::function<bool(const std::string& name, Live args, int k)> func1;
 
   // comm, comm1, comm2 (`which` 0, 1, 2): the built-in command `name` with
-  // its live argument list; true when it succeeded. Filled by the built-in
-  // functions. Empty: every command goal fails.
+  // its live argument list; true when it succeeded. Filled by the command
+  // goals (functions/command_goals.h), which carry out the reactions' and
+  // the scripts' commands.
   std::function<bool(int which, const std::string& name, Live args)> comm;
 };
 

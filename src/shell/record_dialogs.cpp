@@ -68,7 +68,7 @@ void place(RecordDialogView& view) {
 // the session on to each other only after the one that hands it on has
 // left its place.
 RecordDialogView* open_view(RecordDialogKind kind, const std::string& type, bool mark) {
-  if (any_record_dialog_open() || !factory()) return nullptr;
+  if (any_record_dialog_open()) return nullptr;
   slot(kind) = factory()(kind, type, mark);
   if (!slot(kind)) return nullptr;
   place(*slot(kind));
@@ -317,7 +317,6 @@ void destroyed(RecordDialogKind kind) {
 }  // namespace
 
 void set_record_dialog_factory(RecordDialogFactory f) { factory() = std::move(f); }
-bool has_record_dialog_factory() { return static_cast<bool>(factory()); }
 
 bool record_dialog_open(RecordDialogKind kind) { return slot(kind) != nullptr; }
 bool any_record_dialog_open() {
@@ -496,7 +495,6 @@ void read_descr() {
 
 void install_record_dialogs() {
   records::RecordDialogs& slots = records::record_dialogs();
-  if (!has_record_dialog_factory()) return;
   slots.template_create = [] { return dlg_template_Create(); };
   slots.browse_create = [] { return dlg_browse_Create(); };
 }

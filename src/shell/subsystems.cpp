@@ -83,14 +83,9 @@ void install_kb() {
 
 // Search, mark and export by example: each command sets its work mode and
 // opens the Template dialog, whose OK runs the walk (records/walk.h); Add
-// record opens the Add dialog (shell/record_dialogs.h). The commands are
-// offered once the desktop makes the record dialogs; until then their items
-// stay greyed.
+// record opens the Add dialog (shell/record_dialogs.h).
 void install_search_by_example() {
-  records::RecordDialogs& dialogs = records::record_dialogs();
-  dialogs.restore_main = [] { desktop().set_main_state(WinState::normal); };
   install_record_dialogs();
-  if (!dialogs.template_create) return;
   // One record session at a time: while a record dialog is open, the
   // commands that would start another only beep (and leave its work mode).
   set_menu_handler(menu_id::kAddRecord, [] {

@@ -336,7 +336,6 @@ bool proc_conn_dlog(const ConnectDialog& dialog) {
 }
 
 bool dlg_connect_Create() {
-  if (!view_slot()) return false;
   ConnectDialog dialog;  // client, no address, the port 50100: also after a Server choice
   if (!view_slot()(dialog)) return false;
   return proc_conn_dlog(dialog);
@@ -349,7 +348,6 @@ void install_talk() {
     return inetmsg_open(mode, host, port);
   };
   net.inetmsg_close = [] { inetmsg_close(); };
-  net.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
   functions::install_net_functions();
   set_menu_handler(menu_id::kConnect, [] { return dlg_connect_Create(); });
   set_menu_handler(menu_id::kDisconnect, [] {

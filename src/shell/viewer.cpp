@@ -82,8 +82,7 @@ bool show_picture(const std::string& file, int mode) {
   PictureWindows& pw = picture_windows();
   WinHandle w = object_window();
   if (!w) return false;
-  if (file.empty()) return pw.clear && pw.clear(w);
-  if (!pw.picture_size || !pw.draw || !pw.client) return false;
+  if (file.empty()) return pw.clear(w);
   std::optional<std::string> name = load_pic(file);
   if (!name) return false;
   const std::string disk = os_path(*name);

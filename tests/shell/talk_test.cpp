@@ -293,7 +293,6 @@ TEST_F(Talk, TheConnectAsDialogOpensTheTalkAsItsValuesSay) {
   }
   EXPECT_EQ(shown, std::vector<std::string>(4, "client :50100"));
   set_connect_dialog_view({});
-  EXPECT_FALSE(menu_command(menu_id::kConnect));
 }
 
 }  // namespace
