@@ -93,21 +93,6 @@ std::optional<Term> know_about_subject(const Term& sent) {
   return *x;
 }
 
-// A question answered while a chain is told: its answer starts on a line of
-// its own. A yes/no question writes no answer line, and so no separator.
-void tell_separator(const Term& question) {
-  if (!dialogue_state().exists("tell_flag")) return;
-  auto type = terms::get_senttype(question);
-  if (type && type->is("q", 1) && type->arg(0).is_str() && type->arg(0).as_str() == "g") return;
-  scripts::tell_sent3("\n");
-}
-
-// The knowledge base's answer to the question, after the separator of a telling.
-bool answer_question(const Term& question) {
-  tell_separator(question);
-  return inference::query_kb(question);
-}
-
 bool question_case(const Term& sent) {
   // Every case needs a question; the know-about shape (a question
   // s(_, _, q("do")) itself) is one too.
@@ -115,7 +100,7 @@ bool question_case(const Term& sent) {
   if (!kind) return false;
   // 31, 32: a yes/no question, proved once.
   if (*kind == "g") {
-    const bool yes = answer_question(sent);
+    const bool yes = inference::query_kb(sent);
     clear_for_reply();
     write_reply(yes ? " Yes." : " No.");
     inference::chk_write_inet(yes ? "#msg(\"Yes\")" : "#msg(\"No\")");
@@ -126,8 +111,10 @@ bool question_case(const Term& sent) {
     know_about_listing(*x);
     return true;
   }
-  // 34: answered by the knowledge base into the answer output.
-  if (answer_question(sent)) return true;
+  // 34: answered by the knowledge base into the answer output; while a
+  // chain is told the answer starts on a line of its own.
+  if (dialogue_state().exists("tell_flag")) scripts::tell_sent3("\n");
+  if (inference::query_kb(sent)) return true;
   // 35: answering failed.
   clear_for_reply();
   write_reply(" I don't know.");
