@@ -27,27 +27,27 @@ using namespace lumden;
 
 namespace {
 
-Term word(const std::string& w, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+Term word(const std::string& w, Name part, int form) {
+  return t::f(alt::w, {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
 Term noun_phrase(const Term& noun) {
-  return t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("n", {t::f("n"), noun, t::f("n")}), t::f("n")})})});
+  return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}), t::f(alt::n)})})});
 }
 // "Subject verbs object." (or "who verbs object?") as the analyser builds it.
 Term sentence(const Term& subject, const std::string& v, const std::string& o, Term type) {
-  Term vp = t::f("vp", {word(v, "v", 5), t::f("d", {noun_phrase(word(o, "n", 1))}), t::f("n"), t::f("n"), t::f("n")});
-  Term pred = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), vp, t::f("n")})})})});
-  return t::f("s", {t::f("s", {noun_phrase(subject)}), pred, std::move(type)});
+  Term vp = t::f(alt::vp, {word(v, alt::v, 5), t::f(alt::d, {noun_phrase(word(o, alt::n, 1))}), t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  Term pred = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), vp, t::f(alt::n)})})})});
+  return t::f(alt::s, {t::f(alt::s, {noun_phrase(subject)}), pred, std::move(type)});
 }
 std::string verb_of(int i) { return "v" + std::to_string(i % 1000); }
 std::string object_of(int i) { return "o" + std::to_string(i); }
 
 Term statement(int i) {
-  Term s = sentence(word("s" + std::to_string(i % 5000), "n", 1), verb_of(i), object_of(i), t::f("s", {t::s("n")}));
-  return t::f("c", {*terms::to_generic::sent_list(s), t::f("a", {t::s("true")})});
+  Term s = sentence(word("s" + std::to_string(i % 5000), alt::n, 1), verb_of(i), object_of(i), t::f(alt::s, {t::s("n")}));
+  return t::f(alt::c, {*terms::to_generic::sent_list(s), t::f(alt::a, {t::s("true")})});
 }
 Term question(int i) {
-  return sentence(t::f("v", {t::s("X")}), verb_of(i), object_of(i), t::f("q", {t::s("s")}));
+  return sentence(t::f(alt::v, {t::s("X")}), verb_of(i), object_of(i), t::f(alt::q, {t::s("s")}));
 }
 
 int statements() {
@@ -62,9 +62,9 @@ void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   inference::set_peer_write([](const std::string&) { return ++lines, true; });
-  screen_cfg().add("indexing_flag");
+  screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "answers.kbo", Place::in_memory);
 }
 

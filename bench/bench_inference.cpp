@@ -53,11 +53,11 @@ using namespace lumden::inference;
 
 namespace {
 
-Term sc(std::string_view name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-Term sa(std::string_view text) { return t::f("a", {t::s(text)}); }
-Term sv(std::string_view name) { return t::f("v", {t::s(name)}); }
-Term si(int i) { return t::f("i", {t::i(i)}); }
-Term ss(std::string_view text) { return t::f("s", {t::s(text)}); }
+Term sc(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+Term sa(std::string_view text) { return t::f(alt::a, {t::s(text)}); }
+Term sv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+Term si(int i) { return t::f(alt::i, {t::i(i)}); }
+Term ss(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
 
 const char* const kStatement = "the teacher and the director teach mathematics to the students quickly.";
 const char* const kQuestion = "what does the teacher teach to the students quickly?";
@@ -89,7 +89,7 @@ const Sentences& sentences() {
       out.error = std::string("a sentence does not read: ") + (head ? kQuestion : kStatement);
       return out;
     }
-    out.clause = t::f("c", {*head, sa("true")});
+    out.clause = t::f(alt::c, {*head, sa("true")});
     // A question asks for any sentence type: its own (q("do")) is left free.
     Terms parts = goal->arg(1).elements();
     parts.back() = sv("_");
@@ -102,7 +102,7 @@ const Sentences& sentences() {
 // The stored term with every place the question leaves free (a variable
 // there) made that variable: a question plain unification accepts.
 Term free_where(const Term& stored, const Term& question) {
-  if (question.is("v", 1)) return question;
+  if (question.is(alt::v, 1)) return question;
   if (stored.is_list() && question.is_list() && stored.elements().size() == question.elements().size()) {
     Terms out;
     for (std::size_t k = 0; k < stored.elements().size(); ++k)
@@ -164,11 +164,11 @@ void prolog(const Term& t, std::string& out) {
     out += "]";
     return;
   }
-  if (t.is("v", 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
-  if (t.is("a", 1)) return quoted(t.arg(0).as_str(), '\'');
-  if (t.is("i", 1)) return prolog(t.arg(0), out);
-  if (t.is("s", 1)) return prolog(t.arg(0), out);
-  bool c = t.is("c", 2) && t.arg(0).is_str() && t.arg(1).is_list();
+  if (t.is(alt::v, 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
+  if (t.is(alt::a, 1)) return quoted(t.arg(0).as_str(), '\'');
+  if (t.is(alt::i, 1)) return prolog(t.arg(0), out);
+  if (t.is(alt::s, 1)) return prolog(t.arg(0), out);
+  bool c = t.is(alt::c, 2) && t.arg(0).is_str() && t.arg(1).is_list();
   quoted(c ? t.arg(0).as_str() : t.functor(), '\'');
   const Terms& args = c ? t.arg(1).elements() : t.args();
   if (args.empty()) return;
@@ -189,7 +189,7 @@ std::string prolog(const Term& t) {
 // The generic term as it is, c("f", [a("x"), ...]), with v(X) a variable:
 // the very terms our engine unifies.
 void prolog_generic(const Term& t, std::string& out) {
-  if (t.is("v", 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
+  if (t.is(alt::v, 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
   if (!t.is_list() && !t.is_compound()) return prolog(t, out);
   if (t.is_list()) {
     out += "[";

@@ -29,11 +29,11 @@ namespace {
 using namespace lumden;
 using namespace lumden::inference;
 
-Term c(std::string_view name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-Term v(std::string_view name) { return t::f("v", {t::s(name)}); }
-Term i(int k) { return t::f("i", {t::i(k)}); }
-Term rule(Term head, Term body) { return t::f("c", {std::move(head), std::move(body)}); }
-Term fact(Term head) { return rule(std::move(head), t::f("a", {t::s("true")})); }
+Term c(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+Term v(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+Term i(int k) { return t::f(alt::i, {t::i(k)}); }
+Term rule(Term head, Term body) { return t::f(alt::c, {std::move(head), std::move(body)}); }
+Term fact(Term head) { return rule(std::move(head), t::f(alt::a, {t::s("true")})); }
 
 SilentUi quiet;
 
@@ -55,7 +55,7 @@ void ancestors_kb(int n) {
 void recursion_kb() {
   fresh_kb();
   kb::insert_kb(0, "general", rule(c("down", {v("N")}), c(",", {c("l", {c("<=", {v("N"), i(0)})}),
-                                                                 c("fun", {t::f("fun", {t::s("cut"), t::l({})})})})));
+                                                                 c("fun", {t::f(alt::fun, {t::s("cut"), t::l({})})})})));
   kb::insert_kb(0, "general",
                 rule(c("down", {v("N")}), c(",", {c("l", {c("=", {v("M"), c("-", {v("N"), i(1)})})}),
                                                   c("down", {v("M")})})));

@@ -99,9 +99,9 @@ void BM_Dialogue(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dialogue_state().clear_all();
-    dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
-    screen_cfg().clear("indexing_flag");
-    if (state.range(0)) screen_cfg().add("indexing_flag");
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+    screen_cfg().clear(fact::indexing_flag);
+    if (state.range(0)) screen_cfg().add(fact::indexing_flag);
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
     std::filesystem::remove(kb_file);
     kb::open_kb(DbSelector::kb, kb_file, Place::in_file);

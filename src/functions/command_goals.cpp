@@ -98,17 +98,13 @@ bool comm2(const std::string& name, Live args) {
 
 }  // namespace
 
-bool comm_goal(int which, const std::string& name, Live args) {
+bool comm_goal(inference::CommandGoal which, const std::string& name, Live args) {
   switch (which) {
-    case 0:
-      return comm(name, args);
-    case 1:
-      return comm1(name, args);
-    case 2:
-      return comm2(name, args);
-    default:
-      return false;
+    case inference::CommandGoal::comm: return comm(name, args);
+    case inference::CommandGoal::comm1: return comm1(name, args);
+    case inference::CommandGoal::comm2: return comm2(name, args);
   }
+  return false;
 }
 
 void install_command_goals() { inference::engine_services().comm = comm_goal; }

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "inference/live.h"
+#include "inference/services.h"
 
 namespace lumden::functions {
 
-// comm (which 0: one sentence, live), comm1 (1: the live generic terms of
-// the command's tokens) and comm2 (2: the variable's name and the
-// expression), by command name.
-bool comm_goal(int which, const std::string& name, inference::Live args);
+// comm (one sentence, live), comm1 (the live generic terms of the
+// command's tokens) and comm2 (the variable's name and the expression), by
+// command name.
+bool comm_goal(inference::CommandGoal which, const std::string& name, inference::Live args);
 
 // Fills the engine's command-goal slot.
 void install_command_goals();

@@ -14,41 +14,23 @@ struct SaltOf {
   std::uint8_t arity = 0;
 };
 
-SaltOf salt_of_name(const std::string& f) {
-  switch (f.size()) {
-    case 1:
-      switch (f[0]) {
-        case 'v': return {S::v, 1};
-        case 'c': return {S::c, 2};
-        case 'l': return {S::l, 2};
-        case 'n': return {S::n, 0};
-        case 'a': return {S::a, 1};
-        case 'i': return {S::i, 1};
-        case 'r': return {S::r, 1};
-        case 's': return {S::s, 1};
-        case 'w': return {S::w, 4};
-        case 'e': return {S::e, 1};
-        case 'p': return {S::p, 1};
-        default: return {};
-      }
-    case 2:
-      if (f == "n1") return {S::n1, 0};
-      if (f == "ml") return {S::ml, 2};
-      if (f == "ll") return {S::ll, 3};
-      if (f == "ch") return {S::ch, 1};
-      if (f == "le") return {S::le, 1};
-      if (f == "no") return {S::no, 2};
-      return {};
-    case 3:
-      if (f == "fun") return {S::fun, 2};
-      if (f == "sck") return {S::sck, 1};
-      return {};
-    case 4:
-      if (f == "pred") return {S::pred, 2};
-      if (f == "comm") return {S::comm, 2};
-      return {};
-    default: return {};
-  }
+// The alternatives of `sterm` by their functors.
+SaltOf salt_of_name(Name f) {
+  struct Row {
+    const FixedName* name;
+    SaltOf of;
+  };
+  static constexpr Row rows[] = {
+      {&alt::v, {S::v, 1}},     {&alt::c, {S::c, 2}},       {&alt::l, {S::l, 2}},     {&alt::n, {S::n, 0}},
+      {&alt::n1, {S::n1, 0}},   {&alt::ml, {S::ml, 2}},     {&alt::ll, {S::ll, 3}},   {&alt::a, {S::a, 1}},
+      {&alt::i, {S::i, 1}},     {&alt::r, {S::r, 1}},       {&alt::s, {S::s, 1}},     {&alt::ch, {S::ch, 1}},
+      {&alt::w, {S::w, 4}},     {&alt::e, {S::e, 1}},       {&alt::le, {S::le, 1}},   {&alt::p, {S::p, 1}},
+      {&alt::fun, {S::fun, 2}}, {&alt::pred, {S::pred, 2}}, {&alt::comm, {S::comm, 2}}, {&alt::no, {S::no, 2}},
+      {&alt::sck, {S::sck, 1}},
+  };
+  for (const Row& r : rows)
+    if (r.name->name() == f) return r.of;
+  return {};
 }
 
 // Every step of the engine asks which alternative a stored term is: the
@@ -70,7 +52,7 @@ S salt(const Term& t) {
     table.by_name.resize(id + 64);
   }
   if (!table.known[id]) {
-    table.by_name[id] = salt_of_name(t.functor());
+    table.by_name[id] = salt_of_name(t.name());
     table.known[id] = true;
   }
   const SaltOf k = table.by_name[id];
@@ -78,8 +60,8 @@ S salt(const Term& t) {
 }
 
 std::optional<Term> script_var(const std::string& name) {
-  static const FactDb::KindRef vars = dialogue_state().kind_ref("proc_var");
-  static const FactDb::KindRef blocks = dialogue_state().kind_ref("block_flag");
+  static const FactDb::KindRef vars = dialogue_state().kind_ref(fact::proc_var);
+  static const FactDb::KindRef blocks = dialogue_state().kind_ref(fact::block_flag);
   if (vars.empty()) return std::nullopt;
   auto in_block = [&](const std::string& block) -> std::optional<Term> {
     std::optional<Term> value;
@@ -151,21 +133,21 @@ std::optional<Term> part_stored(Live part) {
   if (is_unbound(part)) open_to(part, Alt::pv);
   const Cell c = cell(deref(part));
   if (c.tag != Tag::st) return std::nullopt;
-  auto forms = [&](const char* name) -> std::optional<Term> {
+  auto forms = [&](Name name) -> std::optional<Term> {
     auto l = unify_refil(Live{c.x});
     if (!l) return std::nullopt;
     return t::f(name, {*l});
   };
   switch (c.alt) {
-    case Alt::pv: return forms("v");
-    case Alt::pn: return forms("n");
-    case Alt::padj: return forms("adj");
-    case Alt::part: return t::f("art", {sv(bound_str(Live{c.x}, "article group"))});
-    case Alt::ppro: return t::f("pro", {sv(bound_str(Live{c.x}, "pronoun group"))});
-    case Alt::padv: return forms("adv");
-    case Alt::ppre: return t::f("pre");
-    case Alt::pc: return t::f("c");
-    case Alt::punknown: return t::f("unknown");
+    case Alt::pv: return forms(alt::v);
+    case Alt::pn: return forms(alt::n);
+    case Alt::padj: return forms(alt::adj);
+    case Alt::part: return t::f(alt::art, {sv(bound_str(Live{c.x}, "article group"))});
+    case Alt::ppro: return t::f(alt::pro, {sv(bound_str(Live{c.x}, "pronoun group"))});
+    case Alt::padv: return forms(alt::adv);
+    case Alt::ppre: return t::f(alt::pre);
+    case Alt::pc: return t::f(alt::c);
+    case Alt::punknown: return t::f(alt::unknown);
     default: return std::nullopt;
   }
 }
@@ -180,7 +162,7 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
   if (c.tag == Tag::unbound) {
     auto name = createvar(live, env);
     if (!name) return std::nullopt;
-    return t::f("v", {t::s(*name)});
+    return t::f(alt::v, {t::s(*name)});
   }
   if (c.tag != Tag::st) return std::nullopt;
   const std::uint32_t x = c.x;
@@ -193,20 +175,20 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
         if (auto v = to_stored(var, env)) return v;
         undo(m);
       }
-      return t::f("v", {t::s("_")});
+      return t::f(alt::v, {t::s("_")});
     }
     case Alt::le:
     case Alt::e: {
       auto a = sub(0);
       if (!a) return std::nullopt;
-      return t::f(c.alt == Alt::le ? "le" : "e", {*a});
+      return t::f(c.alt == Alt::le ? alt::le : alt::e, {*a});
     }
     case Alt::fun:
     case Alt::comm: {
       const std::string& name = bound_str(Live{x}, "function name");
       auto args = terml_stored(Live{x + 1}, env);
       if (!args) return std::nullopt;
-      return t::f(c.alt == Alt::fun ? "fun" : "comm", {sv(name), *args});
+      return t::f(c.alt == Alt::fun ? alt::fun : alt::comm, {sv(name), *args});
     }
     case Alt::w: {
       const std::string& word = bound_str(Live{x}, "word");
@@ -214,25 +196,25 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
       std::int32_t form = bound_int(Live{x + 3}, "form code");
       auto part = part_stored(Live{x + 2});
       if (!part) return std::nullopt;
-      return t::f("w", {sv(word), sv(base), *part, t::i(form)});
+      return t::f(alt::w, {sv(word), sv(base), *part, t::i(form)});
     }
-    case Alt::i: return t::f("i", {t::i(bound_int(Live{x}, "integer"))});
+    case Alt::i: return t::f(alt::i, {t::i(bound_int(Live{x}, "integer"))});
     case Alt::r: {
       const Cell& v = cell(deref(Live{x}));
       if (v.tag != Tag::real) free_value("real");
-      return t::f("r", {t::r(v.r)});
+      return t::f(alt::r, {t::r(v.r)});
     }
-    case Alt::a: return t::f("a", {sv(bound_str(Live{x}, "atom"))});
+    case Alt::a: return t::f(alt::a, {sv(bound_str(Live{x}, "atom"))});
     case Alt::ch: {
       const Cell& v = cell(deref(Live{x}));
       if (v.tag != Tag::chr) free_value("character");
-      return t::f("ch", {Term::chr(v.c)});
+      return t::f(alt::ch, {Term::chr(v.c)});
     }
-    case Alt::s: return t::f("s", {sv(bound_str(Live{x}, "string"))});
+    case Alt::s: return t::f(alt::s, {sv(bound_str(Live{x}, "string"))});
     case Alt::p: {
       auto words = unify_refsl(Live{x});
       if (!words) return std::nullopt;
-      return t::f("p", {*words});
+      return t::f(alt::p, {*words});
     }
     case Alt::ll: {
       const std::string& sep = bound_str(Live{x}, "separator");
@@ -240,7 +222,7 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
       if (!a) return std::nullopt;
       auto b = sub(2);
       if (!b) return std::nullopt;
-      return t::f("ll", {sv(sep), *a, *b});
+      return t::f(alt::ll, {sv(sep), *a, *b});
     }
     case Alt::ml: {
       Live l = deref(Live{x + 1});
@@ -253,21 +235,21 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
       if (!a) return std::nullopt;
       auto b = to_stored(Live{lc.x + 2}, env);
       if (!b) return std::nullopt;
-      return t::f("ml", {t::i(flag), t::f("ll", {sv(sep), *a, *b})});
+      return t::f(alt::ml, {t::i(flag), t::f(alt::ll, {sv(sep), *a, *b})});
     }
     case Alt::no: {
       const std::string& word = bound_str(Live{x}, "negating word");
       auto a = sub(1);
       if (!a) return std::nullopt;
-      return t::f("no", {sv(word), *a});
+      return t::f(alt::no, {sv(word), *a});
     }
-    case Alt::n: return t::f("n");
-    case Alt::n1: return t::f("n1");
+    case Alt::n: return t::f(alt::n);
+    case Alt::n1: return t::f(alt::n1);
     case Alt::c: {
       const std::string& name = bound_str(Live{x}, "name");
       auto args = terml_stored(Live{x + 1}, env);
       if (!args) return std::nullopt;
-      return t::f("c", {sv(name), *args});
+      return t::f(alt::c, {sv(name), *args});
     }
     default: return std::nullopt;  // v, pred, sck and what is no term
   }
@@ -303,7 +285,7 @@ std::optional<Term> unify_refsl(Live list) {
 }
 
 bool unify_part1(Live part, const Term& stored_part) {
-  if (!stored_part.is("n", 1)) return false;
+  if (!stored_part.is(alt::n, 1)) return false;
   return open_to(part, Alt::pn);
 }
 
@@ -360,7 +342,7 @@ std::optional<Live> phrase_form(const Term& stored, Live env) {
   }
   Mark m = mark();
   Terms rest(args.begin() + 1, args.end());
-  Term inner = t::f("c", {t::s(std::string_view(name).substr(1)), t::l(std::move(rest))});
+  Term inner = t::f(alt::c, {t::s(std::string_view(name).substr(1)), t::l(std::move(rest))});
   anchor(inner);
   if (auto content = detail::to_live(inner, env))
     if (auto f = phrase_var(var, *content, env)) return f;
@@ -373,19 +355,19 @@ std::optional<Live> phrase_form(const Term& stored, Live env) {
 std::optional<PartAlt> part_alt(const Term& p) {
   if (!p.is_compound()) return std::nullopt;
   struct Row {
-    std::string_view name;
+    const FixedName* name;
     PartAlt alt;
   };
   static constexpr Row rows[] = {
-      {"v", {Alt::pv, PartShape::forms}},      {"n", {Alt::pn, PartShape::forms}},
-      {"adj", {Alt::padj, PartShape::forms}},  {"art", {Alt::part, PartShape::group}},
-      {"pro", {Alt::ppro, PartShape::group}},  {"adv", {Alt::padv, PartShape::forms}},
-      {"pre", {Alt::ppre, PartShape::bare}},   {"c", {Alt::pc, PartShape::bare}},
-      {"unknown", {Alt::punknown, PartShape::bare}},
+      {&alt::v, {Alt::pv, PartShape::forms}},     {&alt::n, {Alt::pn, PartShape::forms}},
+      {&alt::adj, {Alt::padj, PartShape::forms}}, {&alt::art, {Alt::part, PartShape::group}},
+      {&alt::pro, {Alt::ppro, PartShape::group}}, {&alt::adv, {Alt::padv, PartShape::forms}},
+      {&alt::pre, {Alt::ppre, PartShape::bare}},  {&alt::c, {Alt::pc, PartShape::bare}},
+      {&alt::unknown, {Alt::punknown, PartShape::bare}},
   };
-  const std::string& f = p.functor();
+  const Name f = p.name();
   for (const Row& r : rows) {
-    if (r.name != f) continue;
+    if (r.name->name() != f) continue;
     const std::size_t n = r.alt.shape == PartShape::bare ? 0 : 1;
     if (p.arity() != n) return std::nullopt;
     if (r.alt.shape == PartShape::forms && !p.arg(0).is_list()) return std::nullopt;
@@ -545,11 +527,6 @@ std::optional<Live> unify_terml1(const Term& stored_list, Live env) {
   auto r = detail::to_live_list(stored_list, env);
   if (!r) undo(m);
   return r;
-}
-
-std::optional<Live> unify_terml1_goal(const Term& stored_list, Live* env) {
-  *env = new_env();
-  return unify_terml1(stored_list, *env);
 }
 
 }  // namespace lumden::inference

@@ -44,8 +44,6 @@ bool unify_part1(Live part, const Term& stored_part);
 
 std::optional<Live> unify_term1(const Term& stored, Live env);
 std::optional<Live> unify_terml1(const Term& stored_list, Live env);
-// The goal-argument form: a new environment is made and put in *env.
-std::optional<Live> unify_terml1_goal(const Term& stored_list, Live* env);
 std::optional<Live> live_part(const Term& stored_part);
 
 // The live alternative of a stored part of speech and what it holds: a form

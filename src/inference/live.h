@@ -7,7 +7,7 @@
 // one variable), bound to a simple value (integer, real, string, character)
 // or the empty list, or bound to a structure: an alternative and the index of
 // its slot cells, which follow one another in the store. Structures are the
-// 21 alternatives of the live `term`, the 9 parts of speech (`refpart`), the
+// alternatives of the live `term`, the parts of speech (`refpart`), the
 // list cell of every live list (`terml`, `refintlist`, `refstrlist`, the
 // environment) and the two bindings e/fe.
 //
@@ -151,7 +151,6 @@ inline void check_break() {
 // ---- making cells -----------------------------------------------------------
 
 inline Cell& cell(Live v) { return store().cells[v.id]; }
-inline Cell cell_value(Live v) { return store().cells[v.id]; }
 
 Cell c_int(std::int32_t i);
 Cell c_real(double r);

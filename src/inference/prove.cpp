@@ -35,11 +35,11 @@ const std::string& c_name(const Term& g) { return g.arg(0).as_str(); }
 const Terms& c_args(const Term& g) { return g.arg(1).elements(); }
 
 Form form_of(const Term& g) {
-  if (g.is("c", 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
+  if (g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
     const std::string& n = c_name(g);
     const std::size_t k = c_args(g).size();
     if (n == "," && k == 2) return Form::conj;
-    if (n == "fun" && k == 1 && c_args(g)[0].is("fun", 2) && c_args(g)[0].arg(0).is_str() &&
+    if (n == "fun" && k == 1 && c_args(g)[0].is(alt::fun, 2) && c_args(g)[0].arg(0).is_str() &&
         c_args(g)[0].arg(0).as_str() == "cut")
       return Form::cut;
     if (n == ";" && k == 2) return Form::disj;
@@ -47,8 +47,8 @@ Form form_of(const Term& g) {
     if (n == "call" && k == 1) return Form::call;
     return Form::goal;
   }
-  if (g.is("a", 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;
-  if (g.is("v", 1) && g.arg(0).is_str()) return Form::var;
+  if (g.is(alt::a, 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;
+  if (g.is(alt::v, 1) && g.arg(0).is_str()) return Form::var;
   return Form::none;
 }
 
@@ -94,19 +94,19 @@ std::unordered_map<std::string, Order>& all_clauses_by_name() {
 
 // The flags read at every goal, looked up once.
 bool trace_on() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("trace_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::trace_flag);
   return !facts.empty();
 }
 bool solving_on() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("find_solu_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::find_solu_flag);
   return !facts.empty();
 }
 bool chain_running() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("run_chain_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::run_chain_flag);
   return !facts.empty();
 }
 bool interrupts_on() {
-  static const FactDb::KindRef facts = screen_cfg().kind_ref("interr_flag");
+  static const FactDb::KindRef facts = screen_cfg().kind_ref(fact::interr_flag);
   return !facts.empty();
 }
 
@@ -121,16 +121,20 @@ auto builtin(F f) {
 
 // ---- the step trace's lines --------------------------------------------------
 
-void trace_line(const std::string& text, int mode) {  // mode 0 no dialog, 1 open it, 2 wait
+// What a trace line does besides being written: nothing, open the Trace
+// dialog, or open it and wait for Continue or Break.
+enum class TraceWait : std::uint8_t { none, dialog, click };
+
+void trace_line(const std::string& text, TraceWait wait) {
   {
     WriteTo screen(Stream::screen);
     out("\n" + text);
   }
-  if (mode == 0) return;
-  if (mode == 2) dialogue_state().add("wait_click_flag");
+  if (wait == TraceWait::none) return;
+  if (wait == TraceWait::click) dialogue_state().add(fact::wait_click_flag);
   dlg_continue_Create1();
-  if (mode == 2) wait_click();
-  if (mode == 2) dialogue_state().retract(t::f("wait_click_flag"));
+  if (wait == TraceWait::click) wait_click();
+  if (wait == TraceWait::click) dialogue_state().retract(t::f(fact::wait_click_flag));
 }
 
 // showtrace: the goal rendered with the generator from its start.
@@ -139,30 +143,25 @@ std::string showtrace(const std::string& name, Live args, const std::string& pre
   std::optional<Term> sent;
   reset_vargenerator();
   if (auto stored = unify_terml1(args, new_env()))
-    sent = terms::from_generic::sent_list(t::f("c", {t::s(name), *stored}));
+    sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
   undo(m);
-  if (sent) {
-    if (auto text = write_sent(*sent)) {
-      trace_line(prefix + *text, 2);
-      return *text;
-    }
-  }
-  trace_line("Trace error.", 0);
+  if (sent) return showtrace1(*sent, prefix);
+  trace_line("Trace error.", TraceWait::none);
   return std::string();
 }
 
 // ---- problem solving --------------------------------------------------------
 
-bool one_closed(const Term& l, const char* list_alt, const Term** elem) {
-  // A phrase list of exactly one element closed by n right after it.
-  if (!l.is(list_alt, 3) && !l.is("ll", 3)) return false;
-  if (!l.arg(2).is("n", 0)) return false;
+// A phrase list of exactly one element closed by n right after it.
+bool one_closed(const Term& l, const Term** elem) {
+  if (!l.is(alt::ll, 3)) return false;
+  if (!l.arg(2).is(alt::n, 0)) return false;
   *elem = &l.arg(1);
   return true;
 }
 
 bool base_is(const Term& w, std::string_view base) {
-  return w.is("w", 4) && w.arg(1).is_str() && w.arg(1).as_str() == base;
+  return w.is(alt::w, 4) && w.arg(1).is_str() && w.arg(1).as_str() == base;
 }
 
 // The body that says to do "it": one sentence whose only verb has the base
@@ -171,28 +170,28 @@ bool doit_body(const Term& body) {
   auto clal = terms::from_generic::body_list(body);
   if (!clal || !clal->is_list() || clal->elements().size() != 1) return false;
   const Term& s = clal->elements()[0];
-  if (!s.is("s", 3)) return false;
+  if (!s.is(alt::s, 3)) return false;
   const Term& pred = s.arg(1);
-  if (!pred.is("p", 1) || !pred.arg(0).is("vp", 1)) return false;
+  if (!pred.is(alt::p, 1) || !pred.arg(0).is(alt::vp, 1)) return false;
   const Term* vp1 = nullptr;
   const Term& verbs = pred.arg(0).arg(0);
-  if (!verbs.is("ml", 2) || !one_closed(verbs.arg(1), "ll", &vp1)) return false;
-  if (!vp1->is("vp", 5) || !base_is(vp1->arg(0), "do")) return false;
+  if (!verbs.is(alt::ml, 2) || !one_closed(verbs.arg(1), &vp1)) return false;
+  if (!vp1->is(alt::vp, 5) || !base_is(vp1->arg(0), "do")) return false;
   const Term& dobj = vp1->arg(1);
-  if (!dobj.is("d", 1) || !dobj.arg(0).is("n", 1)) return false;
+  if (!dobj.is(alt::d, 1) || !dobj.arg(0).is(alt::n, 1)) return false;
   const Term& nouns = dobj.arg(0).arg(0);
   const Term* np1 = nullptr;
-  if (!nouns.is("ml", 2) || !one_closed(nouns.arg(1), "ll", &np1)) return false;
-  return np1->is("n", 3) && np1->arg(0).is("n", 0) && base_is(np1->arg(1), "it") && np1->arg(2).is("n", 0);
+  if (!nouns.is(alt::ml, 2) || !one_closed(nouns.arg(1), &np1)) return false;
+  return np1->is(alt::n, 3) && np1->arg(0).is(alt::n, 0) && base_is(np1->arg(1), "it") && np1->arg(2).is(alt::n, 0);
 }
 
 // The chain that receives conclusions. The problem solver names the same
 // chain in cur_chain and in probl_id; where the dialogue state does not hold
 // cur_chain facts, the problem's chain is the one.
 std::optional<std::string> cur_chain() {
-  const bool named = dialogue_state().declared("cur_chain");
-  auto f = named ? dialogue_state().first(t::f("cur_chain", {Term::any()}))
-                 : dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}));
+  const bool named = dialogue_state().declared(fact::cur_chain);
+  auto f = named ? dialogue_state().first(t::f(fact::cur_chain, {Term::any()}))
+                 : dialogue_state().first(t::f(fact::probl_id, {Term::any(), Term::any()}));
   if (!f || !f->arg(0).is_str()) return std::nullopt;
   return f->arg(0).as_str();
 }
@@ -367,7 +366,7 @@ class Machine {
         const std::string text = f.text.as_str();
         const std::uint32_t next = f.next;
         cut_to(f.barrier);
-        trace_line("Success: " + text, 1);
+        trace_line("Success: " + text, TraceWait::dialog);
         cur_ = next;
         return;
       }
@@ -383,7 +382,7 @@ class Machine {
         const Term name = f.term;
         auto stored = unify_terml1(f.env, new_env());
         if (!stored) return fail();
-        conclusion_ = t::f("c", {name, *stored});
+        conclusion_ = t::f(alt::c, {name, *stored});
         cur_ = done_;
         return;
       }
@@ -415,8 +414,8 @@ class Machine {
       const Mark m = c.m;
       const bool last = c.next == c.cands->size();
       if (last) choices_.pop_back();
-      const bool statement = r.body.is("a", 1) && r.body.arg(0).is_str() && r.body.arg(0).as_str() == "true";
-      const bool named = r.head.is("c", 2) && r.head.arg(0).is_str() && r.head.arg(1).is_list();
+      const bool statement = r.body.is(alt::a, 1) && r.body.arg(0).is_str() && r.body.arg(0).as_str() == "true";
+      const bool named = r.head.is(alt::c, 2) && r.head.arg(0).is_str() && r.head.arg(1).is_list();
       std::optional<Live> args;
       Live env;
       if (!statement && named) {
@@ -515,9 +514,9 @@ class Machine {
     }
     if (name == "l") {
       const bool holds = is_struct(args, Alt::cons) && is_nil(slot(deref(args), 1)) && eval_log(slot(deref(args), 0));
-      trace_line(holds ? "Logical expression is true." : "Logical expression is false.", 1);
+      trace_line(holds ? "Logical expression is true." : "Logical expression is false.", TraceWait::dialog);
       if (!holds) return fail();
-      return succeed(record, t::f("c", {t::s(name), t::l({})}), next);
+      return succeed(record, t::f(alt::c, {t::s(name), t::l({})}), next);
     }
     // Any other goal: its first result only.
     const std::uint32_t h = height();
@@ -542,14 +541,16 @@ class Machine {
 
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
     // The instantiated form of a built-in goal, made only when it is recorded.
-    auto empty = [&] { return record ? t::f("c", {t::s(name), t::l({})}) : Term(); };
+    auto empty = [&] { return record ? t::f(alt::c, {t::s(name), t::l({})}) : Term(); };
     if (name == "comm" || name == "comm1" || name == "comm2") {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
         const std::string& cname = bound_name(slot(*a, 0));
         Live cargs = slot(*a, 1);
-        const int which = name == "comm" ? 0 : name == "comm1" ? 1 : 2;
-        if (which == 0) {  // the first argument alone
+        const CommandGoal which = name == "comm"    ? CommandGoal::comm
+                                  : name == "comm1" ? CommandGoal::comm1
+                                                    : CommandGoal::comm2;
+        if (which == CommandGoal::comm) {  // the first argument alone
           Live l = deref(cargs);
           if (!is_struct(l, Alt::cons)) return fail();
           cargs = live_list({slot(l, 0)});
@@ -595,7 +596,7 @@ class Machine {
     Mark m = mark();
     auto stored = unify_terml1(args, new_env());
     std::optional<Term> sent;
-    if (stored) sent = terms::from_generic::sent_list(t::f("c", {t::s(name), *stored}));
+    if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
     undo(m);
     if (!sent) return fail();
     Candidates cands = candidates(name, *sent);
@@ -647,7 +648,7 @@ class Machine {
   }
 
   static bool head_named(const Term& head, const std::string& name) {
-    return head.is("c", 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list();
+    return head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list();
   }
 
   // The next candidate of the newest choice point that unifies, handed to
@@ -707,7 +708,7 @@ class Machine {
       }
     }
     if (solving) {
-      if (auto p = dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}))) {
+      if (auto p = dialogue_state().first(t::f(fact::probl_id, {Term::any(), Term::any()}))) {
         if (p->arg(0).is_str()) push_choice(CK::cutback, false, kNone).term = p->arg(0);
       }
     }
@@ -724,7 +725,7 @@ class Machine {
     auto stored = unify_terml1(*live, new_env());
     if (!stored) return fail();
     kb::del_bcktrck_ch_ptr();
-    succeed(f.record, t::f("c", {f.text, *stored}), f.next);
+    succeed(f.record, t::f(alt::c, {f.text, *stored}), f.next);
   }
 
   void retry() {
@@ -760,7 +761,7 @@ class Machine {
         const std::uint32_t cont = c.cont;
         const bool record = c.record;
         if (builtin([&] { return func1(name, args, k); }))
-          return succeed(record, t::f("c", {t::s("fun"), t::l({})}), cont);
+          return succeed(record, t::f(alt::c, {t::s("fun"), t::l({})}), cont);
         undo(choices_.back().m);
         choices_.pop_back();
         return fail();
@@ -777,7 +778,7 @@ class Machine {
         // The goal failed ("Fail: "), or the proof is back for another result.
         const std::string line = (c.kind == CK::trace_fail ? "Fail: " : "Again: ") + c.text.as_str();
         choices_.pop_back();
-        trace_line(line, 1);
+        trace_line(line, TraceWait::dialog);
         return fail();
       }
       case CK::trace_empty: {
@@ -796,7 +797,7 @@ class Machine {
       case Form::conj: {
         Term a = rebuild(c_args(g)[0], k, depth + 1);
         Term b = rebuild(c_args(g)[1], k, depth + 1);
-        return t::f("c", {t::s(","), t::l({std::move(a), std::move(b)})});
+        return t::f(alt::c, {t::s(","), t::l({std::move(a), std::move(b)})});
       }
       case Form::disj: {
         const bool second = k < outs_.size() && outs_[k].is_int() && outs_[k].as_int() == 1;
@@ -805,7 +806,7 @@ class Machine {
       }
       case Form::negation:
       case Form::negation_other:
-        return t::f("n");
+        return t::f(alt::n);
       case Form::call:
         return rebuild(c_args(g)[0], k, depth + 1);
       case Form::goal:
@@ -930,10 +931,10 @@ bool prove_goal(const std::string& name, Live args) {
 
 std::string showtrace1(const Term& sent, const std::string& prefix) {
   if (auto text = write_sent(sent)) {
-    trace_line(prefix + *text, 2);
+    trace_line(prefix + *text, TraceWait::click);
     return *text;
   }
-  trace_line("Trace error.", 0);
+  trace_line("Trace error.", TraceWait::none);
   return std::string();
 }
 

@@ -8,6 +8,7 @@
 //   set_engine_services(std::move(s));
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include "runtime/term.h"
 
 namespace lumden::inference {
+
+// The three command goals: c("comm", ...), c("comm1", ...), c("comm2", ...).
+enum class CommandGoal : std::uint8_t { comm, comm1, comm2 };
 
 struct EngineServices {
   // FUNC: the built-in function `name` applied to its live argument list, as
@@ -31,11 +35,11 @@ struct EngineServices {
   // by the built-in functions.
   std::function<bool(const std::string& name, Live args, int k)> func1;
 
-  // comm, comm1, comm2 (`which` 0, 1, 2): the built-in command `name` with
-  // its live argument list; true when it succeeded. Filled by the command
-  // goals (functions/command_goals.h), which carry out the reactions' and
-  // the scripts' commands.
-  std::function<bool(int which, const std::string& name, Live args)> comm;
+  // comm, comm1, comm2: the built-in command `name` of that goal with its
+  // live argument list; true when it succeeded. Filled by the command goals
+  // (functions/command_goals.h), which carry out the reactions' and the
+  // scripts' commands.
+  std::function<bool(CommandGoal which, const std::string& name, Live args)> comm;
 };
 
 EngineServices& engine_services();

@@ -16,6 +16,8 @@ namespace lumden::kb {
 namespace {
 
 constexpr DbSelector kKb = DbSelector::kb;
+// Which stage of the indexed search found a candidate.
+enum class Stage : std::uint8_t { verb, subject };
 using Entry = std::pair<std::string, Ref>;
 
 // A walk over a tree that keeps its own position: the entry it stands on and
@@ -92,13 +94,13 @@ FactDb& ds() { return dialogue_state(); }
 int save_cursor(BtSelector bt, const char* tree) {
   auto c = extdb::key_current(kKb, bt);
   if (!c) return 0;
-  ds().asserta(t::f("curr_ind_ptr", {t::i(static_cast<int>(bt.id)), t::s(tree), t::s(c->first), Term::ref(c->second)}));
+  ds().asserta(t::f(fact::curr_ind_ptr, {t::i(static_cast<int>(bt.id)), t::s(tree), t::s(c->first), Term::ref(c->second)}));
   return 1;
 }
 
 void restore_cursor(int saved, const char* tree) {
   if (saved != 1) return;
-  const Term pattern = t::f("curr_ind_ptr", {Term::any(), t::s(tree), Term::any(), Term::any()});
+  const Term pattern = t::f(fact::curr_ind_ptr, {Term::any(), t::s(tree), Term::any(), Term::any()});
   while (auto f = ds().first(pattern)) {
     ds().retract(*f);
     const BtSelector bt{static_cast<std::uint32_t>(f->arg(0).as_int())};
@@ -137,11 +139,11 @@ bool all_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield
 void put_curr_ind_ptr(BtSelector preds, BtSelector subjs) {
   const int p = save_cursor(preds, kPreds);
   const int s = save_cursor(subjs, kSubjs);
-  ds().asserta(t::f("curr_ptr_pres", {t::i(p), t::i(s)}));
+  ds().asserta(t::f(fact::curr_ptr_pres, {t::i(p), t::i(s)}));
 }
 
 bool restore_curr_ind_ptr() {
-  auto f = ds().first("curr_ptr_pres");
+  auto f = ds().first(fact::curr_ptr_pres);
   if (!f) return false;
   ds().retract(*f);
   restore_cursor(f->arg(0).as_int(), kPreds);
@@ -160,10 +162,11 @@ bool ind_clause(const Term& goal, Clauses yield) {
   const std::vector<std::string> subjects = get_subjnoun_for_ind(goal);
   const std::vector<std::string> objects = get_dirobjnoun_for_ind(goal);
 
-  // Confirms a candidate reference and delivers its clause.
-  auto deliver = [&](Ref r, int mark) -> bool {
+  // Confirms a candidate reference and delivers its clause; only a
+  // candidate the verb stage found is confirmed against the subject.
+  auto deliver = [&](Ref r, Stage found_by) -> bool {
     const std::string t = ref_text(r);
-    if (mark == 1 && !subjects.empty() && !confirmed(*refs, subjects, t)) return kNext;
+    if (found_by == Stage::verb && !subjects.empty() && !confirmed(*refs, subjects, t)) return kNext;
     if (!objects.empty() && !confirmed(*refs, objects, t)) return kNext;
     Term entry;
     try {
@@ -172,19 +175,19 @@ bool ind_clause(const Term& goal, Clauses yield) {
       if (e.code() == err::kBadRef) return kNext;  // deleted since it was indexed
       throw;
     }
-    if (!entry.is("c", 2)) return kNext;
+    if (!entry.is(alt::c, 2)) return kNext;
     return yield(entry.arg(0), entry.arg(1), r);
   };
-  auto every_subject = [&] { return all_keys(kKb, *subjs, [&](const std::string&, Ref r) { return deliver(r, 0); }); };
-  auto by_key = [&](BtSelector bt, const std::string& key, int mark) {
-    return key_search_dupl(kKb, bt, key, [&](Ref r) { return deliver(r, mark); });
+  auto every_subject = [&] { return all_keys(kKb, *subjs, [&](const std::string&, Ref r) { return deliver(r, Stage::subject); }); };
+  auto by_key = [&](BtSelector bt, const std::string& key, Stage stage) {
+    return key_search_dupl(kKb, bt, key, [&](Ref r) { return deliver(r, stage); });
   };
   auto subject_stage = [&]() -> bool {
     if (subjects.empty()) return every_subject();
     for (const std::string& w : subjects) {
       if (w == "@") {
         if (every_subject()) return kStop;
-      } else if (by_key(*subjs, w, 0) || by_key(*subjs, "@", 0)) {
+      } else if (by_key(*subjs, w, Stage::subject) || by_key(*subjs, "@", Stage::subject)) {
         return kStop;
       }
     }
@@ -195,7 +198,7 @@ bool ind_clause(const Term& goal, Clauses yield) {
   for (const std::string& v : verbs) {
     if (v == "@") {
       if (subject_stage()) return kStop;
-    } else if (by_key(*preds, v, 1) || by_key(*preds, "@", 1)) {
+    } else if (by_key(*preds, v, Stage::verb) || by_key(*preds, "@", Stage::verb)) {
       return kStop;
     }
   }

@@ -4,6 +4,7 @@
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
 #include "runtime/user_break.h"
+#include "terms/shared_types.h"
 
 namespace lumden::kb {
 
@@ -40,7 +41,7 @@ Ref insert_kb(int flag, std::string_view chain, const Term& entry) {
 
 Ref insert_kb1(int flag, std::string_view chain, const Term& sent) {
   return store(
-      chain, t::f("s", {sent}), [&](Ref ref) { insert_ind1(flag, chain, sent, ref); },
+      chain, t::f(alt::s, {sent}), [&](Ref ref) { insert_ind1(flag, chain, sent, ref); },
       [&](Ref ref) { delete_ind1(flag, chain, sent, ref); });
 }
 

@@ -224,7 +224,7 @@ TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
 TEST_F(Proof, BreakEndsTheProofWithCodeZero) {
   family();
   engine_services().func = [](const std::string&, Live) -> std::optional<Live> {
-    dialogue_state().add("break_flag");
+    dialogue_state().add(fact::break_flag);
     return live_int(1);
   };
   EXPECT_EQ(run_error([&] { proofs(conj({sc("fun", {sfun("stop")}), parent(sv("X"), sv("Y"))})); }), err::kBreak);
