@@ -9,7 +9,7 @@
 //
 // Beside it SWI-Prolog does the same in the same run: it asserts the same
 // generic terms (c(Head, a("true")), built by a Prolog loop from the same
-// words) as stmt(Verb, Object, Term), so that its indexes find a statement
+// words) as stmt(Object, Verb, Term), so that its indexes find a statement
 // by its words as our word index does, and answers the same questions by
 // plain unification, the subject a variable; the peak memory of either
 // program is its maximum resident set (peak_MB).
@@ -143,9 +143,9 @@ std::vector<double> swi_run(int n) {
       << "shape(S, V, O, " << shape << ").\n"
       << "words(I, S, V, O) :- SI is I mod 5000, VI is I mod 1000,\n"
       << "  format(string(S), \"s~d\", [SI]), format(string(V), \"v~d\", [VI]), format(string(O), \"o~d\", [I]).\n"
-      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(V, O, T)))).\n"
+      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(O, V, T)))).\n"
       << "ask(K, N) :- I is (K * 7919) mod N, words(I, _, V, O), shape(_, V, O, c(c(\"s\", [_|Rest]), _)),\n"
-      << "  once(stmt(V, O, c(c(\"s\", [_|Rest]), _))).\n"
+      << "  once(stmt(O, V, c(c(\"s\", [_|Rest]), _))).\n"
       << "peak(KB) :- read_file_to_string('/proc/self/status', Text, []), split_string(Text, \"\\n\", \"\", Lines),\n"
       << "  member(L, Lines), string_concat(\"VmHWM:\", Rest, L), !, split_string(Rest, \" \", \" \\t\", Parts),\n"
       << "  member(P, Parts), number_string(KB, P), !.\n"

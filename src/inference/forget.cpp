@@ -10,6 +10,7 @@
 #include "inference/prove.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
+#include "kb/clause_index.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "kb/retrieval.h"
@@ -77,7 +78,7 @@ bool is_truth(const Term& body) { return body.is(alt::a, 1) && body.arg(0).is_st
 // The entry and its index keys. An entry the index does not know is
 // deleted all the same (its keys are simply not there).
 void delete_entry(const std::string& chain, const Term& sent, Ref ref) {
-  extdb::term_delete(kKb, chain, ref);
+  kb::forget_entry(chain, ref);
   kb::delete_ind1(1, chain, sent, ref);
   inc_del_cntr();
 }

@@ -12,6 +12,7 @@
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
+#include "kb/clause_index.h"
 #include "kb/kb_file.h"
 #include "kb/retrieval.h"
 #include "kb/store.h"
@@ -52,10 +53,7 @@ Form form_of(const Term& g) {
   return Form::none;
 }
 
-struct Candidate {
-  Term head, body;
-  Ref ref = 0;
-};
+using Candidate = kb::StoredClause;
 
 // Counts the changes the engine knows of (kb_changed()): a candidate list
 // taken before one may hold entries deleted since.
@@ -74,23 +72,7 @@ bool still_stored(Ref ref) {
     throw;
   }
 }
-using Candidates = std::shared_ptr<const std::vector<Candidate>>;
-// The positions in a candidate list of the clauses whose head has one name.
-using Order = std::shared_ptr<const std::vector<std::uint32_t>>;
-
-// Every clause of the knowledge base, kept while nothing the engine calls
-// can have changed it (Indexing off hands every goal the same list).
-Candidates& all_clauses() {
-  static Candidates list;
-  return list;
-}
-// The positions in all_clauses() by head name, made as goals ask for them:
-// a goal then walks only the clauses it could use, not every one.
-std::unordered_map<std::string, Order>& all_clauses_by_name() {
-  static std::unordered_map<std::string, Order> orders;
-  return orders;
-}
-
+using Candidates = std::shared_ptr<const kb::ClauseList>;
 
 // The flags read at every goal, looked up once.
 bool trace_on() {
@@ -109,8 +91,17 @@ bool interrupts_on() {
   static const FactDb::KindRef facts = screen_cfg().kind_ref(fact::interr_flag);
   return !facts.empty();
 }
+bool indexing_on() {
+  static const FactDb::KindRef facts = screen_cfg().kind_ref(fact::indexing_flag);
+  return !facts.empty();
+}
+bool script_variables() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::proc_var);
+  return !facts.empty();
+}
 
-// The built-ins may store and forget: the list is taken again afterwards.
+// The built-ins may store and forget: a candidate list taken before is
+// checked for forgotten entries afterwards.
 template <class F>
 auto builtin(F f) {
   kb_changed();
@@ -198,30 +189,46 @@ std::optional<std::string> cur_chain() {
 
 // ---- the machine ------------------------------------------------------------
 
-enum class FK : std::uint8_t { goal, exit, not_end, trace_ok, trace_out, conclude, done };
+enum class FK : std::uint8_t { goal, exit, folded_exit, not_end, trace_ok, trace_out, conclude, done };
 struct Frame {
   FK kind = FK::goal;
   bool record = false;
   std::uint32_t next = kNone;
   std::uint32_t barrier = 0;
+  std::uint32_t fold = kNone;  // folded_exit: its Folds
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
   Term term;  // goal: the goal; exit: the head; trace: the goal's name
   Term text;  // exit: the goal's name; trace: the goal's text
 };
 
 enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cutback, trace_fail, trace_empty, trace_again };
+// A clause whose exit is folded into a frame of folded exits, kept to take
+// its exit alone; `next` the one folded before it into the same count.
+struct FoldedClause {
+  Term head;
+  Live env;
+  std::uint32_t next;
+};
+// The exits one frame of folded exits stands for: `count` of them, the
+// newest clause first in folded_, with the same roots (roots_[roots_at],
+// `roots` of them); `args` when their heads have arguments.
+struct Folds {
+  std::uint32_t clauses = 0, count = 0, roots_at = 0, roots = 0;
+  bool args = false;
+};
+
 struct Choice {
   CK kind;
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0;
   std::uint32_t cont = kNone;
   std::uint32_t barrier = 0;
   Live env;  // disj: the body's environment; candidates, trace: the goal's arguments
   Term term;  // disj: the other branch; candidates, repeat, trace: the name; cutback: the chain
   Term text;  // trace: the goal's text
   Candidates cands;
-  Order order;  // candidates: when set, the positions of cands to take, in order
   std::size_t next = 0;
   std::uint64_t generation = 0;  // candidates: when the list was taken
 };
@@ -327,6 +334,9 @@ class Machine {
     c.m = mark();
     c.frames = static_cast<std::uint32_t>(frames_.size());
     c.outs = static_cast<std::uint32_t>(outs_.size());
+    c.folds = static_cast<std::uint32_t>(folds_.size());
+    c.folded = static_cast<std::uint32_t>(folded_.size());
+    c.roots = static_cast<std::uint32_t>(roots_.size());
     c.cont = cont;
     choices_.push_back(std::move(c));
     return choices_.back();
@@ -355,6 +365,12 @@ class Machine {
       case FK::exit: {
         const Frame fr = f;
         exit_clause(fr);
+        return;
+      }
+      case FK::folded_exit: {
+        const std::uint32_t fold = f.fold, next = f.next;
+        if (!folded_exits(fold)) return fail();
+        cur_ = next;
         return;
       }
       case FK::not_end:
@@ -392,13 +408,9 @@ class Machine {
   }
 
   // The newest point's list is used up: it goes, and the proof backs out.
-  static std::size_t count(const Choice& c) { return c.order ? c.order->size() : c.cands->size(); }
-  static const Candidate& candidate(const Choice& c, std::size_t k) {
-    return (*c.cands)[c.order ? (*c.order)[k] : k];
-  }
   bool used_up() {
     const Choice& c = choices_.back();
-    if (c.next < count(c)) return false;
+    if (c.next < c.cands->size()) return false;
     choices_.pop_back();
     fail();
     return true;
@@ -593,62 +605,71 @@ class Machine {
   void kb_goal(const std::string& name, Live args, bool record, std::uint32_t next) {
     const std::uint32_t h = height();
     reset_vargenerator();
+    Candidates cands;
     Mark m = mark();
-    auto stored = unify_terml1(args, new_env());
-    std::optional<Term> sent;
-    if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
-    undo(m);
-    if (!sent) return fail();
-    Candidates cands = candidates(name, *sent);
+    if (indexing_on()) {
+      // The goal as a sentence finds its candidates in the word index.
+      auto stored = unify_terml1(args, new_env());
+      std::optional<Term> sent;
+      if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
+      undo(m);
+      if (!sent) return fail();
+      cands = indexed_candidates(name, goal_key(args), *sent);
+    } else {
+      // The clauses come by the goal's name and first argument; of the
+      // stored form only its effects count (the names it gives, its failure).
+      const bool stores = detail::stored_list_effects(args, new_env());
+      undo(m);
+      if (!stores) return fail();
+      cands = kb::clauses_for(name, goal_key(args));
+    }
     Choice& c = push_choice(CK::candidates, record, next);
     c.term = t::s(name);
     c.env = args;
     c.barrier = h;
-    if (cands == all_clauses()) c.order = by_name(name, *cands);
     c.cands = std::move(cands);
     c.next = 0;
     c.generation = kb_generation();
     retry_candidates();
   }
 
-  static Candidates candidates(const std::string& name, const Term& sent) {
-    auto keep = [&](std::vector<Candidate>& into) {
-      return [&into](const Term& head, const Term& body, Ref ref) {
-        into.push_back({head, body, ref});
-        return kNext;
-      };
-    };
-    if (!kb::indexing_flag()) {
-      Candidates& all = all_clauses();
-      if (!all) {
-        auto list = std::make_shared<std::vector<Candidate>>();
-        kb::ind_clause(sent, keep(*list));
-        all = std::move(list);
-      } else {
-        ui().process_events();  // as every candidate search does
+  // The key of the goal's first argument (kb/clause_index.h): only the
+  // clauses whose first argument has that key, or none, can unify with it.
+  // A live empty phrase a("n") or a("n1") and a live determiner c("d", ...)
+  // match terms of any kind, so they have none.
+  static kb::ArgKey goal_key(Live args) {
+    const Live list = deref(args);
+    if (!is_struct(list, Alt::cons)) return {};
+    const Cell c = cell(deref(slot(list, 0)));
+    if (c.tag != Tag::st) return {};
+    const Cell v = cell(deref(Live{c.x}));
+    switch (c.alt) {
+      case Alt::i:
+        return v.tag == Tag::integer ? kb::ArgKey::integer(v.i) : kb::ArgKey{};
+      case Alt::a:
+        if (v.tag != Tag::str || *v.s == "n" || *v.s == "n1") return {};
+        return kb::ArgKey::atom(*v.s);
+      case Alt::c:
+        if (v.tag != Tag::str || *v.s == "d") return {};
+        return kb::ArgKey::compound(*v.s);
+      default: return {};
+    }
+  }
+
+  // The word index's candidates of the goal that have its name and may
+  // match its first argument, in the order the index gives them.
+  static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent) {
+    std::vector<Candidate> list;
+    kb::ind_clause(sent, [&](const Term& head, const Term& body, Ref ref) {
+      if (head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list()) {
+        const Terms& hargs = head.arg(1).elements();
+        const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
+        if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
+          list.push_back({head, body, ref});
       }
-      (void)name;
-      return all;
-    }
-    auto list = std::make_shared<std::vector<Candidate>>();
-    kb::ind_clause(sent, keep(*list));
-    return list;
-  }
-
-  // The positions of the clauses named `name` in the kept list of every clause.
-  static Order by_name(const std::string& name, const std::vector<Candidate>& all) {
-    Order& order = all_clauses_by_name()[name];
-    if (!order) {
-      auto positions = std::make_shared<std::vector<std::uint32_t>>();
-      for (std::size_t k = 0; k < all.size(); ++k)
-        if (head_named(all[k].head, name)) positions->push_back(static_cast<std::uint32_t>(k));
-      order = std::move(positions);
-    }
-    return order;
-  }
-
-  static bool head_named(const Term& head, const std::string& name) {
-    return head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list();
+      return kNext;
+    });
+    return std::make_shared<const kb::ClauseList>(std::move(list));
   }
 
   // The next candidate of the newest choice point that unifies, handed to
@@ -657,17 +678,16 @@ class Machine {
     for (;;) {
       if (used_up()) return;
       Choice& c = choices_.back();
-      const Candidate& cand = candidate(c, c.next++);
-      if (!c.order && !head_named(cand.head, c.term.as_str())) continue;
+      const Candidate& cand = (*c.cands)[c.next++];
       if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
-      const bool last = c.next == count(c);
+      const bool last = c.next == c.cands->size();
       Candidates keep;  // the candidate outlives a dropped point
       if (last) keep = c.cands;
       const Mark m = c.m;
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
       const bool record = c.record;
-      const std::string name = c.term.as_str();
+      const Term name = c.term;
       if (last) choices_.pop_back();
       check_break();
       Live clause_env = new_env();
@@ -685,8 +705,8 @@ class Machine {
 
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
-  void chk_inf_mode(const std::string& name, const Term& head, const Term& body, Live clause_env,
-                    std::uint32_t barrier, bool record, std::uint32_t cont) {
+  void chk_inf_mode(const Term& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
+                    bool record, std::uint32_t cont) {
     const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
     const bool running = chain_running();
@@ -712,20 +732,212 @@ class Machine {
         if (p->arg(0).is_str()) push_choice(CK::cutback, false, kNone).term = p->arg(0);
       }
     }
+    if (!record && !solving) {
+      // An exit with nothing to give back but its effects is folded into
+      // the exits it leads to; a statement's, which comes at once, is made
+      // here.
+      if (fold_roots(head.arg(1), clause_env)) {
+        if (form_of(body) == Form::truth) {
+          if (!folded_exit_now(head, clause_env)) return fail();
+          cur_ = cont;
+          return;
+        }
+        cur_ = push_goal(body, clause_env, barrier, false, fold_exit(head, clause_env, cont));
+        return;
+      }
+    }
     std::uint32_t e = push_frame(FK::exit, record, cont);
     frames_[e].term = head;
     frames_[e].env = clause_env;
-    frames_[e].text = t::s(name);
+    frames_[e].text = name;
     cur_ = push_goal(body, clause_env, barrier, false, e);
   }
 
+  // The exit of a clause: its head's arguments made live in the clause's
+  // environment and stored again (the free cells named, the open list ends
+  // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
     auto live = unify_terml1(f.term.arg(1), f.env);
     if (!live) return fail();
-    auto stored = unify_terml1(*live, new_env());
-    if (!stored) return fail();
+    if (f.record) {
+      auto stored = unify_terml1(*live, new_env());
+      if (!stored) return fail();
+      kb::del_bcktrck_ch_ptr();
+      return succeed(true, t::f(alt::c, {f.text, *stored}), f.next);
+    }
+    if (!detail::stored_list_effects(*live, new_env())) return fail();
     kb::del_bcktrck_ch_ptr();
-    succeed(f.record, t::f(alt::c, {f.text, *stored}), f.next);
+    cur_ = f.next;
+  }
+
+  // ---- folded exits --------------------------------------------------------
+  //
+  // The exit of a clause proved for a goal whose result nobody records, out
+  // of problem solving, gives nothing but the effects of storing its head
+  // again: the free cells of the head get names from the variable generator,
+  // a free list end is closed, and what cannot be stored fails. When the
+  // head's arguments are plain (compounds, simple values and variables the
+  // head's unification has bound), those effects are those of storing the
+  // cells the head's variables stand for, the roots. Such an exit gets no
+  // frame of its own: it is folded into a frame of folded exits, and one
+  // whose roots are those of the exits it leads to (a rule that calls itself
+  // last, as anc(Y, Z) does) is counted into them, so a chain of a thousand
+  // such exits costs one step when the answer passes, not a thousand. The
+  // frame takes the effects once and counts the names as often as the
+  // exits would have given them; where that does not hold (script
+  // variables, problem solving, a walk that closed list ends) it takes the
+  // exits one by one, as they were.
+
+  // The roots of a plain head into roots_scratch_; false for a head that is
+  // not plain or whose variables are not all bound in the environment.
+  bool fold_roots(const Term& head_args, Live env) {
+    roots_scratch_.clear();
+    if (!head_args.is_list()) return false;
+    for (const Term& a : head_args.elements())
+      if (!plain_roots(a, env, 0)) return false;
+    return true;
+  }
+  bool plain_roots(const Term& t, Live env, int depth) {
+    if (depth > 64) return false;
+    switch (salt(t)) {
+      case S::c: {
+        if (!t.arg(0).is_str() || !t.arg(1).is_list()) return false;
+        const Terms& args = t.arg(1).elements();
+        const std::string& name = t.arg(0).as_str();
+        if (!name.empty() && name[0] == 'f' && !args.empty() && salt(args[0]) == S::s) return false;  // a phrase variable
+        for (const Term& a : args)
+          if (!plain_roots(a, env, depth + 1)) return false;
+        return true;
+      }
+      case S::i: return t.arg(0).is_int();
+      case S::r: return t.arg(0).is_real();
+      case S::ch: return t.arg(0).is_char();
+      case S::a:
+      case S::s: return t.arg(0).is_str();
+      case S::n:
+      case S::n1: return true;
+      case S::v: {
+        if (!t.arg(0).is_str() || t.arg(0).as_str() == "_") return false;
+        auto value = bound_in(t.arg(0).as_str(), env);
+        if (!value) return false;
+        const Live v = deref(*value);
+        if (ground_value(v)) return true;
+        if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
+          roots_scratch_.push_back(v.id);
+        return true;
+      }
+      default: return false;
+    }
+  }
+  // The value of the first binding of the name, when there is one (nothing
+  // is added to the environment).
+  static std::optional<Live> bound_in(const std::string& name, Live env) {
+    Live pos = deref(env);
+    for (ListWalk w;; w.step()) {
+      const Cell pc = cell(pos);
+      if (pc.tag != Tag::st || pc.alt != Alt::cons) return std::nullopt;
+      const Cell hc = cell(deref(Live{pc.x}));
+      if (hc.tag == Tag::st && hc.alt == Alt::be) {
+        const Cell nc = cell(deref(Live{hc.x}));
+        if (nc.tag == Tag::str && (nc.s == &name || *nc.s == name)) return Live{hc.x + 1};
+      }
+      pos = deref(Live{pc.x + 1});
+    }
+  }
+  // A number, string, character or atom whose value is bound: storing it
+  // names nothing and cannot fail.
+  static bool ground_value(Live v) {
+    const Cell c = cell(v);
+    if (c.tag != Tag::st) return false;
+    switch (c.alt) {
+      case Alt::i: return cell(deref(Live{c.x})).tag == Tag::integer;
+      case Alt::r: return cell(deref(Live{c.x})).tag == Tag::real;
+      case Alt::a:
+      case Alt::s: return cell(deref(Live{c.x})).tag == Tag::str;
+      case Alt::ch: return cell(deref(Live{c.x})).tag == Tag::chr;
+      default: return false;
+    }
+  }
+
+  // The frame of the folded exit of a clause (its roots in roots_scratch_)
+  // that goes on with `cont`: counted into cont when cont is a frame of
+  // folded exits with the same roots.
+  std::uint32_t fold_exit(const Term& head, Live env, std::uint32_t cont) {
+    const bool args = !head.arg(1).elements().empty();
+    std::uint32_t count = 1, older = kNone, next = cont;
+    if (cont != kNone && frames_[cont].kind == FK::folded_exit) {
+      const Folds& g = folds_[frames_[cont].fold];
+      if (g.args == args && same_roots(g)) {
+        count = g.count + 1;
+        older = g.clauses;
+        next = frames_[cont].next;
+      }
+    }
+    folded_.push_back({head, env, older});
+    Folds g;
+    g.clauses = static_cast<std::uint32_t>(folded_.size() - 1);
+    g.count = count;
+    g.args = args;
+    g.roots_at = static_cast<std::uint32_t>(roots_.size());
+    g.roots = static_cast<std::uint32_t>(roots_scratch_.size());
+    roots_.insert(roots_.end(), roots_scratch_.begin(), roots_scratch_.end());
+    folds_.push_back(g);
+    std::uint32_t f = push_frame(FK::folded_exit, false, next);
+    frames_[f].fold = static_cast<std::uint32_t>(folds_.size() - 1);
+    return f;
+  }
+  bool same_roots(const Folds& g) const {
+    if (g.roots != roots_scratch_.size()) return false;
+    for (std::uint32_t k = 0; k < g.roots; ++k)
+      if (std::find(roots_scratch_.begin(), roots_scratch_.end(), roots_[g.roots_at + k]) == roots_scratch_.end())
+        return false;
+    return true;
+  }
+
+  // A statement's folded exit, taken at once (its roots in roots_scratch_).
+  bool folded_exit_now(const Term& head, Live clause_env) {
+    if (script_variables()) {
+      auto live = unify_terml1(head.arg(1), clause_env);
+      return live && detail::stored_list_effects(*live, new_env());
+    }
+    if (!head.arg(1).elements().empty()) check_break();
+    Live env = new_env();
+    for (std::uint32_t root : roots_scratch_)
+      if (!detail::stored_effects(Live{root}, env)) return false;
+    return true;
+  }
+
+  // The effects of the exits a frame holds; false when they fail.
+  bool folded_exits(std::uint32_t fold) {
+    const Folds g = folds_[fold];
+    if (script_variables() || solving_on()) return exits_one_by_one(g.clauses, g.count);
+    if (g.args) check_break();
+    const int names_before = current_var();
+    const auto cells_before = static_cast<std::uint32_t>(store().cells.size());
+    const std::size_t trail_before = store().trail.size();
+    Live env = new_env();
+    for (std::uint32_t k = 0; k < g.roots; ++k)
+      if (!detail::stored_effects(Live{roots_[g.roots_at + k]}, env)) return false;
+    if (g.count == 1) return true;
+    // A walk that bound a cell of the terms (a list end closed, a part of
+    // speech opened) leaves the others a different term: they go one by one.
+    for (std::size_t k = trail_before; k < store().trail.size(); ++k)
+      if (store().trail[k] < cells_before) return exits_one_by_one(folded_[g.clauses].next, g.count - 1);
+    advance_vargenerator((g.count - 1) * (current_var() - names_before));
+    return true;
+  }
+
+  // The exits of the folded clauses from `clause` on, newest first, each as
+  // exit_clause takes it.
+  bool exits_one_by_one(std::uint32_t clause, std::uint32_t count) {
+    for (; count > 0 && clause != kNone; --count) {
+      const FoldedClause& f = folded_[clause];
+      auto live = unify_terml1(f.head.arg(1), f.env);
+      if (!live || !detail::stored_list_effects(*live, new_env())) return false;
+      kb::del_bcktrck_ch_ptr();
+      clause = f.next;
+    }
+    return true;
   }
 
   void retry() {
@@ -733,6 +945,9 @@ class Machine {
     undo(c.m);
     frames_.resize(c.frames);
     outs_.resize(c.outs);
+    folds_.resize(c.folds);
+    folded_.resize(c.folded);
+    roots_.resize(c.roots);
     switch (c.kind) {
       case CK::candidates:
         return retry_candidates();
@@ -820,12 +1035,15 @@ class Machine {
   std::vector<Frame> frames_;
   std::vector<Choice> choices_;
   std::vector<Term> outs_;
+  std::vector<Folds> folds_;
+  std::vector<FoldedClause> folded_;
+  std::vector<std::uint32_t> roots_;
+  std::vector<std::uint32_t> roots_scratch_;
   std::uint32_t cur_ = kNone, done_ = kNone;
   Term conclusion_;
 };
 
-// The machines running now, outermost first: the outermost one decides
-// when the kept clause list may be used.
+// The machines running now.
 int& running() {
   static int n = 0;
   return n;
@@ -833,9 +1051,7 @@ int& running() {
 
 class Running {
  public:
-  Running() {
-    if (running()++ == 0) kb_changed();
-  }
+  Running() { ++running(); }
   ~Running() { --running(); }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
@@ -843,11 +1059,7 @@ class Running {
 
 }  // namespace
 
-void kb_changed() {
-  all_clauses().reset();
-  all_clauses_by_name().clear();
-  ++kb_generation();
-}
+void kb_changed() { ++kb_generation(); }
 
 bool proof_running() { return running() > 0; }
 
@@ -876,7 +1088,7 @@ bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion)
   Running r;
   Mark m = mark();
   Machine machine;
-  machine.start_forward(std::make_shared<const std::vector<Candidate>>(rules));
+  machine.start_forward(std::make_shared<const kb::ClauseList>(rules));
   try {
     while (machine.run())
       if (conclusion(machine.conclusion())) return kStop;

@@ -1,5 +1,6 @@
 #include "kb/chains.h"
 
+#include "kb/clause_index.h"
 #include "kb/kb_file.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
@@ -89,7 +90,10 @@ bool bcktrck_chain(DbSelector db, std::string_view chain) {
   bool removed = false;
   // Entries are only ever appended, so what the step added follows `keep`.
   for (auto r = extdb::chain_last(db, chain); r && r != keep; r = extdb::chain_last(db, chain)) {
-    extdb::term_delete(db, chain, *r);
+    if (db == DbSelector::kb)
+      forget_entry(chain, *r);
+    else
+      extdb::term_delete(db, chain, *r);
     removed = true;
   }
   return removed;
@@ -100,29 +104,25 @@ bool exclude_chain(std::string_view chain) {
   return chain != get_work_chain("future");
 }
 
-namespace {
-
-bool clauses_of(std::string_view chain, Clauses yield) {
+bool chain_clauses(std::string_view chain, Clauses yield) {
   return extdb::chain_terms(DbSelector::kb, chain, kbterm_type(), [&](const Term& e, Ref ref) {
     if (!e.is(alt::c, 2)) return kNext;
     return yield(e.arg(0), e.arg(1), ref);
   });
 }
 
-}  // namespace
-
 bool clause(Clauses yield) {
   ui().process_events();
   for (const std::string& chain : extdb::chain_names(DbSelector::kb)) {
     if (!exclude_chain(chain)) continue;
-    if (clauses_of(chain, yield)) return kStop;
+    if (chain_clauses(chain, yield)) return kStop;
   }
   return false;
 }
 
 bool clause(std::string_view chain, Clauses yield) {
   ui().process_events();
-  return clauses_of(chain, yield);
+  return chain_clauses(chain, yield);
 }
 
 }  // namespace lumden::kb

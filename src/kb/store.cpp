@@ -1,5 +1,6 @@
 #include "kb/store.h"
 
+#include "kb/clause_index.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
@@ -16,9 +17,11 @@ namespace {
 template <class Index, class Unindex>
 Ref store(std::string_view chain, const Term& entry, Index index, Unindex unindex) {
   UserBreakOff hold;
+  const std::uint64_t before = extdb::chain_version(DbSelector::kb);
   const Ref ref = extdb::chain_insertz(DbSelector::kb, chain, kbterm_type(), entry);
   try {
     index(ref);
+    entry_appended(before, chain, entry, ref);
   } catch (...) {
     try {
       unindex(ref);

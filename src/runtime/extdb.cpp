@@ -205,6 +205,13 @@ void check_ours(sqlite3* db, const std::string& label) {
 
 class Store;
 
+// The numbers of chain_version(): one counter for every store of the
+// program, so that no two states of any database share a number.
+std::uint64_t next_content_version() {
+  static std::uint64_t n = 0;
+  return ++n;
+}
+
 // A statement prepared once per database and reused.
 class Stmt {
  public:
@@ -417,7 +424,7 @@ class Store {
       next_ref_ = undo_.next_ref;
       next_seq_ = undo_.next_seq;
       meta_dirty_ = undo_.meta_dirty;
-      ++chain_changes;
+      content_changed();
       if (undo_.trees_changed) load_trees();
     } catch (...) {
       broken_ = true;
@@ -528,7 +535,7 @@ class Store {
     if (next) set_prev(next, ref);
     else c.last = ref;
     c.dirty = true;
-    ++chain_changes;
+    content_changed();
     return ref;
   }
 
@@ -539,6 +546,7 @@ class Store {
     std::int64_t tid = type_id(type);
     Use u(*this, st_term_set_);
     u.i(1, ref).i(2, tid).b(3, data_buf_).run();
+    content_version = next_content_version();
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
@@ -553,7 +561,7 @@ class Store {
       u.i(1, ref).run();
     }
     if (enumerations > 0) tombstones[ref] = r.next;
-    ++chain_changes;
+    content_changed();
   }
 
   void delete_chain(ChainInfo& c) {
@@ -573,7 +581,7 @@ class Store {
       Use u(*this, st_chain_del_);
       u.i(1, c.id).run();
     }
-    ++chain_changes;
+    content_changed();
     std::string name = c.name;  // c goes with the map entry
     chains_by_id_.erase(c.id);
     chains_by_name_.erase(name);
@@ -632,6 +640,13 @@ class Store {
   }
 
   std::uint64_t chain_changes = 0;  // any change to chain links
+  // Any change to the chains' terms: a number no other store has had, taken
+  // again at each change (chain_version()).
+  std::uint64_t content_version = next_content_version();
+  void content_changed() {
+    ++chain_changes;
+    content_version = next_content_version();
+  }
   int enumerations = 0;             // chain enumerations in progress
   std::unordered_map<Ref, Ref> tombstones;  // deleted while enumerating -> its next then
 
@@ -927,7 +942,7 @@ class Store {
     ids_by_sig_.clear();
     sigs_by_id_.clear();
     if (enumerations == 0) tombstones.clear();
-    ++chain_changes;
+    content_changed();
     next_ref_ = kFirstRef;
     next_seq_ = 1;
     meta_dirty_ = false;
@@ -1462,6 +1477,8 @@ void chain_delete(DbSelector sel, std::string_view chain) {
 }
 
 std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
+
+std::uint64_t chain_version(DbSelector sel) { return is_open(sel) ? store_of(sel).content_version : 0; }
 
 // ---- B+trees ----------------------------------------------------------------
 

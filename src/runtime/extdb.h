@@ -143,6 +143,12 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
 void chain_delete(DbSelector sel, std::string_view chain);
 // The chains of the database, in the order they were created.
 std::vector<std::string> chain_names(DbSelector sel);
+// A number that changes whenever any term of the database's chains is
+// added, replaced or deleted, a chain is deleted, or the database is
+// opened, closed or replaced; no other state of any database has had it.
+// 0 when the selector is closed. A copy of what the chains hold, kept
+// beside the number it was taken at, is still true while the number is.
+std::uint64_t chain_version(DbSelector sel);
 
 // ---- B+trees ------------------------------------------------------------
 
