@@ -105,14 +105,14 @@ std::optional<Term> restore_part() {
 }
 
 std::optional<Term> restore_part1(const std::string& name) {
-  struct Name {
+  struct PartName {
     const char* typed;
     PartKind kind;
   };
-  static const Name kNames[] = {{"v", PartKind::v},   {"n", PartKind::n},   {"a", PartKind::adj},
-                                {"adv", PartKind::adv}, {"p", PartKind::pre}, {"c", PartKind::c},
-                                {"pt", PartKind::pt}};
-  for (const Name& n : kNames)
+  static const PartName kNames[] = {{"v", PartKind::v},   {"n", PartKind::n},   {"a", PartKind::adj},
+                                    {"adv", PartKind::adv}, {"p", PartKind::pre}, {"c", PartKind::c},
+                                    {"pt", PartKind::pt}};
+  for (const PartName& n : kNames)
     if (name == n.typed) return part_term(n.kind);
   if (name != "pro") return std::nullopt;
   auto group = ui().ask_string("", kGroupPrompt, "");

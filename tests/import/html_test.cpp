@@ -56,7 +56,7 @@ const HtmlCase kHtml[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Import, HtmlLines, ::testing::ValuesIn(kHtml),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HtmlLines, OtherInputIsReturnedUnchanged) {
   settings("inp_format(\"text\")\n");

@@ -431,7 +431,7 @@ std::string run(const Fixture& f) {
   const fs::path dir = tmp.path();
   fs::copy_file(data_dir() / "sarvel.err", dir / "sarvel.err");
   // The dictionary the build generated beside the program.
-  for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(f), dir / f);
+  for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
   std::ofstream(dir / "sem.kbo").close();
   testing::InDirectory in_dir(tmp.path());
 
