@@ -93,7 +93,9 @@ case "${1:-}" in
   clang)
     deps
     decimal_comma_locale
-    build build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DLUMDEN_WERROR=ON
+    # Release (no debug information) builds fastest, and tries the
+    # optimisation level the gcc build does not.
+    build build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DLUMDEN_WERROR=ON
     runtests build-clang
     ;;
   sanitize)
