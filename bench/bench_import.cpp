@@ -6,7 +6,6 @@
 //   bench_import                     10,000 records
 //   bench_import --records=100000    the full run
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +16,7 @@
 #include "records/record_state.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -43,9 +43,8 @@ std::string tagged_file(int records) {
 }
 
 void BM_ImportTagged(benchmark::State& state) {
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("lumden_bench_import_" + std::to_string(::getpid()))).string() + "/";
-  std::filesystem::create_directories(dir);
+  const bench::ScratchDir scratch("import");
+  const std::string dir = scratch.dir();
   write_file(dir + "in.txt", tagged_file(g_records));
   write_file(dir + "f_syn.thr", "field_syn(\"ti\",\"title\")\n");
   for (auto _ : state) {
@@ -57,7 +56,6 @@ void BM_ImportTagged(benchmark::State& state) {
   state.counters["records/s"] =
       benchmark::Counter(static_cast<double>(g_records) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_ImportTagged)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -27,6 +27,7 @@
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -78,13 +79,8 @@ void BM_Dialogue(benchmark::State& state) {
   }
   const std::vector<std::string> told = statements();
   const std::vector<std::string> asked = questions();
-  // The file in memory where the system has such a place (/dev/shm): the
-  // figure is the program's, not the disk's wait for each flush.
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-  const std::filesystem::path dir = base / "lumden_bench_reactions";
-  std::filesystem::create_directories(dir);
-  const std::string kb_file = (dir / "inf.kbo").string();
+  const bench::ScratchDir dir("reactions", bench::ScratchDir::Where::memory);
+  const std::string kb_file = dir.file("inf.kbo");
 
   inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
   std::size_t answer_lines = 0;
@@ -112,7 +108,6 @@ void BM_Dialogue(benchmark::State& state) {
   }
   kb::close_kb();
   io().close(Stream::outfil);
-  std::filesystem::remove_all(dir);
   if (failed) state.SkipWithError("a sentence of the dialogue does not read");
   const double runs = static_cast<double>(state.iterations());
   state.counters["sentences/s"] = benchmark::Counter(runs * static_cast<double>(told.size() + asked.size()),

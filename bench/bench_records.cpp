@@ -6,7 +6,6 @@
 //   bench_records                    10,000 records per format
 //   bench_records --records=100000   the full run
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +17,7 @@
 #include "records/storage.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -32,9 +32,8 @@ const char* const kSettings =
 
 void BM_AddRecords(benchmark::State& state) {
   const int format = static_cast<int>(state.range(0));
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("lumden_bench_records_" + std::to_string(::getpid()))).string() + "/";
-  std::filesystem::create_directories(dir);
+  const bench::ScratchDir scratch("records");
+  const std::string dir = scratch.dir();
   for (auto _ : state) {
     state.PauseTiming();
     bench::fresh_record_db(dir, kSettings);
@@ -51,7 +50,6 @@ void BM_AddRecords(benchmark::State& state) {
   state.counters["records/s"] =
       benchmark::Counter(static_cast<double>(g_records) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(BM_AddRecords)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,14 +3,13 @@
 // the file named, the marks walked in their order, every record loaded and
 // written, the file closed.
 //
-//   BM_Report/4   the table (the figure the README gives)
+//   BM_Report/4   the table (the figure docs/benchmarks.md gives)
 //   BM_Report/2   the text with the record text
 //   BM_Report/5   the bibliographic references
 //
 //   bench_reports                   100,000 records
 //   bench_reports --records=10000   a shorter run
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -22,6 +21,7 @@
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -34,9 +34,11 @@ const char* const kSettings =
     "repfield(\"keywords\")\nrepfield(\"organization\")\nrepfield(\"address\")\n"
     "prop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n";
 
-std::string bench_dir() {
-  return (std::filesystem::temp_directory_path() / ("lumden_bench_reports_" + std::to_string(::getpid()))).string() +
-         "/";
+// The run's own directory, made at the first use and removed at the exit.
+const std::string& bench_dir() {
+  static const bench::ScratchDir scratch("reports");
+  static const std::string dir = scratch.dir();
+  return dir;
 }
 
 // The port answers the report's file dialog with the report file.
@@ -91,6 +93,5 @@ BENCHMARK(BM_Report)->Arg(4)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bench::run_main(argc, argv, g_records);
-  std::filesystem::remove_all(bench_dir());
   return 0;
 }

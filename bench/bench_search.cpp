@@ -12,7 +12,6 @@
 //   bench_search                     100,000 records
 //   bench_search --records=10000     a shorter run
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,6 +24,7 @@
 #include "records/walk.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -36,9 +36,11 @@ const char* const kSettings =
     "prop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n"
     "comparison(\"year\",\"re\",\"interval\")\n";
 
-std::string bench_dir() {
-  return (std::filesystem::temp_directory_path() / ("lumden_bench_search_" + std::to_string(::getpid()))).string() +
-         "/";
+// The run's own directory, made at the first use and removed at the exit.
+const std::string& bench_dir() {
+  static const bench::ScratchDir scratch("search");
+  static const std::string dir = scratch.dir();
+  return dir;
 }
 
 // A fresh program with the record file of the format filled once per format.
@@ -115,6 +117,5 @@ BENCHMARK(BM_SearchNoMatch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   bench::run_main(argc, argv, g_records);
   records::record_dialogs() = records::RecordDialogs{};
-  std::filesystem::remove_all(bench_dir());
   return 0;
 }

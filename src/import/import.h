@@ -29,6 +29,9 @@ namespace lumden::import {
 inline constexpr std::size_t kMaxLine = 1 << 20;
 
 // Report>Import: asks for the files (several may be chosen) and imports them.
+// A database without any import setting (a new one, until Settings>Import
+// is confirmed) would read nothing from a file: an error box says so, and
+// nothing is asked or stored.
 void import_command();
 // The run itself over the given files, in order (an empty list still opens
 // and closes the record file and empties the log). Gives the number of

@@ -3,7 +3,6 @@
 #include "import/report.h"
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -242,14 +241,6 @@ bool still_there(Ref ref) {
   }
 }
 
-// Two names of one file (the second need not exist).
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
-  const auto ca = std::filesystem::weakly_canonical(os_path(a), ea);
-  const auto cb = std::filesystem::weakly_canonical(os_path(b), eb);
-  return !ea && !eb && ca == cb;
-}
-
 }  // namespace
 
 ReportWindows& report_windows() {
@@ -342,8 +333,8 @@ bool rep_gen(int kind) {
     ui().beep();
     return false;
   }
-  if (same_file(name, records::get_db_name())) {
-    ui().error("Report", "The report cannot be written over the record database in use.");
+  if (auto in_use = records::file_in_use(name)) {
+    ui().error("Report", "The report cannot be written over " + *in_use + ".");
     return true;
   }
   int left_out = 0;

@@ -41,7 +41,8 @@
 namespace lumden::import {
 
 // The window the finished report is shown in (rep_showined_flag): filled by
-// the shell with a plain editor window. Empty: the report is not shown.
+// the shell with an editor window, closed like any editor window. Empty:
+// the report is not shown.
 struct ReportWindows {
   std::function<void(const std::string& text)> show_text;
 };
@@ -49,7 +50,8 @@ ReportWindows& report_windows();
 
 // Report>Generate report, kind 1 to 5: asks for the file ("Report"; an
 // existing file is replaced only when the user agrees), writes it and shows
-// it when the settings say so. Cancelled: a beep, nothing written, false.
+// it when the settings say so. Cancelled: a beep, nothing written, false. A
+// file in use (records::file_in_use) is refused with an error box.
 // While an import or another report runs it only beeps.
 bool rep_gen(int kind);
 // Writes the marked records to the current output in the kind's layout; the

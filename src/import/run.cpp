@@ -25,6 +25,21 @@ constexpr std::uintmax_t kMaxFile = std::uintmax_t{1} << 30;
 
 const std::vector<FileFilter> kImportFilters = {{"*.txt", "*.txt"}, {"*.*", "*.*"}};
 
+// The settings that tell the import how to read a file. Without any of them
+// no line names a field, starts a record or reaches a value, and every file
+// would give one empty record.
+bool has_import_settings() {
+  static const char* const kKinds[] = {
+      "imp_fldnst_val", "imp_fldnstn_val", "imp_sepflds_flag", "imp_vsl_flag", "imp_emplin_flag",
+      "imp_sepfilrec_flag", "imp_addtxtsep_flag", "imp_addtotxt", "impfield", "skipfield", "cutfield",
+      "multifield", "mf", "mf_action", "conversion", "conv_date_par", "skiplines", "header", "header_type",
+      "header_action", "header_cut", "footer", "addfield", "inp_format", "reject_color", "html_skip_empty_lines",
+      "html_skip_spaces"};
+  for (const char* kind : kKinds)
+    if (db_settings().exists(kind)) return true;
+  return false;
+}
+
 // What the run leaves behind on every path, an error included: no work
 // mode, no thesaurus, the log closed, the normal cursor and no progress.
 // The record file has its own guard.
@@ -120,6 +135,12 @@ int import_files(const std::vector<std::string>& files) {
 }
 
 void import_command() {
+  if (!has_import_settings()) {
+    ui().error("Import",
+               "The record database has no import settings, so nothing in a file would be recognised: "
+               "Settings\\Import sets them. Nothing is imported.");
+    return;
+  }
   std::vector<FileFilter> filters = kImportFilters;
   const std::string mask = make_imp_mask();
   if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});

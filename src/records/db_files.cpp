@@ -1,5 +1,7 @@
 #include "records/db_files.h"
 
+#include <filesystem>
+
 #include "records/convert.h"
 #include "records/record_state.h"
 #include "runtime/errors.h"
@@ -15,7 +17,8 @@ namespace {
 constexpr const char* kEol = "\r\n";
 
 // Adds the facts of the file's lines in order, up to the first line that is
-// not a fact of the table (an empty line included).
+// not a fact of the table. A blank line holds no fact and is passed over: a
+// file edited by hand often ends in one, or has them between groups.
 std::optional<ConsultProblem> load_until_bad(FactDb& db, const std::string& path) {
   std::string text;
   if (!read_file(path, text)) return ConsultProblem{path, 0, "the file cannot be read"};
@@ -25,7 +28,7 @@ std::optional<ConsultProblem> load_until_bad(FactDb& db, const std::string& path
     std::string_view line(text.data() + p, (e == std::string::npos ? text.size() : e) - p);
     p = e == std::string::npos ? text.size() : e + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) return ConsultProblem{path, line_no, "empty line"};
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     ConsultResult r = db.consult_text(line, path);
     if (!r.problems.empty()) return ConsultProblem{path, line_no, r.problems.front().what};
   }
@@ -51,10 +54,31 @@ void put_value(std::string_view kind, std::string_view v) { db_settings().replac
 const char* const kFontFile = "ovrabin.cfg";
 const char* const kFontChain = "editfont";
 
+// Two names of one file (either need not exist).
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const auto ca = std::filesystem::weakly_canonical(os_path(a), ea);
+  const auto cb = std::filesystem::weakly_canonical(os_path(b), eb);
+  return !ea && !eb && ca == cb;
+}
+
 }  // namespace
 
 std::string cfg_file_name() { return get_db_name0() + ".cfg"; }
 std::string tml_file_name() { return get_db_name0() + ".tml"; }
+
+std::optional<std::string> file_in_use(const std::string& name) {
+  if (same_file(name, get_db_name())) return "the record database in use";
+  if (same_file(name, cfg_file_name())) return "the settings of the record database in use";
+  if (same_file(name, tml_file_name())) return "the templates of the record database in use";
+  for (DbSelector sel : {DbSelector::bib, DbSelector::bib1, DbSelector::tempdba, DbSelector::bincfg, DbSelector::cdba,
+                         DbSelector::tdba, DbSelector::kb, DbSelector::tmp}) {
+    if (!extdb::is_open(sel)) continue;
+    auto source = extdb::db_source(sel);
+    if (source && source->second == Place::in_file && same_file(name, source->first)) return "a database in use";
+  }
+  return std::nullopt;
+}
 
 std::optional<ConsultProblem> load_cfg() {
   db_settings().clear_all();

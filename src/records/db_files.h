@@ -6,8 +6,9 @@
 // ended by CR LF. The editor font lives in "ovrabin.cfg" in the program
 // directory, the first term of its chain "editfont".
 //
-// Loading stops at the first line that is not a fact of the table: the facts
-// before it stay loaded and the problem comes back with its file and line.
+// Blank lines are passed over. Loading stops at the first other line that is
+// not a fact of the table: the facts before it stay loaded and the problem
+// comes back with its file and line.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,13 @@ namespace lumden::records {
 
 std::string cfg_file_name();
 std::string tml_file_name();
+
+// What the file is, when a report or an export must not be written over
+// it: "the record database in use" (open or not), "the settings of the
+// record database in use", "the templates of the record database in use",
+// or "a database in use" (any database open on a file at the moment);
+// nullopt for any other file. Two names of one file are the same file.
+std::optional<std::string> file_in_use(const std::string& name);
 
 // Empties the settings and loads the database's settings file when it
 // exists; the malformed line that stopped the load, if any.

@@ -4,6 +4,7 @@
 
 #include "records/busy.h"
 #include "records/convert.h"
+#include "records/db_files.h"
 #include "records/export.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
@@ -367,6 +368,10 @@ bool proc_templ() {
     CloseRecordFile file;
     std::string name = ui().save_file_name("Export", kExportFilters, join_path(current_dir(), "export.txt"));
     if (name.empty()) return false;
+    if (auto in_use = file_in_use(name)) {
+      ui().error("Export", "The export cannot be written over " + *in_use + ".");
+      return false;
+    }
     ExportFile output(name);
     std::optional<Term> tmpl = start_walk();
     if (!tmpl) return false;

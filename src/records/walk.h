@@ -112,7 +112,9 @@ bool start_by_example(std::string_view mode);
 // the example becomes the search template and the walk runs in the work
 // mode's way. Mark and export close the record file when they have run, and
 // also when they cannot start (an empty chain, a cancelled file dialog).
-// export first asks for the file (save dialog "Export", "export.txt").
+// export first asks for the file (save dialog "Export", "export.txt"); a
+// file in use (the record database, its settings or templates, any open
+// database: file_in_use) is refused with an error box and nothing is written.
 // False when a mark or export could not start, or the mode is none of these.
 bool proc_templ();
 

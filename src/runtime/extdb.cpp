@@ -1174,6 +1174,8 @@ void create(DbSelector sel, std::string_view name, Place place) {
   std::error_code ec;
   if (std::filesystem::is_directory(std::filesystem::path(os_path(name)), ec))
     throw RunError(err::kDbOpen, "cannot create " + label + ": it is a directory");
+  if (!std::filesystem::is_directory(std::filesystem::path(directory_of(name)), ec))
+    throw RunError(err::kDbOpen, "cannot create " + label + ": its directory does not exist");
   if (!directory_writable(name)) throw RunError(err::kDbReadOnly, "cannot create " + label + ": its directory is read-only");
   std::string sp = sqlite_path(name);
   remove_file(sp);

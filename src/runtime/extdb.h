@@ -77,7 +77,8 @@ struct BtSelector {
 
 // Creates an empty database under the selector. A file that exists is
 // replaced; a memory name that exists is RunError(kDbExists). The selector
-// must be closed (else RunError(kDbOpen)).
+// must be closed (else RunError(kDbOpen)). A file in a directory that does
+// not exist is RunError(kDbOpen), in a read-only one RunError(kDbReadOnly).
 void create(DbSelector sel, std::string_view name, Place place);
 // Opens an existing database. A missing file is RunError(kDbOpen), a file
 // that is no database of this program RunError(kDbCorrupt), an unknown

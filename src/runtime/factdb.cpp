@@ -448,11 +448,8 @@ ConsultResult FactDb::consult_text(std::string_view text, const std::string& fil
     if (e == std::string_view::npos) p = text.size();
     else p = e + (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n' ? 2 : 1);
     ++line_no;
-    // A blank line is no fact; at the very end of a file it is the line end of the last fact.
-    if (line.find_first_not_of(" \t") == std::string_view::npos) {
-      if (p < text.size()) r.problems.push_back({file_label, line_no, "empty line"});
-      continue;
-    }
+    // A blank line holds no fact and is passed over, wherever it stands.
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     try {
       Term fact = read_fact_line(line, lookup);
       if (auto extra = text_after_fact(line, fact, lookup)) {

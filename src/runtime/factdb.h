@@ -127,8 +127,9 @@ class FactDb {
   // LF, CR LF or a lone CR and holds exactly one fact. A malformed line (a
   // fact of a kind the table does not declare, more than one fact, or text
   // behind the fact) is reported with its file and line number and loads
-  // nothing; the rest of the file still loads. A missing file loads nothing
-  // (file_found false).
+  // nothing; the rest of the file still loads. A blank line (nothing but
+  // spaces and tabs) holds no fact and is passed over without a report. A
+  // missing file loads nothing (file_found false).
   ConsultResult consult(const std::string& path);
   ConsultResult consult_text(std::string_view text, const std::string& file_label);
 

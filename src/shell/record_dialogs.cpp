@@ -95,14 +95,17 @@ void park_windows() {
 }
 
 // Stores the form as a new record, flushed before anything tells the user;
-// the doubles check may refuse it, and its Break only ends the adding.
-void store_new_record() {
+// the doubles check may refuse it. Its Break ends the handling of the event
+// there (false): the typed record stays on the form and in the dialog.
+bool store_new_record() {
   try {
     if (records::add_rec()) extdb::flush(DbSelector::bib);
   } catch (const RunError& e) {
     if (e.code() != err::kBreak) throw;
+    return false;
   }
   records::update_oldvals();
+  return true;
 }
 
 // The Text button: closes the two windows, or opens them again.
@@ -218,9 +221,15 @@ bool browse_rule(RecordDialogView& view, RecordEvent event) {
       records::key_react(KeyCode::ch(' '));
       if (auto m = rec_form().first("mark")) view.set_mark_checked(m->arg(0).as_str() == "1");
       return true;
-    case RecordEvent::del:
+    case RecordEvent::del: {
+      // Only a deleted record changes the form: a record kept (No) keeps its
+      // values in the description editor, which is not rebuilt from a form
+      // that the editor emptied when it opened.
+      const bool deleted_before = app_state().exists("del_flag");
       records::key_react(KeyCode::named(KeyCode::Kind::del));
+      if (deleted_before || !app_state().exists("del_flag")) return true;
       return update_screen(view);
+    }
     default:
       return false;
   }
@@ -239,8 +248,7 @@ bool add_rule(RecordDialogView& view, RecordEvent event) {
   switch (event) {
     case RecordEvent::ok:
       read_screen(view, "current");
-      store_new_record();
-      return false;
+      return !store_new_record();  // Break in the doubles box keeps the dialog
     case RecordEvent::cancel:
       records::save_templates();
       return false;
@@ -258,7 +266,7 @@ bool add_rule(RecordDialogView& view, RecordEvent event) {
     }
     case RecordEvent::add:
       read_screen(view, "current");
-      store_new_record();
+      if (!store_new_record()) return true;
       // The next record starts from the entry template.
       if (!clear_obj()) return true;
       records::restore_r_templ();
@@ -376,9 +384,14 @@ bool dlg_template_Create() {
   std::string type = records::get_type();
   rec_form().replace_all(t::f("obj", {t::s(records::empty_object())}));
   set_current_field(true);
-  if (!open_view(RecordDialogKind::templ, type, false)) return false;
-  win_editor_Create("");
+  // The record file first: a file that cannot be opened (damaged, not a
+  // record database) gets no dialog to work on it.
   records::open_db();
+  if (!open_view(RecordDialogKind::templ, type, false)) {
+    records::close_db();
+    return false;
+  }
+  win_editor_Create("");
   return true;
 }
 

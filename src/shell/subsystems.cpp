@@ -246,10 +246,11 @@ void install_records(RecordHooks& h, ImportHooks& imp, FieldKeyHooks& keys) {
   install_search_by_example();
 }
 
-// The reports of the marked records, shown in a plain editor window when
-// the settings say so, and the settings dialogs of the database.
+// The reports of the marked records, shown in an editor window when the
+// settings say so (one that closes like every editor window), and the
+// settings dialogs of the database.
 void install_reports() {
-  import::report_windows().show_text = [](const std::string& text) { win_editor_Create(text); };
+  import::report_windows().show_text = [](const std::string& text) { win_sepeditor_Create(text); };
   const std::pair<int, int> kinds[] = {{menu_id::kReportExport, 1},
                                        {menu_id::kReportWithText, 2},
                                        {menu_id::kReportWithoutText, 3},

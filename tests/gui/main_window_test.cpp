@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 
+#include "import/report.h"
 #include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -489,6 +490,20 @@ TEST_F(DesktopTest, OnlyTheStandAloneEditorHasACloseBox) {
   EXPECT_TRUE(program_->desktop().open_editors().empty());
 }
 
+TEST_F(DesktopTest, AFinishedReportShownInAWindowClosesLikeAnEditor) {
+  import::report_windows().show_text("1. Herbert  Dune //Ace 1965\n");
+  settle();
+  QPointer<EditorWindow> report = editor_titled("Editor");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->text(), "1. Herbert  Dune //Ace 1965\n");
+  EXPECT_TRUE(report->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(report->menu_action(editor_id::kExit)->isEnabled());
+  report->close();
+  settle();
+  EXPECT_FALSE(report);
+  EXPECT_TRUE(program_->desktop().open_editors().empty());
+}
+
 TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
   QAction* editor = menu_path(main().menuBar(), {"&Miscellaneous", "Editor"});
   ASSERT_NE(editor, nullptr);
@@ -612,10 +627,19 @@ TEST_F(DesktopTest, TheShippedHelpFileShowsItsSections) {
   for (const char* section : {"Contents", "The dialogue: writing sentences", "The Command dialog", "The dictionary",
                               "Directories and file names", "The editor windows"})
     EXPECT_TRUE(text.contains(QString("\n") + section + "\n")) << section;
-  // The contents link to the sections.
-  view->scrollToAnchor("dictionary");
-  EXPECT_TRUE(view->document()->toHtml().contains("name=\"dictionary\"") ||
-              view->document()->toHtml().contains("id=\"dictionary\""));
+  // Every link of the file leads to a section the viewer knows.
+  const QString html = view->document()->toHtml();
+  std::string file_text;
+  ASSERT_TRUE(read_file(help_file, file_text));
+  int links = 0;
+  for (std::size_t at = 0; (at = file_text.find("href=\"#", at)) != std::string::npos; ++links) {
+    at += 7;
+    const QString id = QString::fromStdString(file_text.substr(at, file_text.find('"', at) - at));
+    EXPECT_TRUE(html.contains("name=\"" + id + "\"") || html.contains("id=\"" + id + "\"")) << id.toStdString();
+  }
+  EXPECT_GT(links, 0);
+  // The file is read as cp1251: the manual's other characters still show as written.
+  EXPECT_TRUE(text.contains(QString::fromUtf8("\"\u0401\" and \"\u0451\" stay different"))) << text.toStdString();
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {

@@ -1,6 +1,7 @@
 // HTML to text: each converted line that readln1 gives for a source text,
 // and a search-result page imported as a whole.
 #include "import_fixture.h"
+#include "support/temp_dir.h"
 
 namespace lumden::testing {
 namespace {
@@ -57,6 +58,18 @@ const HtmlCase kHtml[] = {
 
 INSTANTIATE_TEST_SUITE_P(Import, HtmlLines, ::testing::ValuesIn(kHtml),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The entity table shipped beside the program: the entities cp1251 holds
+// become their byte (a no-break space a blank), each once, so that an escaped
+// entity stays an entity; the others stay as they are written.
+TEST_F(HtmlLines, TheShippedEntityTableDecodesEachEntityOnce) {
+  settings("inp_format(\"html\")\n");
+  copy_program_files(dir_, {"import.cfg"});
+  import::read_imp_cfg();
+  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_EQ(convert("&lt;b&gt; &amp;lt; &quot;&copy;&nbsp;&mdash;&euro;&laquo;&raquo;&hellip;&trade; &eacute;\n"),
+            Lines{"<b> &lt; \"\xA9 \x97\x88\xAB\xBB\x85\x99 &eacute;"});
+}
 
 TEST_F(HtmlLines, OtherInputIsReturnedUnchanged) {
   settings("inp_format(\"text\")\n");

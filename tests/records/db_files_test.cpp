@@ -114,7 +114,6 @@ TEST_F(DbFiles, LoadingStopsAtTheFirstMalformedLineAndNamesIt) {
   const BadCase cases[] = {
       {"deeply nested", deep.c_str()},
       {"blank before the parenthesis", "has_dic (\"c\")"},
-      {"empty line", ""},
       {"unknown kind", "colour(\"red\")"},
       {"wrong argument type", "db_format(\"two\")"},
       {"unclosed string", "has_dic(\"c)"},
@@ -133,6 +132,13 @@ TEST_F(DbFiles, LoadingStopsAtTheFirstMalformedLineAndNamesIt) {
   std::filesystem::remove(dir_ + "books.cfg");
   EXPECT_FALSE(records::load_cfg());
   EXPECT_EQ(db_settings().count("has_dic"), 0u);
+}
+
+TEST_F(DbFiles, BlankLinesArePassedOverWhereverTheyStand) {
+  write_cfg("\r\nhas_dic(\"a\")\r\n\r\n  \t\r\nhas_dic(\"b\")\r\n\r\n");
+  EXPECT_FALSE(records::load_cfg());
+  EXPECT_EQ(db_settings().all("has_dic"),
+            (std::vector<Term>{t::f("has_dic", {t::s("a")}), t::f("has_dic", {t::s("b")})}));
 }
 
 TEST_F(DbFiles, ConfirmingTheImportSettingsOnAnEmptyTableWritesTwoLines) {

@@ -126,18 +126,18 @@ TEST(FactDb, ABadLineIsReportedAndTheRestLoads) {
   ConsultResult r = db.consult_text(
       "rect(\"a\",1,rct(1,2,3,4))\n"
       "rect(\"b\",x,rct(1,2,3,4))\n"   // not an integer
-      "\n"                            // an empty line inside the file
+      "\n"                            // an empty line inside the file: passed over
       "unknown(1)\n"                  // a fact the table does not have
       "  rect( \"c\" , 3 , rct(1,2,3,4) )  \n"
       "rect (\"d\",4,rct(1,2,3,4))\n"  // a blank between name and "("
+      " \t\n"                         // blanks only: passed over too
       "remember_win_flag\n",
       "screen.cfg");
   EXPECT_EQ(r.loaded, 3);
-  ASSERT_EQ(r.problems.size(), 4u);
+  ASSERT_EQ(r.problems.size(), 3u);
   EXPECT_EQ(r.problems[0].line, 2);
-  EXPECT_EQ(r.problems[1].line, 3);
-  EXPECT_EQ(r.problems[2].line, 4);
-  EXPECT_EQ(r.problems[3].line, 6);
+  EXPECT_EQ(r.problems[1].line, 4);
+  EXPECT_EQ(r.problems[2].line, 6);
   EXPECT_EQ(r.problems[0].text().rfind("screen.cfg(2): ", 0), 0u);
   std::vector<Term> rects = db.all("rect");
   ASSERT_EQ(rects.size(), 2u);

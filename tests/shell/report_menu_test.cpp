@@ -1,9 +1,11 @@
 // The report and settings commands of the main menu, in the program as it
-// starts: enabled, and a finished report shown in a plain editor window.
+// starts: enabled, and a finished report shown in an editor window that
+// closes like every editor window.
 #include <algorithm>
 
 #include "records/record_file.h"
 #include "records/storage.h"
+#include "shell/editor_menu.h"
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
 
@@ -20,7 +22,7 @@ TEST_F(ReportMenu, TheReportAndSettingsCommandsAreEnabled) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
-TEST_F(ReportMenu, WithShowInEditorTheReportOpensInAPlainEditorWindow) {
+TEST_F(ReportMenu, WithShowInEditorTheReportOpensInAnEditorWindowThatCloses) {
   ui_.answer(path("books.dba"));
   ASSERT_TRUE(menu_command(menu_id::kOpenDatabase));
   db_settings().add("repfield", {t::s("title")});
@@ -40,10 +42,15 @@ TEST_F(ReportMenu, WithShowInEditorTheReportOpensInAPlainEditorWindow) {
   const auto& log = desk().log();
   auto opened = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("open_editor", 0) == 0; });
   ASSERT_NE(opened, log.end());
-  EXPECT_NE(opened->find(" plain Description"), std::string::npos) << *opened;
+  EXPECT_NE(opened->find(" editor Editor"), std::string::npos) << *opened;
   std::vector<WinHandle> editors = desk().open_editors();
   ASSERT_FALSE(editors.empty());
-  EXPECT_EQ(desk().editor_text(editors.back()), "1. ");
+  const WinHandle report = editors.back();
+  EXPECT_EQ(desk().editor_text(report), "1. ");
+  // Its menu's Exit closes it, as in the stand-alone editor.
+  EXPECT_EQ(editor_command(report, editor_id::kExit), EditorAnswer::handled);
+  std::vector<WinHandle> left = desk().open_editors();
+  EXPECT_EQ(std::find(left.begin(), left.end(), report), left.end());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // dialogue, with the scripted user interface and the fake desktop, in a
 // temporary program and work directory, and prints what the user would have
 // seen, in order. The format of the fixture files and of the transcript is
-// described in the README (Testing: transcripts).
+// described in docs/development.md (Testing with transcripts).
 //
 //   transcript FILE             prints the transcript of FILE's input
 //   transcript --check PATH...  compares each fixture (a file, or every *.txt
@@ -429,7 +429,7 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  fs::copy_file(data_dir() / "sarvel.err", dir / "sarvel.err");
+  for (const char* f : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / f, dir / f);
   // The dictionary the build generated beside the program.
   for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
   std::ofstream(dir / "sem.kbo").close();

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,6 +72,35 @@ QString add_default_extension(const QString& chosen, const QString& selected_fil
   return name;
 }
 
+// Room in a title bar beside its caption: the icon and the window buttons.
+constexpr int kTitleBarRoom = 120;
+
+// The width a window needs for its whole caption in its title bar (drawn by
+// the window manager, often in a larger font than the window's own).
+int caption_width(const QWidget& w) {
+  return w.fontMetrics().horizontalAdvance(w.windowTitle()) * 5 / 4 + kTitleBarRoom;
+}
+
+// A message box sizes itself from its grid: a row as wide as the caption
+// needs holds it open.
+void fit_caption(QMessageBox& box) {
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(caption_width(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                  0, 1, grid->columnCount());
+}
+
+// A box shows its whole text, however short its caption or its text: a box
+// with no text of its own shows its caption as its text, and the box is wide
+// enough for its caption, which a narrow frame would cut to "...".
+QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
+                                     const std::string& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton preset = QMessageBox::NoButton) {
+  QMessageBox box(icon, qs(title), qs(text.empty() ? title : text), buttons, parent);
+  if (preset != QMessageBox::NoButton) box.setDefaultButton(preset);
+  fit_caption(box);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 }  // namespace
 
 QtUi::QtUi() = default;
@@ -92,23 +123,24 @@ void QtUi::set_message_view(QPlainTextEdit* view) {
 }
 
 void QtUi::note(const std::string& title, const std::string& text) {
-  QMessageBox::information(parent(), qs(title), qs(text));
+  show_box(parent(), QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 
 void QtUi::error(const std::string& title, const std::string& text) {
-  QMessageBox::critical(parent(), qs(title), qs(text));
+  show_box(parent(), QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 bool QtUi::yes_no(const std::string& title, const std::string& text) {
-  return QMessageBox::question(parent(), qs(title), qs(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  return show_box(parent(), QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 int QtUi::ask_buttons(const std::string& title, const std::string& text, const std::vector<std::string>& buttons) {
-  QMessageBox box(QMessageBox::Question, qs(title), qs(text), QMessageBox::NoButton, parent());
+  QMessageBox box(QMessageBox::Question, qs(title), qs(text.empty() ? title : text), QMessageBox::NoButton, parent());
   std::vector<QPushButton*> pushed;
   for (const std::string& b : buttons) pushed.push_back(box.addButton(qs(b), QMessageBox::ActionRole));
   if (!pushed.empty()) box.setDefaultButton(pushed.front());
+  fit_caption(box);
   box.exec();
   for (std::size_t i = 0; i < pushed.size(); ++i)
     if (box.clickedButton() == pushed[i]) return static_cast<int>(i);
@@ -247,6 +279,7 @@ void QtUi::progress(const std::string& title, std::int64_t done, std::int64_t to
   }
   progress_->setWindowTitle(qs(title));
   progress_->setLabelText(qs(title));
+  progress_->setMinimumWidth(caption_width(*progress_));
   // QProgressDialog counts in int; scale large totals down.
   std::int64_t scale = 1;
   while (total / scale > 1000000) scale *= 10;
