@@ -429,7 +429,7 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  for (const char* f : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / f, dir / f);
+  for (const char* data : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / data, dir / data);
   // The dictionary the build generated beside the program.
   for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
   std::ofstream(dir / "sem.kbo").close();
