@@ -20,8 +20,8 @@ using sentence::word_at;
 
 namespace {
 
-Term comm(const std::string& name, Term arg) { return t::f("comm", {t::s(name), std::move(arg)}); }
-Term comm1(const std::string& name, Term args) { return t::f("comm1", {t::s(name), std::move(args)}); }
+Term comm(const std::string& name, Term arg) { return t::f(alt::comm, {t::s(name), std::move(arg)}); }
+Term comm1(const std::string& name, Term args) { return t::f(alt::comm1, {t::s(name), std::move(args)}); }
 
 // The three raw forms of a command's argument part, shared by both levels;
 // nothing when the argument must be read as a sentence.
@@ -36,11 +36,12 @@ Parsed raw_comm_arg(const std::string& name, Tokens in) {
 
 // The assignment v(name) := expression.
 std::optional<Tokens> assignment_head(Tokens in) {
-  if (in.size() < 3 || !in[0].is("v", 1) || !in[1].is("colon", 0) || !in[2].is("equal", 0)) return std::nullopt;
+  if (in.size() < 3 || !in[0].is(alt::v, 1) || !in[1].is(alt::colon, 0) || !in[2].is(alt::equal, 0))
+    return std::nullopt;
   return in.subspan(3);
 }
 Term assignment(const Term& var, const Term& expression) {
-  return t::f("comm2", {t::s(":="), t::l({t::f("s", {var.arg(0)}), expression})});
+  return t::f(alt::comm2, {t::s(":="), t::l({t::f(alt::s, {var.arg(0)}), expression})});
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ bool simple_comm_arg(std::string_view name, const Term& token) {
   static constexpr Pair kPairs[] = {{"block", "subroutine"}, {"end block", "subroutine"}, {"block", "statements"},
                                     {"end block", "statements"}, {"block", "rules"},      {"end block", "rules"},
                                     {"block", "compile to"},   {"end block", "compile"}};
-  if (!token.is("s", 1)) return false;
+  if (!token.is(alt::s, 1)) return false;
   for (const Pair& p : kPairs)
     if (p.name == name && p.arg == token.arg(0).as_str()) return true;
   return false;
@@ -91,7 +92,7 @@ namespace clause {
 
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
   auto w = word_at(in, 0);
-  if (!w || in.size() < 2 || !in[1].is("colon", 0) || !is_command(*w)) return std::nullopt;
+  if (!w || in.size() < 2 || !in[1].is(alt::colon, 0) || !is_command(*w)) return std::nullopt;
   return std::make_pair(*w, in.subspan(2));
 }
 
@@ -141,7 +142,7 @@ std::optional<Tokens> after_purpose(Tokens in) {
 
 std::pair<Term, Tokens> s_clalist1(Tokens in) {
   Terms elements;
-  while (first_is(in, "semicolon")) {
+  while (first_is(in, alt::semicolon)) {
     auto next = clause_element(in.subspan(1));
     if (!next) break;
     elements.push_back(next->first);
@@ -161,12 +162,12 @@ bool s_cla(const Term& first, Tokens rest, PhraseYield yield) {
   auto head = terms::sent_cla(first);
   if (head && first_word(rest, "if"))
     return s_clalist(rest.subspan(1), [&](const Term& conditions, Tokens r) {
-      return tom(r) ? yield(t::f("c", {*head, conditions}), r) : kNext;
+      return tom(r) ? yield(t::f(alt::c, {*head, conditions}), r) : kNext;
     });
-  if (head && first_is(rest, "semicolon")) {
+  if (head && first_is(rest, alt::semicolon)) {
     auto [tail, r] = s_clalist1(rest);
-    if (r.size() != 1 || !r[0].is("fullstop", 0)) return false;
-    return yield(t::f("b", {list_with(*head, tail)}), r);
+    if (r.size() != 1 || !r[0].is(alt::fullstop, 0)) return false;
+    return yield(t::f(alt::b, {list_with(*head, tail)}), r);
   }
   return tom1(rest) ? yield(first, rest) : false;
 }
@@ -193,14 +194,14 @@ bool s_sentence(Tokens in, PhraseYield yield) {
   if (!head) return false;
   return s_clalist(split->first, [&](const Term& conditions, Tokens r2) {
     if (!r2.empty()) return kNext;
-    return yield(t::f("c", {head->first, conditions}), head->second);
+    return yield(t::f(alt::c, {head->first, conditions}), head->second);
   });
 }
 
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
   auto w1 = word_at(in, 0);
   auto w2 = word_at(in, 1);
-  if (!w1 || !w2 || in.size() < 3 || !in[2].is("colon", 0)) return std::nullopt;
+  if (!w1 || !w2 || in.size() < 3 || !in[2].is(alt::colon, 0)) return std::nullopt;
   std::string name = *w1 + " " + *w2;
   if (!is_command1(name)) return std::nullopt;
   return std::make_pair(std::move(name), in.subspan(3));
@@ -208,7 +209,7 @@ std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
 
 bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield) {
   if (auto raw = raw_comm_arg(name, in)) return give(raw, yield);
-  return s_sentence(in, [&](const Term& s, Tokens rest) { return yield(t::f("comm", {t::s(name), s}), rest); });
+  return s_sentence(in, [&](const Term& s, Tokens rest) { return yield(t::f(alt::comm, {t::s(name), s}), rest); });
 }
 
 bool s_sentence2(Tokens in, PhraseYield yield) {

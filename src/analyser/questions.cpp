@@ -1,9 +1,10 @@
-// The question grammar of one clause: its 21 alternatives in their order,
-// each but the last committing to its first reading.
+// The question grammar of one clause: its alternatives in their order, each
+// but the last (the statement) committing to its first reading.
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::clause {
 
@@ -13,8 +14,10 @@ using namespace sentence;
 namespace {
 
 // The one-element subject of a noun element: s(n(ml(0, ll("", e, n)))).
-Term one_subject(Term element) { return t::f("s", {t::f("n", {single(std::move(element))})}); }
-Term noun_element(Term determ, Term noun, Term relcl) { return t::f("n", {std::move(determ), std::move(noun), std::move(relcl)}); }
+Term one_subject(Term element) { return t::f(alt::s, {t::f(alt::n, {single(std::move(element))})}); }
+Term noun_element(Term determ, Term noun, Term relcl) {
+  return t::f(alt::n, {std::move(determ), std::move(noun), std::move(relcl)});
+}
 
 // The first general question (mode 1) that `fits` turns into a reading.
 template <class Fits>
@@ -35,14 +38,14 @@ template <class Then>
 Parsed noun_element_then(Tokens in, Then then) {
   Parsed got;
   s_onenounp(0, in, [&](const Term& e, Tokens rest) {
-    if (!e.is("n", 3)) return kNext;
+    if (!e.is(alt::n, 3)) return kNext;
     got = then(e, rest);
     return got ? kStop : kNext;
   });
   return got;
 }
 
-// 4: who/what + predicate.
+// Who/what + predicate: asks for the subject.
 Parsed subject_question(Tokens in) {
   auto w = word_at(in, 0);
   if (!w || !is_who_what(*w)) return std::nullopt;
@@ -67,7 +70,7 @@ Parsed with_predicate(const Term& subject, Tokens at, std::string_view tag) {
   });
 }
 
-// 5: what + noun + predicate.
+// What + noun + predicate: asks for the subject's determiner.
 Parsed subject_noun_question(Tokens in) {
   if (word_at(in, 0) != "what" || in.size() < 2) return std::nullopt;
   auto noun = is_noun(in[1]);
@@ -75,7 +78,7 @@ Parsed subject_noun_question(Tokens in) {
   return with_predicate(one_subject(noun_element(var("Determ"), *noun, nil())), in.subspan(2), "sd");
 }
 
-// 6: how many/much + noun phrase + predicate.
+// How many/much + noun phrase + predicate: asks for the subject's amount.
 Parsed subject_amount_question(Tokens in) {
   auto w2 = word_at(in, 1);
   if (word_at(in, 0) != "how" || !w2 || !is_many_much(*w2)) return std::nullopt;
@@ -87,7 +90,8 @@ Parsed subject_amount_question(Tokens in) {
   });
 }
 
-// 7 and 8: what + do/will + subject + a form of "do" and its objects.
+// What + do/will + subject + a form of "do" and its objects: asks for the
+// predicate (the two entries below, for "do" and for "will").
 Parsed verb_question(Tokens in, const std::string& name) {
   return first_of([&](PhraseYield y) {
     return s_subjp(in, [&](const Term& sp, Tokens r) {
@@ -115,7 +119,7 @@ Parsed future_verb_question(Tokens in) {
   return verb_question(in.subspan(2), "Will");
 }
 
-// 9: what/whom + general question, asking for the direct object.
+// What/whom + general question: asks for the direct object.
 Parsed object_question(Tokens in) {
   auto w = word_at(in, 0);
   if (!w || !is_what_whom(*w)) return std::nullopt;
@@ -132,22 +136,23 @@ Parsed object_question(Tokens in) {
   });
 }
 
-// 10: what + noun + general question.
+// What + noun + general question: asks for the direct object's determiner.
 Parsed object_noun_question(Tokens in) {
   if (word_at(in, 0) != "what" || in.size() < 2) return std::nullopt;
   auto noun = is_noun(in[1]);
   if (!noun) return std::nullopt;
   return gen_q(in.subspan(2), [&](const Term& g, Tokens r1) -> Parsed {
     auto s = single_phrase(g);
-    if (!s || !s->dirobj.is("n", 0)) return std::nullopt;
+    if (!s || !s->dirobj.is(alt::n, 0)) return std::nullopt;
     auto rest = s_q_do(r1, s->verb);
     if (!rest) return std::nullopt;
-    s->dirobj = t::f("d", {t::f("n", {single(noun_element(var("Determ"), *noun, nil()))})});
+    s->dirobj = t::f(alt::d, {t::f(alt::n, {single(noun_element(var("Determ"), *noun, nil()))})});
     return std::make_pair(sent(g.arg(0), s->predicate(), question("dod")), *rest);
   });
 }
 
-// 11: how many/much + noun phrase + general question.
+// How many/much + noun phrase + general question: asks for the direct
+// object's amount.
 Parsed object_amount_question(Tokens in) {
   auto w2 = word_at(in, 1);
   if (word_at(in, 0) != "how" || !w2 || !is_many_much(*w2)) return std::nullopt;
@@ -157,8 +162,8 @@ Parsed object_amount_question(Tokens in) {
     if (!det) return std::nullopt;
     return gen_q(r1, [&](const Term& g, Tokens rest) -> Parsed {
       auto s = single_phrase(g);
-      if (!s || !s->dirobj.is("n", 0)) return std::nullopt;
-      s->dirobj = t::f("d", {t::f("n", {single(noun_element(*det, e.arg(1), e.arg(2)))})});
+      if (!s || !s->dirobj.is(alt::n, 0)) return std::nullopt;
+      s->dirobj = t::f(alt::d, {t::f(alt::n, {single(noun_element(*det, e.arg(1), e.arg(2)))})});
       return ends(sent(g.arg(0), s->predicate(), question("doa")), rest);
     });
   });
@@ -166,11 +171,12 @@ Parsed object_amount_question(Tokens in) {
 
 // The asked-for prepositional phrase: fi(Q, [fp("Prepp1", p(P, n([f("Nounp1")])))]).
 Term asked_prepp(const std::string& name, const std::string& prep) {
-  Term inner = t::f("p", {t::s(prep), t::f("n", {single(var("Nounp1"))})});
-  return t::f("fi", {t::s(name), single(t::f("fp", {t::s("Prepp1"), inner}))});
+  Term inner = t::f(alt::p, {t::s(prep), t::f(alt::n, {single(var("Nounp1"))})});
+  return t::f(alt::fi, {t::s(name), single(t::f(alt::fp, {t::s("Prepp1"), inner}))});
 }
 
-// 12: preposition + what/whom + general question.
+// Preposition + what/whom + general question: asks for the indirect object
+// (with "by", for the agent of a passive).
 Parsed prep_object_question(Tokens in) {
   auto p = word_at(in, 0);
   auto w2 = word_at(in, 1);
@@ -180,7 +186,7 @@ Parsed prep_object_question(Tokens in) {
     if (*p == "by") {
       const Term& pp = g.arg(1);
       auto one = single_phrase(g);
-      if (!one || !one->indirobj.is("n", 0) || !chk_pred_form1(one->verb)) return std::nullopt;
+      if (!one || !one->indirobj.is(alt::n, 0) || !chk_pred_form1(one->verb)) return std::nullopt;
       const Term& list = pp.arg(0).arg(0);
       if (list.arg(0).as_int() != 0 || !list.arg(1).arg(0).as_str().empty()) return std::nullopt;
       auto form = chk_pred_form2(*p, name, g.arg(0), pp);
@@ -189,7 +195,7 @@ Parsed prep_object_question(Tokens in) {
     // Another preposition asks for the indirect object in the form the
     // writer writes: the phrase variable in the indirect-object slot.
     auto s = single_phrase(g);
-    if (s && s->indirobj.is("n", 0)) {
+    if (s && s->indirobj.is(alt::n, 0)) {
       s->indirobj = asked_prepp(name, *p);
       return ends(sent(g.arg(0), s->predicate(), question("io")), rest);
     }
@@ -197,7 +203,8 @@ Parsed prep_object_question(Tokens in) {
   });
 }
 
-// 13: what/whom + do-question + preposition.
+// What/whom + do-question + preposition: asks for the indirect object whose
+// preposition ends the question.
 Parsed object_prep_question(Tokens in) {
   auto w = word_at(in, 0);
   if (!w || !is_what_whom(*w)) return std::nullopt;
@@ -205,16 +212,17 @@ Parsed object_prep_question(Tokens in) {
   if (!g) return std::nullopt;
   auto s = single_phrase(g->first);
   auto p = word_at(g->second, 0);
-  if (!s || !s->indirobj.is("n", 0) || !p || !is_prep(*p)) return std::nullopt;
+  if (!s || !s->indirobj.is(alt::n, 0) || !p || !is_prep(*p)) return std::nullopt;
   s->indirobj = asked_prepp(capitalised(*w), *p);
   return ends(sent(g->first.arg(0), s->predicate(), question("io")), g->second.subspan(1));
 }
 
 Term prep_phrase(const std::string& prep, Term element) {
-  return t::f("i", {single(t::f("p", {t::s(prep), t::f("n", {single(std::move(element))})}))});
+  return t::f(alt::i, {single(t::f(alt::p, {t::s(prep), t::f(alt::n, {single(std::move(element))})}))});
 }
 
-// 14: preposition + what + noun + general question.
+// Preposition + what + noun + general question: asks for the indirect
+// object's determiner.
 Parsed prep_noun_question(Tokens in) {
   auto p = word_at(in, 0);
   if (!p || word_at(in, 1) != "what" || in.size() < 3 || !is_prep(*p)) return std::nullopt;
@@ -222,13 +230,14 @@ Parsed prep_noun_question(Tokens in) {
   if (!noun) return std::nullopt;
   return gen_q(in.subspan(3), [&](const Term& g, Tokens rest) -> Parsed {
     auto s = single_phrase(g);
-    if (!s || !s->indirobj.is("n", 0)) return std::nullopt;
+    if (!s || !s->indirobj.is(alt::n, 0)) return std::nullopt;
     s->indirobj = prep_phrase(*p, noun_element(var("Determ"), *noun, nil()));
     return ends(sent(g.arg(0), s->predicate(), question("iod")), rest);
   });
 }
 
-// 15: preposition + how many/much + noun phrase + general question.
+// Preposition + how many/much + noun phrase + general question: asks for the
+// indirect object's amount.
 Parsed prep_amount_question(Tokens in) {
   auto p = word_at(in, 0);
   auto w3 = word_at(in, 2);
@@ -239,25 +248,25 @@ Parsed prep_amount_question(Tokens in) {
     if (!det) return std::nullopt;
     return gen_q(r1, [&](const Term& g, Tokens rest) -> Parsed {
       auto s = single_phrase(g);
-      if (!s || !s->indirobj.is("n", 0)) return std::nullopt;
+      if (!s || !s->indirobj.is(alt::n, 0)) return std::nullopt;
       s->indirobj = prep_phrase(*p, noun_element(*det, e.arg(1), e.arg(2)));
       return ends(sent(g.arg(0), s->predicate(), question("ioa")), rest);
     });
   });
 }
 
-// 16: how + general question.
+// How + general question: asks for the manner.
 Parsed manner_question(Tokens in) {
   if (word_at(in, 0) != "how") return std::nullopt;
   return gen_q(in.subspan(1), [&](const Term& g, Tokens rest) -> Parsed {
     auto s = single_phrase(g);
-    if (!s || !s->adv1.is("n", 0)) return std::nullopt;
+    if (!s || !s->adv1.is(alt::n, 0)) return std::nullopt;
     s->adv1 = var("Advm");
     return ends(sent(g.arg(0), s->predicate(), question("amm")), rest);
   });
 }
 
-// 17 and 18: when/where + general question.
+// When/where + general question: asks for the time or the place.
 Parsed modifier_question(Tokens in, std::string_view word, std::string_view cls, std::string_view tag) {
   if (word_at(in, 0) != word) return std::nullopt;
   return gen_q(in.subspan(1), [&](const Term& g, Tokens rest) -> Parsed {
@@ -270,24 +279,26 @@ Parsed modifier_question(Tokens in, std::string_view word, std::string_view cls,
   });
 }
 
-// 19: no subject, a predicate.
+// No subject, a predicate: an imperative.
 Parsed imperative(Tokens in) {
   return first_of([&](PhraseYield y) {
     return s_subjp(in, [&](const Term& sp, Tokens r) {
-      if (!sp.is("n", 0) || r.size() != in.size()) return kNext;
-      return s_predp(in, [&](const Term& pp, Tokens rest) { return tom(rest) ? y(sent(nil(), pp, t::f("o")), rest) : kNext; });
+      if (!sp.is(alt::n, 0) || r.size() != in.size()) return kNext;
+      return s_predp(
+          in, [&](const Term& pp, Tokens rest) { return tom(rest) ? y(sent(nil(), pp, t::f(alt::o)), rest) : kNext; });
     });
   });
 }
 
-// 20: there + be + subject + modifiers and prepositional phrases.
+// There + be + subject + modifiers and prepositional phrases: a statement or
+// question of existence.
 Parsed existential(Tokens in) {
   auto there = s_there_is(in);
   if (!there) return std::nullopt;
   return first_of([&](PhraseYield y) {
     return s_subjp(there->second, [&](const Term& sp, Tokens r2) {
       return s_predp_there_is(there->first, r2, [&](const Term& pp, Tokens rest) {
-        return tom(rest) ? y(sent(sp, pp, t::f("s", {t::s(make_senttype(rest))})), rest) : kNext;
+        return tom(rest) ? y(sent(sp, pp, t::f(alt::s, {t::s(make_senttype(rest))})), rest) : kNext;
       });
     });
   });
@@ -297,7 +308,7 @@ Parsed existential(Tokens in) {
 
 Parsed s_sentence(Tokens in) {
   Depth level;
-  if (!in.empty() && (in[0].is("fun", 2) || in[0].is("pred", 2))) return std::make_pair(in[0], in.subspan(1));
+  if (!in.empty() && (in[0].is(alt::fun, 2) || in[0].is(alt::pred, 2))) return std::make_pair(in[0], in.subspan(1));
   if (auto g = first_of([&](PhraseYield y) { return s_gen_q(0, in, y); })) return g;
   using Alternative = Parsed (*)(Tokens);
   static constexpr Alternative kQuestions[] = {

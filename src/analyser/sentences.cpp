@@ -6,6 +6,7 @@
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
 #include "dictionary/morphology.h"
+#include "terms/sentence_types.h"
 
 namespace lumden {
 
@@ -19,17 +20,17 @@ int form_of(const Term& word) { return word.arg(3).as_int(); }
 
 // The verb word in the form `form`: w(form's word, base, part, form).
 std::optional<Term> in_form(const Term& word, int form) {
-  if (!word.is("w", 4)) return std::nullopt;
+  if (!word.is(alt::w, 4)) return std::nullopt;
   auto text = check_forms(word.arg(1).as_str(), word.arg(2), form);
   if (!text) return std::nullopt;
-  return t::f("w", {t::s(*text), word.arg(1), word.arg(2), t::i(form)});
+  return t::f(alt::w, {t::s(*text), word.arg(1), word.arg(2), t::i(form)});
 }
 
 }  // namespace
 
 namespace clause {
 
-std::string make_senttype(Tokens rest) { return rest.size() == 1 && rest[0].is("exclmmark", 0) ? "e" : "n"; }
+std::string make_senttype(Tokens rest) { return rest.size() == 1 && rest[0].is(alt::exclmmark, 0) ? "e" : "n"; }
 
 Parsed s_stat(Tokens in) {
   auto got = first_of([&](PhraseYield y) {
@@ -44,7 +45,7 @@ Parsed s_stat(Tokens in) {
   });
   if (got) return got;
   auto formula = formula::s_logexp(in);
-  if (formula && tom(formula->second)) return std::make_pair(t::f("l", {formula->first.arg(0)}), formula->second);
+  if (formula && tom(formula->second)) return std::make_pair(t::f(alt::l, {formula->first.arg(0)}), formula->second);
   return std::nullopt;
 }
 
@@ -67,21 +68,21 @@ Parsed s_stat2(Tokens in) {
     });
   });
   if (got) return got;
-  if (!in.empty() && in[0].is("fun", 2)) return std::make_pair(in[0], in.subspan(1));
+  if (!in.empty() && in[0].is(alt::fun, 2)) return std::make_pair(in[0], in.subspan(1));
   return std::nullopt;
 }
 
 std::optional<Term> s_gen_q2(int form, const Term& predp) {
   auto one = one_verb(predp);
   if (!one) return std::nullopt;
-  const bool negated = one->element.is("no", 2);
+  const bool negated = one->element.is(alt::no, 2);
   const Term& element = negated ? one->element.arg(1) : one->element;
   auto s = slots(element);
   if (!s || is_be(s->verb)) return std::nullopt;
   auto verb = in_form(s->verb, form);
   if (!verb) return std::nullopt;
   s->verb = *verb;
-  return one->rebuild(negated ? t::f("no", {one->element.arg(0), s->element()}) : s->element());
+  return one->rebuild(negated ? t::f(alt::no, {one->element.arg(0), s->element()}) : s->element());
 }
 
 bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
@@ -90,7 +91,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   Tokens after = in.subspan(1);
   // Do: the auxiliary's tense and person go to the main verb.
   if (auto dw = is_do(*word)) {
-    if (auto st = s_stat(after); st && st->first.is("s", 3) && st->first.arg(2).is("s", 1) && tom(st->second))
+    if (auto st = s_stat(after); st && st->first.is(alt::s, 3) && st->first.arg(2).is(alt::s, 1) && tom(st->second))
       if (auto pp = s_gen_q2(form_of(*dw), st->first.arg(1)))
         return yield(sent(st->first.arg(0), *pp, question("g")), st->second);
   }
@@ -99,7 +100,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   if (be && word_at(in, 1) == "there") {
     auto got = first_of([&](PhraseYield y) {
       return s_subjp(in.subspan(2), [&](const Term& sp, Tokens r) {
-        if (sp.is("n", 0)) return kNext;
+        if (sp.is(alt::n, 0)) return kNext;
         return s_predp_there_is(*be, r, [&](const Term& pp, Tokens rest) {
           return tom(rest) ? y(sent(sp, pp, question("g")), rest) : kNext;
         });
@@ -128,7 +129,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   // Have or be: no commitment, the predicate parser tests the end.
   if (auto hb = is_have_be(*word)) {
     const bool stopped = s_subjp(after, [&](const Term& sp, Tokens r) {
-      if (sp.is("n", 0)) return kNext;
+      if (sp.is(alt::n, 0)) return kNext;
       return s_predp_wa_pred(0, mode, *hb, r, [&](const Term& pp, Tokens rest) { return yield(sent(sp, pp, question("g")), rest); });
     });
     if (stopped) return true;
@@ -147,12 +148,12 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   // Will: the main verb in the future form.
   if (*word == "will") {
     auto st = s_stat(after);
-    if (!st || !st->first.is("s", 3) || !st->first.arg(2).is("s", 1) || !tom(st->second)) return false;
+    if (!st || !st->first.is(alt::s, 3) || !st->first.arg(2).is(alt::s, 1) || !tom(st->second)) return false;
     auto one = one_verb(st->first.arg(1));
     if (!one) return false;
     auto s = slots(one->element);
-    if (!s || !s->verb.is("w", 4)) return false;
-    s->verb = t::f("w", {s->verb.arg(1), s->verb.arg(1), s->verb.arg(2), t::i(10)});
+    if (!s || !s->verb.is(alt::w, 4)) return false;
+    s->verb = t::f(alt::w, {s->verb.arg(1), s->verb.arg(1), s->verb.arg(2), t::i(10)});
     return yield(sent(st->first.arg(0), one->rebuild(s->element()), question("g")), st->second);
   }
   return false;
@@ -164,7 +165,7 @@ Parsed s_gen_q1(Tokens in) {
   auto dw = is_do(*word);
   if (!dw) return std::nullopt;
   auto st = s_stat1(in.subspan(1));
-  if (!st || !st->first.arg(2).is("s", 1)) return std::nullopt;
+  if (!st || !st->first.arg(2).is(alt::s, 1)) return std::nullopt;
   auto one = one_verb(st->first.arg(1));
   if (!one) return std::nullopt;
   auto s = slots(one->element);
@@ -176,22 +177,22 @@ Parsed s_gen_q1(Tokens in) {
 }
 
 Term set_modal_dirobj1(const Term& word) {
-  return word.is("w", 4) && word.arg(1).as_str() == "do" ? nil() : word;
+  return word.is(alt::w, 4) && word.arg(1).as_str() == "do" ? nil() : word;
 }
 
 std::optional<Term> set_modal_dirobj(const Term& verb, const std::string& name, const Term& dirobj) {
   auto base = word_str(verb);
   if (base && is_modal_q(*base) == 1) {
-    if (!dirobj.is("d", 1) || !dirobj.arg(0).is("n", 1)) return std::nullopt;
+    if (!dirobj.is(alt::d, 1) || !dirobj.arg(0).is(alt::n, 1)) return std::nullopt;
     const Term& list = dirobj.arg(0).arg(0);
-    if (!list.is("ml", 2) || !list.arg(1).is("ll", 3) || !list.arg(1).arg(2).is("n", 0)) return std::nullopt;
+    if (!list.is(alt::ml, 2) || !list.arg(1).is(alt::ll, 3) || !list.arg(1).arg(2).is(alt::n, 0)) return std::nullopt;
     auto s = slots(list.arg(1).arg(1));
     if (!s) return std::nullopt;
     s->verb = set_modal_dirobj1(s->verb);
-    Term chain = t::f("ll", {list.arg(1).arg(0), s->element(), nil()});
-    return t::f("fd", {t::s(name), t::f("n", {t::f("ml", {list.arg(0), chain})})});
+    Term chain = t::f(alt::ll, {list.arg(1).arg(0), s->element(), nil()});
+    return t::f(alt::fd, {t::s(name), t::f(alt::n, {t::f(alt::ml, {list.arg(0), chain})})});
   }
-  if (!dirobj.is("n", 0)) return std::nullopt;
+  if (!dirobj.is(alt::n, 0)) return std::nullopt;
   return var(name);
 }
 
@@ -204,11 +205,11 @@ std::optional<Tokens> s_q_do(Tokens in, const Term& verb) {
 }  // namespace clause
 
 bool tom1(Tokens in) {
-  return in.empty() ||
-         (in.size() == 1 && (in[0].is("fullstop", 0) || in[0].is("questionmark", 0) || in[0].is("exclmmark", 0)));
+  return in.empty() || (in.size() == 1 &&
+                        (in[0].is(alt::fullstop, 0) || in[0].is(alt::questionmark, 0) || in[0].is(alt::exclmmark, 0)));
 }
 
-bool tom2(Tokens in) { return in.empty() || (in.size() == 1 && in[0].is("fullstop", 0)) || first_is(in, "rpar"); }
+bool tom2(Tokens in) { return in.empty() || (in.size() == 1 && in[0].is(alt::fullstop, 0)) || first_is(in, alt::rpar); }
 
 Tokens ignore_if(Tokens in) { return first_word(in, "if") ? in.subspan(1) : in; }
 

@@ -130,10 +130,10 @@ std::optional<std::string> regular_form(PartKind kind, std::string_view base, in
       return std::nullopt;
     case PartKind::v:
       switch (number) {
-        case 2:
-        case 4: return stem_ed(e, doubling) + "ed";
-        case 3: return stem_ing(e, doubling) + "ing";
-        case 5: return verb_person3(e);
+        case 2:  // the past tense
+        case 4: return stem_ed(e, doubling) + "ed";  // and the past participle
+        case 3: return stem_ing(e, doubling) + "ing";  // the present participle
+        case 5: return verb_person3(e);  // the third person singular
         default: return std::nullopt;
       }
     case PartKind::adj:
@@ -317,28 +317,28 @@ std::optional<Term> restore_chars(const Term& part, int number, std::string_view
   const PartKind kind = part_kind(part);
   switch (kind) {
     case PartKind::v:
-      if (number >= 1 && number <= 5) return t::f("v_chars", {t::s(kVerb[number])});
-      if (number >= 6 && number <= 9 && base == "be") return t::f("v_chars", {t::s(kVerb[number])});
+      if (number >= 1 && number <= 5) return t::f(alt::v_chars, {t::s(kVerb[number])});
+      if (number >= 6 && number <= 9 && base == "be") return t::f(alt::v_chars, {t::s(kVerb[number])});
       break;
     case PartKind::n:
-      if (number == 1) return t::f("n_chars", {t::s("singular")});
-      if (number == 2) return t::f("n_chars", {t::s("plural")});
+      if (number == 1) return t::f(alt::n_chars, {t::s("singular")});
+      if (number == 2) return t::f(alt::n_chars, {t::s("plural")});
       break;
     case PartKind::adj:
     case PartKind::adv:
       if (number >= 1 && number <= 3)
-        return t::f(kind == PartKind::adj ? "adj_chars" : "adv_chars", {t::s(kGrade[number])});
+        return t::f(kind == PartKind::adj ? alt::adj_chars : alt::adv_chars, {t::s(kGrade[number])});
       break;
     case PartKind::art:
     case PartKind::pt:
     case PartKind::pro:
     case PartKind::pre:
     case PartKind::c:
-      if (number == 1) return t::f("n");
+      if (number == 1) return t::f(alt::n);
       break;
     case PartKind::unknown: break;
   }
-  if (number == 0) return t::f("n");
+  if (number == 0) return t::f(alt::n);
   return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 #include "runtime/types.h"
 
 #include <map>
-#include <mutex>
 #include <stdexcept>
 
 #include "runtime/text.h"
@@ -18,11 +17,6 @@ struct Registry {
 Registry& registry() {
   static Registry r;
   return r;
-}
-
-std::mutex& registry_mutex() {
-  static std::mutex m;
-  return m;
 }
 
 // Type declarations ("name = alt ; alt") and signature lists ("alt ; alt",
@@ -120,7 +114,7 @@ class DeclParser {
   void skip() {
     while (p_ < t_.size()) {
       char c = t_[p_];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') { ++p_; continue; }
+      if (text::is_term_space(c)) { ++p_; continue; }
       if (c == '%') {  // comment to the end of the line
         while (p_ < t_.size() && t_[p_] != '\n') ++p_;
         continue;
@@ -214,7 +208,6 @@ const AltDecl& TypeDecl::alt(int number) const {
 
 void declare_types(std::string_view text) {
   auto decls = DeclParser(text, "type declaration").parse();
-  std::lock_guard lock(registry_mutex());
   Registry& r = registry();
   for (auto& d : decls)
     if (r.by_name.count(d->name)) throw std::invalid_argument("type " + d->name + " declared twice");
@@ -230,19 +223,16 @@ std::vector<AltDecl> parse_signatures(std::string_view text) {
 }
 
 const TypeDecl& type_decl(std::string_view name) {
-  std::lock_guard lock(registry_mutex());
   auto it = registry().by_name.find(name);
   if (it == registry().by_name.end()) throw std::out_of_range("unknown type " + std::string(name));
   return *it->second;
 }
 
 bool type_declared(std::string_view name) {
-  std::lock_guard lock(registry_mutex());
   return registry().by_name.count(name) != 0;
 }
 
 std::vector<std::string> declared_type_names() {
-  std::lock_guard lock(registry_mutex());
   return registry().order;
 }
 

@@ -50,8 +50,8 @@ std::string statement(const std::string& subj, const std::vector<std::string>& v
 // A name for a delivered part: the base of a word or of a noun element's
 // word, the text of anything else.
 std::string label(const Term& t) {
-  if (t.is("w", 4)) return t.arg(1).as_str();
-  if (auto n = get_noun_(t); n && n->is("w", 4)) return n->arg(1).as_str();
+  if (t.is(alt::w, 4)) return t.arg(1).as_str();
+  if (auto n = get_noun_(t); n && n->is(alt::w, 4)) return n->arg(1).as_str();
   return term_text(t);
 }
 
