@@ -76,7 +76,6 @@ void BM_ProvedGoals(benchmark::State& state) {
   const std::string kb_file = dir.file("inf.kbo");
   std::filesystem::remove(kb_file);
   kb::open_kb(DbSelector::kb, kb_file, Place::in_file);
-  inference::install_prover();
   // The body a rule's eight conditions give: c(",", [goal, rest]) ending in a("true").
   Term body = t::f("a", {t::s("true")});
   for (auto it = calls().rbegin(); it != calls().rend(); ++it) body = sc(",", {goal(it->name, it->args), body});

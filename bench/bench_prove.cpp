@@ -41,7 +41,6 @@ void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  install_prover();
   kb::open_kb(DbSelector::kb, "bench.kbo", Place::in_memory);
 }
 

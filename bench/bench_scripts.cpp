@@ -22,7 +22,6 @@
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
-#include "scripts/install.h"
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -69,8 +68,7 @@ void BM_ChainCycle(benchmark::State& state) {
   const bench::ScratchDir dir("scripts", bench::ScratchDir::Where::memory);
   const std::string kb_file = dir.file("inf.kbo");
 
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
-  scripts::install_scripts();
+  reactions::install_reactions();
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
 
@@ -79,7 +77,6 @@ void BM_ChainCycle(benchmark::State& state) {
   if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   std::filesystem::remove(kb_file);
   kb::open_kb(DbSelector::kb, kb_file, Place::in_file);
-  inference::install_prover();
   bool ok = true;
   for (const std::string& s : chain_text(passes)) ok = say(s) && ok;
 

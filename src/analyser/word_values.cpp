@@ -68,8 +68,7 @@ std::optional<std::string> wform_str(const Term& word) {
   if (word.is(alt::v, 1)) return chk_proc_var_str(word.arg(0).as_str());
   if (word.is(alt::p, 1)) return prop_str(word.arg(0));
   if (word.is(alt::e, 1)) {
-    if (const FormulaValue& value = formula_value())
-      if (auto v = value(word.arg(0))) return real_text(*v);
+    if (auto v = formula_value()(word.arg(0))) return real_text(*v);
     return std::string("_Expression");
   }
   return std::nullopt;

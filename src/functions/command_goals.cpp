@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "functions/output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
@@ -11,9 +10,11 @@
 #include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/forecast.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scripts/behaviours.h"
+#include "scripts/runner.h"
+#include "scripts/variables.h"
 #include "terms/convert.h"
 
 namespace lumden::functions {
@@ -67,14 +68,15 @@ bool comm1(const std::string& name, Live args) {
   auto list = inference::unify_terml1(args, inference::new_env());
   if (!list || !list->is_list()) return false;
   const Terms& items = list->elements();
-  const reactions::ScriptServices& s = reactions::script_services();
   if (name == "run") {
     auto chain = items.empty() ? std::nullopt : string_of(items.front());
-    return chain && s.run_chain && s.run_chain(*chain);
+    if (!chain) return false;
+    scripts::run_chain(*chain);
+    return true;
   }
   auto tokens = terms::from_generic::tokl_terml(*list);
   if (!tokens) return false;
-  if (name == "behavior") return s.exe_behav && s.exe_behav(*tokens);
+  if (name == "behavior") return scripts::exe_behav(*tokens);
   if (name == "forecast") return reactions::sel_forec_args(*tokens).has_value();
   if (name == "contents") {
     const Terms& toks = tokens->elements();
@@ -91,8 +93,7 @@ bool comm2(const std::string& name, Live args) {
   if (!list || !list->is_list() || list->elements().size() < 2) return false;
   auto var = string_of(list->elements()[0]);
   if (!var) return false;
-  const auto& assign = reactions::script_services().sel_assign;
-  return assign && assign(*var, list->elements()[1]);
+  return scripts::sel_assign(*var, list->elements()[1]);
 }
 
 }  // namespace
@@ -110,10 +111,6 @@ bool comm_goal(int which, const std::string& name, Live args) {
   }
 }
 
-void install_command_goals() {
-  inference::engine_services().comm = comm_goal;
-  // The "write:" sentences put their line out as the functions' line writer does.
-  reactions::command_output().cond_write = [](const std::string& line) { cond_write(line); };
-}
+void install_command_goals() { inference::engine_services().comm = comm_goal; }
 
 }  // namespace lumden::functions

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "functions/args.h"
-#include "functions/output.h"
 #include "functions/state.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
-#include "reactions/script_services.h"
 #include "runtime/ui_port.h"
+#include "scripts/telling.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -30,8 +30,7 @@ std::optional<Live> tell(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string chain = str_value((*a)[0]);
-  const auto& tell_o = reactions::script_services().tell_o;
-  if (!tell_o || !tell_o(chain)) return std::nullopt;
+  scripts::tell_o(chain);
   return empty_result();
 }
 
@@ -90,7 +89,7 @@ std::optional<Live> go_to(Live args) {
   const std::string label = str_value((*a)[0]);
   // The empty label would be found at every place and never be a label;
   // a run from the peer has no notebook position to move.
-  if (label.empty() || stream_type() == "inet") return std::nullopt;
+  if (label.empty() || inference::stream_type() == "inet") return std::nullopt;
   auto text = app_state().first("tmp_str1");
   if (!text) return std::nullopt;
   auto end = find_label(text->arg(0).as_str(), label);

@@ -173,8 +173,7 @@ std::optional<Live> browse(Live args) {
   auto a = match(args, {Arg::literal("data"), Arg::str()});
   if (!a) return std::nullopt;
   const std::string direction = str_value((*a)[1]);
-  auto& step = record_function_services().browse;
-  if (!step || !step(direction)) return std::nullopt;
+  if (!record_function_services().browse(direction)) return std::nullopt;
   if (app_state().exists("end_flag")) return std::nullopt;
   return empty_result();
 }
@@ -182,15 +181,13 @@ std::optional<Live> browse(Live args) {
 std::optional<Live> show_data(Live args) {
   if (!match(args, {Arg::literal("data")})) return std::nullopt;
   rec_form().replace_all(t::f("prevtype", {t::s("")}));
-  auto& show = record_function_services().show_datum;
-  if (!show || !show()) return std::nullopt;
+  if (!record_function_services().show_datum()) return std::nullopt;
   return empty_result();
 }
 
 std::optional<Live> picture(const std::string& file, int mode) {
   if (refuse_for_peer()) return std::nullopt;
-  auto& show = record_function_services().show_picture;
-  if (!show || !show(file, mode)) return std::nullopt;
+  if (!record_function_services().show_picture(file, mode)) return std::nullopt;
   return empty_result();
 }
 
@@ -239,14 +236,14 @@ std::optional<Live> draw_value(Live args) {
   const double value = *num_value((*a)[1]);
   const int limit = int_value((*a)[2]);
   rec_form().replace_all(t::f("prevtype", {t::s("")}));
-  if (auto& draw = record_function_services().draw_value) draw(value, limit);
+  record_function_services().draw_value(value, limit);
   return empty_result();
 }
 
 std::optional<Live> draw_clear(Live args) {
   if (!match(args, {Arg::literal("clear")})) return std::nullopt;
   rec_form().replace_all(t::f("prevtype", {t::s("")}));
-  if (auto& clear = record_function_services().draw_clear) clear();
+  record_function_services().draw_clear();
   return empty_result();
 }
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "functions/args.h"
-#include "functions/clock.h"
 #include "functions/state.h"
 #include "functions/table.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
 

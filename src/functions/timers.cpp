@@ -6,14 +6,14 @@
 
 #include "functions/args.h"
 #include "functions/arithmetic.h"
-#include "functions/clock.h"
-#include "functions/services.h"
 #include "functions/state.h"
 #include "functions/table.h"
 #include "inference/env.h"
 #include "inference/prove.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
+#include "scripts/telling.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions {
@@ -21,10 +21,6 @@ namespace lumden::functions {
 using namespace inference;
 
 namespace {
-
-// How long a wait gives the processor away between two looks at the
-// desktop's events, in milliseconds.
-constexpr std::int64_t kWaitSlice = 10;
 
 void timer_tick(int id, int dialog) {
   // The dialog the timer was set on is gone: its timers go with it.
@@ -50,10 +46,7 @@ void timer_tick(int id, int dialog) {
     Term busy;
     ~Done() { func_state().retract_all(busy); }
   } done{busy};
-  if (const auto& tick = function_services().timer_tick)
-    tick(id);
-  else
-    ehandler_event("timer", t::f("i", {t::i(id)}));
+  ehandler_event("timer", t::f("i", {t::i(id)}));
 }
 
 std::optional<Live> timer_on(Live args) {
@@ -82,7 +75,7 @@ std::optional<Live> timer_off(Live) {
 }
 
 std::optional<Live> wait(Live) {
-  wait_tim();
+  scripts::wait_tim();
   return empty_result();
 }
 
@@ -112,27 +105,6 @@ bool set_wait_t(Live seconds) {
   const auto count = static_cast<std::uint32_t>(std::max(0.0, hundredths));
   dialogue_state().replace_all(t::f("wait_t", {t::i(static_cast<std::int32_t>(count))}));
   return true;
-}
-
-void wait_tim() {
-  auto f = dialogue_state().first("wait_t");
-  if (!f) return;
-  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
-  FactDb& ds = dialogue_state();
-  ds.add("wait_flag1");
-  // The first wait to end, nested or not, takes every wait_flag1 away.
-  struct EndOfWait {
-    ~EndOfWait() { dialogue_state().clear("wait_flag1"); }
-  } end_of_wait;
-  Clock& c = clock_port();
-  const std::int64_t until = c.steady_ms() + hundredths * 10;
-  for (;;) {
-    ui().process_events();
-    if (ds.exists("break_flag")) return;
-    const std::int64_t now = c.steady_ms();
-    if (now >= until) return;
-    c.pause(std::min(until - now, kWaitSlice));
-  }
 }
 
 void install_timers() {

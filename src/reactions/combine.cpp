@@ -9,8 +9,8 @@
 #include "inference/prove.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
-#include "reactions/commands.h"
 #include "runtime/output.h"
+#include "runtime/ui_port.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 #include "writer/writer.h"
@@ -47,6 +47,31 @@ std::string rest_text(double rest) {
 }
 
 }  // namespace
+
+bool ync_act(int answer, const std::vector<std::string>& items, double rest) {
+  switch (answer) {
+    case 1:
+      return false;
+    case 3: {
+      WriteTo to(Stream::ansfil);
+      write_comb(items);
+      out("\n        Rest: " + rest_text(rest));
+      out("\n******************");
+      return false;
+    }
+    default:  // 2 "No", 0 no entry matched
+      return true;
+  }
+}
+
+bool yes_no_comb(const std::vector<std::string>& items, double rest) {
+  auto choice = ui().select_from_list("Choose", {"Yes", "No", "Save"}, 0);
+  return ync_act(choice ? choice->index + 1 : 1, items, rest);
+}
+
+void write_comb(const std::vector<std::string>& items) {
+  for (const std::string& item : items) out("\n" + item);
+}
 
 std::optional<double> get_price(const Term& sent) {
   std::optional<double> price;
@@ -109,8 +134,7 @@ std::string find_comb(const Term& sent) {
       for (const std::string& text : texts) out("\n" + text);
       out("\n        Rest: " + rest_text(rest) + "\n******************");
       out("\n     Next combination?");
-      const auto& ask = command_output().yes_no_comb;
-      return !ask || ask(texts, rest) ? kStop : kNext;
+      return yes_no_comb(texts, rest) ? kStop : kNext;
     }) ? kStop : kNext;
   });
   return "OK.";

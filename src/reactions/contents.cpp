@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -12,14 +12,6 @@
 
 namespace lumden::reactions {
 namespace {
-
-void write_line(const std::string& line) {
-  const auto& write = inference::answer_output().write;
-  if (write)
-    write(line);
-  else
-    out(line);
-}
 
 // The chapter a stored "use chapter:" entry names by one quoted text.
 std::optional<std::string> used_chapter(const Term& entry) {
@@ -49,7 +41,7 @@ bool wc_header1(const Term& entry, const std::string& pad) {
   if (entry.is("c", 2)) {
     auto sent = terms::from_generic::sent_list(entry.arg(0));
     std::string text = pad;
-    if (sent && write_sent(*sent, text)) write_line("\n" + text);
+    if (sent && write_sent(*sent, text)) inference::write_stream("\n" + text);
     return false;
   }
   return entry.is("s", 1);

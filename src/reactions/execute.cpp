@@ -11,15 +11,17 @@
 #include <string_view>
 
 #include "analyser/word_values.h"
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/live.h"
 #include "inference/prove.h"
 #include "reactions/execute_cases.h"
-#include "reactions/script_services.h"
 #include "reactions/trace.h"
 #include "runtime/output.h"
+#include "scripts/blocks.h"
+#include "scripts/vm.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
@@ -147,27 +149,24 @@ std::optional<std::string> calculate(const Term& sent) {
   auto calc = terms::get_calc_fun(first);
   if (!calc) return std::nullopt;
   const Term rest = t::f("b", {t::l(Terms(clauses.begin() + 1, clauses.end()))});
-  inference::AnswerOutput& a = inference::answer_output();
   // The answer bracket is closed however the calculation ends.
-  if (a.open) a.open();
+  inference::open_ansstream();
   const inference::Mark m = inference::mark();
   try {
     inference::calc_amount(calc->fun, calc->var, rest, inference::new_env());
   } catch (...) {
-    if (a.close) a.close();
+    inference::close_ansstream();
     throw;
   }
   inference::undo(m);
-  if (a.close) a.close();
+  inference::close_ansstream();
   return "OK.";
 }
 
 // Case 11: the virtual machine runs inside this call until it is stopped.
-std::optional<std::string> start_vm() {
-  auto& run_vm = script_services().run_vm;
-  if (!run_vm) return std::nullopt;
+std::string start_vm() {
   out("\nStarting virtual machine 1.0.");
-  run_vm();
+  scripts::run_vm();
   return "Virtual machine 1.0 is stopped.";
 }
 
@@ -187,7 +186,7 @@ std::string execute(const Term& sent) {
   FactDb& db = ds();
   // 1 to 3: run control.
   if (verb(sent, "stop")) {
-    put_stop();
+    scripts::put_stop();
     return "Stop.";
   }
   if (verb(sent, "pause")) {
@@ -216,7 +215,7 @@ std::string execute(const Term& sent) {
   // 10 to 12: the virtual machine.
   if (turn_switch(sent, "on", "virtual", "machine")) {
     if (vm_state().exists("vm_flag")) return "Virtual machine 1.0 is already running.";
-    if (auto reply = start_vm()) return *reply;
+    return start_vm();
   }
   if (turn_switch(sent, "off", "virtual", "machine")) {
     vm_state().add("stop_vm_flag");

@@ -1,8 +1,11 @@
 #include "reactions/questions.h"
 
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "reactions/reaction.h"
+#include "scripts/telling.h"
 #include "terms/accessors.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions {
 
@@ -20,13 +23,7 @@ std::optional<std::string> question_kind(const Term& sent) {
 // Clears the answer window for a short reply. Without a window there is
 // nothing to clear, and the reply is given all the same: a question is
 // answered once, never proved again by a later case or left unanswered.
-void clear_for_reply() {
-  if (const auto& clear = answer_window().clear_txt) clear();
-}
-
-void to_peer(const std::string& text) {
-  if (const auto& write = answer_window().chk_write_inet) write(text);
-}
+void clear_for_reply() { inference::clear_txt(); }
 
 // The one element of a plain list ml(_, ll(_, E, n)); with `first_only`
 // the first element of a longer list too.
@@ -45,14 +42,12 @@ bool base_is(const Term& word, const char* base) {
 // (also when the listing ends in an error).
 class AnswerStream {
  public:
-  AnswerStream() {
-    if (const auto& open = answer_window().open_ansstream) open();
-  }
+  AnswerStream() { inference::open_ansstream(); }
   ~AnswerStream() {
     try {
-      if (const auto& close = answer_window().close_ansstream) close();
+      inference::close_ansstream();
     } catch (...) {
-      // A destructor must not throw; the shell closes the file at the next answer.
+      // A destructor must not throw; the next answer closes the file.
     }
   }
   AnswerStream(const AnswerStream&) = delete;
@@ -65,18 +60,12 @@ void know_about_listing(const Term& x) {
     AnswerStream stream;
     inference::know_about(x);
   }
-  AnswerWindow& w = answer_window();
-  const std::string text = w.stream_str ? w.stream_str() : std::string();
-  if (w.clear_txt2) w.clear_txt2();
-  if (w.add_txt1) w.add_txt1(text);
+  const std::string text = inference::stream_str();
+  inference::clear_txt2();
+  inference::add_txt1(text);
 }
 
 }  // namespace
-
-AnswerWindow& answer_window() {
-  static AnswerWindow slots;
-  return slots;
-}
 
 std::optional<Term> know_about_subject(const Term& sent) {
   if (!sent.is("s", 3)) return std::nullopt;
@@ -114,7 +103,7 @@ bool question_case(const Term& sent) {
     const bool yes = inference::query_kb(sent);
     clear_for_reply();
     write_reply(yes ? " Yes." : " No.");
-    to_peer(yes ? "#msg(\"Yes\")" : "#msg(\"No\")");
+    inference::chk_write_inet(yes ? "#msg(\"Yes\")" : "#msg(\"No\")");
     return true;
   }
   // 33: what is known about X.
@@ -122,7 +111,9 @@ bool question_case(const Term& sent) {
     know_about_listing(*x);
     return true;
   }
-  // 34: answered by the knowledge base into the answer output.
+  // 34: answered by the knowledge base into the answer output; while a
+  // chain is told the answer starts on a line of its own.
+  if (dialogue_state().exists("tell_flag")) scripts::tell_sent3("\n");
   if (inference::query_kb(sent)) return true;
   // 35: answering failed.
   clear_for_reply();

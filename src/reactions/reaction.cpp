@@ -9,10 +9,15 @@
 #include "reactions/commands.h"
 #include "reactions/execute.h"
 #include "reactions/questions.h"
-#include "reactions/script_services.h"
 #include "reactions/statements.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scripts/chapters.h"
+#include "scripts/compile.h"
+#include "scripts/cycles.h"
+#include "scripts/if_blocks.h"
+#include "scripts/reactions.h"
+#include "scripts/subroutines.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -34,26 +39,20 @@ bool for_each_fact(const Term& pattern, Handler handler) {
 
 std::string str_arg(const Term& fact, int i) { return fact.arg(i).is_str() ? fact.arg(i).as_str() : std::string(); }
 
-// Cases 1 to 5: a recording or skipping mode sees the sentence first. An
-// empty slot is a mode that is not there: it takes nothing.
+// Cases 1 to 5: a recording or skipping mode of the scripts sees the
+// sentence first.
 bool mode_case(const Term& sent) {
-  const ScriptServices& s = script_services();
   const Term any = Term::any();
-  if (s.chk_chapt && for_each_fact(t::f("block_flag1", {t::s("chapt"), any}),
-                                   [&](const Term&) { return s.chk_chapt(sent); }))
+  if (for_each_fact(t::f("block_flag1", {t::s("chapt"), any}), [&](const Term&) { return scripts::chk_chapt(sent); }))
     return true;
-  if (s.chk_compile &&
-      for_each_fact(t::f("block_flag", {t::s("comp")}), [&](const Term&) { return s.chk_compile(sent); }))
+  if (for_each_fact(t::f("block_flag", {t::s("comp")}), [&](const Term&) { return scripts::chk_compile(sent); }))
     return true;
-  if (s.chk_end_cycle && for_each_fact(t::f("end_cycle_flag", {any}), [&](const Term& f) {
-        return s.chk_end_cycle(str_arg(f, 0), sent);
-      }))
+  if (for_each_fact(t::f("end_cycle_flag", {any}),
+                    [&](const Term& f) { return scripts::chk_end_cycle(str_arg(f, 0), sent); }))
     return true;
-  if (s.chk_sub &&
-      for_each_fact(t::f("call_flag", {any}), [&](const Term& f) { return s.chk_sub(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f("call_flag", {any}), [&](const Term& f) { return scripts::chk_sub(str_arg(f, 0), sent); }))
     return true;
-  if (s.chk_end_if &&
-      for_each_fact(t::f("end_if_flag", {any}), [&](const Term& f) { return s.chk_end_if(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f("end_if_flag", {any}), [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
     return true;
   return false;
 }
@@ -105,6 +104,12 @@ void reaction(int leading_blanks, const std::string& text, const Term& sent) {
   if (rule_case(sent)) return;                                 // 30
   if (question_case(sent)) return;                             // 31-35
   no_reaction();                                               // 36
+}
+
+void install_reactions() {
+  scripts::SentenceReactions& r = scripts::sentence_reactions();
+  r.react = [](const Term& sent) { reaction(0, "", sent); };
+  r.execute = [](const Term& sent) { write_reply(execute(sent)); };
 }
 
 }  // namespace lumden::reactions

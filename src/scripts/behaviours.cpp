@@ -1,9 +1,9 @@
 #include "scripts/behaviours.h"
 
-#include "reactions/questions.h"
-#include "reactions/script_services.h"
-#include "reactions/trace.h"
+#include "inference/answer_output.h"
 #include "runtime/extdb.h"
+#include "scripts/blocks.h"
+#include "scripts/runner.h"
 #include "scripts/telling.h"
 #include "terms/shared_state.h"
 
@@ -12,8 +12,6 @@ namespace lumden::scripts {
 namespace {
 
 FactDb& ds() { return dialogue_state(); }
-
-bool answers_to_file() { return ds().exists(t::f("stream_type", {t::s("ansfile")})); }
 
 // The text of a string token s(Text).
 std::optional<std::string> string_token(const Term& tok) {
@@ -30,27 +28,12 @@ bool chain_has_entries(const std::string& chain) {
   return extdb::is_open(DbSelector::kb) && extdb::chain_first(DbSelector::kb, chain).has_value();
 }
 
-std::string stream_str() {
-  auto& str = reactions::answer_window().stream_str;
-  return str ? str() : std::string();
-}
-
-bool clear_txt2() {
-  auto& clear = reactions::answer_window().clear_txt2;
-  return clear ? clear() : !answers_to_file();
-}
-
-bool add_txt1(const std::string& text) {
-  auto& add = reactions::answer_window().add_txt1;
-  return add ? add(text) : !answers_to_file();
-}
-
 // The conversation: the answer window shows the answer file, a line break
 // after the answers so far, and the told chain follows.
 bool conversation(const std::string& chain) {
   if (!tell_sent3("\n")) return false;
-  const std::string text = stream_str();
-  if (!clear_txt2() || !add_txt1(text)) return false;
+  const std::string text = inference::stream_str();
+  if (!inference::clear_txt2() || !inference::add_txt1(text)) return false;
   tell_o(chain);
   return true;
 }
@@ -75,9 +58,7 @@ bool exe_behav(const Term& tokens) {
   const Terms& tok = tokens.elements();
   if (tok.size() >= 2 && token_is(tok[0], "on")) {
     if (auto chain = string_token(tok[1]); chain && chain_has_entries(*chain)) {
-      auto& run = reactions::script_services().run_chain;
-      if (!run) return false;
-      run(*chain);
+      run_chain(*chain);
       return true;
     }
   }
@@ -86,7 +67,7 @@ bool exe_behav(const Term& tokens) {
   }
   if (tok.size() >= 3 && token_is(tok[0], "off")) {
     if (auto chain = string_token(tok[2])) {
-      reactions::put_stop();
+      put_stop();
       del_behav_flags(*chain);
       return true;
     }
@@ -109,12 +90,6 @@ bool run_chapt(const Term& sent) {
   if (!name) return false;
   tell_o(*name);
   return true;
-}
-
-void install_behaviours() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.exe_behav = [](const Term& tokens) { return exe_behav(tokens); };
-  s.run_chapt = [](const Term& sent) { return run_chapt(sent); };
 }
 
 }  // namespace lumden::scripts

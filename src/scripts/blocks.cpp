@@ -4,7 +4,6 @@
 #include "inference/live.h"
 #include "inference/prove.h"
 #include "kb/kb_file.h"
-#include "reactions/script_services.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/text.h"
@@ -157,24 +156,6 @@ bool exe_end_block(const Term& arg) {
   }
   if (is_string_clause(arg, "if")) if_end();
   return true;
-}
-
-void install_blocks() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.chk_chapt = [](const Term& sent) { return chk_chapt(sent); };
-  s.chk_compile = [](const Term& sent) { return chk_compile(sent); };
-  s.chk_end_cycle = [](const std::string& var, const Term& sent) { return chk_end_cycle(var, sent); };
-  s.chk_sub = [](const std::string& name, const Term& sent) { return chk_sub(name, sent); };
-  s.chk_end_if = [](const std::string& n, const Term& sent) { return chk_end_if(n, sent); };
-  s.exe_call = [](int length, const std::string& name) { return exe_call(length, name); };
-  s.sel_assign = [](const std::string& var, const Term& expr) { return sel_assign(var, expr); };
-  s.put_proc_vars = [](const std::string& block, const std::string& type, const Term& tokens) {
-    return put_proc_vars(block, type, tokens);
-  };
-  s.exe_block = [](const Term& arg) { return exe_block(arg); };
-  s.exe_end_block = [](const Term& arg) { return exe_end_block(arg); };
-  s.exe_block1 = [](const Term& tokens) { return exe_block1(tokens); };
-  s.exe_end_block1 = [](const Term& tokens) { return exe_end_block1(tokens); };
 }
 
 }  // namespace lumden::scripts

@@ -1,11 +1,11 @@
 #include "scripts/problems.h"
+#include "scripts/runner.h"
 
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/prove.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
@@ -71,7 +71,7 @@ void drop_actions(const std::string& chain) {
 }
 
 void exe_solu(const std::string& name) {
-  if (auto& run = reactions::script_services().run_chain) run(name);
+  run_chain(name);
 }
 
 // Steps 7 and 8 of ending a problem that was open: its chain goes, the
@@ -196,13 +196,6 @@ std::optional<Term> get_chain_probl(const std::string& name) {
   out("\nI don't see a problem in " + name + ".");
   ds().add("edit_flag");
   return std::nullopt;
-}
-
-void install_problems() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.get_bkgr_id = [] { return get_bkgr_id(); };
-  s.exe_solve = [](const Term& sent, const std::string& id) { return exe_solve(sent, id); };
-  s.exe_end_probl = [](const Term& sent) { return exe_end_probl(sent); };
 }
 
 }  // namespace lumden::scripts

@@ -5,13 +5,13 @@
 #include "inference/live.h"
 #include "inference/prove.h"
 #include "kb/kb_file.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/ui_port.h"
+#include "scripts/reactions.h"
 #include "terms/shared_state.h"
 
 namespace lumden::scripts {
@@ -89,7 +89,7 @@ void run_chain3(const Term& entry) {
   const Term& sent = entry.arg(0);
   bee_beep();
   show_object(sent);
-  reactions::reaction(0, "", sent);
+  sentence_reactions().react(sent);
 }
 
 // The loop: true when it ended normally.
@@ -137,11 +137,6 @@ class RunFacts {
 
 }  // namespace
 
-RunnerServices& runner_services() {
-  static RunnerServices services;
-  return services;
-}
-
 namespace {
 int run_depth = 0;
 const char* run_stack_base = nullptr;
@@ -163,11 +158,7 @@ void run_chain(const std::string& chain) {
   run_loop();
 }
 
-std::string get_errmsg_ch(int code) {
-  if (code == err::kBreak) return " Break.";
-  if (auto& lookup = runner_services().get_errmsg) return lookup(code);
-  return std::to_string(code);
-}
+std::string get_errmsg_ch(int code) { return get_errmsg(code); }
 
 void proc_err_ch(int code) {
   bee_beep();
@@ -177,11 +168,9 @@ void proc_err_ch(int code) {
   io().close(Stream::ansfil);
 }
 
-void install_runner() {
-  reactions::script_services().run_chain = [](const std::string& chain) {
-    run_chain(chain);
-    return true;
-  };
+SentenceReactions& sentence_reactions() {
+  static SentenceReactions reactions;
+  return reactions;
 }
 
 }  // namespace lumden::scripts

@@ -1,22 +1,23 @@
 #include "scripts/telling.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <utility>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "inference/live.h"
 #include "kb/kb_file.h"
-#include "reactions/execute.h"
-#include "reactions/questions.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "runtime/clock.h"
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "scripts/behaviours.h"
+#include "scripts/reactions.h"
 #include "scripts/runner.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
@@ -26,19 +27,18 @@ namespace lumden::scripts {
 
 namespace {
 
+// How long a wait gives the processor away between two looks at the
+// desktop's events, in milliseconds.
+constexpr std::int64_t kWaitSlice = 10;
+
 FactDb& ds() { return dialogue_state(); }
 
 bool answers_to_file() { return ds().exists(t::f("stream_type", {t::s("ansfile")})); }
 
-std::string answer_file() {
-  auto f = app_state().first("work_dir");
-  return (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
-}
-
 // open_ansfil: the answer file on ansfil, appended to under add_flag, else
 // emptied. Gives the position the writing starts at.
 long open_ansfil() {
-  const std::string name = answer_file();
+  const std::string name = inference::answer_file();
   long position = 0;
   const bool append = ds().exists("add_flag");
   if (append) {
@@ -49,24 +49,6 @@ long open_ansfil() {
   }
   io().open(Stream::ansfil, name, append ? OpenMode::append : OpenMode::write);
   return position < 0 ? 0 : position;
-}
-
-void wait_tim() {
-  if (auto& wait = tell_services().wait_tim) {
-    wait();
-    return;
-  }
-  ui().process_events();
-}
-
-bool clear_txt() {
-  auto& clear = reactions::answer_window().clear_txt;
-  return clear && clear();
-}
-
-bool add_txt(const std::string& text) {
-  auto& add = tell_services().add_txt;
-  return add && add(text);
 }
 
 // chk_pause: the user's events run while the telling is held. A stop or a
@@ -168,22 +150,32 @@ void pop_telling() {
 
 }  // namespace
 
-TellServices& tell_services() {
-  static TellServices services;
-  return services;
-}
-
-std::string run_error_text(const RunError& e) {
-  if (auto& text = tell_services().error_text) return text(e);
-  if (e.code() == err::kBreak) return " Break.";
-  return std::to_string(e.code());
+void wait_tim() {
+  auto f = dialogue_state().first("wait_t");
+  if (!f) return;
+  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
+  FactDb& ds = dialogue_state();
+  ds.add("wait_flag1");
+  // The first wait to end, nested or not, takes every wait_flag1 away.
+  struct EndOfWait {
+    ~EndOfWait() { dialogue_state().clear("wait_flag1"); }
+  } end_of_wait;
+  Clock& c = clock_port();
+  const std::int64_t until = c.steady_ms() + hundredths * 10;
+  for (;;) {
+    ui().process_events();
+    if (ds.exists("break_flag")) return;
+    const std::int64_t now = c.steady_ms();
+    if (now >= until) return;
+    c.pause(std::min(until - now, kWaitSlice));
+  }
 }
 
 void report_chain_error(const RunError& e) {
   if (ds().exists("beep_flag")) ui().beep();
   ds().add("stop_flag");
   ds().add("edit_flag");
-  ui().error("Error", run_error_text(e));
+  ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 
@@ -219,7 +211,7 @@ bool tell_sent(const Term& entry, int first_flag) {
   if (entry.is("s", 1)) {
     const Term& sent = entry.arg(0);
     if (sent.is("fun", 2)) {
-      reactions::write_reply(reactions::execute(sent));
+      sentence_reactions().execute(sent);
       ui().process_events();
       wait_for_fun(sent.arg(0), sent.arg(1));
       return true;
@@ -249,7 +241,7 @@ bool tell_sent5(const std::string& text) {
   open_ansfil();
   io().write(Stream::ansfil, text);
   io().close(Stream::ansfil);
-  if (!clear_txt() || !add_txt(text)) return false;
+  if (!inference::clear_txt() || !inference::add_txt(text)) return false;
   ui().process_events();
   wait_tim();
   return true;
@@ -265,8 +257,8 @@ bool tell_sent3(const std::string& text) {
     } else {
       ds().clear("mark_head_flag");
       io().write(Stream::ansfil, text);
-      clear_txt();
-      add_txt(text);
+      inference::clear_txt();
+      inference::add_txt(text);
     }
     io().close(Stream::ansfil);
     return true;
@@ -274,18 +266,6 @@ bool tell_sent3(const std::string& text) {
     report_chain_error(e);
     return false;
   }
-}
-
-void install_telling() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.tell_o = [](const std::string& chain) {
-    tell_o(chain);
-    return true;
-  };
-  s.tell_sent3 = [](const std::string& text) { tell_sent3(text); };
-  // A question answered while a chain is told: its answer starts on a line
-  // of its own.
-  inference::answer_output().tell_sent3 = [](const std::string& text) { tell_sent3(text); };
 }
 
 }  // namespace lumden::scripts

@@ -7,12 +7,11 @@
 #include "inference/live.h"
 #include "inference/question.h"
 #include "kb/kb_file.h"
-#include "reactions/execute.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
+#include "scripts/reactions.h"
 #include "scripts/telling.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -67,7 +66,7 @@ class Running {
 
 void run_vm_goal(const Term& goal) {
   if (is_imperative(goal)) {
-    reactions::write_reply(reactions::execute(goal));
+    sentence_reactions().execute(goal);
     return;
   }
   if (!goal.is("c", 2) || !goal.arg(1).is_list() || goal.arg(1).elements().empty()) return;
@@ -82,13 +81,13 @@ void run_vm_goal(const Term& goal) {
     holds = inference::proc_unif(test, inference::new_env(), [](const Term&) { return kStop; });
     inference::undo(m);
   }
-  if (holds) reactions::write_reply(reactions::execute(action));
+  if (holds) sentence_reactions().execute(action);
 }
 
 void proc_err_vm(const RunError& e) {
   if (dialogue_state().exists("beep_flag")) ui().beep();
   vm_state().add("stop_vm_flag");
-  ui().error("Error", run_error_text(e));
+  ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 
@@ -111,13 +110,6 @@ void run_vm() {
       break;
     }
   }
-}
-
-void install_vm() {
-  reactions::script_services().run_vm = [] {
-    run_vm();
-    return true;
-  };
 }
 
 }  // namespace lumden::scripts

@@ -1,15 +1,15 @@
 #include "shell/command.h"
 
+#include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
-#include "shell/hooks.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {
@@ -31,10 +31,7 @@ WinHandle dlg_command_Create() {
   desktop().place_command_dialog();
   ui().process_events();
   app_state().replace_all(t::f("commdlg_flag", {t::i(dialog)}));
-  if (auto& create = shell_hooks().records.create_obj)
-    create("text");
-  else
-    win_objeditor_Create();
+  win_objeditor_Create();
   ui().process_events();
   win_editor_Create("");
   ui().process_events();
@@ -65,7 +62,7 @@ void command_go() {
   if (!cw) return;
   // A GO while a run is going on would change the running text and position.
   if (ds().exists("noexit_flag")) return;
-  WinHandle aw = answer_window();
+  WinHandle aw = inference::answer_window();
   app_state().replace_all(t::f("tmp_str1", {t::s(desktop().editor_text(cw))}));
   set_pos(desktop().caret(cw) - 1);
   ds().clear("break_flag");
@@ -100,58 +97,6 @@ void command_dialog_closed() {
   destroy_obj();
   destroy_comm();
   desktop().set_main_state(WinState::normal);
-}
-
-bool command_timer(int timer_id) {
-  auto& handler = shell_hooks().functions.ehandler;
-  return handler && handler(timer_id);
-}
-
-void dlg_continue_Create1() {
-  if (ds().exists("dlg_continue_flag")) return;
-  WinHandle dialog = desktop().open_trace_dialog();
-  if (dialog) ds().replace_all(t::f("dlg_continue_flag", {t::i(dialog)}));
-}
-
-void rmv_continue_dlog() {
-  if (ds().clear("dlg_continue_flag") > 0) desktop().close_trace_dialog();
-}
-
-void trace_continue() { ds().clear("wait_click_flag"); }
-
-void trace_break() {
-  ds().add("break_flag");
-  ds().clear("wait_click_flag");
-  rmv_continue_dlog();
-}
-
-void trace_dialog_closed() {
-  // Closed while a step waits: the step must not wait for a dialog that is
-  // gone, so the close is taken as Break.
-  if (ds().clear("wait_click_flag") > 0) ds().add("break_flag");
-  ds().clear("dlg_continue_flag");
-}
-
-void wait_click() {
-  while (ds().exists("wait_click_flag")) {
-    if (!ds().exists("dlg_continue_flag")) {
-      trace_dialog_closed();
-      break;
-    }
-    desktop().wait_for_events();
-  }
-}
-
-void trace_step(const std::string& line) {
-  if (!ds().exists("trace_flag")) return;
-  {
-    WriteTo screen(Stream::screen);
-    out("\n" + line);
-  }
-  ds().add("wait_click_flag");
-  dlg_continue_Create1();
-  wait_click();
-  check_break();
 }
 
 }  // namespace lumden

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "analyser/sentences.h"
+#include "inference/trace_dialog.h"
+#include "reactions/reaction.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
@@ -31,10 +33,17 @@ void clear_flag(std::string_view name) { ds().clear(name); }
 
 void shift_pos(const std::string& sentence) { shift_pos1(static_cast<int>(sentence.size())); }
 
-bool peer_write(const std::string& text) {
-  auto& write = shell_hooks().functions.inetmsg_write;
-  return write && write(text);
+DialogueSteps*& installed_steps() {
+  static DialogueSteps* steps = nullptr;
+  return steps;
 }
+
+DialogueSteps& steps() {
+  static DialogueSteps program;
+  return installed_steps() ? *installed_steps() : program;
+}
+
+bool peer_write(const std::string& text) { return steps().send(text); }
 
 // Tells the peer about a switch to or from "remote_user"; a failed send is ignored.
 void chk_talk_to(const std::string& name) {
@@ -65,27 +74,15 @@ bool run3(const std::string& sentence) {
   auto [k, rest] = skipspaces(sentence);
   if (rest.empty()) return false;
   std::string text(rest);
-  ShellHooks& h = shell_hooks();
-  if (h.analyser.forget_readings) h.analyser.forget_readings();
   ds().replace_all(t::f("err_pos", {t::i(get_pos() + 1 + k)}));
   bee_beep();
-  std::optional<Term> tokens = h.analyser.tokl ? h.analyser.tokl(k, text) : std::optional<Term>(t::l({}));
+  std::optional<Term> tokens = steps().tokens(k, text);
   if (!tokens) return false;
   bee_beep();
-  std::optional<Term> sent;
-  if (h.analyser.parse) {
-    sent = h.analyser.parse(*tokens);
-  } else {
-    set_flag("edit_flag");
-    out("\nI don't understand this sentence.");
-  }
+  std::optional<Term> sent = steps().parse(*tokens);
   if (!sent) return false;
   show_object(*sent);
-  if (h.reactions.reaction) return h.reactions.reaction(k, text, *sent);
-  out("\n No reaction for this sentence.");
-  set_flag("stop_flag");
-  set_flag("edit_flag");
-  return false;
+  return steps().react(k, text, *sent);
 }
 
 // Handles one sentence; false ends the run (a failed send to the peer).
@@ -165,6 +162,24 @@ void pop_stream_type() {
 
 }  // namespace
 
+std::optional<Term> DialogueSteps::tokens(int offset, const std::string& text) {
+  forget_readings();
+  return tokl(offset, text);
+}
+
+std::optional<Term> DialogueSteps::parse(const Term& tokens) { return lumden::parse(tokens); }
+
+bool DialogueSteps::react(int offset, const std::string& text, const Term& sent) {
+  // The reactions always take the sentence: at worst with " No reaction for
+  // this sentence." and a stop.
+  reactions::reaction(offset, text, sent);
+  return true;
+}
+
+bool DialogueSteps::send(const std::string& text) { return inetmsg_write(text); }
+
+void set_dialogue_steps(DialogueSteps* steps) { installed_steps() = steps; }
+
 std::size_t search_endmark(std::string_view text) {
   std::size_t length = 0;
   // Once a quote has found no closing quote, no later quote of this text
@@ -233,7 +248,7 @@ void dialogue_run() {
   struct CleanUp {
     ~CleanUp() {
       clear_flag("noexit_flag");
-      rmv_continue_dlog();
+      inference::rmv_continue_dlog();
       pop_stream_type();
     }
   } clean_up;
@@ -256,7 +271,7 @@ void inet_dialogue(const std::string& text) {
   struct CleanUp {
     ~CleanUp() {
       ds().clear("pos");
-      rmv_continue_dlog();
+      inference::rmv_continue_dlog();
       pop_stream_type();
     }
   } clean_up;

@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "records/db_files.h"
+#include "records/key_list.h"
 #include "runtime/paths.h"
+#include "runtime/strings.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
+#include "shell/links.h"
 #include "shell/loop_points.h"
 #include "shell/menu.h"
-#include "runtime/strings.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 
@@ -170,10 +171,9 @@ EditorAnswer act(WinHandle w, EditAction a) {
 
 EditorAnswer field_key_list(WinHandle w) {
   auto name = read_field_name(w);
-  auto& key_list = shell_hooks().field_keys.key_list;
-  if (!name || !key_list) return kDeclined;
+  if (!name) return kDeclined;
   app_state().replace_all(t::f("curr_field", {t::s(*name)}));
-  key_list(w);
+  records::dlg_dbmenu_Create();
   auto value = rec_form().first(t::f("value", {t::s(*name), t::any()}));
   if (!value) return kDeclined;
   desktop().put_clipboard(value->arg(1).as_str());
@@ -182,8 +182,7 @@ EditorAnswer field_key_list(WinHandle w) {
 
 EditorAnswer field_link(WinHandle w) {
   auto name = read_field_name(w);
-  auto& show_link = shell_hooks().field_keys.show_link;
-  if (!name || !show_link) return kDeclined;
+  if (!name) return kDeclined;
   app_state().replace_all(t::f("curr_field", {t::s(*name)}));
   show_link(*name);
   return kHandled;

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

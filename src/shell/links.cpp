@@ -4,12 +4,12 @@
 #include "records/form.h"
 #include "records/record_file.h"
 #include "runtime/bt_registry.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/strings.h"
 #include "runtime/ui_port.h"
 #include "shell/record_dialogs.h"
-#include "shell/runerr.h"
 #include "terms/shared_state.h"
 
 namespace lumden {

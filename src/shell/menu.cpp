@@ -2,13 +2,12 @@
 
 #include <map>
 
-#include "runtime/output.h"
+#include "runtime/desktop.h"
 #include "shell/command.h"
-#include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/talk.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {
@@ -62,18 +61,11 @@ std::map<int, std::function<bool()>>& installed() {
   return handlers;
 }
 
-bool in_menu(int id) {
-  for (int m : kMenuOrder)
-    if (m == id) return true;
-  return false;
-}
-
 }  // namespace
 
 bool menu_command(int id) {
   if (auto it = installed().find(id); it != installed().end()) return it->second();
   if (auto it = own_handlers().find(id); it != own_handlers().end()) return it->second();
-  if (in_menu(id)) out("\nThis command is not available yet.");
   return false;
 }
 

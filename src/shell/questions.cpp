@@ -1,7 +1,5 @@
 #include "shell/questions.h"
 
-#include <cstdio>
-
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/loop_points.h"
@@ -40,32 +38,6 @@ int yes_no(int help, int preselected) {
     return yes_no_act(answer) ? kStop : kNext;
   });
   return answer;
-}
-
-void write_comb(const std::vector<std::string>& items) {
-  for (const std::string& item : items) out("\n" + item);
-}
-
-bool ync_act(int answer, const std::vector<std::string>& items, double rest) {
-  switch (answer) {
-    case 1:
-      return false;
-    case 3: {
-      WriteTo to(Stream::ansfil);
-      write_comb(items);
-      char figure[32];
-      std::snprintf(figure, sizeof figure, "%g", rest);
-      out(std::string("\n        Rest: ") + figure);
-      out("\n******************");
-      return false;
-    }
-    default:  // 2 "No", 0 no entry matched
-      return true;
-  }
-}
-
-bool yes_no_comb(const std::vector<std::string>& items, double rest) {
-  return ync_act(choose({"Yes", "No", "Save"}, 1), items, rest);
 }
 
 }  // namespace lumden::shell

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "inference/answer_output.h"
+#include "records/browse.h"
 #include "records/convert.h"
 #include "records/db_files.h"
 #include "records/key_list.h"
@@ -9,13 +11,11 @@
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "records/walk.h"
-#include "records/browse.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
@@ -68,7 +68,7 @@ void place(RecordDialogView& view) {
 // the session on to each other only after the one that hands it on has
 // left its place.
 RecordDialogView* open_view(RecordDialogKind kind, const std::string& type, bool mark) {
-  if (any_record_dialog_open() || !factory()) return nullptr;
+  if (any_record_dialog_open()) return nullptr;
   slot(kind) = factory()(kind, type, mark);
   if (!slot(kind)) return nullptr;
   place(*slot(kind));
@@ -87,7 +87,7 @@ void read_obj() {
 // form, before the windows close, so that no value lives only in a window
 // that is gone.
 void park_windows() {
-  if (answer_window()) {
+  if (inference::answer_window()) {
     rec_form().clear("value");
     read_descr();
   }
@@ -110,7 +110,7 @@ bool store_new_record() {
 
 // The Text button: closes the two windows, or opens them again.
 bool text_toggle() {
-  if (answer_window()) {
+  if (inference::answer_window()) {
     park_windows();
     destroy_txt();
     if (object_window()) {
@@ -166,7 +166,7 @@ bool template_rule(RecordDialogView& view, RecordEvent event) {
   switch (event) {
     case RecordEvent::ok: {
       std::string type = view.type_text();
-      if (answer_window()) rec_form().clear("value");
+      if (inference::answer_window()) rec_form().clear("value");
       rec_form().clear("type");
       rec_form().clear("mark");
       records::put_type(type);
@@ -325,7 +325,6 @@ void destroyed(RecordDialogKind kind) {
 }  // namespace
 
 void set_record_dialog_factory(RecordDialogFactory f) { factory() = std::move(f); }
-bool has_record_dialog_factory() { return static_cast<bool>(factory()); }
 
 bool record_dialog_open(RecordDialogKind kind) { return slot(kind) != nullptr; }
 bool any_record_dialog_open() {
@@ -447,10 +446,9 @@ bool add_db() {
 // ---- The form's windows ---------------------------------------------------------
 
 void create_obj(const std::string& kind) {
-  auto& graph = shell_hooks().records.create_obj;
-  if (kind == "graphics" && graph) {
+  if (kind == "graphics") {
     text_object_window() = 0;
-    graph(kind);
+    desktop().open_graph_window();
     return;
   }
   text_object_window() = win_objeditor_Create();
@@ -463,7 +461,7 @@ bool update_screen(RecordDialogView& dialog) {
   auto mark = rec_form().first("mark");
   if (!mark) return false;
   dialog.set_mark_checked(mark->arg(0).as_str() == "1");
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   destroy_obj();
   create_obj(records::get_objtype());
@@ -472,7 +470,7 @@ bool update_screen(RecordDialogView& dialog) {
 }
 
 bool update_txt() {
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   win_editor_Create("");
   return true;
@@ -495,7 +493,7 @@ void read_screen(RecordDialogView& dialog, const std::string& mode) {
   // "with_prev" and "current" read the same text back from a text window.
   (void)mode;
   records::put_prevtype();
-  if (answer_window()) rec_form().clear("value");
+  if (inference::answer_window()) rec_form().clear("value");
   rec_form().clear("type");
   rec_form().clear("mark");
   records::put_type(dialog.type_text());
@@ -505,12 +503,11 @@ void read_screen(RecordDialogView& dialog, const std::string& mode) {
 }
 
 void read_descr() {
-  if (WinHandle w = answer_window()) records::parse_descr(desktop().editor_text(w));
+  if (WinHandle w = inference::answer_window()) records::parse_descr(desktop().editor_text(w));
 }
 
 void install_record_dialogs() {
   records::RecordDialogs& slots = records::record_dialogs();
-  if (!has_record_dialog_factory()) return;
   slots.template_create = [] { return dlg_template_Create(); };
   slots.browse_create = [] { return dlg_browse_Create(); };
 }

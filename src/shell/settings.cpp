@@ -1,10 +1,13 @@
 #include "shell/settings.h"
 
+#include "inference/prove.h"
+#include "dictionary/store.h"
+#include "kb/kb_file.h"
 #include "runtime/errors.h"
+#include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
 #include "shell/runerr.h"
 #include "terms/shared_state.h"
 
@@ -126,20 +129,24 @@ void chk_simplstart() {
   if (!dir.empty() && !set_current_dir(dir)) throw RunError(err::kNoDirectory, dir);
   std::string script_dir = current_dir();
   set_current_dir(old);
-  if (auto& switch_kb = shell_hooks().kb.switch_kb) switch_kb(script_dir + "inf.kbo");
+  switch_kb(script_dir + "inf.kbo");
   set_current_dir(script_dir);
   app_state().replace_all(t::f("work_dir", {t::s(script_dir)}));
   out(" Use File\\Dialogue to start.");
 }
 
-std::string get_listsep() {
-  auto mode = app_state().first("w_mode");
-  if (mode && mode->arg(0).as_str() == "import") {
-    if (auto& stored = shell_hooks().importer.stored_listsep) {
-      if (auto sep = stored()) return *sep;
-    }
-  }
-  return ";";
+bool kb_in_use() {
+  if (!inference::proof_running()) return false;
+  ui().error("Knowledge base", "The knowledge base is in use by a running proof. Stop the proof first.");
+  return true;
+}
+
+void switch_kb(const std::string& file) {
+  if (kb_in_use()) return;
+  const KbName old = get_kb_name();
+  if (extdb::is_open(old.sel)) extdb::close(old.sel);
+  kb::delete_kb(old.file, old.place);
+  kb::load_kb(1, file);
 }
 
 void set_wait_cursor() {

@@ -8,17 +8,16 @@
 #include "dictionary/store.h"
 #include "functions/net.h"
 #include "functions/timers.h"
+#include "inference/answer_output.h"
 #include "inference/prove.h"
+#include "runtime/desktop.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
-#include "shell/answer.h"
-#include "shell/desktop.h"
 #include "shell/dialogue.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
 #include "terms/shared_state.h"
 
@@ -284,8 +283,8 @@ bool proc_inet_str(const std::string& s) {
     if (token && proc_inet_str2(token->first, token->second)) return true;
   }
   if (chk_chat()) {
-    clear_txt();
-    return add_txt(s);
+    inference::clear_txt();
+    return inference::add_txt(s);
   }
   if (dialogue_state().exists(t::f("inet_protocol", {t::s("natural")}))) {
     run_for_peer(s);
@@ -337,20 +336,18 @@ bool proc_conn_dlog(const ConnectDialog& dialog) {
 }
 
 bool dlg_connect_Create() {
-  if (!view_slot()) return false;
   ConnectDialog dialog;  // client, no address, the port 50100: also after a Server choice
   if (!view_slot()(dialog)) return false;
   return proc_conn_dlog(dialog);
 }
 
 void install_talk() {
-  shell_hooks().functions.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
+  inference::set_peer_write([](const std::string& text) { return inetmsg_write(text); });
   functions::NetServices& net = functions::net_services();
   net.inetmsg_open = [](const std::string& mode, const std::string& host, int port) {
     return inetmsg_open(mode, host, port);
   };
   net.inetmsg_close = [] { inetmsg_close(); };
-  net.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
   functions::install_net_functions();
   set_menu_handler(menu_id::kConnect, [] { return dlg_connect_Create(); });
   set_menu_handler(menu_id::kDisconnect, [] {

@@ -131,7 +131,7 @@ struct ConnectDialog {
 };
 // The desktop's modal view: shows the dialog over the main window, leaves
 // the user's choice and fields in it, and gives true for OK, false for
-// Cancel. Unset: File>Connect is not offered.
+// Cancel. The Qt desktop installs it when it starts, a test its stand-in.
 using ConnectDialogView = std::function<bool(ConnectDialog& dialog)>;
 void set_connect_dialog_view(ConnectDialogView view);
 // dlg_connect_Create: the dialog, client mode, the fields as above; on OK

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "inference/answer_output.h"
 #include "records/form.h"
 #include "records/record_state.h"
 #include "records/walk.h"
@@ -28,7 +29,7 @@ bool browse(std::string_view kind, std::string_view direction) {
 bool show_datum() {
   // Only this record's values come back: no field of an earlier one.
   records::replace_oldvals();
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   destroy_obj();
   create_obj(records::get_objtype());
@@ -81,8 +82,7 @@ bool show_picture(const std::string& file, int mode) {
   PictureWindows& pw = picture_windows();
   WinHandle w = object_window();
   if (!w) return false;
-  if (file.empty()) return pw.clear && pw.clear(w);
-  if (!pw.picture_size || !pw.draw || !pw.client) return false;
+  if (file.empty()) return pw.clear(w);
   std::optional<std::string> name = load_pic(file);
   if (!name) return false;
   const std::string disk = os_path(*name);

@@ -1,10 +1,13 @@
 #include "shell/windows.h"
 
+#include "inference/answer_output.h"
 #include "records/db_files.h"
+#include "records/export.h"
+#include "records/form.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "shell/hooks.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "terms/shared_state.h"
@@ -54,9 +57,8 @@ WinHandle open_description(EditorKind plain_kind, const std::string& title, cons
   bool rec = description_mode();
   WinHandle w = 0;
   if (rec) {
-    auto& descr = shell_hooks().records.get_descr;
     EditorKind kind = plain_kind == EditorKind::plain ? EditorKind::answer : plain_kind;
-    w = desktop().open_editor(kind, title, descr ? descr() : std::string(), remembered_place("editor"));
+    w = desktop().open_editor(kind, title, records::get_descr(), remembered_place("editor"));
   } else {
     w = desktop().open_editor(plain_kind, title, text, std::nullopt);
   }
@@ -74,7 +76,6 @@ void close(WinHandle w) {
 
 }  // namespace
 
-WinHandle answer_window() { return first_window("txt_flag"); }
 WinHandle object_window() { return first_window("obj_flag"); }
 WinHandle command_window() { return first_window("comm_flag"); }
 
@@ -87,9 +88,7 @@ WinHandle win_sepeditor_Create(const std::string& text) {
 }
 
 WinHandle win_objeditor_Create() {
-  auto& txt = shell_hooks().records.get_txt;
-  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", txt ? txt() : std::string(),
-                                      remembered_place("object"));
+  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", records::get_txt(), remembered_place("object"));
   if (!w) return 0;
   created(w);
   app_state().replace_all(t::f("obj_flag", {t::i(w)}));
@@ -132,7 +131,7 @@ void editor_destroyed(WinHandle window) {
 }
 
 void destroy_txt() {
-  if (WinHandle w = answer_window()) close(w);
+  if (WinHandle w = inference::answer_window()) close(w);
 }
 
 void destroy_obj() {

@@ -15,7 +15,7 @@
 //   dialogue_state().exists(fact::beep_flag);
 //   sentence_state().each(t::f(fact::tw, {t::s(word), t::any(), t::any(), t::any()}), yield);
 //
-// Window arguments are desktop window handles (shell/desktop.h).
+// Window arguments are desktop window handles (runtime/desktop.h).
 #pragma once
 
 #include "runtime/char_conv.h"

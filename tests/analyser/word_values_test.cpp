@@ -12,6 +12,12 @@ namespace {
 
 class WordValues : public AnalyserTest {
  protected:
+  // The engine's value of a formula, which stands above the analyser: a
+  // stand-in that values none, unless a test registers another.
+  void SetUp() override {
+    AnalyserTest::SetUp();
+    set_formula_value([](const Term&) -> std::optional<double> { return std::nullopt; });
+  }
   void TearDown() override {
     set_formula_value(nullptr);
     AnalyserTest::TearDown();

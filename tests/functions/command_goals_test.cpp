@@ -3,11 +3,11 @@
 #include <string>
 
 #include "functions/command_goals.h"
-#include "functions/services.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
 #include "inference/services.h"
+#include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/reaction_fixture.h"
 #include "runtime/term_text.h"
@@ -22,11 +22,6 @@ class CommandGoals : public ReactionTest {
   void SetUp() override {
     ReactionTest::SetUp();
     install_command_goals();
-  }
-  void TearDown() override {
-    reactions::command_output() = reactions::CommandOutput{};
-    function_services() = FunctionServices{};
-    ReactionTest::TearDown();
   }
   // A goal c(kind, [comm(name, args)]) proved once, as a rule body holds it.
   bool prove(const char* kind, const char* name, Terms args) {
@@ -56,37 +51,24 @@ TEST_F(CommandGoals, RememberWriteAndForgetASentence) {
 TEST_F(CommandGoals, WriteRoutedToTheAnswerGoesIntoTheAnswerFileAndWindow) {
   app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
   dialogue_state().add("write_to", {t::s("answer")});
-  dialogue_state().add("stream_type", {t::s("ansfile")});
-  std::string shown;
-  function_services().replace_txt = [&](const std::string& text) {
-    shown = text;
-    return true;
-  };
   EXPECT_TRUE(prove("comm", "write", {head_of("John likes Mary.")}));
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_EQ(shown, "\n JOHN likes MARY.");
+  EXPECT_EQ(window(), "\n JOHN likes MARY.");
   // Typed, the command takes the same way.
   EXPECT_EQ(say("write: Mary likes John."), "");
-  EXPECT_EQ(shown, "\n MARY likes JOHN.");
+  EXPECT_EQ(window(), "\n MARY likes JOHN.");
 }
 
 TEST_F(CommandGoals, RunAndAssignmentGoToTheScripts) {
-  std::string calls;
-  reactions::ScriptServices& sc = reactions::script_services();
-  sc.run_chain = [&](const std::string& chain) {
-    calls += "run " + chain + ";";
-    return true;
-  };
-  sc.sel_assign = [&](const std::string& var, const Term& e) {
-    calls += "assign " + var + " " + term_text(e) + ";";
-    return true;
-  };
+  kb::insert_kb(0, "chain1", t::f("s", {read("John is a teacher.")}));
   EXPECT_TRUE(prove("comm1", "run", {s("chain1")}));
+  EXPECT_EQ(ui_.messages(), "\nAccepted.");  // the chain's sentence reacted
   EXPECT_FALSE(prove("comm1", "run", {t::f("i", {t::i(1)})}));
+  say("variables: \"real\" \"@X\".");
   EXPECT_TRUE(prove("comm2", ":=", {s("@X"), t::f("i", {t::i(2)})}));
+  EXPECT_EQ(term_text(dialogue_state().first("proc_var")->arg(2)), "r(2.0)");
   EXPECT_FALSE(prove("comm2", ":=", {s("@X")}));  // no expression
   EXPECT_FALSE(prove("comm2", "=", {s("@X"), t::f("i", {t::i(2)})}));
-  EXPECT_EQ(calls, "run chain1;assign @X i(2);");
 }
 
 TEST_F(CommandGoals, ForecastAndContents) {

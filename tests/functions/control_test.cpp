@@ -1,6 +1,8 @@
 // stop, tell, beep, note, goto and trace.
 #include "functions/state.h"
 #include "functions_fixture.h"
+#include "kb/store.h"
+#include "scripts/reactions.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -23,14 +25,17 @@ TEST_F(Control, StopAsksTheRunToEndAndBeepBeepsWhateverItsArguments) {
 }
 
 TEST_F(Control, TellTellsTheChainThroughTheScripts) {
-  EXPECT_EQ(call("tell", {ss("story")}), "fails");  // no scripts
-  std::vector<std::string> told;
-  reactions::script_services().tell_o = [&](const std::string& chain) {
-    told.push_back(chain);
-    return true;
-  };
+  // A telling carries out the function sentences of the chain: through the
+  // reactions, which stand above the scripts and record them here.
+  open_kb();
+  const Term beep = t::f("fun", {t::s("beep"), t::l({})});
+  kb::insert_kb(0, "story", t::f("s", {beep}));
+  std::vector<Term> carried_out;
+  scripts::sentence_reactions().execute = [&](const Term& sent) { carried_out.push_back(sent); };
   EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
-  EXPECT_EQ(told, std::vector<std::string>{"story"});
+  scripts::sentence_reactions() = scripts::SentenceReactions{};
+  EXPECT_EQ(carried_out, std::vector<Term>{beep});
+  EXPECT_FALSE(dialogue_state().exists("tell_flag"));  // the telling has ended
   EXPECT_EQ(call("tell", {si(1)}), "fails");
   EXPECT_EQ(error_of("tell", {sv("C")}), err::kFreeValue);
 }

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "functions/args.h"
-#include "functions/clock.h"
 #include "functions/install.h"
-#include "functions/services.h"
 #include "functions/table.h"
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -20,7 +18,7 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/script_services.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "support/fresh_state.h"
@@ -69,19 +67,15 @@ class FunctionsTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     saved_engine_ = inference::engine_services();
-    saved_scripts_ = reactions::script_services();
     env_ = inference::new_env();
     set_ui(&ui_);
     set_clock_port(&clock_);
     install_functions();
-    function_services() = FunctionServices{};
     app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
   }
   void TearDown() override {
     set_clock_port(nullptr);
-    function_services() = FunctionServices{};
     inference::set_engine_services(saved_engine_);
-    reactions::set_script_services(saved_scripts_);
     clear_functions();
     FreshState::TearDown();
   }
@@ -90,7 +84,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   void open_kb() {
     screen_cfg().clear("indexing_flag");
     kb::open_kb(DbSelector::kb, cwd() + "f.kbo", Place::in_file);
-    inference::install_prover();
   }
   void store_rule(const Term& head, const Term& body) { kb::insert_kb(1, "general", t::f("c", {head, body})); }
 
@@ -133,7 +126,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   FakeClock clock_;
   Live env_;
   inference::EngineServices saved_engine_;
-  reactions::ScriptServices saved_scripts_;
 };
 
 }  // namespace lumden::functions::testing

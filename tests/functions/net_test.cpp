@@ -1,5 +1,6 @@
 // The network functions as the proof calls them: a live argument list in, a
-// live value out, the talk behind the net_services slots recorded here.
+// live value out, the talk behind the net_services slots and the link to the
+// peer recorded here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "functions/net.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
@@ -35,13 +37,14 @@ class NetFunctions : public testing::FreshState {
       return connected;
     };
     n.inetmsg_close = [this] { calls.push_back("close"); };
-    n.inetmsg_write = [this](const std::string& text) {
+    inference::set_peer_write([this](const std::string& text) {
       calls.push_back("write " + text);
       return connected;
-    };
+    });
   }
   void TearDown() override {
     net_services() = {};
+    inference::set_peer_write(nullptr);
     clear_functions();
     FreshState::TearDown();
   }

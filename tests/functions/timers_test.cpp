@@ -56,19 +56,6 @@ TEST_F(Timers, ATickProvesEhandlerWithTheTimersIdentifier) {
   EXPECT_EQ(call("timer_on", {}), "fails");
 }
 
-TEST_F(Timers, TheTickGoesThroughTheCommandDialogWhenThereIsOne) {
-  std::vector<int> dialog_ticks;
-  function_services().timer_tick = [&](int id) {
-    dialog_ticks.push_back(id);
-    ehandler_event("timer", t::f("i", {t::i(id)}));
-  };
-  command_dialog(7);
-  call("timer_on", {si(10)});
-  events_.fire_timers();
-  EXPECT_EQ(dialog_ticks, std::vector<int>{1});
-  EXPECT_EQ(ticks_, std::vector<int>{1});
-}
-
 TEST_F(Timers, TimerOffStopsOnlyTheTimerStartedLast) {
   command_dialog(7);
   EXPECT_EQ(call("timer_off", {}), "s(\"\")");  // none started

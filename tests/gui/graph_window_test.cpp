@@ -20,7 +20,6 @@
 #include "shell/answer.h"
 #include "shell/gui/graph_window.h"
 #include "shell/gui/program.h"
-#include "shell/hooks.h"
 #include "shell/record_dialogs.h"
 #include "shell/windows.h"
 #include "support/fresh_shell.h"

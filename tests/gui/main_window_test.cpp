@@ -32,6 +32,7 @@
 #include <set>
 
 #include "import/report.h"
+#include "inference/trace_dialog.h"
 #include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -41,14 +42,14 @@
 #include "shell/editor_menu.h"
 #include "shell/gui/codec.h"
 #include "shell/gui/program.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "support/dialogue_steps.h"
 #include "support/fresh_shell.h"
 #include "support/temp_dir.h"
+#include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
@@ -117,6 +118,7 @@ class DesktopTest : public lumden::testing::FreshShell {
       }
     });
     watchdog_->start(20);
+    set_dialogue_steps(&steps_);
     program_ = std::make_unique<Program>();
     started_ = program_->start();
     settle();
@@ -150,6 +152,7 @@ class DesktopTest : public lumden::testing::FreshShell {
   std::unique_ptr<QTimer> watchdog_;
   std::vector<std::string> boxes_;
   bool answer_yes_ = false;  // a yes/no box gets Yes, else every box is closed as cancelled
+  lumden::testing::TestSteps steps_;  // the program's until a test replaces one
   std::unique_ptr<Program> program_;
   bool started_ = false;
 };
@@ -318,13 +321,13 @@ TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
   EditorWindow* command = editor_titled("Command");
   ASSERT_NE(command, nullptr);
   std::vector<std::string> analysed;
-  shell_hooks().analyser.tokl = [&](int, const std::string& text) -> std::optional<Term> {
+  steps_.tokl = [&](int, const std::string& text) -> std::optional<Term> {
     analysed.push_back(text);
     return t::l({});
   };
-  shell_hooks().analyser.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+  steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f("n"); };
   // The sentence with "stop" is not handled: the run stops in front of it.
-  shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
+  steps_.reaction = [](int, const std::string& text, const Term&) {
     return text.find("stop") == std::string::npos;
   };
   // An emoji is two UTF-16 units and one program byte; the Chinese letters
@@ -423,7 +426,7 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   QPointer<CommandDialog> alive(dlg);
   int parsed = 0;
   // The analyser's step presses Exit, as a user can while the run lets events through.
-  shell_hooks().analyser.parse = [&](const Term&) -> std::optional<Term> {
+  steps_.parse_as = [&](const Term&) -> std::optional<Term> {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
@@ -552,7 +555,7 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
     ASSERT_NE(d.trace_dialog(), nullptr);
     d.trace_dialog()->continue_button()->click();
   });
-  trace_step("first step");
+  inference::trace_step("first step");
   ASSERT_NE(d.trace_dialog(), nullptr);
   EXPECT_EQ(d.trace_dialog()->windowTitle(), "   Trace");
   EXPECT_TRUE(d.trace_dialog()->isVisible());
@@ -561,7 +564,7 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   // Break stops the run with the break and closes the dialog.
   QTimer::singleShot(30, [&] { d.trace_dialog()->break_button()->click(); });
   try {
-    trace_step("second step");
+    inference::trace_step("second step");
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 0);
@@ -828,16 +831,15 @@ TEST_F(EditorWindowTest, FieldKeysOutsideALabelAreLeftToTheTextControl) {
   open_all();
   EditorWindow* w = editor_titled("Editor");
   ASSERT_NE(w, nullptr);
-  std::string asked;
-  shell_hooks().field_keys.show_link = [&](const std::string& field) { asked = field; };
+  // On a label the key is the core's: the field becomes curr_field for its link.
   w->editor()->setPlainText("#Title: x");
   w->set_caret(1);
   press(w, Qt::Key_F7, Qt::ControlModifier);
-  EXPECT_EQ(asked, "title");
-  asked.clear();
+  EXPECT_EQ(app_state().first("curr_field"), t::f("curr_field", {t::s("title")}));
+  app_state().clear("curr_field");
   w->set_caret(9);
   press(w, Qt::Key_F7, Qt::ControlModifier);
-  EXPECT_EQ(asked, "");
+  EXPECT_FALSE(app_state().exists("curr_field"));
 }
 
 TEST_F(EditorWindowTest, EditorsOpenInTheStoredFont) {

@@ -8,7 +8,6 @@
 
 #include "functions/args.h"
 #include "functions/install.h"
-#include "functions/services.h"
 #include "functions/table.h"
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -38,10 +37,7 @@ class TimersQt : public lumden::testing::FreshState {
     saved_ = inference::engine_services();
     set_ui(&ui_);
     functions::install_functions();
-    // No Command dialog of the shell: the tick proves the rule itself.
-    functions::function_services() = functions::FunctionServices{};
     kb::open_kb(DbSelector::kb, cwd() + "t.kbo", Place::in_file);
-    inference::install_prover();
     // ehandler("timer", Id) :- #seen(Id).
     Term rule = t::f("c", {call_goal("ehandler", {ss("timer"), t::f("v", {t::s("Id")})}),
                            call_goal("seen", {t::f("v", {t::s("Id")})})});
@@ -57,7 +53,6 @@ class TimersQt : public lumden::testing::FreshState {
   void TearDown() override {
     functions::call_func("timer_off", inference::live_nil());
     functions::clear_functions();
-    functions::function_services() = functions::FunctionServices{};
     inference::set_engine_services(saved_);
     FreshState::TearDown();
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "inference/trace_dialog.h"
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/commands.h"
@@ -17,95 +18,71 @@ constexpr const char* kNoReaction = "\n No reaction for this sentence.";
 
 class Commands : public ReactionTest {
  protected:
-  void SetUp() override {
-    ReactionTest::SetUp();
-    ScriptServices& s = script_services();
-    s.exe_call = [this](int offset, const std::string& name) {
-      return log("exe_call " + std::to_string(offset) + " " + name);
-    };
-    s.sel_assign = [this](const std::string& var, const Term& e) { return log("sel_assign " + var + " " + term_text(e)); };
-    s.put_proc_vars = [this](const std::string& block, const std::string& type, const Term& tokens) {
-      return log("put_proc_vars [" + block + "] " + type + " " + term_text(tokens));
-    };
-    s.exe_behav = [this](const Term& tokens) { return log("exe_behav " + term_text(tokens)); };
-    s.run_chapt = [this](const Term&) { return log("run_chapt"); };
-    s.get_bkgr_id = [this] {
-      log("get_bkgr_id");
-      return std::string("7");
-    };
-    s.exe_solve = [this](const Term&, const std::string& id) { return log("exe_solve " + id); };
-    s.exe_end_probl = [this](const Term&) { return log("exe_end_probl"); };
-    s.exe_block = [this](const Term&) { return log("exe_block"); };
-    s.exe_end_block = [this](const Term&) { return log("exe_end_block"); };
-    s.exe_block1 = [this](const Term& tokens) { return log("exe_block1 " + term_text(tokens)); };
-    s.exe_end_block1 = [this](const Term& tokens) { return log("exe_end_block1 " + term_text(tokens)); };
-    s.run_chain = [this](const std::string& chain) { return log("run_chain " + chain); };
-  }
-  void TearDown() override {
-    command_output() = CommandOutput{};
-    ReactionTest::TearDown();
-  }
-  bool log(const std::string& call) {
-    calls_.push_back(call);
-    return handlers_succeed_;
-  }
   // The sentence typed with blanks before it, as the dialogue hands it on.
   std::string say_at(int blanks, const std::string& text) {
     ui_.clear_messages();
     reaction(blanks, text, read(text));
     return ui_.messages();
   }
-  std::vector<std::string> calls_;
-  bool handlers_succeed_ = true;
+  // The facts of the kinds, in table order, as text.
+  std::string facts(std::initializer_list<const char*> kinds) {
+    std::string out;
+    for (const char* kind : kinds)
+      for (const Term& f : dialogue_state().all(kind)) out += (out.empty() ? "" : " ") + term_text(f);
+    return out;
+  }
 };
 
-TEST_F(Commands, EachCaseCallsItsHandlerWithItsArguments) {
+// Each case hands its command to the scripts' handler with its arguments:
+// each row starts from a fresh dialogue state, types what it needs first,
+// then the command, and shows what the handler left.
+TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
+  kb::insert_kb(0, "Chain1", t::f("s", {read("John is a teacher.")}));
+  kb::insert_kb(0, "story", t::f("c", {head_of("Mary is a doctor."), t::f("a", {t::s("true")})}));
   struct Case {
-    const char* text;
-    std::vector<std::string> calls;
+    const char* before;  // typed first, "" for nothing
+    const char* text;    // typed behind 3 blanks
+    std::initializer_list<const char*> kinds;  // the facts the row looks at
+    const char* facts;
+    const char* messages;
   } cases[] = {
-      {"call: \"Sub1\".", {"exe_call 16 sub1"}},  // 13 characters and 3 blanks, the name lower-cased
-      {"@X := @X + 1.", {"sel_assign @X c(\"+\",[v(\"@X\"),i(1)])"}},
-      {"variables: \"real\", @X, @Y.", {"put_proc_vars [] real [comma,v(\"@X\"),comma,v(\"@Y\")]"}},
-      {"behavior: \"on\", \"chain1\".", {"exe_behav [s(\"on\"),comma,s(\"chain1\")]"}},
-      {"solve problem: \"p1\".", {"get_bkgr_id", "exe_solve 7"}},
-      {"end problem: \"p1\".", {"exe_end_probl"}},
-      {"start block: \"cycle\".", {"exe_block"}},
-      {"block: \"subroutine\", \"s1\".", {"exe_block1 [s(\"subroutine\"),comma,s(\"s1\")]"}},
-      {"end block: \"cycle\".", {"exe_end_block"}},
-      {"end block: \"subroutine\".", {"exe_end_block1 [s(\"subroutine\")]"}},
-      {"use chapter: \"c1\".", {"run_chapt"}},
-      {"run: \"Chain1\".", {"run_chain Chain1"}},  // the chain name unchanged
+      // 13 characters and 3 blanks: the way back; the name lower-cased.
+      {"", "call: \"Sub1\".", {"ret_sub_pos", "call_flag"}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
+      {"", "variables: \"real\" \"@X\".", {"proc_var"}, "proc_var(\"\",\"@X\",r(0.0))", ""},
+      {"variables: \"real\" \"@X\".", "@X := @X + 1.", {"proc_var"}, "proc_var(\"\",\"@X\",r(1.0))", ""},
+      {"", "block: \"subroutine\" \"S2\".", {"sub_pos"}, "sub_pos(\"s2\",0)", ""},
+      {"", "block: \"compile to\" \"A\".", {"block_flag", "cur_chain"}, "block_flag(\"comp\") cur_chain(\"A\")", ""},
+      {"block: \"compile to\" \"A\".", "end block: \"compile\".", {"block_flag", "cur_chain"}, "", ""},
+      {"", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", {"block_flag"}, "block_flag(\"cyc @I\")", ""},
+      {"", "start block: \"chapter\"; \"C1\"; John is a teacher.", {"block_flag1"}, "block_flag1(\"chapt\",\"C1\")", ""},
+      {"start block: \"chapter\"; \"C1\"; John is a teacher.", "end block: \"chapter\"; \"C1\".", {"block_flag1"}, "", ""},
+      {"", "solve problem: \"p1\".", {"probl_id0"}, "probl_id0(\"p1\",\"1\")", ""},
+      {"solve problem: \"p1\".", "end problem: \"p1\".", {"probl_id0", "probl_id"}, "",
+       "\nI don't see a problem in p1.\n Can't find solution: p1.\n Can't solve problem: p1."},
+      {"", "run: \"Chain1\".", {"cur_chain", "run_chain_flag"}, "", "\nAccepted."},  // the chain name unchanged
+      {"", "use chapter: \"story\".", {"cur_chain", "tell_flag"}, "", ""},
+      {"", "behavior: \"on\" \"Chain1\".", {"edit_flag"}, "edit_flag", "\nAccepted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    calls_.clear();
-    EXPECT_EQ(say_at(3, c.text), "");
-    EXPECT_EQ(calls_, c.calls);
-    // Only the behaviour command stops the dialogue after it.
-    EXPECT_EQ(dialogue_state().exists("edit_flag"), std::string(c.text).starts_with("behavior"));
-    dialogue_state().clear("edit_flag");
+    dialogue_state().clear_all();
+    dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    if (*c.before) say(c.before);
+    clear_answers();
+    EXPECT_EQ(say_at(3, c.text), c.messages);
+    EXPECT_EQ(facts(c.kinds), c.facts);
+    EXPECT_EQ(answers(), std::string(c.text).starts_with("use chapter") ? "\n MARY is doctor.\n" : "");  // told
     EXPECT_FALSE(dialogue_state().exists("stop_flag"));
   }
 }
 
 TEST_F(Commands, AWrongShapeOrAFailingHandlerIsNoReaction) {
-  for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3."}) {
-    SCOPED_TRACE(text);
-    calls_.clear();
-    EXPECT_EQ(say(text), kNoReaction);
-    EXPECT_TRUE(calls_.empty());
-  }
-  handlers_succeed_ = false;
-  for (const char* text : {"run: \"chain1\".", "behavior: \"on\".", "start block: \"cycle\"."}) {
+  for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3.", "behavior: \"on\" \"nowhere\".",
+                           "start block: \"cycle\"."}) {
     SCOPED_TRACE(text);
     dialogue_state().clear("edit_flag");
     EXPECT_EQ(say(text), kNoReaction);
   }
-  // Without the scripts every handler fails.
-  script_services() = ScriptServices{};
-  EXPECT_EQ(say("run: \"chain1\"."), kNoReaction);
-  EXPECT_EQ(say("@X := 1."), kNoReaction);
 }
 
 TEST_F(Commands, RememberStoresAStatementInGeneralAndARuleIsNoReaction) {
@@ -131,16 +108,16 @@ TEST_F(Commands, ForgetCountsWhatItDeleted) {
 
 TEST_F(Commands, WriteGoesThroughTheLineWriter) {
   EXPECT_EQ(say("write: John likes Mary."), "\n JOHN likes MARY.");
-  std::vector<std::string> lines;
-  command_output().cond_write = [&](const std::string& line) { lines.push_back(line); };
+  // Routed to the answer: the line goes into the answer file and window.
+  dialogue_state().add("write_to", {t::s("answer")});
   EXPECT_EQ(say("write: John likes Mary."), "");
-  EXPECT_EQ(lines, (std::vector<std::string>{" JOHN likes MARY."}));
+  EXPECT_EQ(window(), "\n JOHN likes MARY.");
   EXPECT_EQ(say("write:."), kNoReaction);
 }
 
 TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
   dialogue_state().add("trace_flag");
-  inference::engine_services().trace_dialog = [](bool) { dialogue_state().clear("wait_click_flag"); };
+  desk().when_idle = [] { inference::trace_continue(); };
   EXPECT_EQ(say("remember: John likes Mary."),
             "\nTry:  remember: JOHN likes MARY.\nSuccess:  remember: JOHN likes MARY.\nAccepted.");
   // The shape of "contents:" is tested after the "Try: " line.
@@ -162,10 +139,10 @@ TEST_F(Commands, ContentsListsTheChaptersUsedAndEndsOnACycle) {
   kb::insert_kb(0, "c3", statement("Mary is a teacher."));
   kb::insert_kb(0, "c3", use("c2"));
   EXPECT_EQ(say("contents: \"c1\"."), "\nOK.");
-  EXPECT_EQ(answers_, "\n     JOHN likes MARY.\n         MARY is teacher.");
-  answers_.clear();
+  EXPECT_EQ(answers(), "\n     JOHN likes MARY.\n         MARY is teacher.");
+  clear_answers();
   EXPECT_EQ(say("contents: \"nothing\"."), "\nOK.");
-  EXPECT_EQ(answers_, "");
+  EXPECT_EQ(answers(), "");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ namespace {
 class Execute : public ReactionTest {
  protected:
   std::string run(const std::string& text) { return execute(read(text)); }
+  // The machine's one goal turns it off again: it stops after its first pass.
+  void turn_off_after_one_pass() { kb::insert_kb(0, "goals", t::f("s", {read("turn off virtual machine.")})); }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
   bool has(const char* kind) { return dialogue_state().exists(kind); }
 };
@@ -31,10 +33,7 @@ class Execute : public ReactionTest {
 // rows before them did.
 TEST_F(Execute, EveryCaseGivesItsReply) {
   ui_.answer("Cancel");  // the erase question
-  script_services().run_vm = [] {
-    out("\n(the machine runs)");
-    return true;
-  };
+  turn_off_after_one_pass();
   struct Row {
     const char* sentence;
     const char* reply;
@@ -66,16 +65,15 @@ TEST_F(Execute, EveryCaseGivesItsReply) {
       {"dance.", "Now I can't execute this action."},
   };
   for (const Row& row : rows) EXPECT_EQ(run(row.sentence), row.reply) << row.sentence;
-  EXPECT_NE(ui_.messages().find("\nStarting virtual machine 1.0.\n(the machine runs)"), std::string::npos)
-      << ui_.messages();
+  EXPECT_NE(ui_.messages().find("\nStarting virtual machine 1.0.\nOK."), std::string::npos) << ui_.messages();
 }
 
 TEST_F(Execute, CalculateFoldsTheNumbersOfEveryProof) {
   say("John has 3 apples.");
   say("John has 5 apples.");
-  answers_.clear();
+  clear_answers();
   EXPECT_EQ(run("calculate #mean(@X); John has @X apples."), "OK.");
-  EXPECT_EQ(answers_, " JOHN has 4 apples.\n");
+  EXPECT_EQ(answers(), " JOHN has 4 apples.\n");
 }
 
 TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
@@ -124,34 +122,26 @@ TEST_F(Execute, RunControl) {
 }
 
 TEST_F(Execute, VirtualMachine) {
+  turn_off_after_one_pass();
   // Already running: no second machine.
-  int runs = 0;
-  script_services().run_vm = [&] {
-    ++runs;
-    return true;
-  };
   vm_state().add("vm_flag");
   EXPECT_EQ(run("turn on virtual machine."), "Virtual machine 1.0 is already running.");
-  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(ui_.messages(), "");
   vm_state().clear("vm_flag");
   // Stopped while not running: the flag waits for the next start, which runs.
   EXPECT_EQ(run("turn off virtual machine."), "OK.");
   EXPECT_TRUE(vm_state().exists("stop_vm_flag"));
   EXPECT_EQ(run("turn on virtual machine."), "Virtual machine 1.0 is stopped.");
-  EXPECT_EQ(runs, 1);
-  // Without the machine the sentence goes on to the later cases.
-  script_services().run_vm = nullptr;
-  ui_.clear_messages();
-  EXPECT_EQ(run("turn on virtual machine."), "Now I can't execute this action.");
-  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_EQ(ui_.messages(), "\nStarting virtual machine 1.0.\nOK.");
+  EXPECT_FALSE(vm_state().exists("vm_flag"));
 }
 
 TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
   write_file(cwd() + "answer.txt", "an earlier answer\n");
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_ = "something else";
+  set_window("something else");
   EXPECT_EQ(run("add answers."), "OK.");
-  EXPECT_EQ(window_, "an earlier answer\n");
+  EXPECT_EQ(window(), "an earlier answer\n");
   run("add answer.");
   EXPECT_EQ(count("add_flag"), 2);
   EXPECT_EQ(run("overwrite answer."), "OK.");
@@ -163,19 +153,19 @@ TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
 
 TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_open_ = false;
+  close_window();
   EXPECT_EQ(run("add answer."), "OK.");
   EXPECT_TRUE(has("add_flag"));
 }
 
 TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
   dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_ = "an old answer";
+  set_window("an old answer");
   // Nothing is offered: no combination, the reply all the same.
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "OK.");
-  EXPECT_EQ(window_, "");
+  EXPECT_EQ(window(), "");
   // Without an answer window the case fails and the sentence goes on.
-  window_open_ = false;
+  close_window();
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "Now I can't execute this action.");
 }
 

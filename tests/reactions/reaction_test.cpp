@@ -1,5 +1,6 @@
 // The dispatcher: the order of its cases, the modes that see every sentence
 // first, rules, and the last case that stops the run.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,55 +62,46 @@ TEST_F(Dispatcher, ARuleGoesToTheRulesWorkChain) {
   EXPECT_EQ(chain("general").size(), 1u);
 }
 
-// The modes of cases 1 to 5, each with its fact and handler, recorded.
-class Modes : public ReactionTest {
- protected:
-  void SetUp() override {
-    ReactionTest::SetUp();
-    ScriptServices& s = script_services();
-    s.chk_chapt = [this](const Term&) { return take("chapt"); };
-    s.chk_compile = [this](const Term&) { return take("comp"); };
-    s.chk_end_cycle = [this](const std::string& v, const Term&) { return take("cyc " + v); };
-    s.chk_sub = [this](const std::string& n, const Term&) { return take("sub " + n); };
-    s.chk_end_if = [this](const std::string& n, const Term&) { return take("if " + n); };
+// The modes of cases 1 to 5: a recording or skipping mode of the scripts
+// takes the sentence before the statement case, in their order.
+using Modes = ReactionTest;
+
+TEST_F(Modes, EachModeTakesTheSentenceBeforeTheStatementCase) {
+  struct Case {
+    const char* name;
+    std::vector<Term> facts;  // of dialogue_state: the mode
+    const char* chain;        // where the statement is stored, "" for nowhere
+  };
+  const std::vector<Case> cases = {
+      {"a chapter being recorded", {t::f("block_flag1", {t::s("chapt"), t::s("ch1")}), t::f("cur_chain", {t::s("ch1")})},
+       "ch1"},
+      {"a chain being compiled", {t::f("block_flag", {t::s("comp")}), t::f("cur_chain", {t::s("c2")})}, "c2"},
+      {"a cycle's sentences passed over", {t::f("end_cycle_flag", {t::s("@I")})}, ""},
+      {"a subroutine searched for", {t::f("call_flag", {t::s("sub1")})}, ""},
+      {"a conditional block passed over", {t::f("end_if_flag", {t::s("2")})}, ""},
+      {"no mode", {}, "general"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogue_state().clear_all();
+    for (const Term& f : c.facts) dialogue_state().assertz(f);
+    std::map<std::string, std::size_t> before;
+    for (const char* name : {"ch1", "c2", "general"}) before[name] = chain(name).size();
+    EXPECT_EQ(say("John is a teacher."), std::string(c.chain) == "general" ? "\nAccepted." : "");
+    for (const char* name : {"ch1", "c2", "general"})
+      EXPECT_EQ(chain(name).size() - before[name], std::string(c.chain) == name ? 1u : 0u) << name;
   }
-  bool take(const std::string& what) {
-    tried_.push_back(what);
-    return what == taker_;
-  }
-  std::vector<std::string> tried_;
-  std::string taker_;
-};
-
-TEST_F(Modes, EveryModeSeesTheSentenceFirstInItsOrderAndTheFirstSuccessTakesIt) {
-  FactDb& ds = dialogue_state();
-  ds.add("block_flag1", {t::s("chapt"), t::s("ch1")});
-  ds.add("block_flag1", {t::s("other"), t::s("x")});  // not a chapter: no try
-  ds.add("block_flag", {t::s("comp")});
-  ds.add("block_flag", {t::s("stat")});
-  ds.add("end_cycle_flag", {t::s("@I")});
-  ds.add("end_cycle_flag", {t::s("@J")});
-  ds.add("call_flag", {t::s("sub1")});
-  ds.add("end_if_flag", {t::s("2")});
-
-  taker_ = "cyc @J";
-  EXPECT_EQ(say("John is a teacher."), "");
-  EXPECT_EQ(tried_, (std::vector<std::string>{"chapt", "comp", "cyc @I", "cyc @J"}));
-  EXPECT_TRUE(chain("general").empty());  // taken by the mode: not stored
-
-  // No mode takes it: all are tried, then the statement case.
-  tried_.clear();
-  taker_.clear();
-  EXPECT_EQ(say("John is a teacher."), "\nAccepted.");
-  EXPECT_EQ(tried_, (std::vector<std::string>{"chapt", "comp", "cyc @I", "cyc @J", "sub sub1", "if 2"}));
-  EXPECT_EQ(chain("general").size(), 1u);
 }
 
-TEST_F(Modes, AModeWhoseSlotIsEmptyTakesNothing) {
-  script_services() = ScriptServices{};
-  dialogue_state().add("block_flag1", {t::s("chapt"), t::s("ch1")});
+TEST_F(Modes, AModeThatPassesTheSentenceOnLeavesItToTheNext) {
+  // A cycle's own end ends its skipping; the conditional block still
+  // passes over it, so the cycle's end is not carried out.
+  dialogue_state().add("end_cycle_flag", {t::s("@I")});
   dialogue_state().add("end_if_flag", {t::s("1")});
-  EXPECT_EQ(say("John is a teacher."), "\nAccepted.");
+  dialogue_state().add("if_flag", {t::s("1")});
+  EXPECT_EQ(say("end block: \"cycle\"; \"@I\"."), "");
+  EXPECT_TRUE(dialogue_state().exists("end_cycle_flag"));
+  EXPECT_TRUE(dialogue_state().exists("if_flag"));
 }
 
 }  // namespace

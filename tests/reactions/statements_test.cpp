@@ -41,7 +41,7 @@ TEST_F(Statements, AnOpenProblemTakesItsGoalWithItsTypeThenOnlyStatements) {
   EXPECT_FALSE(dialogue_state().exists("probl_flag"));
   // A second question is not stored: it is answered.
   EXPECT_EQ(say("who is a teacher?"), "");
-  EXPECT_EQ(answers_, "\n");
+  EXPECT_EQ(answers(), "\n");
   EXPECT_EQ(say("John is a teacher!"), "\nAccepted.");
   const std::vector<Term> problem = chain("pr_sp_tower");
   ASSERT_EQ(problem.size(), 2u);

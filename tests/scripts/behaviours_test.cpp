@@ -15,13 +15,10 @@ class Behaviours : public ScriptsTest {
  protected:
   void SetUp() override {
     ScriptsTest::SetUp();
-    reactions::script_services().run_chain = [this](const std::string& chain) {
-      runs_.push_back(chain);
-      return true;
-    };
+    // Told as a chapter, the statement is its heading; run, the stored sentence reacts.
     store("X", statement(told_));
+    store("X", stored(told_));
   }
-  std::vector<std::string> runs_;
   const Term told_ = sentence("John", "is", "be", "teacher");
 };
 
@@ -55,7 +52,7 @@ TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
   EXPECT_TRUE(runs_.empty());
   const std::string told = " Yes.\n\n" + *write_sent(told_) + "\n";
   EXPECT_EQ(answer_file(), told);
-  EXPECT_EQ(window_, told);
+  EXPECT_EQ(window(), told);
 
   // Not from the peer: the separator refuses, nothing is told.
   dialogue_state().clear("stream_type");

@@ -6,27 +6,15 @@
 namespace lumden::scripts::testing {
 namespace {
 
+// The solution runs: what the solution chain hands to the reactions.
 class Problems : public ScriptsTest {
  protected:
-  void SetUp() override {
-    ScriptsTest::SetUp();
-    // The solution run: what the solution chain holds when it is run.
-    reactions::script_services().run_chain = [this](const std::string& chain) {
-      runs_.push_back(chain);
-      run_entries_ = entries(chain);
-      if (on_run) on_run();
-      return true;
-    };
-  }
   bool solve(const std::string& name) { return exe_solve(quoted(name), get_bkgr_id()); }
   // The problem's goal, as the statement acceptance stores the first sentence.
   void state_goal(const std::string& name, const Term& goal) { store("pr_sp_" + name, statement(goal)); }
   // A rule whose one condition is "you do it": an action.
   void action(const Term& act) { store("general", rule(act, doit_)); }
 
-  std::vector<std::string> runs_;
-  std::vector<Term> run_entries_;
-  std::function<void()> on_run;
   const Term doit_ = sentence("you", "do", "do", "it");
   const Term goal_ = sentence("John", "wins", "win");
   const Term buy_ = sentence("Mary", "buys", "buy", "bread");
@@ -173,22 +161,12 @@ TEST_F(Problems, ABreakInTheSolutionRunClosesTheProblemToo) {
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", buy_);
-  on_run = [] { throw RunError(err::kBreak); };
+  on_run = [] { dialogue_state().add("break_flag"); };  // the run breaks off after its first entry
   EXPECT_THROW(exe_end_probl(quoted("P")), RunError);
   EXPECT_EQ(runs_, std::vector<std::string>{"P"});
   EXPECT_FALSE(has_chain("P"));
   EXPECT_FALSE(has_chain("pr_sp_P"));
   EXPECT_EQ(count("probl_id") + count("find_solu_flag"), 0);
-}
-
-TEST_F(Problems, TheSlotsOfTheReactionsReachTheProblems) {
-  install_problems();
-  reactions::ScriptServices& s = reactions::script_services();
-  const std::string id = s.get_bkgr_id();
-  EXPECT_EQ(id, "1");
-  EXPECT_TRUE(s.exe_solve(quoted("P"), id));
-  EXPECT_TRUE(s.exe_end_probl(quoted("P")));
-  EXPECT_EQ(count("probl_id0"), 0);
 }
 
 }  // namespace

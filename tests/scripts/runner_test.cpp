@@ -2,6 +2,7 @@
 // dispatcher, nested runs, stops, breaks, errors and jumps.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,8 +13,8 @@
 #include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/reaction_fixture.h"
-#include "reactions/script_services.h"
 #include "runtime/errors.h"
+#include "scripts/blocks.h"
 #include "scripts/runner.h"
 #include "terms/shared_state.h"
 
@@ -24,8 +25,8 @@ class Runner : public reactions::testing::ReactionTest {
  protected:
   void SetUp() override {
     ReactionTest::SetUp();
-    install_runner();
-    runner_services().get_errmsg = [](int code) { return "the text of " + std::to_string(code); };
+    // The error box's texts come from the message file of the current directory.
+    std::ofstream(cwd() + "sarvel.err", std::ios::binary) << "#\n1002 the text of 1002\n#\n";
     // The built-in functions of these tests: what a stored function
     // sentence #name() does inside a run.
     inference::engine_services().func = [this](const std::string& name,
@@ -36,11 +37,6 @@ class Runner : public reactions::testing::ReactionTest {
       return inference::live_int(1);
     };
   }
-  void TearDown() override {
-    runner_services() = RunnerServices{};
-    ReactionTest::TearDown();
-  }
-
   // Stores typed sentences, and function sentences written "#name", as the
   // entries of a chain.
   void make_chain(const std::string& name, const std::vector<std::string>& sentences) {
@@ -184,11 +180,22 @@ TEST_F(Runner, SoundAndObjectSwitchesShowEachSentence) {
   EXPECT_NE(shown.find("SARVEL OBJECT"), std::string::npos) << shown;
 }
 
-TEST_F(Runner, FillsTheReactionsSlot) {
-  make_chain("c1", {"pause."});
-  ASSERT_TRUE(reactions::script_services().run_chain);
-  EXPECT_TRUE(reactions::script_services().run_chain("c1"));
-  EXPECT_TRUE(has("pause_flag"));
+using StopRequests = reactions::testing::ReactionTest;
+
+TEST_F(StopRequests, AStopEndsTheRunningChainOrElseTheDialoguePass) {
+  struct Case {
+    const char* running;  // the run in progress, "" for none
+    const char* flag;     // what the stop adds
+  } cases[] = {{"run_chain_flag", "stop_flag"}, {"tell_flag", "stop_flag"}, {"", "edit_flag"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.running);
+    dialogue_state().clear_all();
+    if (*c.running) dialogue_state().add(c.running);
+    put_stop();
+    EXPECT_TRUE(dialogue_state().exists(c.flag));
+    EXPECT_EQ(dialogue_state().count("stop_flag") + dialogue_state().count("edit_flag"), 1u);
+  }
+  EXPECT_EQ(ui_.messages(), "");
 }
 
 }  // namespace

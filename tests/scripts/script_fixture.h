@@ -1,6 +1,6 @@
 // A small stand-in for the dialogue driver, the reaction dispatcher and the
 // chain runner, enough to run scripts of hand-made sentences through the
-// script slots: the notebook text is a list of sentences, each ten
+// scripts' handlers: the notebook text is a list of sentences, each ten
 // characters long, and a chain is a chain of the test's knowledge base.
 #pragma once
 
@@ -11,14 +11,19 @@
 
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "scripts/blocks.h"
-#include "scripts/install.h"
+#include "scripts/chapters.h"
+#include "scripts/compile.h"
+#include "scripts/cycles.h"
+#include "scripts/headers.h"
+#include "scripts/if_blocks.h"
+#include "scripts/subroutines.h"
+#include "scripts/variables.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
@@ -95,12 +100,6 @@ class ScriptTest : public lumden::testing::FreshState {
     set_ui(&ui_);
     screen_cfg().clear("indexing_flag");
     kb::open_kb(DbSelector::kb, cwd() + "script.kbo", Place::in_file);
-    saved_ = reactions::script_services();
-    install_scripts();
-  }
-  void TearDown() override {
-    reactions::set_script_services(saved_);
-    FreshState::TearDown();
   }
 
   FactDb& ds() { return dialogue_state(); }
@@ -113,17 +112,16 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The cases of the dispatcher that scripts need, in their order.
   void react(int blanks, const std::string& text, const Term& sent) {
-    reactions::ScriptServices& s = reactions::script_services();
     for (const Term& f : ds().all("block_flag1"))
-      if (f.arg(0).as_str() == "chapt" && s.chk_chapt(sent)) return;
+      if (f.arg(0).as_str() == "chapt" && chk_chapt(sent)) return;
     for (const Term& f : ds().all("block_flag"))
-      if (f.arg(0).as_str() == "comp" && s.chk_compile(sent)) return;
+      if (f.arg(0).as_str() == "comp" && chk_compile(sent)) return;
     for (const Term& f : ds().all("end_cycle_flag"))
-      if (s.chk_end_cycle(f.arg(0).as_str(), sent)) return;
+      if (chk_end_cycle(f.arg(0).as_str(), sent)) return;
     for (const Term& f : ds().all("call_flag"))
-      if (s.chk_sub(f.arg(0).as_str(), sent)) return;
+      if (chk_sub(f.arg(0).as_str(), sent)) return;
     for (const Term& f : ds().all("end_if_flag"))
-      if (s.chk_end_if(f.arg(0).as_str(), sent)) return;
+      if (chk_end_if(f.arg(0).as_str(), sent)) return;
     if (command(blanks, text, sent)) return;
     if (sent.is("s", 3) && sent.arg(2).is("s", 1)) {
       kb::insert_kb(1, "general", t::f("c", {*terms::to_generic::sent_list(sent), t::f("a", {t::s("true")})}));
@@ -149,24 +147,23 @@ class ScriptTest : public lumden::testing::FreshState {
   }
 
   bool command(int blanks, const std::string& text, const Term& sent) {
-    reactions::ScriptServices& s = reactions::script_services();
     auto name = [&](std::string_view n) { return sent.arg(0).is_str() && sent.arg(0).as_str() == n; };
     if (sent.is("comm1", 2)) {
       const Terms& tokens = sent.arg(1).elements();
       if (name("call") && !tokens.empty() && tokens[0].is("s", 1))
-        return s.exe_call(static_cast<int>(text.size()) + blanks, text::to_lower(tokens[0].arg(0).as_str()));
+        return exe_call(static_cast<int>(text.size()) + blanks, text::to_lower(tokens[0].arg(0).as_str()));
       if (name("variables") && !tokens.empty() && tokens[0].is("s", 1))
-        return s.put_proc_vars(get_block_flag(), tokens[0].arg(0).as_str(),
+        return put_proc_vars(get_block_flag(), tokens[0].arg(0).as_str(),
                                t::l(Terms(tokens.begin() + 1, tokens.end())));
-      if (name("block")) return s.exe_block1(sent.arg(1));
-      if (name("end block")) return s.exe_end_block1(sent.arg(1));
+      if (name("block")) return exe_block1(sent.arg(1));
+      if (name("end block")) return exe_end_block1(sent.arg(1));
     }
     if (sent.is("comm2", 2) && name(":=")) {
       const Terms& args = sent.arg(1).elements();
-      return s.sel_assign(args[0].arg(0).as_str(), args[1]);
+      return sel_assign(args[0].arg(0).as_str(), args[1]);
     }
-    if (sent.is("comm", 2) && name("start block")) return s.exe_block(sent.arg(1));
-    if (sent.is("comm", 2) && name("end block")) return s.exe_end_block(sent.arg(1));
+    if (sent.is("comm", 2) && name("start block")) return exe_block(sent.arg(1));
+    if (sent.is("comm", 2) && name("end block")) return exe_end_block(sent.arg(1));
     return false;
   }
 
@@ -239,7 +236,6 @@ class ScriptTest : public lumden::testing::FreshState {
   }
 
   lumden::testing::ScriptedUi ui_;
-  reactions::ScriptServices saved_;
   std::vector<std::string> log_;
 };
 

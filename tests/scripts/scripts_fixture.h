@@ -1,40 +1,46 @@
 // A fresh program with a knowledge base of its own, answers going to the
-// answer file of the test's directory, a fake answer window and a port
-// whose event handling a test can script (what the user does while a
-// telling waits or the virtual machine runs).
+// answer file of the test's directory and an answer window on a fake
+// desktop, and a port whose event handling a test can script (what the
+// user does while a telling waits or the virtual machine runs).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/questions.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
+#include "runtime/output.h"
 #include "runtime/paths.h"
+#include "scripts/reactions.h"
 #include "scripts/telling.h"
+#include "support/answer_window.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
+#include "writer/writer.h"
 
 namespace lumden::scripts::testing {
 
-// The port; `on_events` runs at each handling of the user's events.
+// The port; `on_events` runs at each handling of the user's events, and
+// `in_wait` at each that a wait (wait_tim) does.
 class EventUi : public lumden::testing::ScriptedUi {
  public:
   void process_events() override {
     ScriptedUi::process_events();
+    if (in_wait && dialogue_state().exists("wait_flag1")) in_wait();
     if (on_events) on_events();
   }
   std::function<void()> on_events;
+  std::function<void()> in_wait;
 };
 
 // ---- typed sentences, as the analyser makes them ----
@@ -73,48 +79,36 @@ class ScriptsTest : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
-    saved_tell_ = tell_services();
-    saved_window_ = reactions::answer_window();
-    saved_slots_ = reactions::script_services();
     saved_engine_ = inference::engine_services();
-    saved_answers_ = inference::answer_output();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
-    inference::install_prover();
     app_state().add("work_dir", {t::s(cwd())});
     dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-    TellServices& s = tell_services();
-    s = TellServices{};
-    s.add_txt = [this](const std::string& text) {
-      window_ += text;
-      return true;
-    };
-    reactions::AnswerWindow& w = reactions::answer_window();
-    w = reactions::AnswerWindow{};
-    w.clear_txt = [this] {
-      if (!dialogue_state().exists("add_flag")) window_.clear();
-      return true;
-    };
-    w.clear_txt2 = [this] {
-      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_.clear();
-      return true;
-    };
-    w.add_txt1 = [this](const std::string& text) {
-      if (dialogue_state().exists(t::f("stream_type", {t::s("ansfile")}))) window_ += text;
-      return true;
-    };
-    w.stream_str = [this] { return answer_file(); };
-    s.wait_tim = [this] {
+    window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
+    // A wait time of none: each wait looks at the user's events once.
+    dialogue_state().replace_all(t::f("wait_t", {t::i(0)}));
+    ui_.in_wait = [this] {
       ++waits_;
       if (on_wait) on_wait();
     };
+    // The reactions, which stand above the scripts: each sentence a chain
+    // run hands on is recorded with the chain it came from, and a sentence
+    // carried out replies with itself, a line in the message window.
+    sentence_reactions().execute = [](const Term& sent) { out("\n" + write_sent(sent).value_or("(no English)")); };
+    sentence_reactions().react = [this](const Term& sent) {
+      auto chain = dialogue_state().first("cur_chain");
+      const std::string name = chain ? chain->arg(0).as_str() : std::string();
+      if (runs_.empty() || runs_.back() != name) {
+        runs_.push_back(name);
+        if (on_run) on_run();
+      }
+      run_entries_.push_back(stored(sent));
+    };
   }
   void TearDown() override {
-    tell_services() = saved_tell_;
-    reactions::answer_window() = saved_window_;
-    reactions::script_services() = saved_slots_;
+    sentence_reactions() = SentenceReactions{};
+    window_.reset();
     inference::set_engine_services(saved_engine_);
-    inference::answer_output() = saved_answers_;
     FreshState::TearDown();
   }
 
@@ -135,17 +129,21 @@ class ScriptsTest : public lumden::testing::FreshState {
   }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
 
+  // What the answer window shows.
+  std::string window() { return window_->text(); }
+
   EventUi ui_;
-  std::string window_;
+  std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   int waits_ = 0;
   std::function<void()> on_wait;
+  // The chains run, in order, and the entries they handed to the reactions;
+  // on_run runs at the first entry of each.
+  std::vector<std::string> runs_;
+  std::vector<Term> run_entries_;
+  std::function<void()> on_run;
 
  private:
-  TellServices saved_tell_;
-  reactions::AnswerWindow saved_window_;
-  reactions::ScriptServices saved_slots_;
   inference::EngineServices saved_engine_;
-  inference::AnswerOutput saved_answers_;
 };
 
 }  // namespace lumden::scripts::testing

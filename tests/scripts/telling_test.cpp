@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "inference/answers.h"
-#include "reactions/script_services.h"
 #include "scripts/behaviours.h"
-#include "scripts/install.h"
 #include "scripts/telling.h"
 #include "scripts_fixture.h"
+#include "support/temp_dir.h"
 #include "writer/writer.h"
 
 namespace lumden::scripts::testing {
@@ -32,7 +30,7 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
   const std::string told = "\n" + text(heading_) + "\n" + text(second_) + text(third_);
   EXPECT_EQ(text(second_), " Mary is pupil.");  // every word with its blank
   EXPECT_EQ(answer_file(), told);
-  EXPECT_EQ(window_, told);
+  EXPECT_EQ(window(), told);
   EXPECT_EQ(waits_, 3);
   EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
   // The telling's facts are gone again.
@@ -46,7 +44,7 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
 TEST_F(Telling, WithoutAddedAnswersOnlyTheLastSentenceStays) {
   tell_o("story");
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_EQ(window_, text(third_));
+  EXPECT_EQ(window(), text(third_));
 }
 
 TEST_F(Telling, AHeadingAfterTheMarkHasNoLineEndBeforeIt) {
@@ -106,12 +104,13 @@ TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
 }
 
 TEST_F(Telling, AnErrorIsReportedOnceAndEndsTheTelling) {
+  lumden::testing::copy_program_files(cwd(), {"sarvel.err"});
   on_wait = [] { throw RunError(err::kFileWrite); };
   tell_o("story");
   EXPECT_EQ(waits_, 1);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "error");
-  EXPECT_EQ(ui_.events()[0].text, "1004");
+  EXPECT_EQ(ui_.events()[0].text, "1004 Error writing the file");
   EXPECT_TRUE(dialogue_state().exists("stop_flag"));
   EXPECT_TRUE(dialogue_state().exists("edit_flag"));
   EXPECT_EQ(count("tell_flag") + count("cur_chain"), 0);
@@ -154,22 +153,16 @@ TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
   EXPECT_TRUE(tell_sent3("\n"));
   EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
   EXPECT_EQ(answer_file(), " Yes.\n");
-  EXPECT_EQ(window_, "\n");
+  EXPECT_EQ(window(), "\n");
 
   dialogue_state().clear("stream_type");
   EXPECT_FALSE(tell_sent3("\n"));
 }
 
-TEST_F(Telling, TheSlotsOfTheReactionsReachTheTeller) {
-  install_scripts();
-  reactions::ScriptServices& s = reactions::script_services();
-  ASSERT_TRUE(s.tell_o && s.tell_sent3 && s.run_chapt && s.exe_behav && s.get_bkgr_id && s.exe_solve &&
-              s.exe_end_probl && s.run_vm);
-  EXPECT_TRUE(s.tell_o("story"));
+TEST_F(Telling, UseChapterTellsTheChapterItsQuotedTextNames) {
+  EXPECT_TRUE(run_chapt(quoted("story")));
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_TRUE(s.run_chapt(quoted("story")));
-  ASSERT_TRUE(inference::answer_output().tell_sent3);
-  EXPECT_FALSE(s.run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
+  EXPECT_FALSE(run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
 }
 
 }  // namespace

@@ -90,12 +90,10 @@ TEST_F(Machine, AnErrorInAGoalIsReportedTheRestOfThePassRunsThenTheMachineStops)
   EXPECT_FALSE(dialogue_state().exists("stop_flag"));  // the dialogue goes on
 }
 
-TEST_F(Machine, TheSlotStartsTheMachineAndAStopAskedBeforeHasNoEffect) {
-  install_vm();
+TEST_F(Machine, AStopAskedBeforeTheMachineStartsHasNoEffect) {
   vm_state().add("stop_vm_flag");
   stop_after(2);
-  ASSERT_TRUE(reactions::script_services().run_vm);
-  EXPECT_TRUE(reactions::script_services().run_vm());
+  run_vm();
   EXPECT_EQ(rounds_, 2);
 }
 

@@ -16,7 +16,6 @@ class AnalysedDialogue : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     start_dialogue();
     user_.forget();

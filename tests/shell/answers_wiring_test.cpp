@@ -24,7 +24,6 @@ class AnswersInTheProgram : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     start_dialogue();
     semantics().add("means", {t::s("quickly"), t::s("manner")});

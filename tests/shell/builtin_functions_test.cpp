@@ -56,10 +56,7 @@ class TypedBuiltinFunctions : public BuiltinFunctions {
  protected:
   void SetUp() override {
     BuiltinFunctions::SetUp();
-    shut_down();
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
-    restart(ui_, false);
+    restart(ui_);
   }
 };
 
@@ -73,7 +70,7 @@ TEST_F(TypedBuiltinFunctions, TheUsersRuleAnswersTheTicksOfATimerStartedInARule)
 
 TEST_F(BuiltinFunctions, GotoMovesTheRunBehindTheLabel) {
   // Function sentences proved as goals, as the reactions do.
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term& sent) {
+  steps_.reaction = [](int, const std::string&, const Term& sent) {
     auto goal = terms::to_generic::sent_list(sent);
     return goal && inference::prove_first(*goal, inference::new_env());
   };

@@ -22,7 +22,6 @@ class DictionaryMenu : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(cwd(), {"fdic.prt", "fdic.dic", "alphab.dic"});
     restart(false);
   }
   void TearDown() override {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "dictionary/lookup.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
-#include "shell/answer.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
@@ -37,9 +36,8 @@ class CyrillicProgram : public ShellTest {
     parent_ = dir_;
     dir_ = parent_ / kProgramDir;
     fs::create_directory(dir_);
-    for (const char* f : {"sarvel.err", "sem.kbo"}) fs::rename(parent_ / f, dir_ / f);
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      fs::copy_file(fs::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    for (const char* f : {"sarvel.err", "sem.kbo", "fdic.prt", "fdic.dic", "alphab.dic"})
+      fs::rename(parent_ / f, dir_ / f);
     restart(false);
   }
   void TearDown() override {
@@ -105,11 +103,11 @@ TEST_F(CyrillicProgram, AnswersGoToAnswerTxtInACyrillicWorkDirectory) {
   user_.answers({name(kWorkDir + "/любой.txt").c_str()});
   ASSERT_TRUE(menu_command(menu_id::kChangeWorkDir));
   EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), name(kWorkDir) + "/");
-  shell_hooks().analyser.parse = [](const Term&) { return std::optional<Term>(t::f("n")); };
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    open_ansstream();
-    write_stream(" \xC4\xE0.\n");  // " Да." in cp1251
-    close_ansstream();
+  steps_.parse_as = [](const Term&) { return std::optional<Term>(t::f("n")); };
+  steps_.reaction = [](int, const std::string&, const Term&) {
+    inference::open_ansstream();
+    inference::write_stream(" \xC4\xE0.\n");  // " Да." in cp1251
+    inference::close_ansstream();
     return true;
   };
   run_notebook();

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "inference/answer_output.h"
 #include "records/key_list.h"
-#include "records/record_state.h"
 #include "records/record_file.h"
+#include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
@@ -48,10 +49,10 @@ class RecordDialogs : public ShellTest {
     FakeRecordDialog* d = dialogs_.open(kind);
     ASSERT_NE(d, nullptr);
     d->type = type;
-    ASSERT_NE(answer_window(), 0);
-    desk().set_editor_text(answer_window(), description);
+    ASSERT_NE(inference::answer_window(), 0);
+    desk().set_editor_text(inference::answer_window(), description);
   }
-  std::string description() { return answer_window() ? desk().editor_text(answer_window()) : "<closed>"; }
+  std::string description() { return inference::answer_window() ? desk().editor_text(inference::answer_window()) : "<closed>"; }
 
   // Adds the records through the Add dialog, one Add each, then OK.
   void add_books(const std::vector<std::string>& descriptions) {
@@ -101,7 +102,7 @@ TEST_F(RecordDialogs, TwoAddsGiveTwoRecordsAndTheDialogCleansUp) {
   EXPECT_FALSE(record_dialog_event(Kind::add, E::ok));
   EXPECT_FALSE(record_dialog_open(Kind::add));
   EXPECT_TRUE(dialogs_.made().back()->closed);
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
   EXPECT_EQ(object_window(), 0);
   EXPECT_FALSE(records::db_is_open());
   EXPECT_EQ(desk().main_state(), WinState::normal);
@@ -188,7 +189,7 @@ TEST_F(RecordDialogs, TheTemplateOkFindsTheFirstMatchAndBrowseWalksTheMatches) {
 TEST_F(RecordDialogs, UpdateAndDeleteChangeTheFile) {
   add_books({"#title: Dune\n#year: 1965\n", "#title: Solaris\n"});
   search("#title: dune\n");
-  desk().set_editor_text(answer_window(), "#title: Dune Messiah\n#year: 1969\n");
+  desk().set_editor_text(inference::answer_window(), "#title: Dune Messiah\n#year: 1969\n");
   EXPECT_TRUE(record_dialog_event(Kind::browse, E::update));
   EXPECT_EQ(description(), "#title: Dune Messiah\n#year: 1969\n");
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah year=1969", "Book: title=Solaris"}));
@@ -202,9 +203,9 @@ TEST_F(RecordDialogs, UpdateAndDeleteChangeTheFile) {
 TEST_F(RecordDialogs, NoValueIsLostWhileTheDescriptionEditorIsClosed) {
   add_books({"#title: Dune\n"});
   search("");
-  desk().set_editor_text(answer_window(), "#title: Dune Messiah\n");
+  desk().set_editor_text(inference::answer_window(), "#title: Dune Messiah\n");
   EXPECT_TRUE(record_dialog_event(Kind::browse, E::text));
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
   EXPECT_EQ(object_window(), 0);
   record_dialog_event(Kind::browse, E::update);
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah"}));
@@ -292,7 +293,7 @@ TEST_F(RecordDialogs, CancelSavesTheTemplatesAndTheCloseBoxDoesNot) {
   EXPECT_FALSE(record_dialog_event(Kind::templ, E::cancel));
   EXPECT_EQ(read("books.tml"), "template(tmpl(\"\",[[]]))\r\n");
   EXPECT_FALSE(records::db_is_open());
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
 }
 
 TEST_F(RecordDialogs, NothingMatchedBringsTheTemplateDialogBack) {
@@ -353,8 +354,8 @@ TEST_F(RecordDialogs, CtrlF8InTheDescriptionEditorListsTheFieldsKeys) {
     l.set_edit_text("Solaris");
     return true;
   });
-  desk().set_caret(answer_window(), 1);  // on the label's "#"
-  EXPECT_EQ(editor_key(answer_window(), EditorKey::f8, KeyModifiers{true, false, false}), EditorAnswer::handled);
+  desk().set_caret(inference::answer_window(), 1);  // on the label's "#"
+  EXPECT_EQ(editor_key(inference::answer_window(), EditorKey::f8, KeyModifiers{true, false, false}), EditorAnswer::handled);
   records::set_key_list_dialog(nullptr);
   EXPECT_NE(std::find_if(listed.begin(), listed.end(),
                          [](const std::string& row) { return row.find("solaris") != std::string::npos ||

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "functions/table.h"
-#include "shell/answer.h"
+#include "inference/answer_output.h"
 #include "shell/dialogue.h"
 #include "shell/talk.h"
 #include "shell_fixture.h"
@@ -74,11 +74,11 @@ class Talk : public ShellTest {
     start_dialogue();
     // Every sentence run for the peer answers with one line about itself.
     analyse_every_sentence_as(t::f("n"));
-    shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+    steps_.reaction = [this](int, const std::string& text, const Term&) {
       reacted.push_back(text + (peer_run_restricted() ? " (restricted)" : ""));
-      open_ansstream();
-      write_stream("Answer to " + text);
-      close_ansstream();
+      inference::open_ansstream();
+      inference::write_stream("Answer to " + text);
+      inference::close_ansstream();
       return true;
     };
     ui_.clear_messages();
@@ -90,7 +90,7 @@ class Talk : public ShellTest {
   }
 
   std::string messages() { return unstamped(ui_.messages()); }
-  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   void serve() {
     ASSERT_TRUE(inetmsg_open("server", "", 50100));
     talk_event(accept(7, "127.0.0.1:40000"));
@@ -218,7 +218,7 @@ TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
   EXPECT_EQ(messages(), "\n@ #msg(\"Yes\")\nYes\n@ #msg(\"\")\n\n@ #msg(\"\n@ #beep(\"x\")");
   // Chat: to the answer window.
   dialogue_state().replace_all(t::f("talk_to", {t::s("remote_machine")}));
-  ASSERT_NE(answer_window(), 0);
+  ASSERT_NE(inference::answer_window(), 0);
   talk_event(got(7, "Hello there."));
   EXPECT_EQ(answer_text(), "Hello there.");
   EXPECT_TRUE(reacted.empty());
@@ -246,7 +246,7 @@ TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
   serve();
   dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
   // The local sentence lets events through, and the peer's message comes then.
-  shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+  steps_.reaction = [this](int, const std::string& text, const Term&) {
     reacted.push_back(text);
     if (text == "Local one.") talk_event(got(7, "Remote."));
     EXPECT_EQ(talk_queue_size(), text == "Local two." ? 1u : talk_queue_size());
@@ -293,7 +293,6 @@ TEST_F(Talk, TheConnectAsDialogOpensTheTalkAsItsValuesSay) {
   }
   EXPECT_EQ(shown, std::vector<std::string>(4, "client :50100"));
   set_connect_dialog_view({});
-  EXPECT_FALSE(menu_command(menu_id::kConnect));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // work directory without changing the current one, the errors of a file
 // that cannot be read or holds no picture, and the record shown with the
 // form's values kept.
+#include "inference/answer_output.h"
 #include "records/record_state.h"
 #include "runtime/errors.h"
 #include "shell/viewer.h"
@@ -121,7 +122,7 @@ TEST_F(Viewer, ShowingTheRecordKeepsOnlyItsOwnValuesOnTheForm) {
   rec_form().assertz(t::f("type", {t::s("Book")}));
   rec_form().assertz(t::f("value", {t::s("title"), t::s("Solaris")}));
   ASSERT_TRUE(show_datum());
-  EXPECT_EQ(desk().editor_text(answer_window()), "#title: Solaris\n");
+  EXPECT_EQ(desk().editor_text(inference::answer_window()), "#title: Solaris\n");
   ASSERT_EQ(rec_form().count("value"), 1u);
   EXPECT_EQ(records::get_val("title"), "Solaris");
   EXPECT_NE(object_window(), 0);

@@ -3,14 +3,11 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
-#include "shell/answer.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/placement.h"
 #include "shell/guard.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
@@ -132,22 +129,5 @@ WinHandle win_object_Create(MainWindow& main) {
   take_place(w, "object", *place);
   return w->handle();
 }
-
-void install_graph_windows(MainWindow& main) {
-  QPointer<MainWindow> m(&main);
-  shell_hooks().records.create_obj = [m](const std::string& kind) {
-    if (!m) return;
-    if (kind == "graphics") {
-      functions::put_graph(graphics_text());
-      win_graph_Create(*m);
-    } else if (kind == "object") {
-      win_object_Create(*m);
-    } else {
-      win_objeditor_Create();  // "text": the record-text window, as without the hook
-    }
-  };
-}
-
-void remove_graph_windows() { shell_hooks().records.create_obj = nullptr; }
 
 }  // namespace lumden::gui
