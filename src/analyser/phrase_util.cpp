@@ -38,6 +38,14 @@ Depth::Depth() {
 Depth::~Depth() { --g_depth; }
 
 namespace {
+bool g_relaxed = false;
+}  // namespace
+
+bool commits_relaxed() { return g_relaxed; }
+RelaxedCommits::RelaxedCommits() : was_(g_relaxed) { g_relaxed = true; }
+RelaxedCommits::~RelaxedCommits() { g_relaxed = was_; }
+
+namespace {
 
 using TailYield = Yield<Tokens, int, const std::string&, const Term&>;
 
