@@ -263,9 +263,16 @@ bool modifier_question(Tokens in, std::string_view word, std::string_view cls, s
 
 // No subject, a predicate: an imperative.
 bool imperative(Tokens in, PhraseYield yield) {
+  auto predicate = [&] {
+    return s_predp(in, [&](const Term& pp, Tokens rest) { return tom(rest) ? yield(sent(nil(), pp, t::f(alt::o)), rest) : kNext; });
+  };
+  // Only the empty subject, the last reading of s_subjp, is accepted; it is
+  // always there unless a subject variable in front takes its place, so the
+  // readings before it are not asked for.
+  if (!first_var(in, "sp")) return predicate();
   return s_subjp(in, [&](const Term& sp, Tokens r) {
     if (!sp.is(alt::n, 0) || r.size() != in.size()) return kNext;
-    return s_predp(in, [&](const Term& pp, Tokens rest) { return tom(rest) ? yield(sent(nil(), pp, t::f(alt::o)), rest) : kNext; });
+    return predicate();
   });
 }
 
