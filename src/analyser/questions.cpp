@@ -1,5 +1,6 @@
 // The question grammar of one clause: its alternatives in their order, each
 // but the last (the statement) committing to its first reading.
+#include "analyser/readings.h"
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/word_class.h"
@@ -288,15 +289,70 @@ bool existential(Tokens in, PhraseYield yield) {
   });
 }
 
+using Alternative = bool (*)(Tokens, PhraseYield);
+
+// Some word of the tokens has a reading of `base` as a verb in the base form.
+bool has_base_form(Tokens in, const std::string& base) {
+  for (const Term& tok : in)
+    if (tok.is(alt::t, 1) && first_reading(tok.arg(0).as_str(), [&](const std::string& b, const Term& part, int form) {
+          return form == 1 && b == base && part_is(part, alt::v);
+        }))
+      return true;
+  return false;
+}
+
+// The question ends in the word "like": "what is the weather like?".
+bool ends_in_like(Tokens in) {
+  for (std::size_t i = 0; i < in.size(); ++i)
+    if (is_word(in[i], "like") && tom1(in.subspan(i + 1))) return true;
+  return false;
+}
+
+// What the question words and an auxiliary after them ask for: the object
+// of the verb that follows the subject ("what does John want?" asks what
+// John wants, not what does "John want"), or with a form of "be" and a
+// final "like" the object of "be" ("what is the weather like?"). The
+// question on the object is tried before the questions on the subject, its
+// commits relaxed so that a first reading of the subject that swallows the
+// verb ("John want" as a noun) does not hide it, and it is taken when its
+// verb is the one the words ask for: not "do" (that is the question on the
+// verb, "what does John do?"), a word of the question with a reading in
+// the base form, or "be" before the final "like".
+bool object_first(Tokens in, PhraseYield yield) {
+  auto w0 = word_at(in, 0);
+  auto w1 = word_at(in, 1);
+  if (!w0 || !w1) return false;
+  const bool like = ends_in_like(in) && is_be(*w1);
+  Parsed got;
+  auto first_fitting = [&](std::initializer_list<Alternative> objects) {
+    RelaxedCommits relaxed;
+    for (Alternative each : objects) {
+      each(in, [&](const Term& reading, Tokens rest) {
+        auto o = single_phrase(reading);
+        if (!o || !o->verb.is(alt::w, 4)) return kNext;
+        const std::string& verb = o->verb.arg(1).as_str();
+        if (like ? verb != "be" : verb == "do" || !has_base_form(in, verb)) return kNext;
+        got.emplace(reading, rest);
+        return kStop;
+      });
+      if (got) return;
+    }
+  };
+  if (is_what_whom(*w0) && (is_do(*w1) || like)) first_fitting({object_question, object_prep_question});
+  else if (*w0 == "what" && word_at(in, 2) && is_do(*word_at(in, 2))) first_fitting({object_noun_question});
+  else if (*w0 == "how" && is_many_much(*w1)) first_fitting({object_amount_question});
+  return give(got, yield);
+}
+
 }  // namespace
 
 bool s_sentence(Tokens in, PhraseYield yield) {
   Depth level;
   if (!in.empty() && (in[0].is(alt::fun, 2) || in[0].is(alt::pred, 2))) return yield(in[0], in.subspan(1));
   if (auto r = alternative([&](PhraseYield y) { return s_gen_q(0, in, y); }, yield)) return *r;
-  using Alternative = bool (*)(Tokens, PhraseYield);
   static constexpr Alternative kQuestions[] = {
-      subject_question,     subject_noun_question, subject_amount_question, predicate_question,
+      object_first,         subject_question,      subject_noun_question,   subject_amount_question,
+      predicate_question,
       future_verb_question, object_question,       object_noun_question,    object_amount_question,
       prep_object_question, object_prep_question,  prep_noun_question,      prep_amount_question,
       manner_question,
