@@ -111,10 +111,17 @@ bool ready(benchmark::State& state, const std::vector<std::string>& sentences) {
   return true;
 }
 
+// One round of the timed loop, a function of its own so that a profile can
+// count it alone (callgrind --toggle-collect='*read_round*', one iteration
+// with --benchmark_min_time=0.001: the words are then in the dictionary's
+// cache, as in every round after the first).
+[[gnu::noinline]] void read_round(const std::vector<std::string>& sentences) {
+  for (const auto& s : sentences) benchmark::DoNotOptimize(read(s));
+}
+
 void run(benchmark::State& state, const std::vector<std::string>& sentences) {
   if (!ready(state, sentences)) return;
-  for (auto _ : state)
-    for (const auto& s : sentences) benchmark::DoNotOptimize(read(s));
+  for (auto _ : state) read_round(sentences);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sentences.size()));
 }
 

@@ -1,7 +1,5 @@
 #include "analyser/parse_session.h"
 
-#include <functional>
-#include <unordered_map>
 #include <utility>
 
 #include "analyser/phrase_util.h"
@@ -11,25 +9,12 @@ namespace lumden::phrase {
 
 namespace {
 
-struct Key {
-  const Term* data;
-  std::size_t size;
-  unsigned parser;  // the parser, its arguments and whether the commits are relaxed
-  bool operator==(const Key&) const = default;
-};
-
-struct KeyHash {
-  std::size_t operator()(const Key& k) const {
-    std::size_t h = std::hash<const void*>()(k.data);
-    h ^= (k.size + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
-    h ^= (k.parser + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
-    return h;
-  }
-};
-
 // What one parser gave at one position: the readings so far, all of them
 // once `complete`; `busy` while the parser runs for it.
 struct Entry {
+  const Term* data;
+  std::size_t size;
+  unsigned parser;  // the parser, its arguments and whether the commits are relaxed
   std::vector<std::pair<Term, Tokens>> readings;
   bool complete = false;
   bool busy = false;
@@ -40,79 +25,149 @@ struct Word {
   std::vector<WordReading> readings;
 };
 
-}  // namespace
-
-struct ParseSession::State {
-  std::unordered_map<Key, Entry, KeyHash> memo;
+// The state of the open session. It is kept from one session to the next
+// with its room, so that a sentence allocates only for what it adds.
+struct State {
+  bool open = false;
+  // The memo: entries, and an open-addressing index of them by key, a
+  // power of two in size; a slot holds the entry's number + 1 when its
+  // session stamp is this session's, else it is free.
+  struct Slot {
+    std::uint32_t session = 0;
+    std::uint32_t entry = 0;
+  };
+  std::vector<Entry> entries;
+  std::vector<Slot> index;
+  std::uint32_t session = 1;
   bool readings_taken = false;
   std::vector<Word> words;
   std::vector<std::shared_ptr<const std::vector<Term>>> joined;
+
+  void clear() {
+    entries.clear();
+    if (++session == 0) {
+      std::fill(index.begin(), index.end(), Slot{});
+      session = 1;
+    }
+    readings_taken = false;
+    words.clear();
+    joined.clear();
+  }
 };
 
-namespace {
+State& state() {
+  static State s;
+  return s;
+}
 
-ParseSession::State* g_session = nullptr;
+std::size_t hash(const Term* data, std::size_t size, unsigned parser) {
+  std::size_t h = reinterpret_cast<std::uintptr_t>(data) * 0x9e3779b97f4a7c15ull;
+  h ^= (size + (h << 6) + (h >> 2)) * 0xff51afd7ed558ccdull;
+  h ^= (parser + (h << 6) + (h >> 2)) * 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 29);
+}
 
-void take_readings(ParseSession::State& s) {
+void grow_index(State& s) {
+  std::vector<State::Slot> bigger(s.index.empty() ? 256 : s.index.size() * 2);
+  const std::size_t mask = bigger.size() - 1;
+  for (std::size_t i = 0; i < s.entries.size(); ++i) {
+    const Entry& e = s.entries[i];
+    std::size_t slot = hash(e.data, e.size, e.parser) & mask;
+    while (bigger[slot].session == s.session) slot = (slot + 1) & mask;
+    bigger[slot] = {s.session, static_cast<std::uint32_t>(i + 1)};
+  }
+  s.index.swap(bigger);
+}
+
+// The number of the entry of the key, made when it is new.
+std::size_t entry_of(State& s, Tokens in, unsigned parser) {
+  if ((s.entries.size() + 1) * 2 > s.index.size()) grow_index(s);
+  const std::size_t mask = s.index.size() - 1;
+  for (std::size_t slot = hash(in.data(), in.size(), parser) & mask;; slot = (slot + 1) & mask) {
+    State::Slot& at = s.index[slot];
+    if (at.session != s.session) {
+      s.entries.push_back(Entry{in.data(), in.size(), parser, {}, false, false});
+      at = {s.session, static_cast<std::uint32_t>(s.entries.size())};
+      return s.entries.size() - 1;
+    }
+    const Entry& e = s.entries[at.entry - 1];
+    if (e.data == in.data() && e.size == in.size() && e.parser == parser) return at.entry - 1;
+  }
+}
+
+void take_readings(State& s) {
   s.readings_taken = true;
-  sentence_state().each(t::f(fact::tw, {t::any(), t::any(), t::any(), t::any()}), [&](const Term& tw) {
+  sentence_state().kind_ref(fact::tw).each([&](const Term& tw) {
     const std::string& text = tw.arg(0).as_str();
     Word* word = nullptr;
     for (Word& w : s.words)
       if (w.text == text) word = &w;
     if (!word) word = &s.words.emplace_back(Word{text, {}});
-    word->readings.push_back({tw.arg(1).as_str(), tw.arg(2), tw.arg(3).as_int(), t::f(alt::w, tw.args())});
+    word->readings.emplace_back(tw);
     return kNext;
   });
 }
 
 }  // namespace
 
-ParseSession::ParseSession() {
-  if (g_session) return;
-  owned_ = std::make_unique<State>();
-  g_session = owned_.get();
+WordReading::WordReading(const Term& tw)
+    : tw_(tw), base_(&tw_.arg(1).as_str()), part_(&tw_.arg(2)), form_(tw_.arg(3).as_int()) {}
+
+const Term& WordReading::word() const {
+  if (!built_) {
+    word_ = t::f(alt::w, tw_.args());
+    built_ = true;
+  }
+  return word_;
 }
 
+ParseSession::ParseSession() : outermost_(!state().open) { state().open = true; }
+
 ParseSession::~ParseSession() {
-  if (owned_) g_session = nullptr;
+  if (!outermost_) return;
+  State& s = state();
+  s.clear();
+  s.open = false;
 }
 
 bool memo(Memo parser, unsigned args, Tokens in, PhraseYield yield, FunctionRef<bool(PhraseYield)> parse) {
-  ParseSession::State* s = g_session;
-  if (!s) return parse(yield);
+  State& s = state();
+  if (!s.open) return parse(yield);
   const unsigned id = (static_cast<unsigned>(parser) << 16) | (args << 1) | (commits_relaxed() ? 1u : 0u);
-  Entry& e = s->memo[Key{in.data(), in.size(), id}];
+  // By number: what a caller does may add entries and move them.
+  const std::size_t n = entry_of(s, in, id);
   // Asked again while it runs for this very position: read afresh.
-  if (e.busy) return parse(yield);
+  if (s.entries[n].busy) return parse(yield);
   std::size_t given = 0;
-  while (given < e.readings.size()) {
+  while (given < s.entries[n].readings.size()) {
     // A copy: what the caller does may add readings to this entry.
-    const std::pair<Term, Tokens> r = e.readings[given++];
+    const std::pair<Term, Tokens> r = s.entries[n].readings[given++];
     if (yield(r.first, r.second)) return true;
   }
-  if (e.complete) return false;
+  if (s.entries[n].complete) return false;
   // The parser again, past the readings it gave before.
   struct Busy {
-    Entry& e;
-    explicit Busy(Entry& entry) : e(entry) { e.busy = true; }
-    ~Busy() { e.busy = false; }
-  } busy(e);
+    std::size_t n;
+    explicit Busy(std::size_t entry) : n(entry) { state().entries[n].busy = true; }
+    ~Busy() {
+      if (n < state().entries.size()) state().entries[n].busy = false;
+    }
+  } busy(n);
   std::size_t seen = 0;
   const bool stopped = parse([&](const Term& t, Tokens rest) {
     if (seen++ < given) return kNext;
-    e.readings.emplace_back(t, rest);
+    s.entries[n].readings.emplace_back(t, rest);
     return yield(t, rest);
   });
-  if (!stopped) e.complete = true;
+  if (!stopped) s.entries[n].complete = true;
   return stopped;
 }
 
 const std::vector<WordReading>* session_readings(std::string_view word) {
-  ParseSession::State* s = g_session;
-  if (!s) return nullptr;
-  if (!s->readings_taken) take_readings(*s);
-  for (const Word& w : s->words)
+  State& s = state();
+  if (!s.open) return nullptr;
+  if (!s.readings_taken) take_readings(s);
+  for (const Word& w : s.words)
     if (w.text == word) return &w.readings;
   static const std::vector<WordReading> kNone;
   return &kNone;
@@ -125,7 +180,7 @@ JoinedTokens join_tokens(const Term& first, Tokens rest) {
   tokens->insert(tokens->end(), rest.begin(), rest.end());
   JoinedTokens joined;
   joined.tokens_ = tokens;
-  if (g_session) g_session->joined.push_back(std::move(tokens));
+  if (state().open) state().joined.push_back(std::move(tokens));
   return joined;
 }
 

@@ -33,10 +33,8 @@ class ParseSession {
   ParseSession(const ParseSession&) = delete;
   ParseSession& operator=(const ParseSession&) = delete;
 
-  struct State;
-
  private:
-  std::unique_ptr<State> owned_;  // empty for a nested session
+  bool outermost_;
 };
 
 // The phrase parsers that remember their readings.
@@ -47,12 +45,23 @@ enum class Memo : std::uint8_t { subjp, predp, dirobj, indirobj, adv_mm, adv_m, 
 // tells the parser's other arguments apart (each below 2^15).
 bool memo(Memo parser, unsigned args, Tokens in, PhraseYield yield, FunctionRef<bool(PhraseYield)> parse);
 
-// One reading of a word as the tokenizer recorded it.
-struct WordReading {
-  std::string base;
-  Term part;
-  int form;
-  Term word;  // w(word, base, part, form)
+// One reading of a word as the tokenizer recorded it: its tw fact, read in
+// place, and its word term w(word, base, part, form), built when first asked.
+class WordReading {
+ public:
+  explicit WordReading(const Term& tw);
+  const std::string& base() const { return *base_; }
+  const Term& part() const { return *part_; }
+  int form() const { return form_; }
+  const Term& word() const;
+
+ private:
+  Term tw_;
+  const std::string* base_;
+  const Term* part_;
+  int form_;
+  mutable Term word_;
+  mutable bool built_ = false;
 };
 // The readings of the word in recorded order, from the session; nothing
 // when no session is open (the tw facts are then the only record).

@@ -301,6 +301,24 @@ bool has_base_form(Tokens in, const std::string& base) {
   return false;
 }
 
+// Some word of the tokens has a reading as a verb in the base form, other
+// than "do" and "be".
+bool has_base_form_verb(Tokens in) {
+  for (const Term& tok : in)
+    if (tok.is(alt::t, 1) && first_reading(tok.arg(0).as_str(), [&](const std::string& b, const Term& part, int form) {
+          return form == 1 && b != "do" && b != "be" && part_is(part, alt::v);
+        }))
+      return true;
+  return false;
+}
+
+// Some word of the tokens is a form of "do".
+bool has_do(Tokens in) {
+  for (const Term& tok : in)
+    if (tok.is(alt::t, 1) && is_do(tok.arg(0).as_str())) return true;
+  return false;
+}
+
 // The question ends in the word "like": "what is the weather like?".
 bool ends_in_like(Tokens in) {
   for (std::size_t i = 0; i < in.size(); ++i)
@@ -323,9 +341,9 @@ bool object_first(Tokens in, PhraseYield yield) {
   auto w1 = word_at(in, 1);
   if (!w0 || !w1) return false;
   const bool like = ends_in_like(in) && is_be(*w1);
+  if (!like && !has_base_form_verb(in.subspan(1))) return false;
   Parsed got;
-  auto first_fitting = [&](std::initializer_list<Alternative> objects) {
-    RelaxedCommits relaxed;
+  auto fitting = [&](std::initializer_list<Alternative> objects) {
     for (Alternative each : objects) {
       each(in, [&](const Term& reading, Tokens rest) {
         auto o = single_phrase(reading);
@@ -338,9 +356,17 @@ bool object_first(Tokens in, PhraseYield yield) {
       if (got) return;
     }
   };
+  // The grammar's own search first (its readings are the ones the later
+  // alternatives meet again), then the relaxed one.
+  auto first_fitting = [&](std::initializer_list<Alternative> objects) {
+    fitting(objects);
+    if (got) return;
+    RelaxedCommits relaxed;
+    fitting(objects);
+  };
   if (is_what_whom(*w0) && (is_do(*w1) || like)) first_fitting({object_question, object_prep_question});
   else if (*w0 == "what" && word_at(in, 2) && is_do(*word_at(in, 2))) first_fitting({object_noun_question});
-  else if (*w0 == "how" && is_many_much(*w1)) first_fitting({object_amount_question});
+  else if (*w0 == "how" && is_many_much(*w1) && has_do(in.subspan(2))) first_fitting({object_amount_question});
   return give(got, yield);
 }
 

@@ -23,7 +23,15 @@
 // The clause level gives at most one reading: every alternative of the
 // question grammar commits, and the statement reader takes its first. Only
 // the general question's have-or-be alternative and the compound level
-// deliver further readings on request.
+// deliver further readings on request. When that leaves a sentence without
+// a reading, parse reads it once more with the commits relaxed
+// (phrase_util.h), every committing step then delivering its later
+// readings too.
+//
+// A question word with an auxiliary after it asks for the object of the
+// verb after the subject: "what does John want?" is what John wants, though
+// "John want" reads as a noun phrase too; the question grammar tries that
+// reading before the questions on the subject.
 #pragma once
 
 #include <optional>

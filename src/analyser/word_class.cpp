@@ -13,7 +13,7 @@ std::optional<Term> first_reading(std::string_view word,
                                   FunctionRef<bool(const std::string& base, const Term& part, int form)> fits) {
   if (const auto* readings = phrase::session_readings(word)) {
     for (const phrase::WordReading& r : *readings)
-      if (fits(r.base, r.part, r.form)) return r.word;
+      if (fits(r.base(), r.part(), r.form())) return r.word();
     return std::nullopt;
   }
   std::optional<Term> found;
@@ -85,7 +85,7 @@ std::optional<Term> noun_test(const Term& token, std::initializer_list<PronounTe
 bool recorded(const Term& word_term) {
   if (const auto* readings = phrase::session_readings(word_term.arg(0).as_str())) {
     for (const phrase::WordReading& r : *readings)
-      if (r.word == word_term) return true;
+      if (r.word() == word_term) return true;
     return false;
   }
   return sentence_state().exists(t::f(fact::tw, word_term.args()));
