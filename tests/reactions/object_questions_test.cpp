@@ -159,9 +159,9 @@ class ObjectQuestions : public ReactionTest {
   // The answer to the question asked after the statement was stored.
   std::string answer(const std::string& statement, const std::string& question) {
     say(statement);
-    answers_.clear();
+    clear_answers();
     say(question);
-    return answers_;
+    return answers();
   }
 };
 
