@@ -193,14 +193,14 @@ std::optional<std::pair<Tokens, Tokens>> srch_so_as(Tokens in) {
 
 bool s_sentence(Tokens in, PhraseYield yield) {
   Depth level;
-  if (auto r = alternative(
+  if (auto given = alternative(
           [&](PhraseYield y) {
             return clause::s_sentence1(in, [&](const Term& s1, Tokens r1) {
               return s_cla(s1, r1, [&](const Term& s, Tokens r) { return tom(r) ? y(s, r) : kNext; });
             });
           },
           yield))
-    return *r;
+    return *given;
   // Purpose: the sentence after the conjunction is the head, those before
   // it the conditions, and every token before it must belong to them.
   auto split = srch_so_as(in);

@@ -121,7 +121,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   auto be = is_be(*word);
   // There: "is there a cat".
   if (be && word_at(in, 1) == "there") {
-    if (auto r = alternative(
+    if (auto given = alternative(
             [&](PhraseYield y) {
               return s_subjp(in.subspan(2), [&](const Term& sp, Tokens r) {
                 if (sp.is(alt::n, 0)) return kNext;
@@ -131,7 +131,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
               });
             },
             yield))
-      return *r;
+      return *given;
   }
   // Passive: the be word is read back in front of the predicate.
   if (be) {
@@ -160,7 +160,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   }
   // Modal: its infinitive is the direct object.
   if (auto modal = is_verb(*word); modal && is_modal_q(modal->arg(1).as_str()) == 1) {
-    if (auto r = alternative(
+    if (auto given = alternative(
             [&](PhraseYield y) {
               return s_subjp(after, [&](const Term& sp, Tokens r) {
                 return s_predp_wa_pred(1, 0, *modal, r, [&](const Term& pp, Tokens rest) {
@@ -169,7 +169,7 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
               });
             },
             yield))
-      return *r;
+      return *given;
   }
   // Will: the main verb in the future form.
   if (*word == "will") {
