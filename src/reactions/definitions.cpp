@@ -16,7 +16,7 @@ void add_once(const char* kind, const std::string& a, const std::string& b) {
 }
 
 // n(n, Noun, n): no determiner, no relative clause.
-bool bare_noun(const Term& np1) { return np1.is("n", 3) && np1.arg(0).is("n", 0) && np1.arg(2).is("n", 0); }
+bool bare_noun(const Term& np1) { return np1.is(alt::n, 3) && np1.arg(0).is(alt::n, 0) && np1.arg(2).is(alt::n, 0); }
 
 // The element as the writer writes it, without its leading blank; nothing
 // when it has no text.
@@ -30,13 +30,13 @@ std::optional<std::string> element_text(const Term& np1) {
 
 bool is_exclamation(const Term& sent) {
   auto type = terms::get_senttype(sent);
-  return type && type->is("s", 1) && type->arg(0).is_str() && type->arg(0).as_str() == "e";
+  return type && type->is(alt::s, 1) && type->arg(0).is_str() && type->arg(0).as_str() == "e";
 }
 
 }  // namespace
 
 std::optional<std::string> sem_pred(const Term& verb) {
-  if (!verb.is("w", 4) || !verb.arg(1).is_str()) return std::nullopt;
+  if (!verb.is(alt::w, 4) || !verb.arg(1).is_str()) return std::nullopt;
   const std::string& base = verb.arg(1).as_str();
   for (const char* kind : {"be", "mean", "equal"})
     if (base == kind) return std::string(kind);

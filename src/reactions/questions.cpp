@@ -14,9 +14,9 @@ namespace {
 // The kind of the question s(_, _, q(Kind)) that the sentence starts with.
 std::optional<std::string> question_kind(const Term& sent) {
   auto first = terms::first_sent(sent);
-  if (!first || !first->is("s", 3)) return std::nullopt;
+  if (!first || !first->is(alt::s, 3)) return std::nullopt;
   const Term& type = first->arg(2);
-  if (!type.is("q", 1) || !type.arg(0).is_str()) return std::nullopt;
+  if (!type.is(alt::q, 1) || !type.arg(0).is_str()) return std::nullopt;
   return type.arg(0).as_str();
 }
 
@@ -28,14 +28,14 @@ void clear_for_reply() { inference::clear_txt(); }
 // The one element of a plain list ml(_, ll(_, E, n)); with `first_only`
 // the first element of a longer list too.
 const Term* list_element(const Term& ml, bool first_only) {
-  if (!ml.is("ml", 2) || !ml.arg(1).is("ll", 3)) return nullptr;
+  if (!ml.is(alt::ml, 2) || !ml.arg(1).is(alt::ll, 3)) return nullptr;
   const Term& ll = ml.arg(1);
-  if (!first_only && !ll.arg(2).is("n", 0)) return nullptr;
+  if (!first_only && !ll.arg(2).is(alt::n, 0)) return nullptr;
   return &ll.arg(1);
 }
 
 bool base_is(const Term& word, const char* base) {
-  return word.is("w", 4) && word.arg(1).is_str() && word.arg(1).as_str() == base;
+  return word.is(alt::w, 4) && word.arg(1).is_str() && word.arg(1).as_str() == base;
 }
 
 // Answer file as the current output while it lives, the screen again after
@@ -68,26 +68,26 @@ void know_about_listing(const Term& x) {
 }  // namespace
 
 std::optional<Term> know_about_subject(const Term& sent) {
-  if (!sent.is("s", 3)) return std::nullopt;
+  if (!sent.is(alt::s, 3)) return std::nullopt;
   const Term& type = sent.arg(2);
-  if (!type.is("q", 1) || !type.arg(0).is_str() || type.arg(0).as_str() != "do") return std::nullopt;
+  if (!type.is(alt::q, 1) || !type.arg(0).is_str() || type.arg(0).as_str() != "do") return std::nullopt;
   // The subject "you".
   const Term& subj = sent.arg(0);
-  if (!subj.is("s", 1) || !subj.arg(0).is("n", 1)) return std::nullopt;
+  if (!subj.is(alt::s, 1) || !subj.arg(0).is(alt::n, 1)) return std::nullopt;
   const Term* you = list_element(subj.arg(0).arg(0), false);
-  if (!you || !you->is("n", 3) || !base_is(you->arg(1), "you")) return std::nullopt;
+  if (!you || !you->is(alt::n, 3) || !base_is(you->arg(1), "you")) return std::nullopt;
   // The one verb "know".
   const Term& pred = sent.arg(1);
-  if (!pred.is("p", 1) || !pred.arg(0).is("vp", 1)) return std::nullopt;
+  if (!pred.is(alt::p, 1) || !pred.arg(0).is(alt::vp, 1)) return std::nullopt;
   const Term* vp = list_element(pred.arg(0).arg(0), false);
-  if (!vp || !vp->is("vp", 5) || !base_is(vp->arg(0), "know")) return std::nullopt;
+  if (!vp || !vp->is(alt::vp, 5) || !base_is(vp->arg(0), "know")) return std::nullopt;
   // The one prepositional phrase "about" NounPhrase.
   const Term& indir = vp->arg(3);
-  if (!indir.is("i", 1)) return std::nullopt;
+  if (!indir.is(alt::i, 1)) return std::nullopt;
   const Term* pp = list_element(indir.arg(0), false);
-  if (!pp || !pp->is("p", 2) || !pp->arg(0).is_str() || pp->arg(0).as_str() != "about") return std::nullopt;
+  if (!pp || !pp->is(alt::p, 2) || !pp->arg(0).is_str() || pp->arg(0).as_str() != "about") return std::nullopt;
   const Term& np = pp->arg(1);
-  if (!np.is("n", 1)) return std::nullopt;
+  if (!np.is(alt::n, 1)) return std::nullopt;
   const Term* x = list_element(np.arg(0), true);
   if (!x) return std::nullopt;
   return *x;
@@ -113,7 +113,7 @@ bool question_case(const Term& sent) {
   }
   // 34: answered by the knowledge base into the answer output; while a
   // chain is told the answer starts on a line of its own.
-  if (dialogue_state().exists("tell_flag")) scripts::tell_sent3("\n");
+  if (dialogue_state().exists(fact::tell_flag)) scripts::tell_sent3("\n");
   if (inference::query_kb(sent)) return true;
   // 35: answering failed.
   clear_for_reply();

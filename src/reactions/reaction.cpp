@@ -43,16 +43,16 @@ std::string str_arg(const Term& fact, int i) { return fact.arg(i).is_str() ? fac
 // sentence first.
 bool mode_case(const Term& sent) {
   const Term any = Term::any();
-  if (for_each_fact(t::f("block_flag1", {t::s("chapt"), any}), [&](const Term&) { return scripts::chk_chapt(sent); }))
+  if (for_each_fact(t::f(fact::block_flag1, {t::s("chapt"), any}), [&](const Term&) { return scripts::chk_chapt(sent); }))
     return true;
-  if (for_each_fact(t::f("block_flag", {t::s("comp")}), [&](const Term&) { return scripts::chk_compile(sent); }))
+  if (for_each_fact(t::f(fact::block_flag, {t::s("comp")}), [&](const Term&) { return scripts::chk_compile(sent); }))
     return true;
-  if (for_each_fact(t::f("end_cycle_flag", {any}),
+  if (for_each_fact(t::f(fact::end_cycle_flag, {any}),
                     [&](const Term& f) { return scripts::chk_end_cycle(str_arg(f, 0), sent); }))
     return true;
-  if (for_each_fact(t::f("call_flag", {any}), [&](const Term& f) { return scripts::chk_sub(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f(fact::call_flag, {any}), [&](const Term& f) { return scripts::chk_sub(str_arg(f, 0), sent); }))
     return true;
-  if (for_each_fact(t::f("end_if_flag", {any}), [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f(fact::end_if_flag, {any}), [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
     return true;
   return false;
 }
@@ -60,18 +60,18 @@ bool mode_case(const Term& sent) {
 // Cases 26 to 29: function and predicate sentences, compound sentences and
 // imperatives go to the executor, which always gives a reply.
 bool executes(const Term& sent) {
-  if (sent.is("fun", 2) || sent.is("pred", 2) || sent.is("b", 1)) return true;
-  return sent.is("s", 3) && sent.arg(2).is("o", 0);
+  if (sent.is(alt::fun, 2) || sent.is(alt::pred, 2) || sent.is(alt::b, 1)) return true;
+  return sent.is(alt::s, 3) && sent.arg(2).is(alt::o, 0);
 }
 
 // Case 30: a rule goes to the rules work chain.
 bool rule_case(const Term& sent) {
-  if (!sent.is("c", 2)) return false;
+  if (!sent.is(alt::c, 2)) return false;
   auto head = terms::to_generic::sent_list(terms::cla_sent(sent.arg(0)));
   if (!head) return false;
   auto body = terms::to_generic::body_list(sent.arg(1));
   if (!body) return false;
-  kb::insert_kb(1, kb::get_work_chain("misc"), t::f("c", {*head, *body}));
+  kb::insert_kb(1, kb::get_work_chain("misc"), t::f(alt::c, {*head, *body}));
   inference::kb_changed();
   extdb::flush(DbSelector::kb);
   write_reply("Rule accepted.");
@@ -81,8 +81,8 @@ bool rule_case(const Term& sent) {
 // Case 36: nothing took the sentence; the run stops through the flags.
 void no_reaction() {
   write_reply(" No reaction for this sentence.");
-  ds().add("stop_flag");
-  ds().add("edit_flag");
+  ds().add(fact::stop_flag);
+  ds().add(fact::edit_flag);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ bool run3(const std::string& sentence) {
   auto [k, rest] = skipspaces(sentence);
   if (rest.empty()) return false;
   std::string text(rest);
-  ds().replace_all(t::f("err_pos", {t::i(get_pos() + 1 + k)}));
+  ds().replace_all(t::f(fact::err_pos, {t::i(get_pos() + 1 + k)}));
   bee_beep();
   std::optional<Term> tokens = steps().tokens(k, text);
   if (!tokens) return false;
@@ -97,7 +97,7 @@ bool run2(const std::string& sentence) {
 
   if (auto name = talk_to_switch(sentence)) {
     chk_talk_to(*name);
-    ds().replace_all(t::f("talk_to", {t::s(*name)}));
+    ds().replace_all(t::f(fact::talk_to, {t::s(*name)}));
     out(format("\nTalk to %s.", {*name}));
     shift_pos(sentence);
     return true;
@@ -157,7 +157,7 @@ void clear_run_flags() {
 }
 
 void pop_stream_type() {
-  if (auto f = ds().first("stream_type")) ds().retract(*f);
+  if (auto f = ds().first(fact::stream_type)) ds().retract(*f);
 }
 
 }  // namespace
@@ -231,7 +231,7 @@ std::optional<std::string> get_sent(std::string_view text) {
 bool chk_talk_to1(std::string_view partner) { return partner == "remote_machine" || partner == "remote_user"; }
 
 std::string current_talk_to() {
-  auto f = ds().first("talk_to");
+  auto f = ds().first(fact::talk_to);
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -241,10 +241,10 @@ namespace {
 void dialogue_run() {
   // GO pressed again while a run is going on (the run lets events through):
   // the running run goes on, no second one starts inside it.
-  if (ds().exists("noexit_flag")) return;
-  ds().replace_all(t::f("noexit_flag"));
+  if (ds().exists(fact::noexit_flag)) return;
+  ds().replace_all(t::f(fact::noexit_flag));
   clear_run_flags();
-  ds().asserta(t::f("stream_type", {t::s("ansfile")}));
+  ds().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   struct CleanUp {
     ~CleanUp() {
       clear_flag("noexit_flag");
@@ -264,13 +264,13 @@ void dialogue() {
 }
 
 void inet_dialogue(const std::string& text) {
-  app_state().replace_all(t::f("tmp_str2", {t::s(text)}));
+  app_state().replace_all(t::f(fact::tmp_str2, {t::s(text)}));
   clear_run_flags();
   set_pos(0);
-  ds().asserta(t::f("stream_type", {t::s("inet")}));
+  ds().asserta(t::f(fact::stream_type, {t::s("inet")}));
   struct CleanUp {
     ~CleanUp() {
-      ds().clear("pos");
+      ds().clear(fact::pos);
       inference::rmv_continue_dlog();
       pop_stream_type();
     }

@@ -14,7 +14,7 @@
 namespace lumden {
 namespace {
 
-Term rect_term(const Rect& r) { return t::f("rct", {t::i(r.left), t::i(r.top), t::i(r.right), t::i(r.bottom)}); }
+Term rect_term(const Rect& r) { return t::f(alt::rct, {t::i(r.left), t::i(r.top), t::i(r.right), t::i(r.bottom)}); }
 
 Rect term_rect(const Term& t) {
   return Rect{t.arg(0).as_int(), t.arg(1).as_int(), t.arg(2).as_int(), t.arg(3).as_int()};
@@ -44,7 +44,7 @@ void check(bool on, int menu_item) {
 }  // namespace
 
 std::string program_file(std::string_view name) {
-  auto f = app_state().first("exe_dir");
+  auto f = app_state().first(fact::exe_dir);
   return f ? join_path(f->arg(0).as_str(), name) : std::string(name);
 }
 
@@ -82,17 +82,17 @@ bool put_rect1(std::string_view kind, std::string_view role, WinHandle window, c
 }
 
 void replace_rect(std::string_view role, WinHandle window, const Rect& rect) {
-  screen_cfg().retract_all(t::f("rect", {t::s(role), t::any(), t::any()}));
+  screen_cfg().retract_all(t::f(fact::rect, {t::s(role), t::any(), t::any()}));
   put_rect1("normal", role, window, rect);
 }
 
-bool remember_win_on() { return screen_cfg().exists("remember_win_flag"); }
-bool file_io_on() { return screen_cfg().exists("srv1_flag"); }
-bool indexing_on() { return screen_cfg().exists("indexing_flag"); }
-bool chk_interr_flag() { return screen_cfg().exists("interr_flag"); }
+bool remember_win_on() { return screen_cfg().exists(fact::remember_win_flag); }
+bool file_io_on() { return screen_cfg().exists(fact::srv1_flag); }
+bool indexing_on() { return screen_cfg().exists(fact::indexing_flag); }
+bool chk_interr_flag() { return screen_cfg().exists(fact::interr_flag); }
 
 std::optional<std::string> simpl_start_script() {
-  auto f = screen_cfg().first("simpl_start");
+  auto f = screen_cfg().first(fact::simpl_start);
   if (!f) return std::nullopt;
   return f->arg(0).as_str();
 }
@@ -110,14 +110,14 @@ void toggle_interrupts() { toggle("interr_flag", menu_id::kInterrupts); }
 
 void toggle_simplified_start() {
   FactDb& db = screen_cfg();
-  if (db.retract(t::f("simpl_start", {t::any()}))) {
+  if (db.retract(t::f(fact::simpl_start, {t::any()}))) {
     desktop().check_menu_item(menu_id::kSimplifiedStart, false);
     return;
   }
   std::string name = ui().open_file_name(
       "Script file", {{"scp", "*.scp"}, {"txt", "*.txt"}, {"all", "*.*"}}, "");
   if (name.empty()) return;
-  db.replace_all(t::f("simpl_start", {t::s(name)}));
+  db.replace_all(t::f(fact::simpl_start, {t::s(name)}));
   desktop().check_menu_item(menu_id::kSimplifiedStart, true);
 }
 
@@ -131,7 +131,7 @@ void chk_simplstart() {
   set_current_dir(old);
   switch_kb(script_dir + "inf.kbo");
   set_current_dir(script_dir);
-  app_state().replace_all(t::f("work_dir", {t::s(script_dir)}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(script_dir)}));
   out(" Use File\\Dialogue to start.");
 }
 

@@ -17,9 +17,9 @@ namespace lumden {
 
 bool browse(std::string_view kind, std::string_view direction) {
   if (kind != "datum") return false;
-  auto stored = templates().first("template");
+  auto stored = templates().first(fact::template_);
   if (!stored) return false;
-  app_state().replace_all(t::f("search_dir", {t::s(direction)}));
+  app_state().replace_all(t::f(fact::search_dir, {t::s(direction)}));
   std::optional<Ref> found = records::templ_s(stored->arg(0), direction);
   if (!found) return false;
   records::read_value(*found);
@@ -68,7 +68,7 @@ PictureWindows& picture_windows() {
 std::optional<std::string> load_pic(const std::string& file) {
   std::string name = native_path(file);
   if (name.empty() || name.front() != '/') {
-    auto work = app_state().first("work_dir");
+    auto work = app_state().first(fact::work_dir);
     if (!work) return std::nullopt;
     name = join_path(work->arg(0).as_str(), name);
   }

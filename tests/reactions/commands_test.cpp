@@ -10,6 +10,7 @@
 #include "reactions/commands.h"
 #include "reactions/contents.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -37,8 +38,8 @@ class Commands : public ReactionTest {
 // each row starts from a fresh dialogue state, types what it needs first,
 // then the command, and shows what the handler left.
 TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
-  kb::insert_kb(0, "Chain1", t::f("s", {read("John is a teacher.")}));
-  kb::insert_kb(0, "story", t::f("c", {head_of("Mary is a doctor."), t::f("a", {t::s("true")})}));
+  kb::insert_kb(0, "Chain1", t::f(alt::s, {read("John is a teacher.")}));
+  kb::insert_kb(0, "story", t::f(alt::c, {head_of("Mary is a doctor."), t::f(alt::a, {t::s("true")})}));
   struct Case {
     const char* before;  // typed first, "" for nothing
     const char* text;    // typed behind 3 blanks
@@ -66,13 +67,13 @@ TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     dialogue_state().clear_all();
-    dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     if (*c.before) say(c.before);
     clear_answers();
     EXPECT_EQ(say_at(3, c.text), c.messages);
     EXPECT_EQ(facts(c.kinds), c.facts);
     EXPECT_EQ(answers(), std::string(c.text).starts_with("use chapter") ? "\n MARY is doctor.\n" : "");  // told
-    EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+    EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
   }
 }
 
@@ -80,21 +81,21 @@ TEST_F(Commands, AWrongShapeOrAFailingHandlerIsNoReaction) {
   for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3.", "behavior: \"on\" \"nowhere\".",
                            "start block: \"cycle\"."}) {
     SCOPED_TRACE(text);
-    dialogue_state().clear("edit_flag");
+    dialogue_state().clear(fact::edit_flag);
     EXPECT_EQ(say(text), kNoReaction);
   }
 }
 
 TEST_F(Commands, RememberStoresAStatementInGeneralAndARuleIsNoReaction) {
-  dialogue_state().add("kb_section", {t::s("present")});
+  dialogue_state().add(fact::kb_section, {t::s("present")});
   EXPECT_EQ(say("remember: John likes Mary."), "\nAccepted.");
   const std::vector<Term> general = chain("general");
   ASSERT_EQ(general.size(), 1u);
-  EXPECT_EQ(general[0], t::f("c", {head_of("John likes Mary."), t::f("a", {t::s("true")})}));
+  EXPECT_EQ(general[0], t::f(alt::c, {head_of("John likes Mary."), t::f(alt::a, {t::s("true")})}));
   // A rule has no stored form as a statement (typed, the whole sentence
   // reads as a rule, so the command is made here).
   ui_.clear_messages();
-  reaction(0, "", t::f("comm", {t::s("remember"), read("John likes Mary if Mary likes John.")}));
+  reaction(0, "", t::f(alt::comm, {t::s("remember"), read("John likes Mary if Mary likes John.")}));
   EXPECT_EQ(ui_.messages(), kNoReaction);
   EXPECT_EQ(say("remember:."), kNoReaction);
   EXPECT_EQ(chain("general").size(), 1u);
@@ -109,14 +110,14 @@ TEST_F(Commands, ForgetCountsWhatItDeleted) {
 TEST_F(Commands, WriteGoesThroughTheLineWriter) {
   EXPECT_EQ(say("write: John likes Mary."), "\n JOHN likes MARY.");
   // Routed to the answer: the line goes into the answer file and window.
-  dialogue_state().add("write_to", {t::s("answer")});
+  dialogue_state().add(fact::write_to, {t::s("answer")});
   EXPECT_EQ(say("write: John likes Mary."), "");
   EXPECT_EQ(window(), "\n JOHN likes MARY.");
   EXPECT_EQ(say("write:."), kNoReaction);
 }
 
 TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   desk().when_idle = [] { inference::trace_continue(); };
   EXPECT_EQ(say("remember: John likes Mary."),
             "\nTry:  remember: JOHN likes MARY.\nSuccess:  remember: JOHN likes MARY.\nAccepted.");
@@ -128,9 +129,9 @@ TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
 // blanks further in, and a chapter that uses itself listed once.
 TEST_F(Commands, ContentsListsTheChaptersUsedAndEndsOnACycle) {
   auto use = [&](const char* name) {
-    return t::f("s", {read(std::string("use chapter: \"") + name + "\".")});
+    return t::f(alt::s, {read(std::string("use chapter: \"") + name + "\".")});
   };
-  auto statement = [&](const char* text) { return t::f("c", {head_of(text), t::f("a", {t::s("true")})}); };
+  auto statement = [&](const char* text) { return t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}); };
   kb::insert_kb(0, "c1", statement("John likes Mary."));
   kb::insert_kb(0, "c1", use("c2"));
   kb::insert_kb(0, "c1", statement("Mary likes John."));  // not a first entry: no line

@@ -23,7 +23,7 @@ class Execute : public ReactionTest {
  protected:
   std::string run(const std::string& text) { return execute(read(text)); }
   // The machine's one goal turns it off again: it stops after its first pass.
-  void turn_off_after_one_pass() { kb::insert_kb(0, "goals", t::f("s", {read("turn off virtual machine.")})); }
+  void turn_off_after_one_pass() { kb::insert_kb(0, "goals", t::f(alt::s, {read("turn off virtual machine.")})); }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
   bool has(const char* kind) { return dialogue_state().exists(kind); }
 };
@@ -94,10 +94,10 @@ TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
     EXPECT_FALSE(has(kind)) << kind;
   // Short answers: flag(1, 1) on and off; "off" has no form of its own.
   run("turn on short answers.");
-  EXPECT_TRUE(dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})));
+  EXPECT_TRUE(dialogue_state().exists(t::f(fact::flag, {t::i(1), t::i(1)})));
   EXPECT_EQ(run("turn off short answers."), "Now I can't execute this action.");
   run("turn on full answers.");
-  EXPECT_FALSE(dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})));
+  EXPECT_FALSE(dialogue_state().exists(t::f(fact::flag, {t::i(1), t::i(1)})));
 }
 
 TEST_F(Execute, RunControl) {
@@ -110,13 +110,13 @@ TEST_F(Execute, RunControl) {
   run("stop.");
   EXPECT_TRUE(has("edit_flag"));
   EXPECT_FALSE(has("stop_flag"));
-  dialogue_state().clear("edit_flag");
-  dialogue_state().add("run_chain_flag");
+  dialogue_state().clear(fact::edit_flag);
+  dialogue_state().add(fact::run_chain_flag);
   run("stop.");
   EXPECT_TRUE(has("stop_flag"));
   EXPECT_FALSE(has("edit_flag"));
   // The first case that any verb matches takes the sentence.
-  dialogue_state().clear("stop_flag");
+  dialogue_state().clear(fact::stop_flag);
   EXPECT_EQ(run("stop and pause."), "Stop.");
   EXPECT_FALSE(has("pause_flag"));
 }
@@ -124,21 +124,21 @@ TEST_F(Execute, RunControl) {
 TEST_F(Execute, VirtualMachine) {
   turn_off_after_one_pass();
   // Already running: no second machine.
-  vm_state().add("vm_flag");
+  vm_state().add(fact::vm_flag);
   EXPECT_EQ(run("turn on virtual machine."), "Virtual machine 1.0 is already running.");
   EXPECT_EQ(ui_.messages(), "");
-  vm_state().clear("vm_flag");
+  vm_state().clear(fact::vm_flag);
   // Stopped while not running: the flag waits for the next start, which runs.
   EXPECT_EQ(run("turn off virtual machine."), "OK.");
-  EXPECT_TRUE(vm_state().exists("stop_vm_flag"));
+  EXPECT_TRUE(vm_state().exists(fact::stop_vm_flag));
   EXPECT_EQ(run("turn on virtual machine."), "Virtual machine 1.0 is stopped.");
   EXPECT_EQ(ui_.messages(), "\nStarting virtual machine 1.0.\nOK.");
-  EXPECT_FALSE(vm_state().exists("vm_flag"));
+  EXPECT_FALSE(vm_state().exists(fact::vm_flag));
 }
 
 TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
   write_file(cwd() + "answer.txt", "an earlier answer\n");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   set_window("something else");
   EXPECT_EQ(run("add answers."), "OK.");
   EXPECT_EQ(window(), "an earlier answer\n");
@@ -152,14 +152,14 @@ TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
 }
 
 TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   close_window();
   EXPECT_EQ(run("add answer."), "OK.");
   EXPECT_TRUE(has("add_flag"));
 }
 
 TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   set_window("an old answer");
   // Nothing is offered: no combination, the reply all the same.
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "OK.");
@@ -172,11 +172,11 @@ TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
 class Erase : public Execute {
  protected:
   void store_statement(const std::string& text) {
-    kb::insert_kb(1, "general", t::f("c", {head_of(text), t::f("a", {t::s("true")})}));
+    kb::insert_kb(1, "general", t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}));
   }
   std::vector<std::string> tree_names() {
     std::vector<std::string> names;
-    for (const Term& f : dialogue_state().all("ind_name")) names.push_back(f.arg(1).as_str());
+    for (const Term& f : dialogue_state().all(fact::ind_name)) names.push_back(f.arg(1).as_str());
     return names;
   }
 };
@@ -251,7 +251,7 @@ TEST_F(Erase, NotWhileAProofRunsOverTheBase) {
     reply = execute(erase);
     return inference::live_int(1);
   };
-  EXPECT_EQ(execute(t::f("fun", {t::s("inside"), t::l({})})), "");
+  EXPECT_EQ(execute(t::f(alt::fun, {t::s("inside"), t::l({})})), "");
   EXPECT_EQ(reply, "Knowledge base was not erased.");
   EXPECT_EQ(ui_.transcript().find("Warning"), std::string::npos) << ui_.transcript();
   EXPECT_EQ(chain("general").size(), 1u);

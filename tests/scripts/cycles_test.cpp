@@ -1,6 +1,7 @@
 #include "scripts/cycles.h"
 
 #include "script_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
@@ -77,13 +78,13 @@ TEST_F(Cycles, NestedCyclesAndTheSkipOfAnInnerEnd) {
 
 TEST_F(Cycles, ACycleInAnInnerRunLeavesTheOuterRunsPosition) {
   store_chain("inner", count_to(3));
-  store_chain("outer", {mark("first"), t::f("fun", {t::s("run"), t::l({})}), mark("last")});
+  store_chain("outer", {mark("first"), t::f(alt::fun, {t::s("run"), t::l({})}), mark("last")});
   // The stand-in dispatcher has no run command: the outer run is driven by
   // hand, the inner one nested at the outer's second entry.
-  ds().asserta(t::f("cur_chain", {t::s("outer")}));
-  ds().asserta(t::f("run_chain_flag"));
-  ds().asserta(t::f("cpos", {Term::ref(*extdb::chain_first(DbSelector::kb, "outer"))}));
-  const Term outer = *ds().first("cpos");
+  ds().asserta(t::f(fact::cur_chain, {t::s("outer")}));
+  ds().asserta(t::f(fact::run_chain_flag));
+  ds().asserta(t::f(fact::cpos, {Term::ref(*extdb::chain_first(DbSelector::kb, "outer"))}));
+  const Term outer = *ds().first(fact::cpos);
   run_chain("inner");
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | after @I");
   EXPECT_EQ(facts("cpos"), term_text(outer));

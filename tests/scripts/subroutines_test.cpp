@@ -1,6 +1,7 @@
 #include "scripts/subroutines.h"
 
 #include "script_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(Subroutines, ASecondCallJumpsStraightToTheHeader) {
 
 std::vector<Term> countdown() {
   return {comm1("variables", {"real", "@N"}),
-          assign("@N", t::f("i", {t::i(2)})),
+          assign("@N", t::f(alt::i, {t::i(2)})),
           call("down"),
           mark("done"),
           mark("stop"),
@@ -68,7 +69,7 @@ TEST_F(Subroutines, ARecursiveCallComesBackThroughEveryLevel) {
 TEST_F(Subroutines, AnEndlessRecursionIsRefused) {
   run_text({call("loop"), sub("loop"), call("loop"), end_sub("loop")}, 3 * kMaxCallDepth);
   EXPECT_EQ(ui_.messages(), "\n Too many calls of subroutine loop wait for their return.");
-  EXPECT_TRUE(has(t::f("edit_flag")));
+  EXPECT_TRUE(has(t::f(fact::edit_flag)));
 }
 
 TEST_F(Subroutines, AnEndReachedWithoutACallHasNoReaction) {

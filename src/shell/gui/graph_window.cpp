@@ -38,7 +38,7 @@ DocWindow* open_document(MainWindow& main, const QString& title, QWidget* conten
 // for its role.
 void take_place(DocWindow* w, std::string_view role, const Rect& rect) {
   w->set_client_rect(rect);
-  app_state().replace_all(t::f("obj_flag", {t::i(w->handle())}));
+  app_state().replace_all(t::f(fact::obj_flag, {t::i(w->handle())}));
   put_rect(role, w->handle(), rect);
   w->report_resizes();
 }
