@@ -60,7 +60,7 @@ std::optional<Live> note(Live args) {
   return empty_result();
 }
 
-int int_fact(const char* kind) {
+int int_fact(const FactKind& kind) {
   auto f = func_state().first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
@@ -72,7 +72,7 @@ std::optional<int> find_label(const std::string& text, const std::string& label)
   FactDb& fs = func_state();
   fs.replace_all(t::f(func_state_fact::search_pos, {t::i(1)}));
   for (;;) {
-    const int p = int_fact("search_pos");
+    const int p = int_fact(func_state_fact::search_pos);
     fs.retract_all(t::f(func_state_fact::repflag2, {t::i(1)}));
     const std::size_t at = text.find(label, static_cast<std::size_t>(p - 1));
     if (at == std::string::npos) return std::nullopt;

@@ -68,14 +68,14 @@ bool open_db_steps(Live args) {
   } catch (const RunError&) {
     // Not a record database, or another one in use by a record dialog:
     // the database in use stays what it was.
-    for (auto [kind, old] : {std::pair{"work_dir", &old_dir}, std::pair{"db_name", &old_name}}) {
-      app.clear(kind);
+    for (auto [kind, old] : {std::pair{&fact::work_dir, &old_dir}, std::pair{&fact::db_name, &old_name}}) {
+      app.clear(*kind);
       if (*old) app.assertz(**old);
     }
     return false;
   }
   held_open() = true;
-  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
+  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
   app.replace_all(t::f(fact::search_dir, {t::s("down")}));
   templates().replace_all(t::f(fact::template_, {t::f(alt::tmpl, {t::s(""), t::l({t::l({})})})}));
   if (!records::get_first_term()) return false;

@@ -9,11 +9,11 @@ namespace lumden::functions {
 FactDb& func_state();
 
 namespace func_state_fact {
-LUMDEN_FACT_KIND(search_pos, "integer")   // goto: where the next label search starts (from 1)
-LUMDEN_FACT_KIND(repflag2, "integer")     // goto: the label search goes on after a miss
-LUMDEN_FACT_KIND(repfun_flag, "string")   // the named repeat loop is on (repeat_on / repeat_off)
-LUMDEN_FACT_KIND(timer_id, "integer")     // the identifier of the timer started last (timer_on)
-LUMDEN_FACT_KIND(ticking, "integer")      // the timer whose tick is being answered
+LUMDEN_FACT_KIND(search_pos, "integer")  // goto: where the next label search starts (from 1)
+LUMDEN_FACT_KIND(repflag2, "integer")    // goto: the label search goes on after a miss
+LUMDEN_FACT_KIND(repfun_flag, "string")  // the named repeat loop is on (repeat_on / repeat_off)
+LUMDEN_FACT_KIND(timer_id, "integer")    // the identifier of the timer started last (timer_on)
+LUMDEN_FACT_KIND(ticking, "integer")     // the timer whose tick is being answered
 }  // namespace func_state_fact
 
 }  // namespace lumden::functions

@@ -89,7 +89,7 @@ std::optional<Live> wait_t(Live args) {
 
 bool ehandler_event(const std::string& kind, const Term& value) {
   const Term goal = t::f(
-      "c", {t::s("fun"), t::l({t::f(alt::fun, {t::s("ehandler"), t::l({t::f(alt::s, {t::s(kind)}), value})})})});
+      alt::c, {t::s("fun"), t::l({t::f(alt::fun, {t::s("ehandler"), t::l({t::f(alt::s, {t::s(kind)}), value})})})});
   const Mark m = mark();
   const bool proved = prove_first(goal, new_env());
   undo(m);

@@ -24,10 +24,12 @@ Term one(const Term& element) { return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t:
 // Something sells the item for something.
 Term offer_pattern(const Term& item) {
   const Term sell = t::f(alt::w, {t::s("sell"), t::s("sell"), t::f(alt::v, {t::l({t::i(258), t::i(260)})}), t::i(1)});
-  const Term prepp = t::f(alt::fp, {t::s("Prepp1"), t::f(alt::p, {t::s("for"), t::f(alt::n, {one(t::f(alt::f, {t::s("Nounp1")}))})})});
+  const Term prepp =
+      t::f(alt::fp, {t::s("Prepp1"), t::f(alt::p, {t::s("for"), t::f(alt::n, {one(t::f(alt::f, {t::s("Nounp1")}))})})});
   const Term vp = t::f(alt::vp, {sell, t::f(alt::d, {t::f(alt::n, {one(item)})}), t::f(alt::n),
-                              t::f(alt::fi, {t::s("Indirobj"), one(prepp)}), t::f(alt::f, {t::s("Adv_m")})});
-  return t::f(alt::s, {t::f(alt::f, {t::s("Subjp")}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), t::f(alt::s, {t::s("n")})});
+                                 t::f(alt::fi, {t::s("Indirobj"), one(prepp)}), t::f(alt::f, {t::s("Adv_m")})});
+  return t::f(alt::s,
+              {t::f(alt::f, {t::s("Subjp")}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), t::f(alt::s, {t::s("n")})});
 }
 
 // The number of a price phrase n(d(Words), dollar, n).

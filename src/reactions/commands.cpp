@@ -217,13 +217,14 @@ void contents_command(const std::string& chain) {
 }
 
 bool command_case(int leading_blanks, const std::string& text, const Term& sent) {
-  if (sent.is(alt::comm1, 2) && sent.arg(0).is_str()) return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
+  if (sent.is(alt::comm1, 2) && sent.arg(0).is_str())
+    return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
   if (sent.is(alt::comm2, 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == ":=") {
     const Term& args = sent.arg(1);
     if (!args.is_list() || args.elements().size() < 2) return false;
     const Term& var = args.elements()[0];
     if (!var.is(alt::s, 1) || !var.arg(0).is_str()) return false;
-      return framed(sent, [&] { return scripts::sel_assign(var.arg(0).as_str(), args.elements()[1]); });
+    return framed(sent, [&] { return scripts::sel_assign(var.arg(0).as_str(), args.elements()[1]); });
   }
   if (sent.is(alt::comm, 2) && sent.arg(0).is_str()) return comm_case(sent.arg(0).as_str(), sent);
   return false;

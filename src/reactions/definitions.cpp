@@ -10,7 +10,7 @@ namespace lumden::reactions {
 namespace {
 
 // Adds the definition at the end of the table unless it is there.
-void add_once(const char* kind, const std::string& a, const std::string& b) {
+void add_once(const FactKind& kind, const std::string& a, const std::string& b) {
   const Term fact = t::f(kind, {t::s(a), t::s(b)});
   if (!semantics().exists(fact)) semantics().assertz(fact);
 }
@@ -45,18 +45,18 @@ std::optional<std::string> sem_pred(const Term& verb) {
 
 bool assert_str_is(const std::string& kind, const std::string& word, const std::string& word2) {
   if (kind == "be") {
-    add_once("is0", word, word2);
+    add_once(fact::is0, word, word2);
     return true;
   }
   if (kind == "equal") {
-    add_once("eq0", word, word2);
+    add_once(fact::eq0, word, word2);
     return true;
   }
   return false;
 }
 
 bool assert_sem1(const std::string& text, const std::string& text2) {
-  add_once("means", text, text2);
+  add_once(fact::means, text, text2);
   return true;
 }
 

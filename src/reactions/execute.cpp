@@ -127,9 +127,9 @@ bool exact(const Term& sent, std::string_view verb_kw, std::string_view noun_kw)
 }
 
 // A switch turned on: exactly one fact of its name remains.
-void switch_on(FactDb& db, std::string_view name) {
-  db.clear(name);
-  db.add(name);
+void switch_on(FactDb& db, const FactKind& kind) {
+  db.clear(kind);
+  db.add(kind);
 }
 
 const Term& short_answers() {
@@ -223,7 +223,7 @@ std::string execute(const Term& sent) {
   }
   // 13, 14: the conscience.
   if (turn_switch(sent, "on", "conscience")) {
-    switch_on(db, "conscience_flag");
+    switch_on(db, fact::conscience_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "conscience")) {
@@ -244,7 +244,7 @@ std::string execute(const Term& sent) {
   }
   // 17, 18: forecasts remembered.
   if (verb(sent, "remember") && object(sent, "forecast")) {
-    switch_on(db, "remem_forec_flag");
+    switch_on(db, fact::remem_forec_flag);
     return "OK.";
   }
   if (verb(sent, "forget") && object(sent, "forecast")) {
@@ -253,7 +253,7 @@ std::string execute(const Term& sent) {
   }
   // 19, 20: the step trace.
   if (turn_switch(sent, "on", "trace")) {
-    switch_on(db, "trace_flag");
+    switch_on(db, fact::trace_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "trace")) {
@@ -266,7 +266,7 @@ std::string execute(const Term& sent) {
   }
   // 22 to 25: sound and the display of sentence terms.
   if (turn_switch(sent, "on", "sound")) {
-    switch_on(db, "beep_flag");
+    switch_on(db, fact::beep_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "sound")) {
@@ -274,7 +274,7 @@ std::string execute(const Term& sent) {
     return "OK.";
   }
   if (turn_switch(sent, "on", "object")) {
-    switch_on(db, "object_flag");
+    switch_on(db, fact::object_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "object")) {

@@ -24,7 +24,7 @@
 namespace lumden::reactions {
 namespace {
 
-bool has(std::string_view kind) { return dialogue_state().exists(kind); }
+bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
 
 // A dictionary verb reading in the future form ("will" and the verb).
 bool future_verb(const Term& w) {
@@ -61,7 +61,7 @@ int wait_hundredths() {
 
 // The user's Break while modelling waits ends modelling.
 void check_modelling_break() {
-  if (!has("break_flag")) return;
+  if (!has(fact::break_flag)) return;
   dialogue_state().clear(fact::modell_flag);
   throw RunError(0);
 }
@@ -73,7 +73,7 @@ void wait_step() {
   do {
     ui().process_events();
     check_modelling_break();
-    if (!has("modell_flag")) return;
+    if (!has(fact::modell_flag)) return;
     if (Clock::now() >= until) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } while (true);
@@ -89,7 +89,7 @@ void forec_err(int code) {
 }
 
 void remem_forec(const Term& term) {
-  if (!has("remem_forec_flag")) return;
+  if (!has(fact::remem_forec_flag)) return;
   kb::insert_kb(0, kb::get_work_chain("future"), t::f(alt::c, {term, t::f(alt::a, {t::s("true")})}));
   inference::kb_changed();
 }
@@ -112,7 +112,7 @@ bool forecast2(const Term& sent) {
 }
 
 std::string forecast() {
-  if (has("probl_id0")) {
+  if (has(fact::probl_id0)) {
     out(std::string("\n") + kForecastInProblem);
     return "";
   }
@@ -141,7 +141,7 @@ std::optional<std::string> forecast(const std::string& mode, double seconds) {
     return std::string();
   }
   if (mode != "on") return std::nullopt;
-  if (has("probl_id0")) {
+  if (has(fact::probl_id0)) {
     out(std::string("\n") + kForecastInProblem);
     return std::string();
   }
@@ -153,7 +153,7 @@ std::optional<std::string> forecast(const std::string& mode, double seconds) {
     ui().process_events();
     check_modelling_break();
     wait_step();
-  } while (has("modell_flag"));
+  } while (has(fact::modell_flag));
   return std::string();
 }
 

@@ -43,7 +43,8 @@ std::string str_arg(const Term& fact, int i) { return fact.arg(i).is_str() ? fac
 // sentence first.
 bool mode_case(const Term& sent) {
   const Term any = Term::any();
-  if (for_each_fact(t::f(fact::block_flag1, {t::s("chapt"), any}), [&](const Term&) { return scripts::chk_chapt(sent); }))
+  if (for_each_fact(t::f(fact::block_flag1, {t::s("chapt"), any}),
+                    [&](const Term&) { return scripts::chk_chapt(sent); }))
     return true;
   if (for_each_fact(t::f(fact::block_flag, {t::s("comp")}), [&](const Term&) { return scripts::chk_compile(sent); }))
     return true;
@@ -52,7 +53,8 @@ bool mode_case(const Term& sent) {
     return true;
   if (for_each_fact(t::f(fact::call_flag, {any}), [&](const Term& f) { return scripts::chk_sub(str_arg(f, 0), sent); }))
     return true;
-  if (for_each_fact(t::f(fact::end_if_flag, {any}), [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f(fact::end_if_flag, {any}),
+                    [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
     return true;
   return false;
 }

@@ -7,7 +7,7 @@ namespace lumden::reactions {
 
 namespace {
 
-std::optional<int> named_pos(std::string_view kind, std::string_view var) {
+std::optional<int> named_pos(const FactKind& kind, std::string_view var) {
   auto f = dialogue_state().first(t::f(kind, {t::s(var), Term::any()}));
   if (!f) return std::nullopt;
   return f->arg(1).as_int();
@@ -20,8 +20,8 @@ int get_pos() {
   return f ? f->arg(0).as_int() : 0;
 }
 
-std::optional<int> get_cycle_pos(std::string_view var) { return named_pos("cycle_pos", var); }
-std::optional<int> get_end_cycle_pos(std::string_view var) { return named_pos("end_cycle_pos", var); }
+std::optional<int> get_cycle_pos(std::string_view var) { return named_pos(fact::cycle_pos, var); }
+std::optional<int> get_end_cycle_pos(std::string_view var) { return named_pos(fact::end_cycle_pos, var); }
 
 std::string get_block_flag() {
   auto f = dialogue_state().first(fact::block_flag);

@@ -52,9 +52,10 @@ bool return_from(const std::string& name) {
 
 bool chk_compile(const Term& sent) {
   if (is_compile_end(sent)) return false;
-  const bool stored_as_sentence = sent.is(alt::s, 3) ? sent.arg(2).is(alt::o, 0)
-                                  : sent.is(alt::fun, 2) || sent.is(alt::comm, 2) || sent.is(alt::comm1, 2) ||
-                                        sent.is(alt::comm2, 2) || sent.is(alt::c, 2);
+  const bool stored_as_sentence = sent.is(alt::s, 3)
+                                      ? sent.arg(2).is(alt::o, 0)
+                                      : sent.is(alt::fun, 2) || sent.is(alt::comm, 2) || sent.is(alt::comm1, 2) ||
+                                            sent.is(alt::comm2, 2) || sent.is(alt::c, 2);
   const bool statement = sent.is(alt::s, 3) && sent.arg(2).is(alt::s, 1);
   if (!stored_as_sentence && !statement) return true;
   // Without a target chain the sentence is dropped like any other it

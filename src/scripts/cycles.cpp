@@ -15,16 +15,16 @@ namespace {
 
 FactDb& ds() { return dialogue_state(); }
 
-Term named(std::string_view kind, const std::string& var, Term value) {
+Term named(const FactKind& kind, const std::string& var, Term value) {
   return t::f(kind, {t::s(var), std::move(value)});
 }
 
-void replace_named(std::string_view kind, const std::string& var, Term value) {
+void replace_named(const FactKind& kind, const std::string& var, Term value) {
   ds().retract_all(named(kind, var, t::any()));
   ds().assertz(named(kind, var, std::move(value)));
 }
 
-std::optional<Term> first_named(std::string_view kind, const std::string& var) {
+std::optional<Term> first_named(const FactKind& kind, const std::string& var) {
   auto f = ds().first(named(kind, var, t::any()));
   if (!f) return std::nullopt;
   return f->arg(1);
@@ -55,8 +55,8 @@ bool cycle_start(const Terms& clauses) {
   const std::string block = "cyc " + v;
   const bool in_chain = chain_running() && get_cpos();
   const Term here = in_chain ? Term::ref(*get_cpos()) : t::i(get_pos());
-  const char* start_kind = in_chain ? "cycle_cpos" : "cycle_pos";
-  const char* end_kind = in_chain ? "end_cycle_cpos" : "end_cycle_pos";
+  const FactKind& start_kind = in_chain ? fact::cycle_cpos : fact::cycle_pos;
+  const FactKind& end_kind = in_chain ? fact::end_cycle_cpos : fact::end_cycle_pos;
 
   // A pass that a cycle end sent back here finds its own start recorded;
   // anything else starts the cycle afresh, and an end position recorded
@@ -79,8 +79,8 @@ bool cycle_start(const Terms& clauses) {
 bool exe_cycle(const std::string& var, const Term& condition) {
   if (condition_holds(condition)) return true;
   if (chain_running()) {
-    if (auto end = first_named("end_cycle_cpos", var)) jump_chain(end->as_ref());
-  } else if (auto end = first_named("end_cycle_pos", var)) {
+    if (auto end = first_named(fact::end_cycle_cpos, var)) jump_chain(end->as_ref());
+  } else if (auto end = first_named(fact::end_cycle_pos, var)) {
     jump_text(end->as_int());
   }
   ds().add(fact::end_cycle_flag, {t::s(var)});
@@ -102,12 +102,12 @@ bool exe_end_cycle(const std::string& var) {
   if (chain_running()) {
     auto here = get_cpos();
     if (!here) return false;
-    replace_named("end_cycle_cpos", var, Term::ref(*here));
-    auto start = first_named("cycle_cpos", var);
+    replace_named(fact::end_cycle_cpos, var, Term::ref(*here));
+    auto start = first_named(fact::cycle_cpos, var);
     if (!start || !jump_chain(start->as_ref())) return false;
   } else {
-    replace_named("end_cycle_pos", var, t::i(get_pos()));
-    auto start = first_named("cycle_pos", var);
+    replace_named(fact::end_cycle_pos, var, t::i(get_pos()));
+    auto start = first_named(fact::cycle_pos, var);
     if (!start) return false;
     jump_text(start->as_int());
   }

@@ -28,7 +28,7 @@ bool is_header(const Term& sent, const std::string& name) {
 
 // A return position more may wait for the name; a call past the limit is
 // refused with a message and a stop, so an endless recursion ends.
-bool room_for_return(std::string_view kind, const std::string& name) {
+bool room_for_return(const FactKind& kind, const std::string& name) {
   int waiting = 0;
   ds().each(t::f(kind, {t::s(name), t::any()}), [&](const Term&) { return ++waiting >= kMaxCallDepth ? kStop : kNext; });
   if (waiting < kMaxCallDepth) return true;
@@ -69,7 +69,7 @@ void shift_pos1(int length) {
 bool exe_call(int length, const std::string& name0) {
   const std::string name = text::to_lower(name0);
   if (chain_running()) return exe_call3(name);
-  if (!room_for_return("ret_sub_pos", name)) return true;
+  if (!room_for_return(fact::ret_sub_pos, name)) return true;
   shift_pos1(length);
   // Every call keeps its own way back: a subroutine that calls itself
   // returns through each level in turn.
@@ -91,7 +91,7 @@ void exe_call2(const std::string& name) {
 }
 
 bool exe_call3(const std::string& name) {
-  if (!room_for_return("ret_sub_cpos", name)) return true;
+  if (!room_for_return(fact::ret_sub_cpos, name)) return true;
   // The way back is the call's own entry: the run goes on with the entry
   // after it, or ends there when the call was its chain's last entry.
   auto here = get_cpos();

@@ -37,9 +37,9 @@ WinHandle dlg_command_Create() {
   ui().process_events();
   win_command_Create();
   ui().process_events();
-  for (const char* f : {"noexit_flag", "call_flag", "end_cycle_flag", "block_flag", "end_if_flag", "sub_pos",
-                        "stream_type"})
-    ds().clear(f);
+  for (const FactKind& kind : {fact::noexit_flag, fact::call_flag, fact::end_cycle_flag, fact::block_flag,
+                               fact::end_if_flag, fact::sub_pos, fact::stream_type})
+    ds().clear(kind);
   return dialog;
 }
 

@@ -25,11 +25,11 @@ constexpr const char* kUnclosedQuote = "   Quotation marks not closed.";
 
 FactDb& ds() { return dialogue_state(); }
 
-bool flag(std::string_view name) { return ds().exists(name); }
-void set_flag(std::string_view name) {
-  if (!flag(name)) ds().add(name);
+bool flag(const FactKind& kind) { return ds().exists(kind); }
+void set_flag(const FactKind& kind) {
+  if (!flag(kind)) ds().add(kind);
 }
-void clear_flag(std::string_view name) { ds().clear(name); }
+void clear_flag(const FactKind& kind) { ds().clear(kind); }
 
 void shift_pos(const std::string& sentence) { shift_pos1(static_cast<int>(sentence.size())); }
 
@@ -124,26 +124,26 @@ bool run2(const std::string& sentence) {
   }
   if (handled) {
     shift_pos(sentence);
-  } else if (!flag("edit_flag")) {
+  } else if (!flag(fact::edit_flag)) {
     // A step that failed without asking for a stop: the run stops here as
     // for any failed sentence, instead of taking the same sentence again.
-    set_flag("edit_flag");
+    set_flag(fact::edit_flag);
   }
   return true;
 }
 
 void chk_single_sent() {
-  if (flag("tell_flag") || flag("run_chain_flag")) set_flag("edit_flag");
+  if (flag(fact::tell_flag) || flag(fact::run_chain_flag)) set_flag(fact::edit_flag);
 }
 
 // The loop over a text; `local` tells the notebook run from the peer's.
 void run_loop(bool local) {
   for (;;) {
-    if (flag("edit_flag")) return;
+    if (flag(fact::edit_flag)) return;
     // Read afresh on every pass, but never copied: the fact holds the text
     // while this pass looks at it, and a notebook of megabytes costs no more
     // per sentence than a short one.
-    const std::optional<Term> text_fact = app_state().first(local ? "tmp_str1" : "tmp_str2");
+    const std::optional<Term> text_fact = app_state().first(local ? fact::tmp_str1 : fact::tmp_str2);
     std::string_view text = text_fact ? std::string_view(text_fact->arg(0).as_str()) : std::string_view();
     auto sentence = get_sent(text);
     if (!sentence) return;
@@ -153,7 +153,8 @@ void run_loop(bool local) {
 }
 
 void clear_run_flags() {
-  for (const char* f : {"stop_flag", "edit_flag", "pause_flag", "not_shift_pos_flag"}) clear_flag(f);
+  for (const FactKind& kind : {fact::stop_flag, fact::edit_flag, fact::pause_flag, fact::not_shift_pos_flag})
+    clear_flag(kind);
 }
 
 void pop_stream_type() {
@@ -206,7 +207,7 @@ std::size_t search_endmark(std::string_view text) {
       // token. The position is left alone: the sentence is still cut out
       // and handled from where it starts.
       out(std::string("\n") + kUnclosedQuote);
-      set_flag("edit_flag");
+      set_flag(fact::edit_flag);
       unclosed = true;
     } else if (tok == "." || tok == "?" || tok == "!") {
       return length + step;
@@ -223,7 +224,7 @@ std::optional<std::string> get_sent(std::string_view text) {
     std::size_t n = search_endmark(rest);
     if (n > 0) return std::string(rest.substr(0, n));
   }
-  set_flag("edit_flag");
+  set_flag(fact::edit_flag);
   out("\nSet cursor in front of the sentence.");
   return std::nullopt;
 }
@@ -247,7 +248,7 @@ void dialogue_run() {
   ds().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   struct CleanUp {
     ~CleanUp() {
-      clear_flag("noexit_flag");
+      clear_flag(fact::noexit_flag);
       inference::rmv_continue_dlog();
       pop_stream_type();
     }

@@ -7,7 +7,7 @@
 namespace lumden {
 namespace {
 
-int first_int(FactDb& db, std::string_view kind) {
+int first_int(FactDb& db, const FactKind& kind) {
   auto f = db.first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
@@ -15,7 +15,7 @@ int first_int(FactDb& db, std::string_view kind) {
 }  // namespace
 
 int get_pos() { return reactions::get_pos(); }
-int get_err_pos() { return first_int(dialogue_state(), "err_pos"); }
+int get_err_pos() { return first_int(dialogue_state(), fact::err_pos); }
 
 void set_pos(int pos) { dialogue_state().replace_all(t::f(fact::pos, {t::i(pos)})); }
 

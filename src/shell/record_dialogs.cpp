@@ -45,7 +45,7 @@ WinHandle& text_object_window() {
 }
 
 void clear_form() {
-  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
+  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
 }
 
 void set_current_field(bool type) {
@@ -142,7 +142,7 @@ void form_save(RecordDialogView& view) {
   if (name.empty()) return;
   read_screen(view, "current");
   records::save_r_templ();
-  templates().save(name, {"r_template"}, "\r\n");
+  templates().save(name, {std::string(fact::r_template.text())}, "\r\n");
 }
 
 // ---- The rules of each dialog -----------------------------------------------------

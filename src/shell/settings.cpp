@@ -20,14 +20,16 @@ Rect term_rect(const Term& t) {
   return Rect{t.arg(0).as_int(), t.arg(1).as_int(), t.arg(2).as_int(), t.arg(3).as_int()};
 }
 
-const char* family(std::string_view kind) {
-  if (kind == "normal") return "rect";
-  if (kind == "command") return "commrect";
+// The fact kind of a kind of remembered rectangle: "normal" is rect,
+// "command" commrect.
+const FactKind* family(std::string_view kind) {
+  if (kind == "normal") return &fact::rect;
+  if (kind == "command") return &fact::commrect;
   return nullptr;
 }
 
 // Flips a flag fact and its check mark.
-void toggle(std::string_view flag, int menu_item) {
+void toggle(const FactKind& flag, int menu_item) {
   FactDb& db = screen_cfg();
   if (db.retract(t::f(flag))) {
     desktop().check_menu_item(menu_item, false);
@@ -56,28 +58,28 @@ void read_screen_cfg() {
 void save_screen_cfg() { screen_cfg().save(program_file("screen.cfg")); }
 
 std::optional<RememberedRect> get_rect(std::string_view role, std::string_view kind) {
-  const char* fam = family(kind);
+  const FactKind* fam = family(kind);
   if (!fam) return std::nullopt;
-  auto f = screen_cfg().first(t::f(fam, {t::s(role), t::any(), t::any()}));
+  auto f = screen_cfg().first(t::f(*fam, {t::s(role), t::any(), t::any()}));
   if (!f) return std::nullopt;
   return RememberedRect{f->arg(1).as_int(), term_rect(f->arg(2))};
 }
 
 std::optional<RectRecord> get_rect1(WinHandle window) {
-  for (const char* fam : {"rect", "commrect"}) {
-    Term pattern = t::f(fam, {t::any(), t::i(window), t::any()});
+  for (const char* kind : {"normal", "command"}) {
+    Term pattern = t::f(*family(kind), {t::any(), t::i(window), t::any()});
     if (auto f = screen_cfg().first(pattern)) {
       screen_cfg().retract(*f);
-      return RectRecord{f->arg(0).as_str(), fam == std::string_view("rect") ? "normal" : "command"};
+      return RectRecord{f->arg(0).as_str(), kind};
     }
   }
   return std::nullopt;
 }
 
 bool put_rect1(std::string_view kind, std::string_view role, WinHandle window, const Rect& rect) {
-  const char* fam = family(kind);
+  const FactKind* fam = family(kind);
   if (!fam) return false;
-  screen_cfg().assertz(t::f(fam, {t::s(role), t::i(window), rect_term(rect)}));
+  screen_cfg().assertz(t::f(*fam, {t::s(role), t::i(window), rect_term(rect)}));
   return true;
 }
 
@@ -103,10 +105,10 @@ void check_indexing() { check(indexing_on(), menu_id::kIndexing); }
 void check_fileio() { check(file_io_on(), menu_id::kEnableFileIo); }
 void check_interr() { check(chk_interr_flag(), menu_id::kInterrupts); }
 
-void toggle_remember_windows() { toggle("remember_win_flag", menu_id::kRememberWindows); }
-void toggle_indexing() { toggle("indexing_flag", menu_id::kIndexing); }
-void toggle_file_io() { toggle("srv1_flag", menu_id::kEnableFileIo); }
-void toggle_interrupts() { toggle("interr_flag", menu_id::kInterrupts); }
+void toggle_remember_windows() { toggle(fact::remember_win_flag, menu_id::kRememberWindows); }
+void toggle_indexing() { toggle(fact::indexing_flag, menu_id::kIndexing); }
+void toggle_file_io() { toggle(fact::srv1_flag, menu_id::kEnableFileIo); }
+void toggle_interrupts() { toggle(fact::interr_flag, menu_id::kInterrupts); }
 
 void toggle_simplified_start() {
   FactDb& db = screen_cfg();

@@ -93,9 +93,7 @@ std::string event_text(const SocketEvent& e) {
 
 // Something else is running: a local dialogue, a run of an earlier message
 // of the peer's, or a proof (a timer's rule, a wait inside one).
-bool busy() {
-  return dialogue_state().exists(fact::noexit_flag) || talk().peer_runs > 0 || inference::proof_running();
-}
+bool busy() { return dialogue_state().exists(fact::noexit_flag) || talk().peer_runs > 0 || inference::proof_running(); }
 
 bool conn_err(int code) {
   switch (code) {

@@ -15,8 +15,8 @@
 namespace lumden {
 namespace {
 
-WinHandle first_window(std::string_view fact) {
-  auto f = app_state().first(fact);
+WinHandle first_window(const FactKind& kind) {
+  auto f = app_state().first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
 
@@ -76,8 +76,8 @@ void close(WinHandle w) {
 
 }  // namespace
 
-WinHandle object_window() { return first_window("obj_flag"); }
-WinHandle command_window() { return first_window("comm_flag"); }
+WinHandle object_window() { return first_window(fact::obj_flag); }
+WinHandle command_window() { return first_window(fact::comm_flag); }
 
 WinHandle win_editor_Create(const std::string& text) {
   return open_description(EditorKind::plain, "Description", text);
@@ -110,7 +110,7 @@ WinHandle win_command_Create() {
 
 bool put_rect(std::string_view role, WinHandle window, const Rect& rect) {
   if (role != "editor" && role != "object" && role != "graphics") return false;
-  const char* fam = main_maximised() ? "commrect" : "rect";
+  const FactKind& fam = main_maximised() ? fact::commrect : fact::rect;
   screen_cfg().retract_all(t::f(fam, {t::s(role), t::any(), t::any()}));
   return put_rect1(main_maximised() ? "command" : "normal", role, window, rect);
 }
@@ -125,7 +125,8 @@ bool editor_resized(WinHandle window) {
 
 void editor_destroyed(WinHandle window) {
   FactDb& app = app_state();
-  for (const char* f : {"txt_flag", "obj_flag", "comm_flag"}) app.retract_all(t::f(f, {t::i(window)}));
+  for (const FactKind& kind : {fact::txt_flag, fact::obj_flag, fact::comm_flag})
+    app.retract_all(t::f(kind, {t::i(window)}));
   forget_file_name(window);
   app.retract_all(t::f(fact::edwin_type, {t::i(window), t::any()}));
 }

@@ -106,7 +106,8 @@ TEST_F(NetFunctions, InetProtocolTellsThePeerThenSetsItsOwn) {
   connected = true;
   EXPECT_EQ(call("inet_protocol", args({s("natural talk")})), "\"\"");
   EXPECT_EQ(calls.back(), "write #inet_protocol(\"natural talk\")");
-  EXPECT_EQ(dialogue_state().all(fact::inet_protocol), (std::vector<Term>{t::f(fact::inet_protocol, {t::s("natural talk")})}));
+  EXPECT_EQ(dialogue_state().all(fact::inet_protocol),
+            (std::vector<Term>{t::f(fact::inet_protocol, {t::s("natural talk")})}));
 }
 
 TEST_F(NetFunctions, ASentenceOfThePeersOpensNoSocketAndSetsNoProtocol) {

@@ -40,7 +40,7 @@ class TimersQt : public lumden::testing::FreshState {
     kb::open_kb(DbSelector::kb, cwd() + "t.kbo", Place::in_file);
     // ehandler("timer", Id) :- #seen(Id).
     Term rule = t::f(alt::c, {call_goal("ehandler", {ss("timer"), t::f(alt::v, {t::s("Id")})}),
-                           call_goal("seen", {t::f(alt::v, {t::s("Id")})})});
+                              call_goal("seen", {t::f(alt::v, {t::s("Id")})})});
     kb::insert_kb(1, "general", rule);
     functions::register_func("seen", [this](Live args) -> std::optional<Live> {
       auto a = functions::match(args, {Arg::integer()});

@@ -26,9 +26,9 @@ class Commands : public ReactionTest {
     return ui_.messages();
   }
   // The facts of the kinds, in table order, as text.
-  std::string facts(std::initializer_list<const char*> kinds) {
+  std::string facts(std::initializer_list<FactKind> kinds) {
     std::string out;
-    for (const char* kind : kinds)
+    for (const FactKind& kind : kinds)
       for (const Term& f : dialogue_state().all(kind)) out += (out.empty() ? "" : " ") + term_text(f);
     return out;
   }
@@ -43,26 +43,29 @@ TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
   struct Case {
     const char* before;  // typed first, "" for nothing
     const char* text;    // typed behind 3 blanks
-    std::initializer_list<const char*> kinds;  // the facts the row looks at
+    std::initializer_list<FactKind> kinds;  // the facts the row looks at
     const char* facts;
     const char* messages;
   } cases[] = {
       // 13 characters and 3 blanks: the way back; the name lower-cased.
-      {"", "call: \"Sub1\".", {"ret_sub_pos", "call_flag"}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
-      {"", "variables: \"real\" \"@X\".", {"proc_var"}, "proc_var(\"\",\"@X\",r(0.0))", ""},
-      {"variables: \"real\" \"@X\".", "@X := @X + 1.", {"proc_var"}, "proc_var(\"\",\"@X\",r(1.0))", ""},
-      {"", "block: \"subroutine\" \"S2\".", {"sub_pos"}, "sub_pos(\"s2\",0)", ""},
-      {"", "block: \"compile to\" \"A\".", {"block_flag", "cur_chain"}, "block_flag(\"comp\") cur_chain(\"A\")", ""},
-      {"block: \"compile to\" \"A\".", "end block: \"compile\".", {"block_flag", "cur_chain"}, "", ""},
-      {"", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", {"block_flag"}, "block_flag(\"cyc @I\")", ""},
-      {"", "start block: \"chapter\"; \"C1\"; John is a teacher.", {"block_flag1"}, "block_flag1(\"chapt\",\"C1\")", ""},
-      {"start block: \"chapter\"; \"C1\"; John is a teacher.", "end block: \"chapter\"; \"C1\".", {"block_flag1"}, "", ""},
-      {"", "solve problem: \"p1\".", {"probl_id0"}, "probl_id0(\"p1\",\"1\")", ""},
-      {"solve problem: \"p1\".", "end problem: \"p1\".", {"probl_id0", "probl_id"}, "",
+      {"", "call: \"Sub1\".", {fact::ret_sub_pos, fact::call_flag}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
+      {"", "variables: \"real\" \"@X\".", {fact::proc_var}, "proc_var(\"\",\"@X\",r(0.0))", ""},
+      {"variables: \"real\" \"@X\".", "@X := @X + 1.", {fact::proc_var}, "proc_var(\"\",\"@X\",r(1.0))", ""},
+      {"", "block: \"subroutine\" \"S2\".", {fact::sub_pos}, "sub_pos(\"s2\",0)", ""},
+      {"", "block: \"compile to\" \"A\".", {fact::block_flag, fact::cur_chain},
+       "block_flag(\"comp\") cur_chain(\"A\")", ""},
+      {"block: \"compile to\" \"A\".", "end block: \"compile\".", {fact::block_flag, fact::cur_chain}, "", ""},
+      {"", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", {fact::block_flag}, "block_flag(\"cyc @I\")", ""},
+      {"", "start block: \"chapter\"; \"C1\"; John is a teacher.", {fact::block_flag1},
+       "block_flag1(\"chapt\",\"C1\")", ""},
+      {"start block: \"chapter\"; \"C1\"; John is a teacher.", "end block: \"chapter\"; \"C1\".",
+       {fact::block_flag1}, "", ""},
+      {"", "solve problem: \"p1\".", {fact::probl_id0}, "probl_id0(\"p1\",\"1\")", ""},
+      {"solve problem: \"p1\".", "end problem: \"p1\".", {fact::probl_id0, fact::probl_id}, "",
        "\nI don't see a problem in p1.\n Can't find solution: p1.\n Can't solve problem: p1."},
-      {"", "run: \"Chain1\".", {"cur_chain", "run_chain_flag"}, "", "\nAccepted."},  // the chain name unchanged
-      {"", "use chapter: \"story\".", {"cur_chain", "tell_flag"}, "", ""},
-      {"", "behavior: \"on\" \"Chain1\".", {"edit_flag"}, "edit_flag", "\nAccepted."},
+      {"", "run: \"Chain1\".", {fact::cur_chain, fact::run_chain_flag}, "", "\nAccepted."},  // the chain name unchanged
+      {"", "use chapter: \"story\".", {fact::cur_chain, fact::tell_flag}, "", ""},
+      {"", "behavior: \"on\" \"Chain1\".", {fact::edit_flag}, "edit_flag", "\nAccepted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

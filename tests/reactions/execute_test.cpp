@@ -25,7 +25,7 @@ class Execute : public ReactionTest {
   // The machine's one goal turns it off again: it stops after its first pass.
   void turn_off_after_one_pass() { kb::insert_kb(0, "goals", t::f(alt::s, {read("turn off virtual machine.")})); }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
-  bool has(const char* kind) { return dialogue_state().exists(kind); }
+  bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
 };
 
 // One sentence for each case, in the order of the cases, each with its
@@ -86,12 +86,13 @@ TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
   run("turn on sound.");
   run("turn on object.");
   run("remember the forecast.");
-  EXPECT_TRUE(has("beep_flag") && has("object_flag") && has("remem_forec_flag"));
+  EXPECT_TRUE(has(fact::beep_flag) && has(fact::object_flag) && has(fact::remem_forec_flag));
   for (const char* off : {"turn off trace.", "turn off conscience.", "turn off sound.", "turn off object.",
                           "forget the forecast."})
     EXPECT_EQ(run(off), "OK.") << off;
-  for (const char* kind : {"trace_flag", "conscience_flag", "beep_flag", "object_flag", "remem_forec_flag"})
-    EXPECT_FALSE(has(kind)) << kind;
+  for (const FactKind& kind :
+       {fact::trace_flag, fact::conscience_flag, fact::beep_flag, fact::object_flag, fact::remem_forec_flag})
+    EXPECT_FALSE(has(kind)) << kind.text();
   // Short answers: flag(1, 1) on and off; "off" has no form of its own.
   run("turn on short answers.");
   EXPECT_TRUE(dialogue_state().exists(t::f(fact::flag, {t::i(1), t::i(1)})));
@@ -108,17 +109,17 @@ TEST_F(Execute, RunControl) {
   EXPECT_EQ(count("pause_flag"), 0);
   // Stop outside a run ends the dialogue's pass; inside a run it ends the run.
   run("stop.");
-  EXPECT_TRUE(has("edit_flag"));
-  EXPECT_FALSE(has("stop_flag"));
+  EXPECT_TRUE(has(fact::edit_flag));
+  EXPECT_FALSE(has(fact::stop_flag));
   dialogue_state().clear(fact::edit_flag);
   dialogue_state().add(fact::run_chain_flag);
   run("stop.");
-  EXPECT_TRUE(has("stop_flag"));
-  EXPECT_FALSE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::stop_flag));
+  EXPECT_FALSE(has(fact::edit_flag));
   // The first case that any verb matches takes the sentence.
   dialogue_state().clear(fact::stop_flag);
   EXPECT_EQ(run("stop and pause."), "Stop.");
-  EXPECT_FALSE(has("pause_flag"));
+  EXPECT_FALSE(has(fact::pause_flag));
 }
 
 TEST_F(Execute, VirtualMachine) {
@@ -145,17 +146,17 @@ TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
   run("add answer.");
   EXPECT_EQ(count("add_flag"), 2);
   EXPECT_EQ(run("overwrite answer."), "OK.");
-  EXPECT_FALSE(has("add_flag"));
+  EXPECT_FALSE(has(fact::add_flag));
   // A second object, or a subject, is not the exact form.
   EXPECT_EQ(run("add answer and question."), "Now I can't execute this action.");
-  EXPECT_FALSE(has("add_flag"));
+  EXPECT_FALSE(has(fact::add_flag));
 }
 
 TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
   dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   close_window();
   EXPECT_EQ(run("add answer."), "OK.");
-  EXPECT_TRUE(has("add_flag"));
+  EXPECT_TRUE(has(fact::add_flag));
 }
 
 TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
@@ -187,14 +188,14 @@ TEST_F(Erase, CancelKeepsEverything) {
   EXPECT_EQ(run("erase knowledge."), "Knowledge base was not erased.");
   EXPECT_NE(ui_.transcript().find("Erase " + cwd() + "inf.kbo?"), std::string::npos) << ui_.transcript();
   EXPECT_EQ(chain("general").size(), 1u);
-  EXPECT_TRUE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::edit_flag));
 }
 
 TEST_F(Erase, OkMakesTheBaseAnewUnderItsName) {
   store_statement("john is a teacher.");
   ui_.answer("OK");
   EXPECT_EQ(run("erase knowledge."), "Knowledge base was erased.");
-  EXPECT_TRUE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::edit_flag));
   ASSERT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_EQ(extdb::db_source(DbSelector::kb)->first, cwd() + "inf.kbo");
   EXPECT_TRUE(extdb::chain_names(DbSelector::kb).empty());

@@ -74,7 +74,8 @@ TEST_F(Modes, EachModeTakesTheSentenceBeforeTheStatementCase) {
     const char* chain;        // where the statement is stored, "" for nowhere
   };
   const std::vector<Case> cases = {
-      {"a chapter being recorded", {t::f(fact::block_flag1, {t::s("chapt"), t::s("ch1")}), t::f(fact::cur_chain, {t::s("ch1")})},
+      {"a chapter being recorded",
+       {t::f(fact::block_flag1, {t::s("chapt"), t::s("ch1")}), t::f(fact::cur_chain, {t::s("ch1")})},
        "ch1"},
       {"a chain being compiled", {t::f(fact::block_flag, {t::s("comp")}), t::f(fact::cur_chain, {t::s("c2")})}, "c2"},
       {"a cycle's sentences passed over", {t::f(fact::end_cycle_flag, {t::s("@I")})}, ""},

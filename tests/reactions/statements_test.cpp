@@ -91,8 +91,7 @@ TEST_F(Conscience, RulesThatNeverReachAFixedPointAreStoppedKeepingWhatTheyStored
   const Term m = t::f(alt::v, {t::s("M")});
   kb::insert_kb(1, "conscience", fact(sc("num", {t::f(alt::i, {t::i(0)})})));
   const Term step = sc("l", {sc("=", {m, sc("+", {n, t::f(alt::i, {t::i(1)})})})});
-  kb::insert_kb(1, "consc_rules",
-                t::f(alt::c, {sc("num", {m}), sc(",", {sc("num", {n}), sc(",", {step, truth()})})}));
+  kb::insert_kb(1, "consc_rules", t::f(alt::c, {sc("num", {m}), sc(",", {sc("num", {n}), sc(",", {step, truth()})})}));
   EXPECT_EQ(say("John likes Mary."), std::string("\n") + kConscBound + "\nGot it.");
   const std::vector<Term> drawn = chain("conscience");
   EXPECT_GT(drawn.size(), 1u);

@@ -94,9 +94,10 @@ TEST_F(Behaviours, TheChapterNameIsTheQuotedTextThatIsTheWholeSubject) {
   EXPECT_EQ(string_clause_name(stored(quoted("Intro"))), std::nullopt);
   // Two quoted texts joined: no single name.
   Term two = quoted("A");
-  Term list = t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), str("A"), t::f(alt::n)}),
-                                                t::f(alt::ll, {t::s(","), t::f(alt::n, {t::f(alt::n), str("B"), t::f(alt::n)}),
-                                                            t::f(alt::n)})})});
+  Term list = t::f(
+      alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), str("A"), t::f(alt::n)}),
+                                        t::f(alt::ll, {t::s(","), t::f(alt::n, {t::f(alt::n), str("B"), t::f(alt::n)}),
+                                                       t::f(alt::n)})})});
   Term joined = t::f(alt::s, {t::f(alt::s, {t::f(alt::n, {list})}), t::f(alt::n), statement_type()});
   EXPECT_EQ(string_clause_name(joined), std::nullopt);
   EXPECT_EQ(string_clause_name(two), "A");

@@ -15,16 +15,16 @@ std::vector<Term> count_to(int limit) {
 TEST_F(Cycles, TheBodyRunsWhileTheConditionHoldsInTheText) {
   run_text(count_to(4));
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | body r(3.0) | after @I");
-  EXPECT_EQ(facts("block_flag"), "");
-  EXPECT_EQ(facts("end_cycle_flag"), "");
-  EXPECT_EQ(facts("proc_var"), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
+  EXPECT_EQ(facts(fact::end_cycle_flag), "");
+  EXPECT_EQ(facts(fact::proc_var), "");
 }
 
 TEST_F(Cycles, TheBodyRunsWhileTheConditionHoldsInAChain) {
   store_chain("loop", count_to(4));
   run_chain("loop");
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | body r(3.0) | after @I");
-  EXPECT_EQ(facts("proc_var"), "");
+  EXPECT_EQ(facts(fact::proc_var), "");
 }
 
 TEST_F(Cycles, AFalseFirstTestSkipsTheBody) {
@@ -32,13 +32,13 @@ TEST_F(Cycles, AFalseFirstTestSkipsTheBody) {
   store_chain("loop", count_to(0));
   run_chain("loop");
   EXPECT_EQ(log(), "after @I | after @I");
-  EXPECT_EQ(facts("end_cycle_flag"), "");
+  EXPECT_EQ(facts(fact::end_cycle_flag), "");
 }
 
 TEST_F(Cycles, ThePassesKeepOneStepAndOneCounter) {
   // Four passes: the counter at 3.0, and still one fact for it and one for the step.
   run_text({cycle("@I", "1", "0.5", {formula("<", "@I", 3)}), end_cycle("@I")}, 3 * 2 + 2);
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"cyc @I\",\"@I\",r(3.0)) proc_var(\"cyc @I\",\"@DI\",r(0.5))");
+  EXPECT_EQ(facts(fact::proc_var), "proc_var(\"cyc @I\",\"@I\",r(3.0)) proc_var(\"cyc @I\",\"@DI\",r(0.5))");
 }
 
 TEST_F(Cycles, TheSameTextRunTwiceGivesTheSameResult) {
@@ -87,14 +87,14 @@ TEST_F(Cycles, ACycleInAnInnerRunLeavesTheOuterRunsPosition) {
   const Term outer = *ds().first(fact::cpos);
   run_chain("inner");
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | after @I");
-  EXPECT_EQ(facts("cpos"), term_text(outer));
+  EXPECT_EQ(facts(fact::cpos), term_text(outer));
 }
 
 TEST_F(Cycles, AnEndWithoutARunningCycleClosesIt) {
   open_block("cyc @K");
   run_text({end_cycle("@K"), mark("after")});
   EXPECT_EQ(log(), "after");
-  EXPECT_EQ(facts("block_flag"), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
 }
 
 TEST_F(Cycles, AStartThatIsNoNumberHasNoReaction) {

@@ -28,8 +28,8 @@ TEST_F(Problems, NumbersCountTheOpenProblems) {
   EXPECT_EQ(get_bkgr_id(), "2");
   EXPECT_TRUE(solve("B"));
   EXPECT_EQ(dialogue_state().first(fact::probl_id0), t::f(fact::probl_id0, {t::s("B"), t::s("2")}));
-  EXPECT_EQ(dialogue_state().all(fact::pr_sp), (std::vector<Term>{t::f(fact::pr_sp, {t::s("pr_sp_B")}),
-                                                                t::f(fact::pr_sp, {t::s("pr_sp_A")})}));
+  EXPECT_EQ(dialogue_state().all(fact::pr_sp),
+            (std::vector<Term>{t::f(fact::pr_sp, {t::s("pr_sp_B")}), t::f(fact::pr_sp, {t::s("pr_sp_A")})}));
   EXPECT_EQ(count("probl_flag"), 1);
   EXPECT_TRUE(exe_end_probl(quoted("B")));  // empty: not solved, but closed
   EXPECT_EQ(get_bkgr_id(), "2");
@@ -74,8 +74,11 @@ TEST_F(Problems, AProblemThatIsNotOpenDeletesNothing) {
 
 TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   // John wins if Mary buys bread and Mary cooks soup; each of those is an action.
-  store("general", t::f(alt::c, {generic(goal_), t::f(alt::c, {t::s(","), t::l({generic(buy_),
-                                                                              t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})})})}));
+  store("general",
+        t::f(alt::c,
+             {generic(goal_),
+              t::f(alt::c, {t::s(","),
+                            t::l({generic(buy_), t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})})})}));
   action(buy_);
   action(cook_);
   ASSERT_TRUE(solve("P"));
@@ -101,8 +104,11 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
 TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
   // John wins if Mary buys bread and Ann is a nurse (never); else if Mary cooks soup.
   const Term never = sentence("Ann", "is", "be", "nurse");
-  store("general", t::f(alt::c, {generic(goal_), t::f(alt::c, {t::s(","), t::l({generic(buy_),
-                                                                              t::f(alt::c, {t::s(","), t::l({generic(never), sa("true")})})})})}));
+  store("general",
+        t::f(alt::c,
+             {generic(goal_),
+              t::f(alt::c, {t::s(","),
+                            t::l({generic(buy_), t::f(alt::c, {t::s(","), t::l({generic(never), sa("true")})})})})}));
   store("general", t::f(alt::c, {generic(goal_), t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})}));
   action(buy_);
   action(cook_);
@@ -113,8 +119,13 @@ TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
 }
 
 TEST_F(Problems, AGoalWithoutProofLeavesNoSolutionChain) {
-  store("general", t::f(alt::c, {generic(goal_), t::f(alt::c, {t::s(","), t::l({generic(buy_),
-                                                                              t::f(alt::c, {t::s(","), t::l({generic(sentence("Ann", "is", "be", "nurse")), sa("true")})})})})}));
+  store(
+      "general",
+      t::f(alt::c,
+           {generic(goal_),
+            t::f(alt::c, {t::s(","), t::l({generic(buy_),
+                                           t::f(alt::c, {t::s(","), t::l({generic(sentence("Ann", "is", "be", "nurse")),
+                                                                          sa("true")})})})})}));
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", goal_);

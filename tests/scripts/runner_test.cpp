@@ -50,10 +50,11 @@ class Runner : public reactions::testing::ReactionTest {
     run_chain(chain);
     return ui_.messages();
   }
-  bool has(const char* kind) { return dialogue_state().exists(kind); }
+  bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
   void expect_no_run_left() {
-    for (const char* kind : {"cur_chain", "run_chain_flag", "cpos", "first_cpos", "not_shift_cpos_flag"})
-      EXPECT_FALSE(has(kind)) << kind;
+    for (const FactKind& kind :
+         {fact::cur_chain, fact::run_chain_flag, fact::cpos, fact::first_cpos, fact::not_shift_cpos_flag})
+      EXPECT_FALSE(has(kind)) << kind.text();
   }
 
   std::map<std::string, std::function<void()>> actions_;
@@ -66,7 +67,7 @@ TEST_F(Runner, SentencesInChainOrder) {
   make_chain("c1", {"turn on trace."});
   EXPECT_EQ(run("c1"), "\nPause.\nContinue.\nPause.\nOK.");
   expect_no_run_left();
-  EXPECT_FALSE(has("edit_flag"));
+  EXPECT_FALSE(has(fact::edit_flag));
 }
 
 TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
@@ -77,8 +78,8 @@ TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
 TEST_F(Runner, StopEndsTheRunAndTheNextRunStartsAfresh) {
   make_chain("c1", {"pause.", "stop.", "continue."});
   EXPECT_EQ(run("c1"), "\nPause.\nStop.");
-  EXPECT_TRUE(has("stop_flag"));
-  EXPECT_FALSE(has("edit_flag"));  // the dialogue goes on
+  EXPECT_TRUE(has(fact::stop_flag));
+  EXPECT_FALSE(has(fact::edit_flag));  // the dialogue goes on
   expect_no_run_left();
   make_chain("c2", {"continue."});
   EXPECT_EQ(run("c2"), "\nContinue.");
@@ -100,7 +101,7 @@ TEST_F(Runner, AStopInAnInnerRunEndsEveryRun) {
   make_chain("inner", {"stop.", "continue."});
   actions_["inner"] = [] { run_chain("inner"); };
   EXPECT_EQ(run("outer"), "\nStop.");
-  EXPECT_FALSE(has("pause_flag"));
+  EXPECT_FALSE(has(fact::pause_flag));
   expect_no_run_left();
 }
 
@@ -109,8 +110,8 @@ TEST_F(Runner, AnErrorIsShownWithItsTextAndEndsTheRun) {
   actions_["fail"] = [] { throw RunError(1002); };
   EXPECT_EQ(run("c1"), "\nPause.");
   EXPECT_NE(ui_.transcript().find("the text of 1002"), std::string::npos) << ui_.transcript();
-  EXPECT_TRUE(has("stop_flag"));
-  EXPECT_TRUE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::stop_flag));
+  EXPECT_TRUE(has(fact::edit_flag));
   expect_no_run_left();
 }
 
@@ -123,7 +124,7 @@ TEST_F(Runner, ABreakLeavesTheRunAsErrorZero) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 0);
   }
-  EXPECT_FALSE(has("pause_flag"));
+  EXPECT_FALSE(has(fact::pause_flag));
   expect_no_run_left();
 }
 

@@ -33,7 +33,9 @@ namespace lumden::scripts::testing {
 
 // ---- sentences --------------------------------------------------------------
 
-inline Term one(const Term& element) { return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})}); }
+inline Term one(const Term& element) {
+  return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})});
+}
 inline Term np(const Term& noun) { return t::f(alt::n, {one(t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}))}); }
 // A quoted text standing alone: a string clause.
 inline Term str(const std::string& text) {
@@ -46,8 +48,8 @@ inline Term word(const std::string& w, const std::string& base, const char* part
 inline Term is_a(const std::string& subject, const std::string& object, Term type = t::f(alt::s, {t::s("n")})) {
   Term d = t::f(alt::d, {np(word(object, object, "n", 1))});
   Term vp = t::f(alt::vp, {word("is", "be", "v", 5), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
-  return t::f(alt::s, {t::f(alt::s, {np(t::f(alt::p, {t::l({t::s(subject)})}))}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}),
-                    std::move(type)});
+  return t::f(alt::s, {t::f(alt::s, {np(t::f(alt::p, {t::l({t::s(subject)})}))}),
+                       t::f(alt::p, {t::f(alt::vp, {one(vp)})}), std::move(type)});
 }
 inline Term compound(Terms clauses) { return t::f(alt::b, {t::l(std::move(clauses))}); }
 inline Term comm(const std::string& name, Term arg) { return t::f(alt::comm, {t::s(name), std::move(arg)}); }
@@ -104,7 +106,7 @@ class ScriptTest : public lumden::testing::FreshState {
 
   FactDb& ds() { return dialogue_state(); }
   bool has(const Term& fact) { return ds().exists(fact); }
-  std::string facts(std::string_view kind) {
+  std::string facts(const FactKind& kind) {
     std::string s;
     for (const Term& f : ds().all(kind)) s += (s.empty() ? "" : " ") + term_text(f);
     return s;
@@ -178,7 +180,7 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The notebook: sentence k stands at offset k * kLength.
   void run_text(const std::vector<Term>& sents, int most = 1000) {
-    for (const char* f : {"stop_flag", "edit_flag", "not_shift_pos_flag"}) ds().clear(f);
+    for (const FactKind& f : {fact::stop_flag, fact::edit_flag, fact::not_shift_pos_flag}) ds().clear(f);
     ds().replace_all(t::f(fact::pos, {t::i(0)}));
     for (int steps = 0; steps < most && !ds().exists(fact::edit_flag); ++steps) {
       const int k = get_pos() / kLength;
@@ -194,7 +196,7 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The runner's loop over a chain, with its position facts.
   void run_chain(const std::string& chain, int most = 1000) {
-    for (const char* f : {"stop_flag", "not_shift_cpos_flag", "first_cpos"}) ds().clear(f);
+    for (const FactKind& f : {fact::stop_flag, fact::not_shift_cpos_flag, fact::first_cpos}) ds().clear(f);
     ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
     ds().asserta(t::f(fact::run_chain_flag));
     ds().add(fact::first_cpos);

@@ -47,7 +47,9 @@ class EventUi : public lumden::testing::ScriptedUi {
 inline Term word(const std::string& w, const std::string& base, const char* part, int form) {
   return t::f(alt::w, {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
-inline Term one(const Term& element) { return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})}); }
+inline Term one(const Term& element) {
+  return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})});
+}
 inline Term np(const Term& noun) { return t::f(alt::n, {one(t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}))}); }
 inline Term statement_type() { return t::f(alt::s, {t::s("n")}); }
 inline Term sentence(const std::string& subject, const std::string& verb, const std::string& base,
@@ -55,7 +57,7 @@ inline Term sentence(const std::string& subject, const std::string& verb, const 
   Term d = object.empty() ? t::f(alt::n) : t::f(alt::d, {np(word(object, object, "n", 1))});
   Term vp = t::f(alt::vp, {word(verb, base, "v", 5), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
   return t::f(alt::s, {t::f(alt::s, {np(word(subject, subject, "n", 1))}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}),
-                    std::move(type)});
+                       std::move(type)});
 }
 inline Term imperative(const std::string& verb, const std::string& object = "") {
   Term d = object.empty() ? t::f(alt::n) : t::f(alt::d, {np(word(object, object, "n", 1))});

@@ -16,18 +16,18 @@ std::vector<Term> greet_script() {
 TEST_F(Subroutines, ASubroutineAfterItsCallRunsAndReturnsInTheText) {
   run_text(greet_script());
   EXPECT_EQ(log(), "start | hello | back | hello | end | stop");
-  EXPECT_EQ(facts("sub_pos"), "sub_pos(\"greet\",60)");
-  EXPECT_EQ(facts("ret_sub_pos"), "");
-  EXPECT_EQ(facts("call_flag"), "");
-  EXPECT_EQ(facts("block_flag"), "");
+  EXPECT_EQ(facts(fact::sub_pos), "sub_pos(\"greet\",60)");
+  EXPECT_EQ(facts(fact::ret_sub_pos), "");
+  EXPECT_EQ(facts(fact::call_flag), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
 }
 
 TEST_F(Subroutines, ASubroutineAfterItsCallRunsAndReturnsInAChain) {
   store_chain("script", greet_script());
   run_chain("script");
   EXPECT_EQ(log(), "start | hello | back | hello | end | stop");
-  EXPECT_EQ(facts("ret_sub_cpos"), "");
-  EXPECT_EQ(facts("block_flag"), "");
+  EXPECT_EQ(facts(fact::ret_sub_cpos), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
 }
 
 TEST_F(Subroutines, ASecondCallJumpsStraightToTheHeader) {
@@ -58,12 +58,12 @@ std::vector<Term> countdown() {
 TEST_F(Subroutines, ARecursiveCallComesBackThroughEveryLevel) {
   run_text(countdown());
   EXPECT_EQ(log(), "back r(0.0) | back r(0.0) | back r(0.0) | done | stop");
-  EXPECT_EQ(facts("ret_sub_pos"), "");
+  EXPECT_EQ(facts(fact::ret_sub_pos), "");
   store_chain("recursion", countdown());
   log_.clear();
   run_chain("recursion");
   EXPECT_EQ(log(), "back r(0.0) | back r(0.0) | back r(0.0) | done | stop");
-  EXPECT_EQ(facts("ret_sub_cpos"), "");
+  EXPECT_EQ(facts(fact::ret_sub_cpos), "");
 }
 
 TEST_F(Subroutines, AnEndlessRecursionIsRefused) {
@@ -104,8 +104,8 @@ TEST_F(Subroutines, ACallAsTheChainsLastEntryEndsTheRunAtTheSubroutinesEnd) {
                     end_if(), call("s")});
   run_chain("a");
   EXPECT_EQ(log(), "in s | back | in s");
-  EXPECT_EQ(facts("ret_sub_cpos"), "");
-  EXPECT_EQ(facts("cpos"), "");
+  EXPECT_EQ(facts(fact::ret_sub_cpos), "");
+  EXPECT_EQ(facts(fact::cpos), "");
 }
 
 TEST_F(Subroutines, TheSearchPassesOverEverythingButTheHeader) {

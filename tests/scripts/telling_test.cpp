@@ -75,7 +75,8 @@ TEST_F(Telling, AChapterUsedInsideIsToldWholeBeforeTheRestAndAPictureWaitsTwice)
   store("outer", stored(t::f(alt::comm, {t::s("use chapter"), quoted("inner")})));
   store("outer", statement(third_));
   store("inner", statement(second_));
-  store("inner", stored(t::f(alt::fun, {t::s("show"), t::l({t::f(alt::s, {t::s("picture")}), t::f(alt::s, {t::s("a.bmp")})})})));
+  store("inner",
+        stored(t::f(alt::fun, {t::s("show"), t::l({t::f(alt::s, {t::s("picture")}), t::f(alt::s, {t::s("a.bmp")})})})));
   store("inner", statement(heading_));
   dialogue_state().add(fact::add_flag);
   tell_o("outer");

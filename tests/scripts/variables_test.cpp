@@ -12,7 +12,7 @@ Term declare(std::vector<std::string> strings) { return comm1("variables", std::
 
 TEST_F(Variables, DeclaredAtTheTopLevelAndAssigned) {
   run_text({declare({"real", "@Count", "@Sum"}), assign("@COUNT", plus("@COUNT", 1))});
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"\",\"@COUNT\",r(1.0)) proc_var(\"\",\"@SUM\",r(0.0))");
+  EXPECT_EQ(facts(fact::proc_var), "proc_var(\"\",\"@COUNT\",r(1.0)) proc_var(\"\",\"@SUM\",r(0.0))");
   EXPECT_EQ(ui_.messages(), "");
 }
 
@@ -32,7 +32,7 @@ TEST_F(Variables, DeclarationsThatFail) {
   for (const Case& c : cases) {
     ds().clear(fact::proc_var);
     EXPECT_EQ(put_proc_vars("", c.type, c.tokens), c.ok) << c.type;
-    EXPECT_EQ(facts("proc_var"), c.declared) << c.type;
+    EXPECT_EQ(facts(fact::proc_var), c.declared) << c.type;
   }
 }
 
@@ -40,7 +40,7 @@ TEST_F(Variables, ADeclarationAgainResetsToTheNewType) {
   put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@X")})}));
   sel_assign("@X", t::f(alt::i, {t::i(5)}));
   put_proc_vars("", "string", t::l({t::f(alt::s, {t::s("@X")})}));
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"\",\"@X\",s(\"\"))");
+  EXPECT_EQ(facts(fact::proc_var), "proc_var(\"\",\"@X\",s(\"\"))");
 }
 
 TEST_F(Variables, AnUndefinedVariableStopsTheTextAndTheChain) {
@@ -68,7 +68,8 @@ TEST_F(Variables, AnExpressionOfTheWrongKindKeepsTheOldValue) {
   std::string five;
   for (int k = 0; k < 5; ++k) five += "\n Invalid expression.";
   EXPECT_EQ(ui_.messages(), five);
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"\",\"@K\",n) proc_var(\"\",\"@S\",s(\"\")) proc_var(\"\",\"@R\",r(0.0))");
+  EXPECT_EQ(facts(fact::proc_var),
+            "proc_var(\"\",\"@K\",n) proc_var(\"\",\"@S\",s(\"\")) proc_var(\"\",\"@R\",r(0.0))");
   sel_assign("@S", t::f(alt::s, {t::s("abc")}));
   EXPECT_EQ(value_of("@S"), "s(\"abc\")");
 }

@@ -62,7 +62,7 @@ TEST_F(Machine, ImperativesRunEachPassRuleGoalsWhenTheirFirstConditionHolds) {
   store("goals", goal_rule(imperative("sing"), {known_, unknown_}));  // only the first condition counts
   store("goals", goal_rule(imperative("dance"), {unknown_}));
   store("goals", stored(known_));                                     // a statement as a sentence: nothing
-  store("goals", stored(t::f(alt::fun, {t::s("beep"), t::l({})})));       // a function sentence: nothing
+  store("goals", stored(t::f(alt::fun, {t::s("beep"), t::l({})})));   // a function sentence: nothing
   store("goals", statement(known_));                                  // a stored statement: passed over
   // Turned off during the second pass, which still runs to its end.
   ui_.on_events = [this] {

@@ -35,8 +35,8 @@ class BuiltinFunctions : public StartedProgram {
 
 TEST_F(BuiltinFunctions, ATimerTickOnTheCommandDialogRunsTheEhandlerRule) {
   // ehandler("timer", Id) :- #beep().
-  kb::insert_kb(1, "general", t::f(alt::c, {call_goal("ehandler", {ss("timer"), t::f(alt::v, {t::s("Id")})}),
-                                         call_goal("beep")}));
+  kb::insert_kb(1, "general",
+                t::f(alt::c, {call_goal("ehandler", {ss("timer"), t::f(alt::v, {t::s("Id")})}), call_goal("beep")}));
   EXPECT_EQ(call("timer_on", {t::f(alt::i, {t::i(100)})}), "fails");  // no Command dialog yet
   run_notebook();
   ui_.forget();

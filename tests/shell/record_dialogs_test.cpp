@@ -223,7 +223,8 @@ TEST_F(RecordDialogs, NoValueIsLostWhileTheDescriptionEditorIsClosed) {
   record_dialog_event(Kind::add, E::text);
   dialogs_.queue_form_item(kFormSet);
   record_dialog_event(Kind::add, E::form);
-  EXPECT_EQ(term_text(templates().first(fact::r_template)->arg(0)), "tmpl(\"book\",[[pr(\"title\",s(\"\"),\"string\")]])");
+  EXPECT_EQ(term_text(templates().first(fact::r_template)->arg(0)),
+            "tmpl(\"book\",[[pr(\"title\",s(\"\"),\"string\")]])");
   record_dialog_event(Kind::add, E::ok);
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah", "Book: title=Solaris"}));
 }
@@ -338,7 +339,8 @@ TEST_F(RecordDialogs, DictionaryPutsAChosenTypeIntoTheTypeField) {
   // The type is no field of the example.
   record_dialog_event(Kind::templ, E::ok);
   ASSERT_TRUE(record_dialog_open(Kind::browse));
-  EXPECT_EQ(term_text(templates().first(fact::template_)->arg(0)), "tmpl(\"book\",[[pr(\"title\",s(\"d*\"),\"string\")]])");
+  EXPECT_EQ(term_text(templates().first(fact::template_)->arg(0)),
+            "tmpl(\"book\",[[pr(\"title\",s(\"d*\"),\"string\")]])");
   // Without a current field nothing opens.
   record_dialog_event(Kind::browse, E::other_focus);
   EXPECT_FALSE(record_dialog_event(Kind::browse, E::dictionary));

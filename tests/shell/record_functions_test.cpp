@@ -60,7 +60,7 @@ class RecordFunctions : public StartedProgram {
     rec_form().clear_all();
     app_state().clear(fact::db_name);
   }
-  std::string fact(const char* kind) {
+  std::string app_fact(const FactKind& kind) {
     auto f = app_state().first(kind);
     return f ? term_text(f->arg(0)) : "(none)";
   }
@@ -75,9 +75,9 @@ TEST_F(RecordFunctions, OpeningAnEmptyFileBeepsAndLeavesItOpen) {
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(records::db_is_open());
   EXPECT_TRUE(file_exists(path("empty.dba")));
-  EXPECT_EQ(fact("work_dir"), "\"" + dir_.string() + "\"");
-  EXPECT_EQ(fact("search_dir"), "\"down\"");
-  EXPECT_EQ(fact("w_mode"), "(none)");  // the step before it failed
+  EXPECT_EQ(app_fact(fact::work_dir), "\"" + dir_.string() + "\"");
+  EXPECT_EQ(app_fact(fact::search_dir), "\"down\"");
+  EXPECT_EQ(app_fact(fact::w_mode), "(none)");  // the step before it failed
   EXPECT_FALSE(rec_form().exists(fact::value));
   // There is nothing to step to.
   EXPECT_EQ(call("browse", {ss("data"), ss("down")}), "fails");
@@ -87,7 +87,7 @@ TEST_F(RecordFunctions, OpeningAnEmptyFileBeepsAndLeavesItOpen) {
   EXPECT_EQ(records::get_db_name(), records::add_exe_path("ovra.dba"));
   // A bare name has no directory part.
   EXPECT_EQ(call("open_db", {ss("bare.dba")}), "s(\"\")");
-  EXPECT_EQ(fact("work_dir"), "\"\"");
+  EXPECT_EQ(app_fact(fact::work_dir), "\"\"");
   EXPECT_EQ(call("close_db", {}), "s(\"\")");
   // A wrong argument list beeps too; a free name is an error.
   EXPECT_EQ(call("open_db", {si(1)}), "s(\"\")");
@@ -101,7 +101,7 @@ TEST_F(RecordFunctions, TheRecordsAreSteppedReadMarkedAndRetyped) {
   ui_.forget();
   EXPECT_EQ(call("open_db", {ss(path("books.dba"))}), "s(\"\")");
   EXPECT_EQ(beeps(), 0);
-  EXPECT_EQ(fact("w_mode"), "\"ovra\"");
+  EXPECT_EQ(app_fact(fact::w_mode), "\"ovra\"");
   EXPECT_FALSE(rec_form().exists(fact::value));  // the first record is current, not on the form
   EXPECT_EQ(call("browse", {t::f(alt::v, {t::s("K")}), ss("down")}), "s(\"\")");
   struct Case {
@@ -179,9 +179,8 @@ TEST_F(RecordFunctions, APeerRunOpensNoNamedFileAndChangesNoRecord) {
 TEST_F(RecordFunctions, BinReadsThePointsOfTheGraphData) {
   functions::put_graph("10\n20\n30\n40\n");
   const std::vector<std::pair<Term, std::string>> cases = {
-      {si(3), "r(30.0)"},   {sr(3.7), "r(40.0)"}, {sr(3.2), "r(30.0)"},     {si(9), "r(0.0)"},
-      {sr(-1.0), "r(0.0)"}, {si(0), "r(0.0)"},    {sr(5.0e9), "error 1031"},
-      {t::f(alt::v, {t::s("N")}), "error 1040"}};
+      {si(3), "r(30.0)"},   {sr(3.7), "r(40.0)"}, {sr(3.2), "r(30.0)"},      {si(9), "r(0.0)"},
+      {sr(-1.0), "r(0.0)"}, {si(0), "r(0.0)"},    {sr(5.0e9), "error 1031"}, {t::f(alt::v, {t::s("N")}), "error 1040"}};
   for (const auto& [point, result] : cases) EXPECT_EQ(call("bin", {point}), result) << term_text(point);
 }
 
