@@ -139,7 +139,7 @@ const Term& short_answers() {
 
 // ---- The cases ---------------------------------------------------------------
 
-// Case 5: "Calculate the mean(@X); ..." over the other clauses.
+// A calculation: "Calculate the mean(@X); ..." over the other clauses.
 std::optional<std::string> calculate(const Term& sent) {
   if (!sent.is(alt::b, 1) || !sent.arg(0).is_list() || sent.arg(0).elements().empty()) return std::nullopt;
   const Terms& clauses = sent.arg(0).elements();
@@ -163,14 +163,15 @@ std::optional<std::string> calculate(const Term& sent) {
   return "OK.";
 }
 
-// Case 11: the virtual machine runs inside this call until it is stopped.
+// The virtual machine runs inside this call until it is stopped.
 std::string start_vm() {
   out("\nStarting virtual machine 1.0.");
   scripts::run_vm();
   return "Virtual machine 1.0 is stopped.";
 }
 
-// Case 28: the sentence proved as a goal; the first proof commits.
+// The user's own action or a built-in function: the sentence proved as a
+// goal; the first proof commits.
 bool user_action(const Term& sent) {
   auto goal = terms::to_generic::csent_list(sent);
   if (!goal) return false;
@@ -184,7 +185,7 @@ bool user_action(const Term& sent) {
 
 std::string execute(const Term& sent) {
   FactDb& db = ds();
-  // 1 to 3: run control.
+  // Run control.
   if (verb(sent, "stop")) {
     scripts::put_stop();
     return "Stop.";
@@ -197,11 +198,11 @@ std::string execute(const Term& sent) {
     db.clear(fact::pause_flag);
     return "Continue.";
   }
-  // 4: the rules of a chain, after the user's confirmation.
+  // The rules of a chain, after the user's confirmation.
   if (verb(sent, "forget") && object(sent, "rule")) return inference::del_rules(sent);
-  // 5
+  // A calculation over the clauses after the first.
   if (auto reply = calculate(sent)) return *reply;
-  // 6 to 9: short and full answers.
+  // Short and full answers.
   if (turn_switch(sent, "on", "short", "answer")) {
     if (db.exists(short_answers())) return "I already turned on short answers.";
     db.assertz(short_answers());
@@ -212,7 +213,7 @@ std::string execute(const Term& sent) {
     db.retract_all(short_answers());
     return "OK.";
   }
-  // 10 to 12: the virtual machine.
+  // The virtual machine.
   if (turn_switch(sent, "on", "virtual", "machine")) {
     if (vm_state().exists(fact::vm_flag)) return "Virtual machine 1.0 is already running.";
     return start_vm();
@@ -221,7 +222,7 @@ std::string execute(const Term& sent) {
     vm_state().add(fact::stop_vm_flag);
     return "OK.";
   }
-  // 13, 14: the conscience.
+  // The conscience.
   if (turn_switch(sent, "on", "conscience")) {
     switch_on(db, fact::conscience_flag);
     return "OK.";
@@ -230,7 +231,7 @@ std::string execute(const Term& sent) {
     db.clear(fact::conscience_flag);
     return "OK.";
   }
-  // 15, 16: the answer file appended to or rewritten.
+  // The answer file appended to or rewritten.
   if (exact(sent, "add", "answer")) {
     db.add(fact::add_flag);
     // Without an answer window there is nothing to show again: the mode
@@ -242,7 +243,7 @@ std::string execute(const Term& sent) {
     db.clear(fact::add_flag);
     return "OK.";
   }
-  // 17, 18: forecasts remembered.
+  // Forecasts remembered.
   if (verb(sent, "remember") && object(sent, "forecast")) {
     switch_on(db, fact::remem_forec_flag);
     return "OK.";
@@ -251,7 +252,7 @@ std::string execute(const Term& sent) {
     db.clear(fact::remem_forec_flag);
     return "OK.";
   }
-  // 19, 20: the step trace.
+  // The step trace.
   if (turn_switch(sent, "on", "trace")) {
     switch_on(db, fact::trace_flag);
     return "OK.";
@@ -260,11 +261,11 @@ std::string execute(const Term& sent) {
     db.clear(fact::trace_flag);
     return "OK.";
   }
-  // 21: the combination search.
+  // The combination search.
   if (verb(sent, "combine")) {
     if (auto reply = combine_case(sent)) return *reply;
   }
-  // 22 to 25: sound and the display of sentence terms.
+  // Sound and the display of sentence terms.
   if (turn_switch(sent, "on", "sound")) {
     switch_on(db, fact::beep_flag);
     return "OK.";
@@ -281,15 +282,15 @@ std::string execute(const Term& sent) {
     db.clear(fact::object_flag);
     return "OK.";
   }
-  // 26, 27: the knowledge base erased after the user's confirmation.
+  // The knowledge base erased after the user's confirmation.
   if (exact(sent, "erase", "knowledge")) {
     const bool erased = erase_knowledge();
     db.add(fact::edit_flag);
     return erased ? "Knowledge base was erased." : "Knowledge base was not erased.";
   }
-  // 28: the user's own actions and the built-in functions.
+  // The user's own actions and the built-in functions.
   if (user_action(sent)) return "";
-  // 29
+  // Nothing else took it.
   return "Now I can't execute this action.";
 }
 

@@ -74,7 +74,7 @@ void exe_solu(const std::string& name) {
   run_chain(name);
 }
 
-// Steps 7 and 8 of ending a problem that was open: its chain goes, the
+// The last steps of ending a problem that was open: its chain goes, the
 // solution chain too when the problem made it, and its facts.
 void close_problem(const std::string& name, bool own_solution) {
   inference::del_chain(problem_chain(name));

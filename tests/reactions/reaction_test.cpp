@@ -63,8 +63,8 @@ TEST_F(Dispatcher, ARuleGoesToTheRulesWorkChain) {
   EXPECT_EQ(chain("general").size(), 1u);
 }
 
-// The modes of cases 1 to 5: a recording or skipping mode of the scripts
-// takes the sentence before the statement case, in their order.
+// The recording and skipping modes of the scripts take the sentence before
+// the statement case, in their order.
 using Modes = ReactionTest;
 
 TEST_F(Modes, EachModeTakesTheSentenceBeforeTheStatementCase) {
