@@ -97,20 +97,19 @@ bool comm2(const std::string& name, Live args) {
   return scripts::sel_assign(*var, list->elements()[1]);
 }
 
-}  // namespace
-
-bool comm_goal(int which, const std::string& name, Live args) {
-  switch (which) {
-    case 0:
+bool comm_goal(inference::CommandForm form, const std::string& name, Live args) {
+  switch (form) {
+    case inference::CommandForm::comm:
       return comm(name, args);
-    case 1:
+    case inference::CommandForm::comm1:
       return comm1(name, args);
-    case 2:
+    case inference::CommandForm::comm2:
       return comm2(name, args);
-    default:
-      return false;
   }
+  return false;
 }
+
+}  // namespace
 
 void install_command_goals() { inference::engine_services().comm = comm_goal; }
 
