@@ -8,6 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
+#include "runtime/strings.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "shell/command.h"
@@ -71,7 +72,7 @@ std::optional<std::string> talk_to_switch(std::string_view sentence) {
 
 // Analyses and reacts to one sentence; false when it cannot be handled.
 bool run3(const std::string& sentence) {
-  auto [k, rest] = skipspaces(sentence);
+  auto [k, rest] = strings::skipspaces(sentence);
   if (rest.empty()) return false;
   std::string text(rest);
   ds().replace_all(t::f(fact::err_pos, {t::i(get_pos() + 1 + k)}));
@@ -136,14 +137,15 @@ void chk_single_sent() {
   if (flag(fact::tell_flag) || flag(fact::run_chain_flag)) set_flag(fact::edit_flag);
 }
 
-// The loop over a text; `local` tells the notebook run from the peer's.
-void run_loop(bool local) {
+// The loop over the text the fact holds: tmp_str1, the notebook's, for a
+// local run; tmp_str2 for the text the peer sent.
+void run_loop(const FactKind& text_kind) {
   for (;;) {
     if (flag(fact::edit_flag)) return;
     // Read afresh on every pass, but never copied: the fact holds the text
     // while this pass looks at it, and a notebook of megabytes costs no more
     // per sentence than a short one.
-    const std::optional<Term> text_fact = app_state().first(local ? fact::tmp_str1 : fact::tmp_str2);
+    const std::optional<Term> text_fact = app_state().first(text_kind);
     std::string_view text = text_fact ? std::string_view(text_fact->arg(0).as_str()) : std::string_view();
     auto sentence = get_sent(text);
     if (!sentence) return;
@@ -253,7 +255,7 @@ void dialogue_run() {
       pop_stream_type();
     }
   } clean_up;
-  run_loop(true);
+  run_loop(fact::tmp_str1);
 }
 
 }  // namespace
@@ -276,7 +278,7 @@ void inet_dialogue(const std::string& text) {
       pop_stream_type();
     }
   } clean_up;
-  run_loop(false);
+  run_loop(fact::tmp_str2);
 }
 
 }  // namespace lumden

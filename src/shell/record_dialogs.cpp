@@ -48,10 +48,10 @@ void clear_form() {
   for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
 }
 
-void set_current_field(bool type) {
-  app_state().clear(fact::curr_field);
-  if (type) app_state().assertz(t::f(fact::curr_field, {t::s("type")}));
-}
+// The type field is the current field, whose key list the Dictionary
+// button opens.
+void type_is_current_field() { app_state().replace_all(t::f(fact::curr_field, {t::s("type")})); }
+void no_current_field() { app_state().clear(fact::curr_field); }
 
 // The strip along the bottom of the main window's area that every record
 // dialog takes: 2 % to 98 % across, 77 % to 95 % down, of the remembered
@@ -152,11 +152,11 @@ void form_save(RecordDialogView& view) {
 // other controls' focus differs: the Browse dialog passes it on.
 std::optional<bool> focus_rule(RecordDialogKind kind, RecordEvent event) {
   if (event == RecordEvent::type_focus) {
-    set_current_field(true);
+    type_is_current_field();
     return true;
   }
   if (event == RecordEvent::other_focus) {
-    set_current_field(false);
+    no_current_field();
     return kind != RecordDialogKind::browse;
   }
   return std::nullopt;
@@ -382,7 +382,7 @@ void close_record_dialogs() {
 bool dlg_template_Create() {
   std::string type = records::get_type();
   rec_form().replace_all(t::f(fact::obj, {t::s(records::empty_object())}));
-  set_current_field(true);
+  type_is_current_field();
   // The record file first: a file that cannot be opened (damaged, not a
   // record database) gets no dialog to work on it.
   records::open_db();
@@ -397,7 +397,7 @@ bool dlg_template_Create() {
 bool dlg_browse_Create() {
   auto type = rec_form().first(fact::type);
   if (!type) return false;
-  set_current_field(true);
+  type_is_current_field();
   auto mark = rec_form().first(fact::mark);
   bool marked = mark && mark->arg(0).as_str() != "0";
   if (!open_view(RecordDialogKind::browse, type->arg(0).as_str(), marked)) return false;
@@ -413,7 +413,7 @@ bool dlg_add_Create() {
   clear_form();
   records::restore_r_templ();
   rec_form().assertz(t::f(fact::obj, {t::s(records::empty_object())}));
-  set_current_field(true);
+  type_is_current_field();
   RecordDialogView* view = open_view(RecordDialogKind::add, records::get_type(), false);
   if (!view) return false;
   screen_cfg().retract_all(t::f(fact::rect, {t::s("add"), t::any(), t::any()}));
