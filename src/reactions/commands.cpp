@@ -189,12 +189,6 @@ bool remember_sent(const Term& sent) {
   return true;
 }
 
-int forget_sent(const Term& sent) {
-  auto head = terms::to_generic::sent_list(sent);
-  if (!head) return 0;
-  return delete_matching(*head, true_body());
-}
-
 bool write_command(const Term& sent) {
   auto text = write_sent(sent);
   if (!text) return false;

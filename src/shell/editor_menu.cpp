@@ -260,10 +260,6 @@ EditorAnswer editor_key(WinHandle w, EditorKey key, KeyModifiers mods) {
   return kDeclined;
 }
 
-EditorAnswer editor_user_event(int kind, int code) {
-  return kind == 3 && code >= 4 && code <= 8 ? kHandled : kDeclined;
-}
-
 std::string edit_fname(WinHandle w) {
   auto f = app_state().first(t::f(fact::edit_fname, {t::i(w), t::any()}));
   return f ? f->arg(1).as_str() : std::string();

@@ -122,6 +122,9 @@ std::string file_contents(const std::string& name) {
   return text;
 }
 
+namespace {
+
+// The eleven memory figures of the running program, in KiB.
 std::string memory_report() {
   std::string status;
   read_file("/proc/self/status", status);
@@ -147,6 +150,8 @@ std::string memory_report() {
        proc_status_kib(status, "VmSize"), proc_status_kib(status, "VmPeak"), proc_status_kib(status, "VmRSS"),
        sys_free, sys_total});
 }
+
+}  // namespace
 
 void show_storage(const std::string& title) { ui().note(title, memory_report()); }
 

@@ -71,6 +71,5 @@ std::string file_contents(const std::string& name);
 // A note box with the title and eleven memory figures of the running
 // program (KiB), as "Name=%12.3" pairs.
 void show_storage(const std::string& title);
-std::string memory_report();
 
 }  // namespace lumden::shell

@@ -5,6 +5,7 @@
 
 #include "dictionary/store.h"
 #include "import/import.h"
+#include "kb/kb_commands.h"
 #include "kb/kb_file.h"
 #include "records/db_files.h"
 #include "runtime/error_messages.h"
@@ -118,7 +119,7 @@ bool shut_down() {
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   });
   step(end_dic);
-  step([] { semantics().clear_all(); });
+  step(kb::end_prog);
   return ok;
 }
 

@@ -193,7 +193,6 @@ void accepted(const SocketEvent& e) {
 }  // namespace
 
 void set_socket_layer(SocketLayer* layer) { layer_slot() = layer; }
-SocketLayer* socket_layer() { return layer_slot(); }
 
 void talk_event(const SocketEvent& e) {
   using K = SocketEvent::Kind;

@@ -297,9 +297,6 @@ TEST_F(EditorMenuTest, OtherCommandsArePassedOnToTheMainWindowAndOwnIdsAreDeclin
   EXPECT_EQ(command(w, id::kClose), EditorAnswer::handled);
   EXPECT_TRUE(desk().log().empty());
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_EQ(editor_user_event(3, 4), EditorAnswer::handled);
-  EXPECT_EQ(editor_user_event(3, 8), EditorAnswer::handled);
-  EXPECT_EQ(editor_user_event(3, 9), EditorAnswer::declined);
 }
 
 TEST_F(EditorMenuTest, FieldNameIsReadOnlyWithTheCaretInsideALabel) {
