@@ -43,6 +43,10 @@ std::optional<double> price_of(const Term& np1) {
   return is_num(words.arg(1).arg(1));
 }
 
+// The answers of the question after a combination: the chosen entry's
+// position plus 1 ("No" is 2), 0 for a typed text that matches no entry.
+constexpr int kYes = 1, kSave = 3;
+
 std::string rest_text(double rest) {
   char figure[32];
   std::snprintf(figure, sizeof figure, "%g", rest);
@@ -53,9 +57,9 @@ std::string rest_text(double rest) {
 
 bool ync_act(int answer, const std::vector<std::string>& items, double rest) {
   switch (answer) {
-    case 1:
+    case kYes:
       return false;
-    case 3: {
+    case kSave: {
       WriteTo to(Stream::ansfil);
       write_comb(items);
       out("\n        Rest: " + rest_text(rest));
@@ -69,7 +73,7 @@ bool ync_act(int answer, const std::vector<std::string>& items, double rest) {
 
 bool yes_no_comb(const std::vector<std::string>& items, double rest) {
   auto choice = ui().select_from_list("Choose", {"Yes", "No", "Save"}, 0);
-  return ync_act(choice ? choice->index + 1 : 1, items, rest);
+  return ync_act(choice ? choice->index + 1 : kYes, items, rest);
 }
 
 void write_comb(const std::vector<std::string>& items) {

@@ -47,7 +47,7 @@ TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
     const char* facts;
     const char* messages;
   } cases[] = {
-      // 13 characters and 3 blanks: the way back; the name lower-cased.
+      // The way back is 13 characters and 3 blanks; the name lower-cased.
       {"", "call: \"Sub1\".", {fact::ret_sub_pos, fact::call_flag}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
       {"", "variables: \"real\" \"@X\".", {fact::proc_var}, "proc_var(\"\",\"@X\",r(0.0))", ""},
       {"variables: \"real\" \"@X\".", "@X := @X + 1.", {fact::proc_var}, "proc_var(\"\",\"@X\",r(1.0))", ""},
