@@ -38,7 +38,6 @@ class AnswerStream {
   AnswerStream& operator=(const AnswerStream&) = delete;
 };
 
-
 // The folded value of one calc_amount run: the amount facts (one per value
 // for an operation none of the five) and, for "mean", the count.
 struct Amounts {
