@@ -17,6 +17,11 @@
 
 namespace lumden::inference {
 
+// The form of a command goal, named as the goal's functor: comm (one live
+// sentence), comm1 (the live generic terms of the command's tokens), comm2
+// (the variable's name and the expression of an assignment).
+enum class CommandForm { comm, comm1, comm2 };
+
 struct EngineServices {
   // FUNC: the built-in function `name` applied to its live argument list, as
   // it comes (not evaluated); its value as a live term, or nothing when the
@@ -31,11 +36,11 @@ struct EngineServices {
   // by the built-in functions.
   std::function<bool(const std::string& name, Live args, int k)> func1;
 
-  // comm, comm1, comm2 (`which` 0, 1, 2): the built-in command `name` with
-  // its live argument list; true when it succeeded. Filled by the command
-  // goals (functions/command_goals.h), which carry out the reactions' and
-  // the scripts' commands.
-  std::function<bool(int which, const std::string& name, Live args)> comm;
+  // COMM: the built-in command `name` of the goal's form with its live
+  // argument list; true when it succeeded. Filled by the command goals
+  // (functions/command_goals.h), which carry out the reactions' and the
+  // scripts' commands.
+  std::function<bool(CommandForm form, const std::string& name, Live args)> comm;
 };
 
 EngineServices& engine_services();

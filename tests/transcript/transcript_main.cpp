@@ -417,10 +417,10 @@ void add_record(const std::string& written) {
     if (e == std::string::npos) break;
     p = e + 3;
   }
-  rec_form().assertz(t::f("type", {t::s(parts.front())}));
+  rec_form().assertz(t::f(fact::type, {t::s(parts.front())}));
   for (std::size_t k = 1; k < parts.size(); ++k) {
     std::size_t eq = parts[k].find('=');
-    rec_form().assertz(t::f("value", {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
+    rec_form().assertz(t::f(fact::value, {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
   }
   records::OpenRecordFile file;
   records::add_rec();
