@@ -1,4 +1,5 @@
 // The phrases around a verb: subject, predicate, direct and indirect object.
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
@@ -40,9 +41,32 @@ bool wrapped(Name functor, ElementParser parser, Tokens in, PhraseYield yield) {
   return parser(in, [&](const Term& t, Tokens rest) { return yield(t::f(functor, {t}), rest); });
 }
 
+bool subjp_read(Tokens in, PhraseYield yield);
+bool predp_read(Tokens in, PhraseYield yield);
+bool dirobj_read(int modal, Tokens in, PhraseYield yield);
+bool indirobj_read(Tokens in, PhraseYield yield);
+
 }  // namespace
 
 bool s_subjp(Tokens in, PhraseYield yield) {
+  return memo(Memo::subjp, 0, in, yield, [&](PhraseYield y) { return subjp_read(in, y); });
+}
+
+bool s_predp(Tokens in, PhraseYield yield) {
+  return memo(Memo::predp, 0, in, yield, [&](PhraseYield y) { return predp_read(in, y); });
+}
+
+bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
+  return memo(Memo::dirobj, modal == 0 ? 0 : 1, in, yield, [&](PhraseYield y) { return dirobj_read(modal, in, y); });
+}
+
+bool s_indirobj(Tokens in, PhraseYield yield) {
+  return memo(Memo::indirobj, 0, in, yield, [&](PhraseYield y) { return indirobj_read(in, y); });
+}
+
+namespace {
+
+bool subjp_read(Tokens in, PhraseYield yield) {
   return phrase_or_empty(
       {"sp", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_nounp_s1(t, y); },
        [](const std::string& name, const Term& l) { return t::f(alt::s, {named(alt::fn, name, l)}); },
@@ -54,7 +78,7 @@ bool s_subjp(Tokens in, PhraseYield yield) {
       in, yield);
 }
 
-bool s_predp(Tokens in, PhraseYield yield) {
+bool predp_read(Tokens in, PhraseYield yield) {
   return phrase_or_empty(
       {"pp", UnclosedParen::plain, [](Tokens t, PhraseYield y) { return s_verbp1(t, y); },
        [](const std::string& name, const Term& l) { return t::f(alt::p, {named(alt::fvp, name, l)}); },
@@ -66,7 +90,7 @@ bool s_predp(Tokens in, PhraseYield yield) {
       in, yield);
 }
 
-bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
+bool dirobj_read(int modal, Tokens in, PhraseYield yield) {
   if (first_is(in, alt::eol)) return yield(t::f(alt::n1), in.subspan(1));
   return phrase_or_empty(
       {"do", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_nounp1(0, t, y); },
@@ -78,7 +102,7 @@ bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
       in, yield);
 }
 
-bool s_indirobj(Tokens in, PhraseYield yield) {
+bool indirobj_read(Tokens in, PhraseYield yield) {
   return phrase_or_empty(
       {"io", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_indirobj1(t, y); },
        [](const std::string& name, const Term& l) { return named(alt::fi, name, l); },
@@ -90,6 +114,8 @@ bool s_indirobj(Tokens in, PhraseYield yield) {
       in, yield);
 }
 
+}  // namespace
+
 bool s_indirobj1(Tokens in, PhraseYield yield) {
   return parse_list(ListStyle{}, [](Tokens t, PhraseYield y) { return s_oneindirobj(t, y); }, in, yield);
 }
@@ -97,7 +123,7 @@ bool s_indirobj1(Tokens in, PhraseYield yield) {
 bool s_oneindirobj(Tokens in, PhraseYield yield) {
   Depth level;
   if (first_is(in, alt::no))
-    return give(first_of([&](PhraseYield y) { return s_oneindirobj(in.subspan(1), y); }), [&](const Term& p, Tokens rest) {
+    return commit([&](PhraseYield y) { return s_oneindirobj(in.subspan(1), y); }, [&](const Term& p, Tokens rest) {
       return yield(t::f(alt::no, {t::s(""), p}), rest);
     });
   if (auto name = first_var(in, "io1"))

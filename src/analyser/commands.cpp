@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analyser/expressions.h"
+#include "analyser/parse_session.h"
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/tokens.h"
@@ -96,18 +97,24 @@ std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
   return std::make_pair(*w, in.subspan(2));
 }
 
+bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield) {
+  if (auto raw = raw_comm_arg(name, in)) return give(raw, yield);
+  return s_sentence(in, [&](const Term& arg, Tokens rest) { return yield(comm(name, arg), rest); });
+}
+
 Parsed sel_comm_arg(const std::string& name, Tokens in) {
-  if (auto raw = raw_comm_arg(name, in)) return raw;
-  auto arg = s_sentence(in);
-  if (!arg) return std::nullopt;
-  return std::make_pair(comm(name, arg->first), arg->second);
+  return first_of([&](PhraseYield y) { return sel_comm_arg(name, in, y); });
+}
+
+bool s_sentence1(Tokens in, PhraseYield yield) {
+  if (auto after = assignment_head(in))
+    if (auto e = formula::s_exp(*after)) return yield(assignment(in[0], e->first), e->second);
+  if (auto head = s_command(in)) return sel_comm_arg(head->first, head->second, yield);
+  return s_sentence(ignore_if(in), yield);
 }
 
 Parsed s_sentence1(Tokens in) {
-  if (auto after = assignment_head(in))
-    if (auto e = formula::s_exp(*after)) return std::make_pair(assignment(in[0], e->first), e->second);
-  if (auto head = s_command(in)) return sel_comm_arg(head->first, head->second);
-  return s_sentence(ignore_if(in));
+  return first_of([&](PhraseYield y) { return s_sentence1(in, y); });
 }
 
 }  // namespace clause
@@ -116,13 +123,12 @@ namespace compound {
 
 namespace {
 
-// The clause element of the one reading of s_sentence1, with its rest.
-std::optional<std::pair<Term, Tokens>> clause_element(Tokens in) {
-  auto s = clause::s_sentence1(in);
-  if (!s) return std::nullopt;
-  auto element = terms::sent_cla(s->first);
-  if (!element) return std::nullopt;
-  return std::make_pair(*element, s->second);
+// The clause elements of the readings of s_sentence1, with their rests.
+bool clause_element(Tokens in, PhraseYield yield) {
+  return clause::s_sentence1(in, [&](const Term& s, Tokens rest) {
+    auto element = terms::sent_cla(s);
+    return element ? yield(*element, rest) : kNext;
+  });
 }
 
 Term list_with(const Term& head, const Term& tail) {
@@ -140,22 +146,29 @@ std::optional<Tokens> after_purpose(Tokens in) {
 
 }  // namespace
 
-std::pair<Term, Tokens> s_clalist1(Tokens in) {
-  Terms elements;
-  while (first_is(in, alt::semicolon)) {
-    auto next = clause_element(in.subspan(1));
-    if (!next) break;
-    elements.push_back(next->first);
-    in = next->second;
+bool s_clalist1(Tokens in, PhraseYield yield) {
+  if (first_is(in, alt::semicolon)) {
+    bool read = false;
+    const bool stopped = clause_element(in.subspan(1), [&](const Term& element, Tokens r) {
+      read = true;
+      return s_clalist1(r, [&](const Term& tail, Tokens rest) { return yield(list_with(element, tail), rest); });
+    });
+    // The clauses after each ";" that reads; the list ends before the
+    // first ";" whose clause does not.
+    if (stopped || (read && !commits_relaxed())) return stopped;
   }
-  return {t::l(std::move(elements)), in};
+  return yield(t::l({}), in);
+}
+
+std::pair<Term, Tokens> s_clalist1(Tokens in) {
+  auto got = first_of([&](PhraseYield y) { return s_clalist1(in, y); });
+  return {got->first, got->second};
 }
 
 bool s_clalist(Tokens in, PhraseYield yield) {
-  auto first = clause_element(in);
-  if (!first) return false;
-  auto [tail, rest] = s_clalist1(first->second);
-  return yield(list_with(first->first, tail), rest);
+  return clause_element(in, [&](const Term& first, Tokens r) {
+    return s_clalist1(r, [&](const Term& tail, Tokens rest) { return yield(list_with(first, tail), rest); });
+  });
 }
 
 bool s_cla(const Term& first, Tokens rest, PhraseYield yield) {
@@ -164,11 +177,11 @@ bool s_cla(const Term& first, Tokens rest, PhraseYield yield) {
     return s_clalist(rest.subspan(1), [&](const Term& conditions, Tokens r) {
       return tom(r) ? yield(t::f(alt::c, {*head, conditions}), r) : kNext;
     });
-  if (head && first_is(rest, alt::semicolon)) {
-    auto [tail, r] = s_clalist1(rest);
-    if (r.size() != 1 || !r[0].is(alt::fullstop, 0)) return false;
-    return yield(t::f(alt::b, {list_with(*head, tail)}), r);
-  }
+  if (head && first_is(rest, alt::semicolon))
+    return s_clalist1(rest, [&](const Term& tail, Tokens r) {
+      if (r.size() != 1 || !r[0].is(alt::fullstop, 0)) return kNext;
+      return yield(t::f(alt::b, {list_with(*head, tail)}), r);
+    });
   return tom1(rest) ? yield(first, rest) : false;
 }
 
@@ -180,22 +193,25 @@ std::optional<std::pair<Tokens, Tokens>> srch_so_as(Tokens in) {
 
 bool s_sentence(Tokens in, PhraseYield yield) {
   Depth level;
-  if (auto s1 = clause::s_sentence1(in)) {
-    auto got = first_of([&](PhraseYield y) {
-      return s_cla(s1->first, s1->second, [&](const Term& s, Tokens r) { return tom(r) ? y(s, r) : kNext; });
-    });
-    if (got) return give(got, yield);
-  }
+  if (auto given = alternative(
+          [&](PhraseYield y) {
+            return clause::s_sentence1(in, [&](const Term& s1, Tokens r1) {
+              return s_cla(s1, r1, [&](const Term& s, Tokens r) { return tom(r) ? y(s, r) : kNext; });
+            });
+          },
+          yield))
+    return *given;
   // Purpose: the sentence after the conjunction is the head, those before
   // it the conditions, and every token before it must belong to them.
   auto split = srch_so_as(in);
   if (!split) return false;
-  auto head = clause_element(split->second);
-  if (!head) return false;
-  return s_clalist(split->first, [&](const Term& conditions, Tokens r2) {
-    if (!r2.empty()) return kNext;
-    return yield(t::f(alt::c, {head->first, conditions}), head->second);
-  });
+  return commit([&](PhraseYield y) { return clause_element(split->second, y); },
+                [&](const Term& head, Tokens after) {
+                  return s_clalist(split->first, [&](const Term& conditions, Tokens r2) {
+                    if (!r2.empty()) return kNext;
+                    return yield(t::f(alt::c, {head, conditions}), after);
+                  });
+                });
 }
 
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
@@ -233,14 +249,22 @@ std::optional<Term> parse(const Term& tokens) {
   const Tokens in(tokens.elements());
   // Every token the user typed must belong to the sentence: a reading that
   // leaves a ";", an "if" or a "so as to" and more behind is none.
+  auto whole = [&] {
+    return first_of([&](PhraseYield y) {
+      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
+    });
+  };
   // A sentence that nests deeper, or has more readings, than the grammar
   // tries has no reading the grammar can give: it is reported as any other
   // sentence without one, not as a run error of its own.
+  ParseSession session;
   Parsed got;
   try {
-    got = first_of([&](PhraseYield y) {
-      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
-    });
+    got = whole();
+    if (!got) {
+      RelaxedCommits relaxed;
+      got = whole();
+    }
   } catch (const RunError& e) {
     if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analyser/closed_lists.h"
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
@@ -21,9 +22,9 @@ bool means(std::string_view word, std::string_view meaning) {
 
 Term with_class(const Term& content, std::string_view cls) { return t::f(alt::a, {content, t::s(cls)}); }
 
-// "not" and the modifier after it: the first reading only.
+// "not" and the modifier after it: the first reading only (a commit).
 bool negated(Tokens after, FunctionRef<bool(Tokens, PhraseYield)> element, PhraseYield yield) {
-  return give(first_of([&](PhraseYield y) { return element(after, y); }), [&](const Term& m, Tokens rest) {
+  return commit([&](PhraseYield y) { return element(after, y); }, [&](const Term& m, Tokens rest) {
     return yield(t::f(alt::no, {t::s(""), m}), rest);
   });
 }
@@ -84,8 +85,10 @@ bool modifier_phrase(const char* tag, ElementParser list, Tokens in, PhraseYield
 }  // namespace
 
 bool s_adv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
-  return modifier_phrase(
-      "amm", [&](Tokens t, PhraseYield y) { return s_adv_mm1(mode, t, y); }, in, yield);
+  return memo(Memo::adv_mm, mode == "p" ? 1 : mode.empty() ? 0 : 2, in, yield, [&](PhraseYield y) {
+    return modifier_phrase(
+        "amm", [&](Tokens t, PhraseYield y2) { return s_adv_mm1(mode, t, y2); }, in, y);
+  });
 }
 
 bool s_adv_mm1(std::string_view mode, Tokens in, PhraseYield yield) {
@@ -101,11 +104,13 @@ bool s_oneadv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
   const std::string& word = in[0].arg(0).as_str();
   if (mode != "p")
     if (auto verb = is_verb(word); verb && verb->arg(3).as_int() == 3) {
-      auto phrase = first_of([&](PhraseYield y) {
-        return s_oneverbp(0, 0, VerbWanted::plain, in,
-                          [&](const Term& vp, Tokens rest) { return vp.is(alt::vp, 5) ? y(vp, rest) : kNext; });
-      });
-      if (phrase) return yield(with_class(phrase->first, "m"), phrase->second);
+      if (auto r = alternative(
+              [&](PhraseYield y) {
+                return s_oneverbp(0, 0, VerbWanted::plain, in,
+                                  [&](const Term& vp, Tokens rest) { return vp.is(alt::vp, 5) ? y(vp, rest) : kNext; });
+              },
+              [&](const Term& vp, Tokens rest) { return yield(with_class(vp, "m"), rest); }))
+        return *r;
     }
   if (auto adv = is_adv(word)) {
     auto text = word_str(*adv);
@@ -115,8 +120,10 @@ bool s_oneadv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
 }
 
 bool s_adv_m(Tokens in, PhraseYield yield) {
-  return modifier_phrase(
-      "advm", [](Tokens t, PhraseYield y) { return s_adv_m1(t, y); }, in, yield);
+  return memo(Memo::adv_m, 0, in, yield, [&](PhraseYield y) {
+    return modifier_phrase(
+        "advm", [](Tokens t, PhraseYield y2) { return s_adv_m1(t, y2); }, in, y);
+  });
 }
 
 bool s_adv_m1(Tokens in, PhraseYield yield) {

@@ -1,5 +1,6 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
 #include "terms/sentence_types.h"
@@ -43,7 +44,15 @@ bool element_var(Family fam, const std::string& name, Tokens after, PhraseYield 
               yield);
 }
 
+unsigned family_args(Family fam) { return (fam.subject ? 2u : 0u) | (fam.modal == 0 ? 0u : 1u); }
+
+bool onenounp_read(Family fam, Tokens in, PhraseYield yield);
+
 bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
+  return memo(Memo::onenounp, family_args(fam), in, yield, [&](PhraseYield y) { return onenounp_read(fam, in, y); });
+}
+
+bool onenounp_read(Family fam, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {fam.subject ? "sp1" : "do1", "np1"})
     if (auto name = first_var(in, tag)) return element_var(fam, *name, in.subspan(1), yield);
@@ -91,7 +100,13 @@ bool nounp1_of(Family fam, Tokens in, PhraseYield yield) {
       ListStyle{.end = ChainEnd::open}, [&](Tokens t, PhraseYield y) { return onenounp_of(fam, t, y); }, in, yield);
 }
 
+bool nounp_read(Family fam, Tokens in, PhraseYield yield);
+
 bool nounp_of(Family fam, Tokens in, PhraseYield yield) {
+  return memo(Memo::nounp, family_args(fam), in, yield, [&](PhraseYield y) { return nounp_read(fam, in, y); });
+}
+
+bool nounp_read(Family fam, Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, "np")) {
     Family inner{fam.subject, 0};
     return give(
@@ -150,7 +165,9 @@ bool s_onedeterm(Tokens in, PhraseYield yield) {
   return false;
 }
 
-bool s_relcl(Tokens in, PhraseYield yield) {
+namespace {
+
+bool relcl_read(Tokens in, PhraseYield yield) {
   if (!in.empty() && in[0].is(alt::t, 1) && is_rel(in[0].arg(0).as_str()))
     if (s_subcla_d(in, [&](const Term& c, Tokens rest) { return yield(t::f(alt::cd, {c}), rest); })) return true;
   if (first_word(in, "of"))
@@ -159,6 +176,12 @@ bool s_relcl(Tokens in, PhraseYield yield) {
         }))
       return true;
   return yield(nil(), in);
+}
+
+}  // namespace
+
+bool s_relcl(Tokens in, PhraseYield yield) {
+  return memo(Memo::relcl, 0, in, yield, [&](PhraseYield y) { return relcl_read(in, y); });
 }
 
 // ---- Subordinate clauses -------------------------------------------------------

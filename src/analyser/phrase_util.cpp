@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "analyser/expressions.h"
+#include "analyser/parse_session.h"
 #include "analyser/word_class.h"
 #include "runtime/errors.h"
 #include "terms/sentence_types.h"
@@ -36,6 +37,14 @@ Depth::Depth() {
 }
 
 Depth::~Depth() { --g_depth; }
+
+namespace {
+bool g_relaxed = false;
+}  // namespace
+
+bool commits_relaxed() { return g_relaxed; }
+RelaxedCommits::RelaxedCommits() : was_(g_relaxed) { g_relaxed = true; }
+RelaxedCommits::~RelaxedCommits() { g_relaxed = was_; }
 
 namespace {
 
@@ -121,9 +130,11 @@ ExpParser& exp_slot() {
 void set_s_stat3(Stat3 parser) { stat3_slot() = std::move(parser); }
 
 bool s_stat3(Tokens in, PhraseYield yield) {
-  Depth level;
-  if (stat3_slot()) return stat3_slot()(in, yield);
-  return s_stat3_plain(in, yield);
+  return memo(Memo::stat3, 0, in, yield, [&](PhraseYield y) {
+    Depth level;
+    if (stat3_slot()) return stat3_slot()(in, y);
+    return s_stat3_plain(in, y);
+  });
 }
 
 bool s_stat3_plain(Tokens in, PhraseYield yield) {

@@ -58,6 +58,47 @@ inline bool give(const std::optional<std::pair<Term, Tokens>>& r, PhraseYield yi
   return r ? yield(r->first, r->second) : false;
 }
 
+// The grammar's commits keep only their first reading. When that search
+// finds no reading of the whole sentence, the parse entry searches once
+// more with the commits relaxed: every committing step then hands on its
+// later readings too, in the grammar's order, and every alternative of a
+// choice is tried in turn, so that a reading found only past a committed
+// first reading is not lost. The two searches give the same reading to
+// every sentence that the first one reads.
+bool commits_relaxed();
+class RelaxedCommits {
+ public:
+  RelaxedCommits();
+  ~RelaxedCommits();
+  RelaxedCommits(const RelaxedCommits&) = delete;
+  RelaxedCommits& operator=(const RelaxedCommits&) = delete;
+
+ private:
+  bool was_;
+};
+
+// A step that commits: its first reading only, or (relaxed) every reading.
+template <class Parse>
+bool commit(Parse&& parse, PhraseYield yield) {
+  if (commits_relaxed()) return parse(yield);
+  return give(first_of(parse), yield);
+}
+
+// One alternative of a choice that commits once it has a reading: nothing
+// when it has none, and the choice goes on with its next alternative;
+// otherwise the caller's answer to its first reading, and the choice ends
+// there. Relaxed, the choice ends only when the caller has what it wants.
+template <class Parse>
+std::optional<bool> alternative(Parse&& parse, PhraseYield yield) {
+  if (commits_relaxed()) {
+    if (parse(yield)) return true;
+    return std::nullopt;
+  }
+  auto got = first_of(parse);
+  if (!got) return std::nullopt;
+  return yield(got->first, got->second);
+}
+
 // A conjunction list ml(or-flag, ll(separator, element, ...)): an open end
 // lets "|" after an element end it as n1 (and commit); separator_commits
 // makes a separator bind (no shorter list before it, a separator must be

@@ -2,6 +2,7 @@
 #include "analyser/sentences.h"
 
 #include "analyser/expressions.h"
+#include "analyser/parse_session.h"
 #include "analyser/sentence_util.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
@@ -32,44 +33,52 @@ namespace clause {
 
 std::string make_senttype(Tokens rest) { return rest.size() == 1 && rest[0].is(alt::exclmmark, 0) ? "e" : "n"; }
 
-Parsed s_stat(Tokens in) {
-  auto got = first_of([&](PhraseYield y) {
-    return s_subjp(in, [&](const Term& sp, Tokens r1) {
-      return s_predp(r1, [&](const Term& pp, Tokens rest) {
-        if (!tom(rest)) return kNext;
-        auto form = chk_pred_form(0, sp, pp);
-        if (!form) return kNext;
-        return y(sent(form->subjp, form->predp, kind(make_senttype(rest))), rest);
-      });
+namespace {
+
+bool statement_readings(Tokens in, bool (*ends)(Tokens), PhraseYield yield) {
+  return s_subjp(in, [&](const Term& sp, Tokens r1) {
+    return s_predp(r1, [&](const Term& pp, Tokens rest) {
+      if (!ends(rest)) return kNext;
+      auto form = chk_pred_form(0, sp, pp);
+      if (!form) return kNext;
+      return yield(sent(form->subjp, form->predp, kind(ends == tom ? make_senttype(rest) : "n")), rest);
     });
   });
-  if (got) return got;
+}
+
+}  // namespace
+
+bool s_stat(Tokens in, PhraseYield yield) {
+  if (auto r = alternative([&](PhraseYield y) { return statement_readings(in, tom, y); }, yield)) return *r;
   auto formula = formula::s_logexp(in);
-  if (formula && tom(formula->second)) return std::make_pair(t::f(alt::l, {formula->first.arg(0)}), formula->second);
-  return std::nullopt;
+  if (formula && tom(formula->second)) return yield(t::f(alt::l, {formula->first.arg(0)}), formula->second);
+  return false;
 }
 
+bool s_stat1(Tokens in, PhraseYield yield) {
+  return commit(
+      [&](PhraseYield y) {
+        return s_subjp(in, [&](const Term& sp, Tokens r1) {
+          return s_predp(r1, [&](const Term& pp, Tokens rest) { return y(sent(sp, pp, kind(make_senttype(rest))), rest); });
+        });
+      },
+      yield);
+}
+
+bool s_stat2(Tokens in, PhraseYield yield) {
+  if (auto r = alternative([&](PhraseYield y) { return statement_readings(in, tom2, y); }, yield)) return *r;
+  if (!in.empty() && in[0].is(alt::fun, 2)) return yield(in[0], in.subspan(1));
+  return false;
+}
+
+Parsed s_stat(Tokens in) {
+  return first_of([&](PhraseYield y) { return s_stat(in, y); });
+}
 Parsed s_stat1(Tokens in) {
-  return first_of([&](PhraseYield y) {
-    return s_subjp(in, [&](const Term& sp, Tokens r1) {
-      return s_predp(r1, [&](const Term& pp, Tokens rest) { return y(sent(sp, pp, kind(make_senttype(rest))), rest); });
-    });
-  });
+  return first_of([&](PhraseYield y) { return s_stat1(in, y); });
 }
-
 Parsed s_stat2(Tokens in) {
-  auto got = first_of([&](PhraseYield y) {
-    return s_subjp(in, [&](const Term& sp, Tokens r1) {
-      return s_predp(r1, [&](const Term& pp, Tokens rest) {
-        if (!tom2(rest)) return kNext;
-        auto form = chk_pred_form(0, sp, pp);
-        return form ? y(sent(form->subjp, form->predp, kind("n")), rest) : kNext;
-      });
-    });
-  });
-  if (got) return got;
-  if (!in.empty() && in[0].is(alt::fun, 2)) return std::make_pair(in[0], in.subspan(1));
-  return std::nullopt;
+  return first_of([&](PhraseYield y) { return s_stat2(in, y); });
 }
 
 std::optional<Term> s_gen_q2(int form, const Term& predp) {
@@ -85,46 +94,61 @@ std::optional<Term> s_gen_q2(int form, const Term& predp) {
   return one->rebuild(negated ? t::f(alt::no, {one->element.arg(0), s->element()}) : s->element());
 }
 
+namespace {
+
+// A statement s(subject, predicate, s(kind)), not a formula.
+bool is_statement(const Term& st) { return st.is(alt::s, 3) && st.arg(2).is(alt::s, 1); }
+
+}  // namespace
+
 bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   auto word = word_at(in, 0);
   if (!word) return false;
   Tokens after = in.subspan(1);
   // Do: the auxiliary's tense and person go to the main verb.
   if (auto dw = is_do(*word)) {
-    if (auto st = s_stat(after); st && st->first.is(alt::s, 3) && st->first.arg(2).is(alt::s, 1) && tom(st->second))
-      if (auto pp = s_gen_q2(form_of(*dw), st->first.arg(1)))
-        return yield(sent(st->first.arg(0), *pp, question("g")), st->second);
+    if (auto r = alternative(
+            [&](PhraseYield y) {
+              return s_stat(after, [&](const Term& st, Tokens rest) {
+                if (!is_statement(st) || !tom(rest)) return kNext;
+                auto pp = s_gen_q2(form_of(*dw), st.arg(1));
+                return pp ? y(sent(st.arg(0), *pp, question("g")), rest) : kNext;
+              });
+            },
+            yield))
+      return *r;
   }
   auto be = is_be(*word);
   // There: "is there a cat".
   if (be && word_at(in, 1) == "there") {
-    auto got = first_of([&](PhraseYield y) {
-      return s_subjp(in.subspan(2), [&](const Term& sp, Tokens r) {
-        if (sp.is(alt::n, 0)) return kNext;
-        return s_predp_there_is(*be, r, [&](const Term& pp, Tokens rest) {
-          return tom(rest) ? y(sent(sp, pp, question("g")), rest) : kNext;
-        });
-      });
-    });
-    if (got) return give(got, yield);
+    if (auto given = alternative(
+            [&](PhraseYield y) {
+              return s_subjp(in.subspan(2), [&](const Term& sp, Tokens r) {
+                if (sp.is(alt::n, 0)) return kNext;
+                return s_predp_there_is(*be, r, [&](const Term& pp, Tokens rest) {
+                  return tom(rest) ? y(sent(sp, pp, question("g")), rest) : kNext;
+                });
+              });
+            },
+            yield))
+      return *given;
   }
   // Passive: the be word is read back in front of the predicate.
   if (be) {
-    auto got = first_of([&](PhraseYield y) {
-      return s_subjp(after, [&](const Term& sp, Tokens r1) {
-        std::vector<Term> joined;
-        joined.reserve(r1.size() + 1);
-        joined.push_back(in[0]);
-        joined.insert(joined.end(), r1.begin(), r1.end());
-        return s_predp(joined, [&](const Term& pp, Tokens rest) {
-          if (rest.size() > r1.size() || !tom(rest)) return kNext;
-          auto form = chk_pred_form(1, sp, pp);
-          if (!form) return kNext;
-          return y(sent(form->subjp, form->predp, question("g")), in.subspan(in.size() - rest.size()));
-        });
-      });
-    });
-    if (got) return give(got, yield);
+    if (auto r = alternative(
+            [&](PhraseYield y) {
+              return s_subjp(after, [&](const Term& sp, Tokens r1) {
+                const JoinedTokens joined = join_tokens(in[0], r1);
+                return s_predp(joined.span(), [&](const Term& pp, Tokens rest) {
+                  if (rest.size() > r1.size() || !tom(rest)) return kNext;
+                  auto form = chk_pred_form(1, sp, pp);
+                  if (!form) return kNext;
+                  return y(sent(form->subjp, form->predp, question("g")), in.subspan(in.size() - rest.size()));
+                });
+              });
+            },
+            yield))
+      return *r;
   }
   // Have or be: no commitment, the predicate parser tests the end.
   if (auto hb = is_have_be(*word)) {
@@ -136,44 +160,56 @@ bool s_gen_q(int mode, Tokens in, PhraseYield yield) {
   }
   // Modal: its infinitive is the direct object.
   if (auto modal = is_verb(*word); modal && is_modal_q(modal->arg(1).as_str()) == 1) {
-    auto got = first_of([&](PhraseYield y) {
-      return s_subjp(after, [&](const Term& sp, Tokens r) {
-        return s_predp_wa_pred(1, 0, *modal, r, [&](const Term& pp, Tokens rest) {
-          return tom(rest) ? y(sent(sp, pp, question("g")), rest) : kNext;
-        });
-      });
-    });
-    if (got) return give(got, yield);
+    if (auto given = alternative(
+            [&](PhraseYield y) {
+              return s_subjp(after, [&](const Term& sp, Tokens r) {
+                return s_predp_wa_pred(1, 0, *modal, r, [&](const Term& pp, Tokens rest) {
+                  return tom(rest) ? y(sent(sp, pp, question("g")), rest) : kNext;
+                });
+              });
+            },
+            yield))
+      return *given;
   }
   // Will: the main verb in the future form.
   if (*word == "will") {
-    auto st = s_stat(after);
-    if (!st || !st->first.is(alt::s, 3) || !st->first.arg(2).is(alt::s, 1) || !tom(st->second)) return false;
-    auto one = one_verb(st->first.arg(1));
-    if (!one) return false;
-    auto s = slots(one->element);
-    if (!s || !s->verb.is(alt::w, 4)) return false;
-    s->verb = t::f(alt::w, {s->verb.arg(1), s->verb.arg(1), s->verb.arg(2), t::i(10)});
-    return yield(sent(st->first.arg(0), one->rebuild(s->element()), question("g")), st->second);
+    return commit(
+        [&](PhraseYield y) {
+          return s_stat(after, [&](const Term& st, Tokens rest) {
+            if (!is_statement(st) || !tom(rest)) return kNext;
+            auto one = one_verb(st.arg(1));
+            if (!one) return kNext;
+            auto s = slots(one->element);
+            if (!s || !s->verb.is(alt::w, 4)) return kNext;
+            s->verb = t::f(alt::w, {s->verb.arg(1), s->verb.arg(1), s->verb.arg(2), t::i(10)});
+            return y(sent(st.arg(0), one->rebuild(s->element()), question("g")), rest);
+          });
+        },
+        yield);
   }
   return false;
 }
 
-Parsed s_gen_q1(Tokens in) {
+bool s_gen_q1(Tokens in, PhraseYield yield) {
   auto word = word_at(in, 0);
-  if (!word) return std::nullopt;
+  if (!word) return false;
   auto dw = is_do(*word);
-  if (!dw) return std::nullopt;
-  auto st = s_stat1(in.subspan(1));
-  if (!st || !st->first.arg(2).is(alt::s, 1)) return std::nullopt;
-  auto one = one_verb(st->first.arg(1));
-  if (!one) return std::nullopt;
-  auto s = slots(one->element);
-  if (!s || is_have_be(s->verb)) return std::nullopt;
-  auto verb = in_form(s->verb, form_of(*dw));
-  if (!verb) return std::nullopt;
-  s->verb = *verb;
-  return std::make_pair(sent(st->first.arg(0), one->rebuild(s->element()), question("g")), st->second);
+  if (!dw) return false;
+  return s_stat1(in.subspan(1), [&](const Term& st, Tokens rest) {
+    if (!st.arg(2).is(alt::s, 1)) return kNext;
+    auto one = one_verb(st.arg(1));
+    if (!one) return kNext;
+    auto s = slots(one->element);
+    if (!s || is_have_be(s->verb)) return kNext;
+    auto verb = in_form(s->verb, form_of(*dw));
+    if (!verb) return kNext;
+    s->verb = *verb;
+    return yield(sent(st.arg(0), one->rebuild(s->element()), question("g")), rest);
+  });
+}
+
+Parsed s_gen_q1(Tokens in) {
+  return first_of([&](PhraseYield y) { return s_gen_q1(in, y); });
 }
 
 Term set_modal_dirobj1(const Term& word) {

@@ -57,10 +57,6 @@ std::optional<RawToken> read_token(std::string_view text);
 // A token text that is a name: a letter or "_" first.
 bool is_name(std::string_view token);
 
-// The white-space skipper of the dialogue: its one home is the shared string
-// helpers; the dialogue driver still finds it here.
-using strings::skipspaces;
-
 // The reports of one sentence. Each writes a line break and its message to
 // the current output and adds edit_flag; only the first moves pos (by the
 // faulty token's running position), so that pos points at the first error

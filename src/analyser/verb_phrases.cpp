@@ -1,5 +1,6 @@
 // Verb phrases: the verb group (do + not, nt, tu, will, be + participle) and
 // the objects and modifiers of its one verb word.
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
@@ -81,7 +82,19 @@ bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
   return s_oneverbp(do_form, particle, VerbWanted::any, in, yield);
 }
 
+namespace {
+bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield);
+}  // namespace
+
 bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
+  const unsigned args = (do_form == 0 ? 0u : 1u) | (particle == 0 ? 0u : 2u) | (static_cast<unsigned>(wanted) << 2);
+  return memo(Memo::oneverbp, args, in, yield,
+              [&](PhraseYield y) { return oneverbp_read(do_form, particle, wanted, in, y); });
+}
+
+namespace {
+
+bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {"pp1", "vp1"})
     if (auto name = first_var(in, tag))
@@ -136,5 +149,7 @@ bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseY
     });
   });
 }
+
+}  // namespace
 
 }  // namespace lumden

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "analyser/closed_lists.h"
+#include "analyser/parse_session.h"
 #include "analyser/readings.h"
 #include "terms/shared_state.h"
 
@@ -10,6 +11,11 @@ namespace lumden {
 
 std::optional<Term> first_reading(std::string_view word,
                                   FunctionRef<bool(const std::string& base, const Term& part, int form)> fits) {
+  if (const auto* readings = phrase::session_readings(word)) {
+    for (const phrase::WordReading& r : *readings)
+      if (fits(r.base(), r.part(), r.form())) return r.word();
+    return std::nullopt;
+  }
   std::optional<Term> found;
   sentence_state().each(t::f(fact::tw, {t::s(word), t::any(), t::any(), t::any()}), [&](const Term& tw) {
     if (!fits(tw.arg(1).as_str(), tw.arg(2), tw.arg(3).as_int())) return kNext;
@@ -77,6 +83,11 @@ std::optional<Term> noun_test(const Term& token, std::initializer_list<PronounTe
 }
 
 bool recorded(const Term& word_term) {
+  if (const auto* readings = phrase::session_readings(word_term.arg(0).as_str())) {
+    for (const phrase::WordReading& r : *readings)
+      if (r.word() == word_term) return true;
+    return false;
+  }
   return sentence_state().exists(t::f(fact::tw, word_term.args()));
 }
 

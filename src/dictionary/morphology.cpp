@@ -1,7 +1,9 @@
 #include "dictionary/morphology.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "dictionary/alphabet.h"
 #include "dictionary/dupkeys.h"
 #include "dictionary/store.h"
 #include "runtime/extdb.h"
@@ -271,7 +273,9 @@ bool check_forms(std::string_view base, const Term& part, Yield<int, const std::
   return false;
 }
 
-std::optional<std::string> check_forms(std::string_view base, const Term& part, int number) {
+namespace {
+
+std::optional<std::string> generated_form(std::string_view base, const Term& part, int number) {
   PartKind kind;
   FlagTable flags;
   switch (family_of(base, part, kind, flags)) {
@@ -285,6 +289,43 @@ std::optional<std::string> check_forms(std::string_view base, const Term& part, 
     case Family::regular: break;
   }
   return Generator(base, kind, std::move(flags), letters()).form(number);
+}
+
+// The forms asked for before, while the dictionary and the letter table
+// stay as they were: the sentence grammar asks for the same few (the verb
+// of a question in the tense of its "do") sentence after sentence.
+struct FormKey {
+  std::string base;
+  Term part;
+  int number;
+  bool operator==(const FormKey&) const = default;
+};
+struct FormKeyHash {
+  std::size_t operator()(const FormKey& k) const noexcept {
+    return std::hash<std::string>{}(k.base) * 31 + static_cast<std::size_t>(k.number);
+  }
+};
+struct FormCache {
+  std::unordered_map<FormKey, std::optional<std::string>, FormKeyHash> forms;
+  std::uint64_t dic = 0, letters = 0;
+};
+constexpr std::size_t kFormCacheLimit = 1 << 14;
+
+}  // namespace
+
+std::optional<std::string> check_forms(std::string_view base, const Term& part, int number) {
+  static auto* cache = new FormCache;  // never destroyed: usable from static destructors
+  if (cache->dic != dic_version() || cache->letters != letters_version()) {
+    cache->forms.clear();
+    cache->dic = dic_version();
+    cache->letters = letters_version();
+  }
+  FormKey key{std::string(base), part, number};
+  if (auto it = cache->forms.find(key); it != cache->forms.end()) return it->second;
+  auto form = generated_form(base, part, number);
+  if (cache->forms.size() >= kFormCacheLimit) cache->forms.clear();
+  cache->forms.emplace(std::move(key), form);
+  return form;
 }
 
 std::vector<std::pair<int, std::string>> forms_with_records(std::string_view base, const Term& part,

@@ -16,6 +16,7 @@
 #include "scripts/runner.h"
 #include "scripts/variables.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::functions {
 namespace {
@@ -23,12 +24,12 @@ namespace {
 using inference::Live;
 
 const Term& true_body() {
-  static const Term body = t::f("a", {t::s("true")});
+  static const Term body = t::f(alt::a, {t::s("true")});
   return body;
 }
 
 std::optional<std::string> string_of(const Term& stored) {
-  if (stored.is("s", 1) && stored.arg(0).is_str()) return stored.arg(0).as_str();
+  if (stored.is(alt::s, 1) && stored.arg(0).is_str()) return stored.arg(0).as_str();
   return std::nullopt;
 }
 
@@ -51,7 +52,7 @@ bool comm(const std::string& name, Live args) {
   auto term = inference::unify_term1(arg, inference::new_env());
   if (!term) return false;
   if (name == "remember") {
-    kb::insert_kb(1, "general", t::f("c", {*term, true_body()}));
+    kb::insert_kb(1, "general", t::f(alt::c, {*term, true_body()}));
     extdb::flush(DbSelector::kb);
     inference::kb_changed();
     out("\nAccepted.");
@@ -80,7 +81,7 @@ bool comm1(const std::string& name, Live args) {
   if (name == "forecast") return reactions::sel_forec_args(*tokens).has_value();
   if (name == "contents") {
     const Terms& toks = tokens->elements();
-    if (toks.empty() || !toks.front().is("s", 1) || !toks.front().arg(0).is_str()) return false;
+    if (toks.empty() || !toks.front().is(alt::s, 1) || !toks.front().arg(0).is_str()) return false;
     reactions::contents_command(toks.front().arg(0).as_str());
     return true;
   }
@@ -96,16 +97,19 @@ bool comm2(const std::string& name, Live args) {
   return scripts::sel_assign(*var, list->elements()[1]);
 }
 
-}  // namespace
-
-bool comm_goal(inference::CommandGoal which, const std::string& name, Live args) {
-  switch (which) {
-    case inference::CommandGoal::comm: return comm(name, args);
-    case inference::CommandGoal::comm1: return comm1(name, args);
-    case inference::CommandGoal::comm2: return comm2(name, args);
+bool comm_goal(inference::CommandForm form, const std::string& name, Live args) {
+  switch (form) {
+    case inference::CommandForm::comm:
+      return comm(name, args);
+    case inference::CommandForm::comm1:
+      return comm1(name, args);
+    case inference::CommandForm::comm2:
+      return comm2(name, args);
   }
   return false;
 }
+
+}  // namespace
 
 void install_command_goals() { inference::engine_services().comm = comm_goal; }
 

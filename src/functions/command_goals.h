@@ -8,16 +8,11 @@
 #include <string>
 
 #include "inference/live.h"
-#include "inference/services.h"
 
 namespace lumden::functions {
 
-// comm (one sentence, live), comm1 (the live generic terms of the
-// command's tokens) and comm2 (the variable's name and the expression), by
-// command name.
-bool comm_goal(inference::CommandGoal which, const std::string& name, inference::Live args);
-
-// Fills the engine's command-goal slot.
+// Fills the engine's command-goal slot: a goal comm, comm1 or comm2 runs the
+// command of its name with the goal's arguments.
 void install_command_goals();
 
 }  // namespace lumden::functions

@@ -95,7 +95,7 @@ std::optional<Live> inet_protocol(Live args) {
   // Setting this side's protocol is the local user's, not the peer's.
   if (refuse_for_peer()) return std::nullopt;
   if (!write(format("#inet_protocol(\"%s\")", {(*p)[0]}))) return std::nullopt;
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s((*p)[0])}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s((*p)[0])}));
   return empty_string();
 }
 

@@ -58,7 +58,7 @@ void write_values(const std::vector<Live>& values) {
 }
 
 std::optional<Live> open_file(Live args) {
-  if (!screen_cfg().exists("srv1_flag")) {
+  if (!screen_cfg().exists(fact::srv1_flag)) {
     out(std::string("\n") + kDisabled);
     return std::nullopt;
   }
@@ -108,7 +108,7 @@ std::optional<Live> write_to(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string to = str_value((*a)[0]);
-  dialogue_state().replace_all(t::f("write_to", {t::s(to)}));
+  dialogue_state().replace_all(t::f(fact::write_to, {t::s(to)}));
   return empty_result();
 }
 

@@ -22,12 +22,6 @@ namespace lumden::inference {
 
 namespace {
 
-std::optional<std::string> question_tag(const Term& q) {
-  auto type = terms::get_senttype(q);
-  if (!type || !type->is(alt::q, 1) || !type->arg(0).is_str()) return std::nullopt;
-  return type->arg(0).as_str();
-}
-
 
 // The folded value of one calc_amount run: the amount facts (one per value
 // for an operation none of the five) and, for "mean", the count.
@@ -261,7 +255,7 @@ void calc_amount(const std::string& op, const std::string& var, const Term& sent
 }
 
 bool query_kb(const Term& question) {
-  auto tag = question_tag(question);
+  auto tag = terms::question_tag(question);
   if (tag && *tag == "g") return prove_yes_no(question);
   if (auto cls = tag ? amtype_str(*tag) : std::nullopt) {
     AnswerStream stream;

@@ -559,17 +559,16 @@ class Machine {
       if (a && is_struct(*a, Alt::comm)) {
         const std::string& cname = bound_name(slot(*a, 0));
         Live cargs = slot(*a, 1);
-        const CommandGoal which = name == "comm"    ? CommandGoal::comm
-                                  : name == "comm1" ? CommandGoal::comm1
-                                                    : CommandGoal::comm2;
-        if (which == CommandGoal::comm) {  // the first argument alone
+        const CommandForm form =
+            name == "comm" ? CommandForm::comm : name == "comm1" ? CommandForm::comm1 : CommandForm::comm2;
+        if (form == CommandForm::comm) {  // the first argument alone
           Live l = deref(cargs);
           if (!is_struct(l, Alt::cons)) return fail();
           cargs = live_list({slot(l, 0)});
         }
         const auto& comm = engine_services().comm;
         Mark m = mark();
-        if (builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty(), next);
+        if (builtin([&] { return comm(form, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }

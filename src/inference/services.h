@@ -8,7 +8,6 @@
 //   set_engine_services(std::move(s));
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,8 +17,10 @@
 
 namespace lumden::inference {
 
-// The three command goals: c("comm", ...), c("comm1", ...), c("comm2", ...).
-enum class CommandGoal : std::uint8_t { comm, comm1, comm2 };
+// The form of a command goal, named as the goal's functor: comm (one live
+// sentence), comm1 (the live generic terms of the command's tokens), comm2
+// (the variable's name and the expression of an assignment).
+enum class CommandForm { comm, comm1, comm2 };
 
 struct EngineServices {
   // FUNC: the built-in function `name` applied to its live argument list, as
@@ -35,11 +36,11 @@ struct EngineServices {
   // by the built-in functions.
   std::function<bool(const std::string& name, Live args, int k)> func1;
 
-  // comm, comm1, comm2: the built-in command `name` of that goal with its
-  // live argument list; true when it succeeded. Filled by the command goals
+  // COMM: the built-in command `name` of the goal's form with its live
+  // argument list; true when it succeeded. Filled by the command goals
   // (functions/command_goals.h), which carry out the reactions' and the
   // scripts' commands.
-  std::function<bool(CommandGoal which, const std::string& name, Live args)> comm;
+  std::function<bool(CommandForm form, const std::string& name, Live args)> comm;
 };
 
 EngineServices& engine_services();

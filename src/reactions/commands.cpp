@@ -35,7 +35,7 @@ namespace lumden::reactions {
 namespace {
 
 const Term& true_body() {
-  static const Term body = t::f("a", {t::s("true")});
+  static const Term body = t::f(alt::a, {t::s("true")});
   return body;
 }
 
@@ -43,7 +43,7 @@ const Term& true_body() {
 std::optional<std::string> first_string_token(const Term& tokens) {
   if (!tokens.is_list() || tokens.elements().empty()) return std::nullopt;
   const Term& tok = tokens.elements().front();
-  if (!tok.is("s", 1) || !tok.arg(0).is_str()) return std::nullopt;
+  if (!tok.is(alt::s, 1) || !tok.arg(0).is_str()) return std::nullopt;
   return tok.arg(0).as_str();
 }
 
@@ -57,7 +57,7 @@ int delete_matching(const Term& head, const Term& body) {
 }
 
 std::string block_flag() {
-  auto f = dialogue_state().first("block_flag");
+  auto f = dialogue_state().first(fact::block_flag);
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -89,7 +89,7 @@ bool comm1_case(int leading_blanks, const std::string& text, const std::string& 
   if (name == "behavior") {
     return framed(sent, [&] {
       if (!scripts::exe_behav(tokens)) return false;
-      dialogue_state().assertz(t::f("edit_flag"));
+      dialogue_state().assertz(t::f(fact::edit_flag));
       return true;
     });
   }
@@ -144,7 +144,7 @@ bool comm_case(const std::string& name, const Term& sent) {
   }
   if (name == "forget sentence") {
     const std::string traced = trace_comm(sent);
-    if (!arg.is("c", 2)) return false;
+    if (!arg.is(alt::c, 2)) return false;
     auto head = terms::to_generic::sent_list(terms::cla_sent(arg.arg(0)));
     auto body = terms::to_generic::body_list(arg.arg(1));
     if (!head || !body) return false;
@@ -183,16 +183,10 @@ bool comm_case(const std::string& name, const Term& sent) {
 bool remember_sent(const Term& sent) {
   auto term = terms::to_generic::sent_list(sent);
   if (!term) return false;
-  kb::insert_kb(1, "general", t::f("c", {*term, true_body()}));
+  kb::insert_kb(1, "general", t::f(alt::c, {*term, true_body()}));
   extdb::flush(DbSelector::kb);
   inference::kb_changed();
   return true;
-}
-
-int forget_sent(const Term& sent) {
-  auto head = terms::to_generic::sent_list(sent);
-  if (!head) return 0;
-  return delete_matching(*head, true_body());
 }
 
 bool write_command(const Term& sent) {
@@ -217,15 +211,16 @@ void contents_command(const std::string& chain) {
 }
 
 bool command_case(int leading_blanks, const std::string& text, const Term& sent) {
-  if (sent.is("comm1", 2) && sent.arg(0).is_str()) return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
-  if (sent.is("comm2", 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == ":=") {
+  if (sent.is(alt::comm1, 2) && sent.arg(0).is_str())
+    return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
+  if (sent.is(alt::comm2, 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == ":=") {
     const Term& args = sent.arg(1);
     if (!args.is_list() || args.elements().size() < 2) return false;
     const Term& var = args.elements()[0];
-    if (!var.is("s", 1) || !var.arg(0).is_str()) return false;
-      return framed(sent, [&] { return scripts::sel_assign(var.arg(0).as_str(), args.elements()[1]); });
+    if (!var.is(alt::s, 1) || !var.arg(0).is_str()) return false;
+    return framed(sent, [&] { return scripts::sel_assign(var.arg(0).as_str(), args.elements()[1]); });
   }
-  if (sent.is("comm", 2) && sent.arg(0).is_str()) return comm_case(sent.arg(0).as_str(), sent);
+  if (sent.is(alt::comm, 2) && sent.arg(0).is_str()) return comm_case(sent.arg(0).as_str(), sent);
   return false;
 }
 

@@ -1,5 +1,5 @@
-// The command sentences (cases 7 to 25 of reaction): "run:", "remember:",
-// "forget:", "write:", "contents:", ":=", the block and problem commands.
+// The command sentences of reaction: "run:", "remember:", "forget:",
+// "write:", "contents:", ":=", the block and problem commands.
 //
 // Every case has one frame: its kind, name and argument shape are tested,
 // the "Try: " trace line is written (trace_comm), the case's steps run,
@@ -23,9 +23,6 @@ bool command_case(int leading_blanks, const std::string& text, const Term& sent)
 // remember: the sentence stored as a statement at the end of "general";
 // false when it has no stored form (a rule, a compound sentence).
 bool remember_sent(const Term& sent);
-// forget: every stored statement whose head unifies with the sentence; the
-// number deleted.
-int forget_sent(const Term& sent);
 // write: the sentence as English through the answer output's line writer
 // (cond_write); false when the writer has no English for it.
 bool write_command(const Term& sent);

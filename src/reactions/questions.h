@@ -13,8 +13,9 @@
 
 namespace lumden::reactions {
 
-// Cases 31 to 35 in their order; true when one took the question. A sentence
-// that is no question is never taken.
+// The question cases in the order above: the yes/no question, what is known
+// about X, the knowledge base's answer, " I don't know."; true when one took
+// the question. A sentence that is no question is never taken.
 bool question_case(const Term& sent);
 
 // The noun-phrase element X of "What do you know about X?" (the first of

@@ -9,7 +9,7 @@ namespace lumden::reactions {
 
 namespace {
 
-bool trace_on() { return dialogue_state().exists("trace_flag"); }
+bool trace_on() { return dialogue_state().exists(fact::trace_flag); }
 
 }  // namespace
 

@@ -79,7 +79,7 @@ void append_type_sig(std::string& out, const TypeRef& type0) {
     case TypeRef::Kind::String:
     case TypeRef::Kind::Symbol: out += "string"; return;
     case TypeRef::Kind::Char: out += "char"; return;
-    case TypeRef::Kind::Ref: out += "ref"; return;
+    case TypeRef::Kind::Reference: out += "ref"; return;
     case TypeRef::Kind::Named: out += t->name; return;
     case TypeRef::Kind::List:
       append_type_sig(out, *t->elem);

@@ -50,7 +50,7 @@ std::size_t hash_term(const Term& t, int depth) {
     case Term::Kind::Real: mix(t.as_real() == 0.0 ? 0 : std::hash<double>{}(t.as_real())); break;
     case Term::Kind::Str: mix(std::hash<std::string_view>{}(t.as_str())); break;
     case Term::Kind::Char: mix(t.as_char()); break;
-    case Term::Kind::Ref: mix(t.as_ref()); break;
+    case Term::Kind::Reference: mix(t.as_ref()); break;
     case Term::Kind::Any: break;
     case Term::Kind::List:
     case Term::Kind::Compound: {
@@ -516,8 +516,8 @@ ConsultResult FactDb::consult_text(std::string_view text, const std::string& fil
       }
       link(kind_of(fact.name()), fact, End::back);
       ++r.loaded;
-    } catch (const TermSyntaxError& e) {
-      r.problems.push_back({file_label, line_no, e.what()});
+    } catch (const TermSyntaxError& syntax) {
+      r.problems.push_back({file_label, line_no, syntax.what()});
     }
   }
   return r;

@@ -110,7 +110,7 @@ consteval std::string_view identifier_name(std::string_view identifier) {
 
 class Term {
  public:
-  enum class Kind : std::uint8_t { Int, Real, Str, Char, Ref, List, Compound, Any };
+  enum class Kind : std::uint8_t { Int, Real, Str, Char, Reference, List, Compound, Any };
 
   Term() : i_(0) {}  // the integer 0
   Term(const Term&) = default;
@@ -137,7 +137,7 @@ class Term {
   bool is_real() const { return kind_ == Kind::Real; }
   bool is_str() const { return kind_ == Kind::Str; }
   bool is_char() const { return kind_ == Kind::Char; }
-  bool is_ref() const { return kind_ == Kind::Ref; }
+  bool is_ref() const { return kind_ == Kind::Reference; }
   bool is_list() const { return kind_ == Kind::List; }
   bool is_compound() const { return kind_ == Kind::Compound; }
   bool is_any() const { return kind_ == Kind::Any; }

@@ -54,7 +54,7 @@ class Encoder {
         if (!term.is_char()) not_of_type(type);
         out_.push_back(static_cast<char>(term.as_char()));
         return;
-      case TypeRef::Kind::Ref:
+      case TypeRef::Kind::Reference:
         if (!term.is_ref()) not_of_type(type);
         put_varint(out_, term.as_ref());
         return;
@@ -119,7 +119,7 @@ class Decoder {
       case TypeRef::Kind::Char:
         need(1);
         return Term::chr(static_cast<unsigned char>(b_[p_++]));
-      case TypeRef::Kind::Ref: {
+      case TypeRef::Kind::Reference: {
         std::uint64_t r = varint();
         if (r > 0xFFFFFFFFu) corrupt("reference out of range");
         return Term::ref(static_cast<Ref>(r));

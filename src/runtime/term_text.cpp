@@ -97,7 +97,7 @@ void append_term(std::string& out, const Term& t, int depth) {
       append_escaped(out, std::string_view(&c, 1), '\'');
       break;
     }
-    case Term::Kind::Ref: out += ref_text(t.as_ref()); break;
+    case Term::Kind::Reference: out += ref_text(t.as_ref()); break;
     case Term::Kind::Any: out += '_'; break;
     case Term::Kind::List:
       if (depth >= kMaxTermDepth) throw_term_too_deep();
@@ -308,7 +308,7 @@ class Reader {
         if (c != '\'') fail("character expected");
         return one_char();
       }
-      case TypeRef::Kind::Ref:
+      case TypeRef::Kind::Reference:
         if (c != '~') fail("reference expected");
         return ref();
       case TypeRef::Kind::List: return typed_list(*type.elem);

@@ -149,7 +149,7 @@ TypeRef TypeRef::parse(std::string_view text) {
   else if (text == "string" || text == "binary") r.kind = Kind::String;
   else if (text == "symbol") r.kind = Kind::Symbol;
   else if (text == "char") r.kind = Kind::Char;
-  else if (text == "ref") r.kind = Kind::Ref;
+  else if (text == "ref") r.kind = Kind::Reference;
   else {
     if (text.empty()) throw std::invalid_argument("empty type name");
     r.kind = Kind::Named;
@@ -181,7 +181,7 @@ std::string TypeRef::text() const {
     case Kind::String: return "string";
     case Kind::Symbol: return "symbol";
     case Kind::Char: return "char";
-    case Kind::Ref: return "ref";
+    case Kind::Reference: return "ref";
     case Kind::Named: return name;
     case Kind::List: return elem->text() + "*";
   }
@@ -247,7 +247,7 @@ bool has_type_at(const Term& term, const TypeRef& type0, int depth) {
     case TypeRef::Kind::String:
     case TypeRef::Kind::Symbol: return term.is_str();
     case TypeRef::Kind::Char: return term.is_char();
-    case TypeRef::Kind::Ref: return term.is_ref();
+    case TypeRef::Kind::Reference: return term.is_ref();
     case TypeRef::Kind::List:
       if (!term.is_list()) return false;
       if (depth >= kMaxTermDepth) throw_term_too_deep();

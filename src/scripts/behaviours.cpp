@@ -15,7 +15,7 @@ FactDb& ds() { return dialogue_state(); }
 
 // The text of a string token s(Text).
 std::optional<std::string> string_token(const Term& tok) {
-  if (!tok.is("s", 1) || !tok.arg(0).is_str()) return std::nullopt;
+  if (!tok.is(alt::s, 1) || !tok.arg(0).is_str()) return std::nullopt;
   return tok.arg(0).as_str();
 }
 
@@ -41,15 +41,15 @@ bool conversation(const std::string& chain) {
 }  // namespace
 
 std::optional<std::string> string_clause_name(const Term& sent) {
-  if (!sent.is("s", 3)) return std::nullopt;
+  if (!sent.is(alt::s, 3)) return std::nullopt;
   const Term& subj = sent.arg(0);
-  if (!subj.is("s", 1) || !subj.arg(0).is("n", 1)) return std::nullopt;
+  if (!subj.is(alt::s, 1) || !subj.arg(0).is(alt::n, 1)) return std::nullopt;
   const Term& list = subj.arg(0).arg(0);
-  if (!list.is("ml", 2) || !list.arg(1).is("ll", 3)) return std::nullopt;
+  if (!list.is(alt::ml, 2) || !list.arg(1).is(alt::ll, 3)) return std::nullopt;
   const Term& link = list.arg(1);
-  if (!link.arg(2).is("n", 0)) return std::nullopt;  // exactly one element
+  if (!link.arg(2).is(alt::n, 0)) return std::nullopt;  // exactly one element
   const Term& element = link.arg(1);
-  if (!element.is("n", 3)) return std::nullopt;
+  if (!element.is(alt::n, 3)) return std::nullopt;
   return string_token(element.arg(1));
 }
 
@@ -77,10 +77,10 @@ bool exe_behav(const Term& tokens) {
 
 void del_behav_flags(const std::string& chain) {
   for (;;) {
-    auto current = ds().first(t::f("cur_chain", {Term::any()}));
+    auto current = ds().first(t::f(fact::cur_chain, {Term::any()}));
     if (!current) return;
     ds().retract(*current);
-    ds().retract(Term::compound("tell_flag", {}));
+    ds().retract(Term::compound(fact::tell_flag, {}));
     if (current->arg(0).as_str() == chain) return;
   }
 }

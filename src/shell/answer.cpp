@@ -15,15 +15,15 @@ namespace {
 // The current record's attached object (the obj fact of rec_form) in its
 // binary form; "" for none.
 std::string get_obj() {
-  auto f = rec_form().first("obj");
+  auto f = rec_form().first(fact::obj);
   return f ? f->arg(0).as_str() : std::string();
 }
 
 void set_obj(const std::string& binary) {
   if (binary.empty())
-    rec_form().clear("obj");
+    rec_form().clear(fact::obj);
   else
-    rec_form().replace_all(t::f("obj", {t::s(binary)}));
+    rec_form().replace_all(t::f(fact::obj, {t::s(binary)}));
 }
 
 const TypeRef& string_type() {
@@ -32,11 +32,11 @@ const TypeRef& string_type() {
 }
 
 int get_obj_n() {
-  auto f = app_state().first("obj_n");
+  auto f = app_state().first(fact::obj_n);
   return f ? f->arg(0).as_int() : 0;
 }
 
-void inc_obj_n() { app_state().replace_all(t::f("obj_n", {t::i(get_obj_n() + 1)})); }
+void inc_obj_n() { app_state().replace_all(t::f(fact::obj_n, {t::i(get_obj_n() + 1)})); }
 
 // The graph window shows the object anew, unless the main window is minimised.
 void redraw_graph() {
@@ -49,11 +49,11 @@ void redraw_graph() {
 
 bool write_file(const Terms& values) {
   for (const Term& v : values) {
-    if (v.is("s", 1) && v.arg(0).is_str())
+    if (v.is(alt::s, 1) && v.arg(0).is_str())
       out(v.arg(0).as_str());
-    else if (v.is("r", 1) && v.arg(0).is_real())
+    else if (v.is(alt::r, 1) && v.arg(0).is_real())
       out(real_text(v.arg(0).as_real()));
-    else if (v.is("i", 1) && v.arg(0).is_int())
+    else if (v.is(alt::i, 1) && v.arg(0).is_int())
       out(std::to_string(v.arg(0).as_int()));
     else
       return false;
@@ -86,7 +86,7 @@ void draw_obj(double value, int limit) {
 
 void draw_obj(std::string_view command) {
   if (command != "clear" || !inference::answer_window()) return;
-  app_state().clear("obj_n");
+  app_state().clear(fact::obj_n);
   set_obj("");
   redraw_graph();
 }

@@ -14,8 +14,8 @@ namespace lumden {
 // Writes string, integer and real live terms (s(..), i(..), r(..)) to the
 // current output without separators; false at the first other element.
 bool write_file(const Terms& values);
-// Appends a measured value to the "graphics" object (at most `limit` lines,
-// 0 for no limit) and redraws the graph.
+// Appends a measured value to the "graphics" object and redraws the graph;
+// the object keeps at most `limit` lines (no limit for 0).
 void draw_obj(double value, int limit);
 // "clear" empties the "graphics" object and redraws it; other commands do nothing.
 void draw_obj(std::string_view command);

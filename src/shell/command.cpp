@@ -30,23 +30,23 @@ WinHandle dlg_command_Create() {
   desktop().set_main_state(WinState::maximised);
   desktop().place_command_dialog();
   ui().process_events();
-  app_state().replace_all(t::f("commdlg_flag", {t::i(dialog)}));
+  app_state().replace_all(t::f(fact::commdlg_flag, {t::i(dialog)}));
   win_objeditor_Create();
   ui().process_events();
   win_editor_Create("");
   ui().process_events();
   win_command_Create();
   ui().process_events();
-  for (const char* f : {"noexit_flag", "call_flag", "end_cycle_flag", "block_flag", "end_if_flag", "sub_pos",
-                        "stream_type"})
-    ds().clear(f);
+  for (const FactKind& kind : {fact::noexit_flag, fact::call_flag, fact::end_cycle_flag, fact::block_flag,
+                               fact::end_if_flag, fact::sub_pos, fact::stream_type})
+    ds().clear(kind);
   return dialog;
 }
 
 }  // namespace
 
 WinHandle run_notebook() {
-  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
+  app_state().replace_all(t::f(fact::edwin_flag, {t::s("rec")}));
   return dlg_command_Create();
 }
 
@@ -61,11 +61,11 @@ void command_go() {
   WinHandle cw = command_window();
   if (!cw) return;
   // A GO while a run is going on would change the running text and position.
-  if (ds().exists("noexit_flag")) return;
+  if (ds().exists(fact::noexit_flag)) return;
   WinHandle aw = inference::answer_window();
-  app_state().replace_all(t::f("tmp_str1", {t::s(desktop().editor_text(cw))}));
+  app_state().replace_all(t::f(fact::tmp_str1, {t::s(desktop().editor_text(cw))}));
   set_pos(desktop().caret(cw) - 1);
-  ds().clear("break_flag");
+  ds().clear(fact::break_flag);
   if (aw) desktop().focus(aw);
   dialogue();
   desktop().focus(cw);
@@ -77,21 +77,21 @@ bool command_exit() {
   // uses the knowledge base that the exit would close: it is asked to stop,
   // and the exit can be given again once it has.
   const bool proving = inference::proof_running();
-  if (proving) ds().add("break_flag");
-  if (proving || ds().exists("noexit_flag") || ds().exists("wait_flag1")) {
+  if (proving) ds().add(fact::break_flag);
+  if (proving || ds().exists(fact::noexit_flag) || ds().exists(fact::wait_flag1)) {
     out("\nPlease wait...");
     return false;
   }
   return true;
 }
 
-void command_break() { ds().add("break_flag"); }
+void command_break() { ds().add(fact::break_flag); }
 
 void command_help() { desktop().show_help(program_file("lumden.hlp")); }
 
 void command_dialog_closed() {
   // The timers set on the dialog end with it (functions/timers.h).
-  app_state().clear("commdlg_flag");
+  app_state().clear(fact::commdlg_flag);
   enable_dialogue_menus(true);
   destroy_txt();
   destroy_obj();

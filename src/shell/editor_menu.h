@@ -90,9 +90,6 @@ struct KeyModifiers {
 };
 EditorAnswer editor_key(WinHandle window, EditorKey key, KeyModifiers mods);
 
-// The user events (3, 4) .. (3, 8): handled with no action; others declined.
-EditorAnswer editor_user_event(int kind, int code);
-
 // The window's remembered file ("" for none) and its mask: "*.scp" for the
 // command window, "*.txt" for every other.
 std::string edit_fname(WinHandle window);

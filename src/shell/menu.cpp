@@ -40,7 +40,7 @@ const std::map<int, bool (*)()>& own_handlers() {
       {menu_id::kExit, [] { return done([] { desktop().close_main_window(); }); }},
       {menu_id::kEditor,
        [] {
-         app_state().replace_all(t::f("edwin_flag", {t::s("editor")}));
+         app_state().replace_all(t::f(fact::edwin_flag, {t::s("editor")}));
          return win_sepeditor_Create("") != 0;
        }},
       {menu_id::kSimplifiedStart, [] { return done(toggle_simplified_start); }},

@@ -8,21 +8,24 @@ namespace lumden::shell {
 
 namespace {
 
+// The answers: the chosen entry's position plus 1, or no entry matched.
+constexpr int kNoEntry = 0, kYes = 1, kNo = 2, kHelp = 3;
+
 // The answer of a "Choose" list: position plus 1; a cancel is the first entry.
 int choose(const std::vector<std::string>& entries, int preselected) {
   auto choice = ui().select_from_list("Choose", entries, preselected - 1);
-  return choice ? choice->index + 1 : 1;
+  return choice ? choice->index + 1 : kYes;
 }
 
 }  // namespace
 
 bool yes_no_act(int answer) {
   switch (answer) {
-    case 0:
-    case 1:
-    case 2:
+    case kNoEntry:
+    case kYes:
+    case kNo:
       return true;
-    case 3:
+    case kHelp:
       out_mess("  Help file is not available.");
       return false;
     default:

@@ -12,21 +12,21 @@ void proc_err(int code) { stop_run_with_error(get_errmsg(code)); }
 
 void stop_run_with_error(const std::string& text) {
   ui().beep();
-  dialogue_state().add("edit_flag");
+  dialogue_state().add(fact::edit_flag);
   ui().error("Error", text);
   io().close(Stream::ansfil);
 }
 
 void bee_beep() {
-  if (dialogue_state().exists("beep_flag")) ui().beep();
+  if (dialogue_state().exists(fact::beep_flag)) ui().beep();
 }
 
 void show_object(const Term& sent) {
-  if (dialogue_state().exists("object_flag")) ui().note("SARVEL OBJECT", term_text(sent));
+  if (dialogue_state().exists(fact::object_flag)) ui().note("SARVEL OBJECT", term_text(sent));
 }
 
 void check_break() {
-  if (dialogue_state().exists("break_flag")) throw RunError(err::kBreak);
+  if (dialogue_state().exists(fact::break_flag)) throw RunError(err::kBreak);
 }
 
 }  // namespace lumden

@@ -5,6 +5,7 @@
 
 #include "dictionary/store.h"
 #include "import/import.h"
+#include "kb/kb_commands.h"
 #include "kb/kb_file.h"
 #include "records/db_files.h"
 #include "runtime/error_messages.h"
@@ -22,7 +23,7 @@ namespace {
 
 // Refreshes the remembered rectangle of a bar with its present outer rectangle.
 void refresh_bar(std::string_view role) {
-  auto old = screen_cfg().first(t::f("rect", {t::s(role), t::any(), t::any()}));
+  auto old = screen_cfg().first(t::f(fact::rect, {t::s(role), t::any(), t::any()}));
   if (!old) return;
   screen_cfg().retract(*old);
   WinHandle bar = old->arg(1).as_int();
@@ -63,7 +64,7 @@ Rect working_rect(const Rect& c) {
 
 bool start_up() {
   try {
-    screen_cfg().retract_all(t::f("rect", {t::any(), t::any(), t::any()}));
+    screen_cfg().retract_all(t::f(fact::rect, {t::any(), t::any(), t::any()}));
     read_screen_cfg();
     import::read_imp_cfg();
     check_remwin();
@@ -79,10 +80,10 @@ bool start_up() {
     place_main_window();
     refresh_bar("toolbar");
     refresh_bar("help");
-    app_state().replace_all(t::f("tmp_str1", {t::s("")}));
+    app_state().replace_all(t::f(fact::tmp_str1, {t::s("")}));
     std::string dir = current_dir();
-    app_state().replace_all(t::f("work_dir", {t::s(dir)}));
-    app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
+    app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));
+    app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
     begin_dic();
     import::load_conv_dic();
     kb::open_kb(DbSelector::kb, dir + "inf.kbo", Place::in_file);
@@ -111,14 +112,14 @@ bool shut_down() {
   step(records::remember_templates);
   step([] {
     for (const char* role : {"screen", "task", "toolbar", "help"})
-      screen_cfg().retract_all(t::f("rect", {t::s(role), t::any(), t::any()}));
+      screen_cfg().retract_all(t::f(fact::rect, {t::s(role), t::any(), t::any()}));
   });
   step(save_screen_cfg);
   step([] {
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   });
   step(end_dic);
-  step([] { semantics().clear_all(); });
+  step(kb::end_prog);
   return ok;
 }
 

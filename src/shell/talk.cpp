@@ -44,10 +44,12 @@ Talk& talk() {
 }
 
 // The sock facts: sock(name, connection), newest first; the name is always "".
+LUMDEN_FACT_KIND(sock, "string, integer")
+
 FactDb& socks() {
   static FactDb* db = [] {
     on_reset_state([] { socks().clear_all(); });
-    return new FactDb("talk_socks", "sock(string, integer)");
+    return new FactDb("talk_socks", {sock});
   }();
   return *db;
 }
@@ -91,9 +93,7 @@ std::string event_text(const SocketEvent& e) {
 
 // Something else is running: a local dialogue, a run of an earlier message
 // of the peer's, or a proof (a timer's rule, a wait inside one).
-bool busy() {
-  return dialogue_state().exists("noexit_flag") || talk().peer_runs > 0 || inference::proof_running();
-}
+bool busy() { return dialogue_state().exists(fact::noexit_flag) || talk().peer_runs > 0 || inference::proof_running(); }
 
 bool conn_err(int code) {
   switch (code) {
@@ -153,7 +153,7 @@ bool proc_inet_str2(const std::string& name, std::string_view rest) {
 void proc_inet_str1(const std::string& s) {
   // No knowledge base, no rules: nothing to prove.
   if (!extdb::is_open(get_kb_name().sel)) return;
-  functions::ehandler_event("str", t::f("s", {t::s(s)}));
+  functions::ehandler_event("str", t::f(alt::s, {t::s(s)}));
 }
 
 // A message run as the dialogue's input; what arrives meanwhile waits.
@@ -186,14 +186,13 @@ void accepted(const SocketEvent& e) {
     return;
   }
   talk().live.insert(e.conn);
-  socks().asserta(t::f("sock", {t::s(""), t::i(e.conn)}));
+  socks().asserta(t::f(sock, {t::s(""), t::i(e.conn)}));
   out("\nServer: " + event_text(e));
 }
 
 }  // namespace
 
 void set_socket_layer(SocketLayer* layer) { layer_slot() = layer; }
-SocketLayer* socket_layer() { return layer_slot(); }
 
 void talk_event(const SocketEvent& e) {
   using K = SocketEvent::Kind;
@@ -227,7 +226,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
   // peer: it gives way to the new open (its records go, quietly).
   if (talk().mode == Mode::client && talk().live.empty()) {
     if (layer) layer->close_all();
-    socks().clear("sock");
+    socks().clear(sock);
     talk().mode = Mode::closed;
     talk().queue.clear();
   }
@@ -241,7 +240,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
     if (conn <= 0) return conn_err(-conn);
     talk().mode = Mode::client;
     talk().live.insert(conn);
-    socks().asserta(t::f("sock", {t::s(""), t::i(conn)}));
+    socks().asserta(t::f(sock, {t::s(""), t::i(conn)}));
     out("\nConnecting...");
     return true;
   }
@@ -258,7 +257,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
 
 void inetmsg_close() {
   if (SocketLayer* layer = layer_slot()) layer->close_all();
-  socks().clear("sock");
+  socks().clear(sock);
   talk().mode = Mode::closed;
   talk().live.clear();
   talk().queue.clear();
@@ -267,7 +266,7 @@ void inetmsg_close() {
 
 bool inetmsg_write(const std::string& text) {
   SocketLayer* layer = layer_slot();
-  for (const Term& f : socks().all("sock")) {
+  for (const Term& f : socks().all(sock)) {
     if (!f.arg(0).as_str().empty()) continue;
     out("\nWrite: " + text);
     if (layer && layer->write(f.arg(1).as_int(), text)) return true;
@@ -286,7 +285,7 @@ bool proc_inet_str(const std::string& s) {
     inference::clear_txt();
     return inference::add_txt(s);
   }
-  if (dialogue_state().exists(t::f("inet_protocol", {t::s("natural")}))) {
+  if (dialogue_state().exists(t::f(fact::inet_protocol, {t::s("natural")}))) {
     run_for_peer(s);
     return true;
   }
@@ -322,8 +321,8 @@ void check_remote_control() {
 
 void toggle_remote_control() {
   FactDb& db = screen_cfg();
-  bool on = !db.retract(t::f("remote_ctl_flag"));
-  if (on) db.add("remote_ctl_flag");
+  bool on = !db.retract(t::f(fact::remote_ctl_flag));
+  if (on) db.add(fact::remote_ctl_flag);
   desktop().check_menu_item(menu_id::kAllowRemoteControl, on);
 }
 

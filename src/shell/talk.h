@@ -87,7 +87,6 @@ class SocketLayer {
 
 // The layer in use (none: every open fails with "Not able to create Socket").
 void set_socket_layer(SocketLayer* layer);
-SocketLayer* socket_layer();
 // The layer hands every event here (from the event loop, under guarded).
 void talk_event(const SocketEvent& event);
 

@@ -15,12 +15,12 @@
 namespace lumden {
 namespace {
 
-WinHandle first_window(std::string_view fact) {
-  auto f = app_state().first(fact);
+WinHandle first_window(const FactKind& kind) {
+  auto f = app_state().first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
 
-bool description_mode() { return app_state().exists(t::f("edwin_flag", {t::s("rec")})); }
+bool description_mode() { return app_state().exists(t::f(fact::edwin_flag, {t::s("rec")})); }
 bool main_maximised() { return desktop().main_state() == WinState::maximised; }
 
 // Where an editor of the role opens: its remembered rectangle when Remember
@@ -33,7 +33,7 @@ std::optional<Rect> remembered_place(std::string_view role) {
   return r->rect;
 }
 
-void forget_file_name(WinHandle w) { app_state().retract_all(t::f("edit_fname", {t::i(w), t::any()})); }
+void forget_file_name(WinHandle w) { app_state().retract_all(t::f(fact::edit_fname, {t::i(w), t::any()})); }
 
 // Every new editor window starts without a file and in the editor font of
 // the last Font command; a font store that cannot be read gives the default
@@ -65,7 +65,7 @@ WinHandle open_description(EditorKind plain_kind, const std::string& title, cons
   if (!w) return 0;
   created(w);
   record_place("editor", w);
-  if (rec) app_state().replace_all(t::f("txt_flag", {t::i(w)}));
+  if (rec) app_state().replace_all(t::f(fact::txt_flag, {t::i(w)}));
   return w;
 }
 
@@ -76,8 +76,8 @@ void close(WinHandle w) {
 
 }  // namespace
 
-WinHandle object_window() { return first_window("obj_flag"); }
-WinHandle command_window() { return first_window("comm_flag"); }
+WinHandle object_window() { return first_window(fact::obj_flag); }
+WinHandle command_window() { return first_window(fact::comm_flag); }
 
 WinHandle win_editor_Create(const std::string& text) {
   return open_description(EditorKind::plain, "Description", text);
@@ -91,7 +91,7 @@ WinHandle win_objeditor_Create() {
   WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", records::get_txt(), remembered_place("object"));
   if (!w) return 0;
   created(w);
-  app_state().replace_all(t::f("obj_flag", {t::i(w)}));
+  app_state().replace_all(t::f(fact::obj_flag, {t::i(w)}));
   record_place("object", w);
   return w;
 }
@@ -100,17 +100,17 @@ WinHandle win_command_Create() {
   WinHandle w = desktop().open_editor(EditorKind::command, "Command", take_init_txt(), std::nullopt);
   if (!w) return 0;
   created(w);
-  app_state().replace_all(t::f("comm_flag", {t::i(w)}));
-  screen_cfg().retract_all(t::f("commrect", {t::s("command"), t::any(), t::any()}));
+  app_state().replace_all(t::f(fact::comm_flag, {t::i(w)}));
+  screen_cfg().retract_all(t::f(fact::commrect, {t::s("command"), t::any(), t::any()}));
   if (auto r = desktop().client_rect(w)) put_rect1("command", "command", w, *r);
-  app_state().retract_all(t::f("edwin_type", {t::any(), t::s("command")}));
-  app_state().add("edwin_type", {t::i(w), t::s("command")});
+  app_state().retract_all(t::f(fact::edwin_type, {t::any(), t::s("command")}));
+  app_state().add(fact::edwin_type, {t::i(w), t::s("command")});
   return w;
 }
 
 bool put_rect(std::string_view role, WinHandle window, const Rect& rect) {
   if (role != "editor" && role != "object" && role != "graphics") return false;
-  const char* fam = main_maximised() ? "commrect" : "rect";
+  const FactKind& fam = main_maximised() ? fact::commrect : fact::rect;
   screen_cfg().retract_all(t::f(fam, {t::s(role), t::any(), t::any()}));
   return put_rect1(main_maximised() ? "command" : "normal", role, window, rect);
 }
@@ -125,9 +125,10 @@ bool editor_resized(WinHandle window) {
 
 void editor_destroyed(WinHandle window) {
   FactDb& app = app_state();
-  for (const char* f : {"txt_flag", "obj_flag", "comm_flag"}) app.retract_all(t::f(f, {t::i(window)}));
+  for (const FactKind& kind : {fact::txt_flag, fact::obj_flag, fact::comm_flag})
+    app.retract_all(t::f(kind, {t::i(window)}));
   forget_file_name(window);
-  app.retract_all(t::f("edwin_type", {t::i(window), t::any()}));
+  app.retract_all(t::f(fact::edwin_type, {t::i(window), t::any()}));
 }
 
 void destroy_txt() {
@@ -144,7 +145,7 @@ void destroy_comm() {
 
 std::string take_init_txt() {
   auto script = simpl_start_script();
-  auto work = app_state().first("work_dir");
+  auto work = app_state().first(fact::work_dir);
   if (!script || !work) return {};
   set_current_dir(work->arg(0).as_str());
   std::string text;

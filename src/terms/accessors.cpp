@@ -57,6 +57,12 @@ std::optional<Term> get_senttype(const Term& sent) {
 }
 bool get_senttype(const Term& sent, const Term& senttype) { return equal_to(get_senttype(sent), senttype); }
 
+std::optional<std::string> question_tag(const Term& sent) {
+  auto type = get_senttype(sent);
+  if (!type || !type->is(alt::q, 1) || !type->arg(0).is_str()) return std::nullopt;
+  return type->arg(0).as_str();
+}
+
 std::optional<Term> get_subjp(const Term& sent) {
   if (sent.is(alt::s, 3)) return sent.arg(0);
   return std::nullopt;

@@ -414,7 +414,7 @@ TEST_F(Shipped, ConfusingReadingsOfFunctionWordsAreLeftOut) {
       {"he", "he", "n"},   {"his", "hi", "n"},  {"does", "doe", "n"}, {"is", "i", "n"},  {"as", "a", "n"},
       {"may", "may", "n"}, {"no", "no", "n"},   {"so", "so", "n"},  {"if", "if", "n"},
       {"bother", "both", "adj"}, {"eacher", "each", "adj"}, {"oner", "one", "adj"},
-      {"about", "about", "adj"}, {"like", "like", "n"},
+      {"about", "about", "adj"},
   };
   for (const Case& c : cases)
     for (const Reading& r : all(c.word))

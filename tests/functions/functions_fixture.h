@@ -30,12 +30,12 @@ namespace lumden::functions::testing {
 using inference::Live;
 
 // ---- stored terms ----
-inline Term sv(std::string_view name) { return t::f("v", {t::s(name)}); }
-inline Term si(int i) { return t::f("i", {t::i(i)}); }
-inline Term sr(double r) { return t::f("r", {t::r(r)}); }
-inline Term ss(std::string_view text) { return t::f("s", {t::s(text)}); }
-inline Term sc(std::string_view name, Terms args = {}) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-inline Term sfun(std::string_view name, Terms args = {}) { return t::f("fun", {t::s(name), t::l(std::move(args))}); }
+inline Term sv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+inline Term si(int i) { return t::f(alt::i, {t::i(i)}); }
+inline Term sr(double r) { return t::f(alt::r, {t::r(r)}); }
+inline Term ss(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
+inline Term sc(std::string_view name, Terms args = {}) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+inline Term sfun(std::string_view name, Terms args = {}) { return t::f(alt::fun, {t::s(name), t::l(std::move(args))}); }
 // A goal calling a function, and a body of goals joined by ",".
 inline Term call_goal(std::string_view name, Terms args = {}) { return sc("fun", {sfun(name, std::move(args))}); }
 inline Term conj(std::vector<Term> goals) {
@@ -71,7 +71,7 @@ class FunctionsTest : public lumden::testing::FreshState {
     set_ui(&ui_);
     set_clock_port(&clock_);
     install_functions();
-    app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
+    app_state().replace_all(t::f(fact::work_dir, {t::s(cwd())}));
   }
   void TearDown() override {
     set_clock_port(nullptr);
@@ -82,10 +82,10 @@ class FunctionsTest : public lumden::testing::FreshState {
 
   // An empty knowledge base for rules of the test's own.
   void open_kb() {
-    screen_cfg().clear("indexing_flag");
+    screen_cfg().clear(fact::indexing_flag);
     kb::open_kb(DbSelector::kb, cwd() + "f.kbo", Place::in_file);
   }
-  void store_rule(const Term& head, const Term& body) { kb::insert_kb(1, "general", t::f("c", {head, body})); }
+  void store_rule(const Term& head, const Term& body) { kb::insert_kb(1, "general", t::f(alt::c, {head, body})); }
 
   // FUNC on stored arguments: the result's text, or "fails"; the bindings
   // of the arguments' variables stay in env_.

@@ -100,17 +100,18 @@ TEST_F(NetFunctions, OpenCloseAndWriteGoToTheTalkWithExactArguments) {
 
 TEST_F(NetFunctions, InetProtocolTellsThePeerThenSetsItsOwn) {
   connected = false;
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s("plain")}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("plain")}));
   EXPECT_EQ(call("inet_protocol", args({s("natural")})), "fails");
-  EXPECT_TRUE(dialogue_state().exists(t::f("inet_protocol", {t::s("plain")})));
+  EXPECT_TRUE(dialogue_state().exists(t::f(fact::inet_protocol, {t::s("plain")})));
   connected = true;
   EXPECT_EQ(call("inet_protocol", args({s("natural talk")})), "\"\"");
   EXPECT_EQ(calls.back(), "write #inet_protocol(\"natural talk\")");
-  EXPECT_EQ(dialogue_state().all("inet_protocol"), (std::vector<Term>{t::f("inet_protocol", {t::s("natural talk")})}));
+  EXPECT_EQ(dialogue_state().all(fact::inet_protocol),
+            (std::vector<Term>{t::f(fact::inet_protocol, {t::s("natural talk")})}));
 }
 
 TEST_F(NetFunctions, ASentenceOfThePeersOpensNoSocketAndSetsNoProtocol) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_EQ(call("open_inet", args({s("server"), s(""), i(50100)})), "fails");
   EXPECT_EQ(call("inet_protocol", args({s("natural")})), "fails");
   EXPECT_EQ(call("write_inet", args({s("An answer.")})), "\"\"");  // answering stays possible
@@ -118,7 +119,7 @@ TEST_F(NetFunctions, ASentenceOfThePeersOpensNoSocketAndSetsNoProtocol) {
   EXPECT_EQ(ui_.messages(),
             "\nNot for the peer: Settings\\Allow remote control is off."
             "\nNot for the peer: Settings\\Allow remote control is off.");
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   EXPECT_EQ(call("open_inet", args({s("server"), s(""), i(50100)})), "\"\"");
 }
 

@@ -8,6 +8,7 @@
 #include "functions_fixture.h"
 #include "runtime/output.h"
 #include "support/answer_window.h"
+#include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -25,8 +26,8 @@ class Output : public FunctionsTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void file_io(bool on) {
-    screen_cfg().clear("srv1_flag");
-    if (on) screen_cfg().add("srv1_flag");
+    screen_cfg().clear(fact::srv1_flag);
+    if (on) screen_cfg().add(fact::srv1_flag);
   }
   // The answer window of the test, opened empty; what it shows.
   void answer_window() { window_ = std::make_unique<lumden::testing::FakeAnswerWindow>(); }
@@ -88,21 +89,21 @@ TEST_F(Output, OnlyANameInsideTheWorkDirectoryIsOpened) {
 TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
   answer_window();
   EXPECT_EQ(call("write_answer", {ss("x")}), "fails");  // outside a run
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   { std::ofstream(cwd() + "answer.txt") << "before"; }
   EXPECT_EQ(call("write_answer", {ss("sum: "), si(12)}), "s(\"\")");
   EXPECT_EQ(file("answer.txt"), "sum: 12");
   EXPECT_EQ(window(), "sum: 12");
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   EXPECT_EQ(call("write_answer", {ss(", more")}), "s(\"\")");
   EXPECT_EQ(window(), "sum: 12, more");
   EXPECT_FALSE(io().is_open(Stream::ansfil));
   // A run from the peer has no answer file.
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_EQ(call("write_answer", {ss("x")}), "fails");
   // Without an answer window the file is written and the function fails.
-  dialogue_state().clear("stream_type");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().clear(fact::stream_type);
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   window_->close();
   EXPECT_EQ(call("write_answer", {ss("!")}), "fails");
   EXPECT_EQ(file("answer.txt"), "sum: 12, more!");
@@ -110,17 +111,17 @@ TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
 
 TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   answer_window();
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   inference::cond_write("one");
   EXPECT_EQ(ui_.messages(), "\none");
   EXPECT_EQ(call("write_to", {ss("answer")}), "s(\"\")");
-  EXPECT_EQ(dialogue_state().count("write_to"), 1u);
+  EXPECT_EQ(dialogue_state().count(fact::write_to), 1u);
   ui_.clear_messages();
   inference::cond_write("two");
   inference::cond_write("three");
   EXPECT_EQ(window(), "\nthree");  // each line replaces the last one
   EXPECT_EQ(ui_.messages(), "");
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   inference::cond_write("four");
   EXPECT_EQ(window(), "\nthree\nfour");
   // No answer window: the line stands in the file and in the message window.
@@ -131,11 +132,11 @@ TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   // Any other destination, or a run from the peer: the message window.
   answer_window();
   ui_.clear_messages();
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   inference::cond_write("six");
   EXPECT_EQ(call("write_to", {ss("screen")}), "s(\"\")");
-  dialogue_state().clear("stream_type");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().clear(fact::stream_type);
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   inference::cond_write("seven");
   EXPECT_EQ(ui_.messages(), "\nsix\nseven");
   EXPECT_EQ(window(), "");

@@ -216,7 +216,7 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
   EXPECT_FALSE(main().maximised());
 
   // The bars' rectangles are remembered once each, as the desktop gives them.
-  EXPECT_EQ(screen_cfg().count("rect"), 4u);
+  EXPECT_EQ(screen_cfg().count(fact::rect), 4u);
   auto toolbar = get_rect("toolbar", "normal");
   ASSERT_TRUE(toolbar);
   EXPECT_EQ(toolbar->rect, *program_->desktop().outer_rect(program_->desktop().tool_bar()));
@@ -325,7 +325,7 @@ TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
     analysed.push_back(text);
     return t::l({});
   };
-  steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+  steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f(alt::n); };
   // The sentence with "stop" is not handled: the run stops in front of it.
   steps_.reaction = [](int, const std::string& text, const Term&) {
     return text.find("stop") == std::string::npos;
@@ -430,7 +430,7 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
-    dialogue_state().add("edit_flag");
+    dialogue_state().add(fact::edit_flag);
     return std::nullopt;
   };
   editor_titled("Command")->editor()->setPlainText("Wait for me.");
@@ -548,7 +548,7 @@ TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
 }
 
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   QtDesktop& d = program_->desktop();
   // The step waits in the Trace dialog until its Continue is pressed.
   QTimer::singleShot(30, [&] {
@@ -571,7 +571,7 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   }
   settle();
   EXPECT_EQ(d.trace_dialog(), nullptr);
-  EXPECT_FALSE(dialogue_state().exists("dlg_continue_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::dlg_continue_flag));
 }
 
 TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
@@ -757,7 +757,7 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   EditorWindow* w = editor_titled("Editor");
   ASSERT_NE(w, nullptr);
   const std::string file = cwd() + "saved.txt";
-  app_state().add("edit_fname", {t::i(w->handle()), t::s(file)});
+  app_state().add(fact::edit_fname, {t::i(w->handle()), t::s(file)});
   w->editor()->insertPlainText("Kept on F2.");
   ASSERT_TRUE(w->editor()->document()->isModified());
   press(w, Qt::Key_F2);
@@ -784,7 +784,7 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   w->menu_action(editor_id::kExit)->trigger();
   settle();
   EXPECT_EQ(editor_titled("Editor"), nullptr);
-  EXPECT_FALSE(app_state().exists("edit_fname"));
+  EXPECT_FALSE(app_state().exists(fact::edit_fname));
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
@@ -835,11 +835,11 @@ TEST_F(EditorWindowTest, FieldKeysOutsideALabelAreLeftToTheTextControl) {
   w->editor()->setPlainText("#Title: x");
   w->set_caret(1);
   press(w, Qt::Key_F7, Qt::ControlModifier);
-  EXPECT_EQ(app_state().first("curr_field"), t::f("curr_field", {t::s("title")}));
-  app_state().clear("curr_field");
+  EXPECT_EQ(app_state().first(fact::curr_field), t::f(fact::curr_field, {t::s("title")}));
+  app_state().clear(fact::curr_field);
   w->set_caret(9);
   press(w, Qt::Key_F7, Qt::ControlModifier);
-  EXPECT_FALSE(app_state().exists("curr_field"));
+  EXPECT_FALSE(app_state().exists(fact::curr_field));
 }
 
 TEST_F(EditorWindowTest, EditorsOpenInTheStoredFont) {

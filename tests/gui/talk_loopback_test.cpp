@@ -126,7 +126,7 @@ TEST_F(TalkLoopback, ChatControlAndDisconnectWithAServer) {
 TEST_F(TalkLoopback, SplitAndMergedMessagesNeitherBreakNorLoseTheConnection) {
   Peer peer;
   serve(peer);
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   // Two control messages in one write arrive as one message: the first is
   // obeyed with the rest of the bytes in its argument text.
   peer.send("#msg(\"one\")#msg(\"two\")");

@@ -10,6 +10,7 @@
 #include "reactions/commands.h"
 #include "reactions/contents.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -25,9 +26,9 @@ class Commands : public ReactionTest {
     return ui_.messages();
   }
   // The facts of the kinds, in table order, as text.
-  std::string facts(std::initializer_list<const char*> kinds) {
+  std::string facts(std::initializer_list<FactKind> kinds) {
     std::string out;
-    for (const char* kind : kinds)
+    for (const FactKind& kind : kinds)
       for (const Term& f : dialogue_state().all(kind)) out += (out.empty() ? "" : " ") + term_text(f);
     return out;
   }
@@ -37,42 +38,45 @@ class Commands : public ReactionTest {
 // each row starts from a fresh dialogue state, types what it needs first,
 // then the command, and shows what the handler left.
 TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
-  kb::insert_kb(0, "Chain1", t::f("s", {read("John is a teacher.")}));
-  kb::insert_kb(0, "story", t::f("c", {head_of("Mary is a doctor."), t::f("a", {t::s("true")})}));
+  kb::insert_kb(0, "Chain1", t::f(alt::s, {read("John is a teacher.")}));
+  kb::insert_kb(0, "story", t::f(alt::c, {head_of("Mary is a doctor."), t::f(alt::a, {t::s("true")})}));
   struct Case {
     const char* before;  // typed first, "" for nothing
     const char* text;    // typed behind 3 blanks
-    std::initializer_list<const char*> kinds;  // the facts the row looks at
+    std::initializer_list<FactKind> kinds;  // the facts the row looks at
     const char* facts;
     const char* messages;
   } cases[] = {
-      // 13 characters and 3 blanks: the way back; the name lower-cased.
-      {"", "call: \"Sub1\".", {"ret_sub_pos", "call_flag"}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
-      {"", "variables: \"real\" \"@X\".", {"proc_var"}, "proc_var(\"\",\"@X\",r(0.0))", ""},
-      {"variables: \"real\" \"@X\".", "@X := @X + 1.", {"proc_var"}, "proc_var(\"\",\"@X\",r(1.0))", ""},
-      {"", "block: \"subroutine\" \"S2\".", {"sub_pos"}, "sub_pos(\"s2\",0)", ""},
-      {"", "block: \"compile to\" \"A\".", {"block_flag", "cur_chain"}, "block_flag(\"comp\") cur_chain(\"A\")", ""},
-      {"block: \"compile to\" \"A\".", "end block: \"compile\".", {"block_flag", "cur_chain"}, "", ""},
-      {"", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", {"block_flag"}, "block_flag(\"cyc @I\")", ""},
-      {"", "start block: \"chapter\"; \"C1\"; John is a teacher.", {"block_flag1"}, "block_flag1(\"chapt\",\"C1\")", ""},
-      {"start block: \"chapter\"; \"C1\"; John is a teacher.", "end block: \"chapter\"; \"C1\".", {"block_flag1"}, "", ""},
-      {"", "solve problem: \"p1\".", {"probl_id0"}, "probl_id0(\"p1\",\"1\")", ""},
-      {"solve problem: \"p1\".", "end problem: \"p1\".", {"probl_id0", "probl_id"}, "",
+      // The way back is 13 characters and 3 blanks; the name lower-cased.
+      {"", "call: \"Sub1\".", {fact::ret_sub_pos, fact::call_flag}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
+      {"", "variables: \"real\" \"@X\".", {fact::proc_var}, "proc_var(\"\",\"@X\",r(0.0))", ""},
+      {"variables: \"real\" \"@X\".", "@X := @X + 1.", {fact::proc_var}, "proc_var(\"\",\"@X\",r(1.0))", ""},
+      {"", "block: \"subroutine\" \"S2\".", {fact::sub_pos}, "sub_pos(\"s2\",0)", ""},
+      {"", "block: \"compile to\" \"A\".", {fact::block_flag, fact::cur_chain},
+       "block_flag(\"comp\") cur_chain(\"A\")", ""},
+      {"block: \"compile to\" \"A\".", "end block: \"compile\".", {fact::block_flag, fact::cur_chain}, "", ""},
+      {"", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", {fact::block_flag}, "block_flag(\"cyc @I\")", ""},
+      {"", "start block: \"chapter\"; \"C1\"; John is a teacher.", {fact::block_flag1},
+       "block_flag1(\"chapt\",\"C1\")", ""},
+      {"start block: \"chapter\"; \"C1\"; John is a teacher.", "end block: \"chapter\"; \"C1\".",
+       {fact::block_flag1}, "", ""},
+      {"", "solve problem: \"p1\".", {fact::probl_id0}, "probl_id0(\"p1\",\"1\")", ""},
+      {"solve problem: \"p1\".", "end problem: \"p1\".", {fact::probl_id0, fact::probl_id}, "",
        "\nI don't see a problem in p1.\n Can't find solution: p1.\n Can't solve problem: p1."},
-      {"", "run: \"Chain1\".", {"cur_chain", "run_chain_flag"}, "", "\nAccepted."},  // the chain name unchanged
-      {"", "use chapter: \"story\".", {"cur_chain", "tell_flag"}, "", ""},
-      {"", "behavior: \"on\" \"Chain1\".", {"edit_flag"}, "edit_flag", "\nAccepted."},
+      {"", "run: \"Chain1\".", {fact::cur_chain, fact::run_chain_flag}, "", "\nAccepted."},  // the chain name unchanged
+      {"", "use chapter: \"story\".", {fact::cur_chain, fact::tell_flag}, "", ""},
+      {"", "behavior: \"on\" \"Chain1\".", {fact::edit_flag}, "edit_flag", "\nAccepted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     dialogue_state().clear_all();
-    dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     if (*c.before) say(c.before);
     clear_answers();
     EXPECT_EQ(say_at(3, c.text), c.messages);
     EXPECT_EQ(facts(c.kinds), c.facts);
     EXPECT_EQ(answers(), std::string(c.text).starts_with("use chapter") ? "\n MARY is doctor.\n" : "");  // told
-    EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+    EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
   }
 }
 
@@ -80,21 +84,21 @@ TEST_F(Commands, AWrongShapeOrAFailingHandlerIsNoReaction) {
   for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3.", "behavior: \"on\" \"nowhere\".",
                            "start block: \"cycle\"."}) {
     SCOPED_TRACE(text);
-    dialogue_state().clear("edit_flag");
+    dialogue_state().clear(fact::edit_flag);
     EXPECT_EQ(say(text), kNoReaction);
   }
 }
 
 TEST_F(Commands, RememberStoresAStatementInGeneralAndARuleIsNoReaction) {
-  dialogue_state().add("kb_section", {t::s("present")});
+  dialogue_state().add(fact::kb_section, {t::s("present")});
   EXPECT_EQ(say("remember: John likes Mary."), "\nAccepted.");
   const std::vector<Term> general = chain("general");
   ASSERT_EQ(general.size(), 1u);
-  EXPECT_EQ(general[0], t::f("c", {head_of("John likes Mary."), t::f("a", {t::s("true")})}));
+  EXPECT_EQ(general[0], t::f(alt::c, {head_of("John likes Mary."), t::f(alt::a, {t::s("true")})}));
   // A rule has no stored form as a statement (typed, the whole sentence
   // reads as a rule, so the command is made here).
   ui_.clear_messages();
-  reaction(0, "", t::f("comm", {t::s("remember"), read("John likes Mary if Mary likes John.")}));
+  reaction(0, "", t::f(alt::comm, {t::s("remember"), read("John likes Mary if Mary likes John.")}));
   EXPECT_EQ(ui_.messages(), kNoReaction);
   EXPECT_EQ(say("remember:."), kNoReaction);
   EXPECT_EQ(chain("general").size(), 1u);
@@ -109,14 +113,14 @@ TEST_F(Commands, ForgetCountsWhatItDeleted) {
 TEST_F(Commands, WriteGoesThroughTheLineWriter) {
   EXPECT_EQ(say("write: John likes Mary."), "\n JOHN likes MARY.");
   // Routed to the answer: the line goes into the answer file and window.
-  dialogue_state().add("write_to", {t::s("answer")});
+  dialogue_state().add(fact::write_to, {t::s("answer")});
   EXPECT_EQ(say("write: John likes Mary."), "");
   EXPECT_EQ(window(), "\n JOHN likes MARY.");
   EXPECT_EQ(say("write:."), kNoReaction);
 }
 
 TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   desk().when_idle = [] { inference::trace_continue(); };
   EXPECT_EQ(say("remember: John likes Mary."),
             "\nTry:  remember: JOHN likes MARY.\nSuccess:  remember: JOHN likes MARY.\nAccepted.");
@@ -128,9 +132,9 @@ TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
 // blanks further in, and a chapter that uses itself listed once.
 TEST_F(Commands, ContentsListsTheChaptersUsedAndEndsOnACycle) {
   auto use = [&](const char* name) {
-    return t::f("s", {read(std::string("use chapter: \"") + name + "\".")});
+    return t::f(alt::s, {read(std::string("use chapter: \"") + name + "\".")});
   };
-  auto statement = [&](const char* text) { return t::f("c", {head_of(text), t::f("a", {t::s("true")})}); };
+  auto statement = [&](const char* text) { return t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}); };
   kb::insert_kb(0, "c1", statement("John likes Mary."));
   kb::insert_kb(0, "c1", use("c2"));
   kb::insert_kb(0, "c1", statement("Mary likes John."));  // not a first entry: no line

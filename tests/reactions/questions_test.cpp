@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reaction_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(Questions, AYesNoQuestionIsProvedAndAnsweredInTheMessageWindowAndToThePee
   EXPECT_EQ(answers(), "");  // nothing goes to the answer file
   EXPECT_EQ(say("does Mary like John?"), "\n No.");
   // In add-answer mode the window keeps its text.
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   set_window("kept");
   EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
   EXPECT_EQ(window(), "kept");
@@ -35,7 +36,7 @@ TEST_F(Questions, AYesNoQuestionIsProvedAndAnsweredInTheMessageWindowAndToThePee
 TEST_F(Questions, WithNoAnswerWindowAYesNoQuestionStillGetsItsOneReply) {
   close_window();
   EXPECT_EQ(say("does John like Mary?"), "\n No.");
-  EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
   say("John likes Mary.");
   EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
   EXPECT_EQ(answers(), "");  // not proved again as an ordinary question
@@ -73,7 +74,7 @@ TEST_F(Questions, WhatIsKnownAboutSomethingIsListedInTheAnswerWindow) {
 TEST_F(Questions, AQuestionWhoseAnsweringFailsGetsIDontKnow) {
   // An amount question with nothing to count in its subject.
   Term s = read("John likes Mary.");
-  const Term question = t::f("s", {s.arg(0), s.arg(1), t::f("q", {t::s("sa")})});
+  const Term question = t::f(alt::s, {s.arg(0), s.arg(1), t::f(alt::q, {t::s("sa")})});
   set_window("old");
   ui_.clear_messages();
   reaction(0, "", question);
@@ -83,10 +84,10 @@ TEST_F(Questions, AQuestionWhoseAnsweringFailsGetsIDontKnow) {
 
 TEST_F(Questions, AQuestionDuringATellingStartsItsAnswerOnALineOfItsOwn) {
   say("John is a teacher.");
-  dialogue_state().add("add_flag");  // the answers gather in the file, as a telling writes it
+  dialogue_state().add(fact::add_flag);  // the answers gather in the file, as a telling writes it
   say("who is a teacher?");
   EXPECT_EQ(answers(), " JOHN is teacher.\n");
-  dialogue_state().add("tell_flag");
+  dialogue_state().add(fact::tell_flag);
   say("who is a teacher?");
   EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
   say("is John a teacher?");  // a yes/no question writes no answer, and no line

@@ -41,13 +41,13 @@ class ReactionTest : public lumden::testing::FreshState {
     for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
       std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, std::filesystem::path(cwd()) / f);
     declare_dictionary_types();
-    app_state().replace_all(t::f("exe_dir", {t::s(cwd())}));
+    app_state().replace_all(t::f(fact::exe_dir, {t::s(cwd())}));
     ASSERT_TRUE(begin_dic());
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     saved_engine_ = inference::engine_services();
     install_reactions();  // the sentences of chain runs come back here
     // A local dialogue run: answers go into the answer file and window.
-    dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
     inference::set_peer_write([this](const std::string& text) {
       peer_ += text;
@@ -76,16 +76,16 @@ class ReactionTest : public lumden::testing::FreshState {
   // The action run for a sentence the peer sent: its answers go to the peer.
   template <class Action>
   void from_peer(Action action) {
-    dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
     action();
-    dialogue_state().retract(t::f("stream_type", {t::s("inet")}));
+    dialogue_state().retract(t::f(fact::stream_type, {t::s("inet")}));
   }
 
   // The sentence term of a typed sentence; the test fails when it has none.
   Term read(const std::string& text) {
     auto sent = read_sentence(text);
     EXPECT_TRUE(sent) << text;
-    return sent ? *sent : t::f("n");
+    return sent ? *sent : t::f(alt::n);
   }
   // Types the sentence; gives what reached the message window.
   std::string say(const std::string& text) {
@@ -105,9 +105,9 @@ class ReactionTest : public lumden::testing::FreshState {
   // The stored head of a typed statement, as a statement would store it.
   Term head_of(const std::string& text) {
     Term s = read(text);
-    auto g = terms::to_generic::sent_list(t::f("s", {s.arg(0), s.arg(1), t::f("s", {t::s("n")})}));
+    auto g = terms::to_generic::sent_list(t::f(alt::s, {s.arg(0), s.arg(1), t::f(alt::s, {t::s("n")})}));
     EXPECT_TRUE(g);
-    return g ? *g : t::f("n");
+    return g ? *g : t::f(alt::n);
   }
 
   lumden::testing::ScriptedUi ui_;

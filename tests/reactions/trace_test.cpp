@@ -5,6 +5,7 @@
 #include "inference/trace_dialog.h"
 #include "reaction_fixture.h"
 #include "reactions/trace.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -15,7 +16,7 @@ class CommandTrace : public ReactionTest {
     ReactionTest::SetUp();
     // The user presses Continue in the Trace dialog as soon as a line waits.
     desk().when_idle = [] {
-      EXPECT_TRUE(dialogue_state().exists("wait_click_flag"));
+      EXPECT_TRUE(dialogue_state().exists(fact::wait_click_flag));
       inference::trace_continue();
     };
   }
@@ -29,7 +30,7 @@ TEST_F(CommandTrace, OffWritesAndOpensNothing) {
 }
 
 TEST_F(CommandTrace, OnATryLineWaitsAndASuccessLineFollowsBothOnTheScreen) {
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   // The answer file is the current output: the trace still goes to the screen.
   io().open(Stream::ansfil, cwd() + "answer.txt", OpenMode::write);
   io().set_write_device(Stream::ansfil);
@@ -42,12 +43,12 @@ TEST_F(CommandTrace, OnATryLineWaitsAndASuccessLineFollowsBothOnTheScreen) {
   EXPECT_EQ(ui_.messages(), "\nTry:  JOHN is teacher.\nSuccess:  JOHN is teacher.");
   EXPECT_TRUE(desk().trace_dialog_open());
   EXPECT_EQ(desk().waits(), 1);  // at the "Try: " line only
-  EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_click_flag));
 }
 
 TEST_F(CommandTrace, ASentenceWithNoEnglishIsATraceErrorWithNoWait) {
-  dialogue_state().add("trace_flag");
-  EXPECT_EQ(trace_comm(t::f("n")), "");
+  dialogue_state().add(fact::trace_flag);
+  EXPECT_EQ(trace_comm(t::f(alt::n)), "");
   trace_comm1("Success: ", "");
   EXPECT_EQ(ui_.messages(), "\nTrace error.\nSuccess: ");
   EXPECT_TRUE(desk().trace_dialog_open());  // by the "Success: " line, which does not wait

@@ -2,6 +2,7 @@
 
 #include "scripts/problems.h"
 #include "scripts_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
@@ -26,20 +27,20 @@ TEST_F(Problems, NumbersCountTheOpenProblems) {
   EXPECT_TRUE(solve("A"));
   EXPECT_EQ(get_bkgr_id(), "2");
   EXPECT_TRUE(solve("B"));
-  EXPECT_EQ(dialogue_state().first("probl_id0"), t::f("probl_id0", {t::s("B"), t::s("2")}));
-  EXPECT_EQ(dialogue_state().all("pr_sp"), (std::vector<Term>{t::f("pr_sp", {t::s("pr_sp_B")}),
-                                                                t::f("pr_sp", {t::s("pr_sp_A")})}));
+  EXPECT_EQ(dialogue_state().first(fact::probl_id0), t::f(fact::probl_id0, {t::s("B"), t::s("2")}));
+  EXPECT_EQ(dialogue_state().all(fact::pr_sp),
+            (std::vector<Term>{t::f(fact::pr_sp, {t::s("pr_sp_B")}), t::f(fact::pr_sp, {t::s("pr_sp_A")})}));
   EXPECT_EQ(count("probl_flag"), 1);
   EXPECT_TRUE(exe_end_probl(quoted("B")));  // empty: not solved, but closed
   EXPECT_EQ(get_bkgr_id(), "2");
-  EXPECT_EQ(dialogue_state().first("probl_id0"), t::f("probl_id0", {t::s("A"), t::s("1")}));
+  EXPECT_EQ(dialogue_state().first(fact::probl_id0), t::f(fact::probl_id0, {t::s("A"), t::s("1")}));
 }
 
 TEST_F(Problems, SolveRefusesAnUnnamedProblemAndANumberBeingSolved) {
   EXPECT_FALSE(exe_solve(sentence("John", "is", "be", "teacher"), "1"));
-  dialogue_state().add("probl_id", {t::s("other"), t::s("1")});
+  dialogue_state().add(fact::probl_id, {t::s("other"), t::s("1")});
   EXPECT_FALSE(exe_solve(quoted("P"), "1"));
-  EXPECT_FALSE(dialogue_state().exists("probl_id0"));
+  EXPECT_FALSE(dialogue_state().exists(fact::probl_id0));
   EXPECT_FALSE(exe_end_probl(sentence("John", "is", "be", "teacher")));
 }
 
@@ -47,7 +48,7 @@ TEST_F(Problems, AnEmptyProblemGivesItsThreeTextsAndStopsTheDialogue) {
   ASSERT_TRUE(solve("P"));
   EXPECT_TRUE(exe_end_probl(quoted("P")));
   EXPECT_EQ(ui_.messages(), "\nI don't see a problem in P.\n Can't find solution: P.\n Can't solve problem: P.");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_TRUE(runs_.empty());
   EXPECT_EQ(count("probl_id0") + count("probl_id") + count("bkgr_flag") + count("pr_sp") + count("probl_flag") +
                 count("find_solu_flag"),
@@ -59,13 +60,13 @@ TEST_F(Problems, AProblemThatIsNotOpenDeletesNothing) {
   store("pr_sp_general", statement(goal_));
   EXPECT_TRUE(exe_end_probl(quoted("general")));
   EXPECT_EQ(ui_.messages(), "\n Can't solve problem: general.");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_EQ(entries("general").size(), 1u);
   EXPECT_EQ(entries("pr_sp_general").size(), 1u);
 
   // With a stop pending nothing is written either.
   ui_.clear_messages();
-  dialogue_state().add("stop_flag");
+  dialogue_state().add(fact::stop_flag);
   EXPECT_TRUE(exe_end_probl(quoted("general")));
   EXPECT_EQ(ui_.messages(), "");
   EXPECT_EQ(entries("general").size(), 1u);
@@ -73,8 +74,11 @@ TEST_F(Problems, AProblemThatIsNotOpenDeletesNothing) {
 
 TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   // John wins if Mary buys bread and Mary cooks soup; each of those is an action.
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(buy_),
-                                                                              t::f("c", {t::s(","), t::l({generic(cook_), sa("true")})})})})}));
+  store("general",
+        t::f(alt::c,
+             {generic(goal_),
+              t::f(alt::c, {t::s(","),
+                            t::l({generic(buy_), t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})})})}));
   action(buy_);
   action(cook_);
   ASSERT_TRUE(solve("P"));
@@ -82,8 +86,8 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   store("pr_sp_P", statement(sentence("Mary", "has", "have", "money")));
   on_run = [] {
     // The solution runs as a problem being solved, no longer collecting.
-    EXPECT_TRUE(dialogue_state().exists(t::f("probl_id", {t::s("P"), t::s("1")})));
-    EXPECT_FALSE(dialogue_state().exists("find_solu_flag"));
+    EXPECT_TRUE(dialogue_state().exists(t::f(fact::probl_id, {t::s("P"), t::s("1")})));
+    EXPECT_FALSE(dialogue_state().exists(fact::find_solu_flag));
   };
   EXPECT_TRUE(exe_end_probl(quoted("P")));
   EXPECT_EQ(ui_.messages(), "");
@@ -94,15 +98,18 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   EXPECT_EQ(count("probl_id") + count("find_solu_flag") + count("bcktrck_ch_ptr1") + count("bcktrck_ch_ptr") +
                 count("cur_chain"),
             0);
-  EXPECT_FALSE(dialogue_state().exists("edit_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
 }
 
 TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
   // John wins if Mary buys bread and Ann is a nurse (never); else if Mary cooks soup.
   const Term never = sentence("Ann", "is", "be", "nurse");
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(buy_),
-                                                                              t::f("c", {t::s(","), t::l({generic(never), sa("true")})})})})}));
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(cook_), sa("true")})})}));
+  store("general",
+        t::f(alt::c,
+             {generic(goal_),
+              t::f(alt::c, {t::s(","),
+                            t::l({generic(buy_), t::f(alt::c, {t::s(","), t::l({generic(never), sa("true")})})})})}));
+  store("general", t::f(alt::c, {generic(goal_), t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})}));
   action(buy_);
   action(cook_);
   ASSERT_TRUE(solve("P"));
@@ -112,8 +119,13 @@ TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
 }
 
 TEST_F(Problems, AGoalWithoutProofLeavesNoSolutionChain) {
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(buy_),
-                                                                              t::f("c", {t::s(","), t::l({generic(sentence("Ann", "is", "be", "nurse")), sa("true")})})})})}));
+  store(
+      "general",
+      t::f(alt::c,
+           {generic(goal_),
+            t::f(alt::c, {t::s(","), t::l({generic(buy_),
+                                           t::f(alt::c, {t::s(","), t::l({generic(sentence("Ann", "is", "be", "nurse")),
+                                                                          sa("true")})})})})}));
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", goal_);
@@ -140,7 +152,7 @@ TEST_F(Problems, ABreakInTheProofClosesTheProblemAndTheCollectingMode) {
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", buy_);
-  dialogue_state().add("break_flag");  // the next unification breaks
+  dialogue_state().add(fact::break_flag);  // the next unification breaks
   try {
     exe_end_probl(quoted("P"));
     ADD_FAILURE() << "no break";
@@ -153,7 +165,7 @@ TEST_F(Problems, ABreakInTheProofClosesTheProblemAndTheCollectingMode) {
   EXPECT_FALSE(has_chain("P"));
   EXPECT_FALSE(has_chain("pr_sp_P"));
   // The number is free again.
-  dialogue_state().clear("break_flag");
+  dialogue_state().clear(fact::break_flag);
   EXPECT_TRUE(solve("Q"));
 }
 
@@ -161,7 +173,7 @@ TEST_F(Problems, ABreakInTheSolutionRunClosesTheProblemToo) {
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", buy_);
-  on_run = [] { dialogue_state().add("break_flag"); };  // the run breaks off after its first entry
+  on_run = [] { dialogue_state().add(fact::break_flag); };  // the run breaks off after its first entry
   EXPECT_THROW(exe_end_probl(quoted("P")), RunError);
   EXPECT_EQ(runs_, std::vector<std::string>{"P"});
   EXPECT_FALSE(has_chain("P"));

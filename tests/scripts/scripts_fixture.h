@@ -36,7 +36,7 @@ class EventUi : public lumden::testing::ScriptedUi {
  public:
   void process_events() override {
     ScriptedUi::process_events();
-    if (in_wait && dialogue_state().exists("wait_flag1")) in_wait();
+    if (in_wait && dialogue_state().exists(fact::wait_flag1)) in_wait();
     if (on_events) on_events();
   }
   std::function<void()> on_events;
@@ -45,35 +45,37 @@ class EventUi : public lumden::testing::ScriptedUi {
 
 // ---- typed sentences, as the analyser makes them ----
 inline Term word(const std::string& w, const std::string& base, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+  return t::f(alt::w, {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
-inline Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
-inline Term np(const Term& noun) { return t::f("n", {one(t::f("n", {t::f("n"), noun, t::f("n")}))}); }
-inline Term statement_type() { return t::f("s", {t::s("n")}); }
+inline Term one(const Term& element) {
+  return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})});
+}
+inline Term np(const Term& noun) { return t::f(alt::n, {one(t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}))}); }
+inline Term statement_type() { return t::f(alt::s, {t::s("n")}); }
 inline Term sentence(const std::string& subject, const std::string& verb, const std::string& base,
                      const std::string& object = "", Term type = statement_type()) {
-  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
-  Term vp = t::f("vp", {word(verb, base, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
-  return t::f("s", {t::f("s", {np(word(subject, subject, "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}),
-                    std::move(type)});
+  Term d = object.empty() ? t::f(alt::n) : t::f(alt::d, {np(word(object, object, "n", 1))});
+  Term vp = t::f(alt::vp, {word(verb, base, "v", 5), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  return t::f(alt::s, {t::f(alt::s, {np(word(subject, subject, "n", 1))}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}),
+                       std::move(type)});
 }
 inline Term imperative(const std::string& verb, const std::string& object = "") {
-  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
-  Term vp = t::f("vp", {word(verb, verb, "v", 1), d, t::f("n"), t::f("n"), t::f("n")});
-  return t::f("s", {t::f("n"), t::f("p", {t::f("vp", {one(vp)})}), t::f("o")});
+  Term d = object.empty() ? t::f(alt::n) : t::f(alt::d, {np(word(object, object, "n", 1))});
+  Term vp = t::f(alt::vp, {word(verb, verb, "v", 1), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  return t::f(alt::s, {t::f(alt::n), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), t::f(alt::o)});
 }
 // "Name" alone in quotation marks: the string clause of the commands.
 inline Term quoted(const std::string& name) {
-  return t::f("s", {t::f("s", {np(t::f("s", {t::s(name)}))}), t::f("n"), statement_type()});
+  return t::f(alt::s, {t::f(alt::s, {np(t::f(alt::s, {t::s(name)}))}), t::f(alt::n), statement_type()});
 }
 inline Term generic(const Term& sent) { return *terms::to_generic::sent_list(sent); }
-inline Term sa(const char* text) { return t::f("a", {t::s(text)}); }
+inline Term sa(const char* text) { return t::f(alt::a, {t::s(text)}); }
 // A stored statement and a stored rule of one condition.
-inline Term statement(const Term& sent) { return t::f("c", {generic(sent), sa("true")}); }
+inline Term statement(const Term& sent) { return t::f(alt::c, {generic(sent), sa("true")}); }
 inline Term rule(const Term& head, const Term& condition) {
-  return t::f("c", {generic(head), t::f("c", {t::s(","), t::l({generic(condition), sa("true")})})});
+  return t::f(alt::c, {generic(head), t::f(alt::c, {t::s(","), t::l({generic(condition), sa("true")})})});
 }
-inline Term stored(const Term& sent) { return t::f("s", {sent}); }
+inline Term stored(const Term& sent) { return t::f(alt::s, {sent}); }
 
 class ScriptsTest : public lumden::testing::FreshState {
  protected:
@@ -82,11 +84,11 @@ class ScriptsTest : public lumden::testing::FreshState {
     saved_engine_ = inference::engine_services();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
-    app_state().add("work_dir", {t::s(cwd())});
-    dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+    app_state().add(fact::work_dir, {t::s(cwd())});
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
     // A wait time of none: each wait looks at the user's events once.
-    dialogue_state().replace_all(t::f("wait_t", {t::i(0)}));
+    dialogue_state().replace_all(t::f(fact::wait_t, {t::i(0)}));
     ui_.in_wait = [this] {
       ++waits_;
       if (on_wait) on_wait();
@@ -96,7 +98,7 @@ class ScriptsTest : public lumden::testing::FreshState {
     // carried out replies with itself, a line in the message window.
     sentence_reactions().execute = [](const Term& sent) { out("\n" + write_sent(sent).value_or("(no English)")); };
     sentence_reactions().react = [this](const Term& sent) {
-      auto chain = dialogue_state().first("cur_chain");
+      auto chain = dialogue_state().first(fact::cur_chain);
       const std::string name = chain ? chain->arg(0).as_str() : std::string();
       if (runs_.empty() || runs_.back() != name) {
         runs_.push_back(name);

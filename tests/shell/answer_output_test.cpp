@@ -20,7 +20,7 @@ class AnswerOutput : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    analyse_every_sentence_as(t::f("n"));
+    analyse_every_sentence_as(t::f(alt::n));
     // Every sentence is a question with two answer lines.
     steps_.reaction = [](int, const std::string& text, const Term&) {
       inference::open_ansstream();
@@ -49,7 +49,7 @@ TEST_F(AnswerOutput, WithoutAddModeTheFileHoldsTheAnswerAndTheWindowItsLastLine)
 
 TEST_F(AnswerOutput, InAddModeTheFileAndTheWindowGainEveryLine) {
   write("answer.txt", "an earlier answer\n");
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   go("Who? Why?");
   EXPECT_EQ(read("answer.txt"),
             "an earlier answer\n First answer to Who?\n Second answer.\n First answer to Why?\n Second answer.\n");
@@ -72,7 +72,7 @@ TEST_F(AnswerOutput, APeerDialogueSendsTheAnswersToThePeerAndNothingToTheFile) {
 
 TEST_F(AnswerOutput, TheAnswerFileFollowsTheWorkDirectory) {
   std::filesystem::create_directory(path("work"));
-  app_state().replace_all(t::f("work_dir", {t::s(path("work") + "/")}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(path("work") + "/")}));
   go("Where?");
   EXPECT_EQ(read("work/answer.txt"), " First answer to Where?\n Second answer.\n");
   EXPECT_EQ(read("answer.txt"), "<missing>");
@@ -120,7 +120,7 @@ TEST_F(AnswerOutput, WithoutAnAnswerWindowTheWindowOperationsFail) {
   EXPECT_FALSE(inference::replace_txt("x"));
   EXPECT_FALSE(inference::clear_txt1());
   EXPECT_FALSE(inference::add_txt("x"));
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   EXPECT_TRUE(inference::clear_txt());  // the add mode does not touch the window at all
   draw_obj(1.5, 3);
   EXPECT_EQ(graphics_text(), "");
@@ -138,8 +138,8 @@ TEST_F(AnswerOutput, WriteFileWritesValuesWithoutSeparators) {
   bool ok = false;
   steps_.reaction = [&](int, const std::string&, const Term&) {
     inference::open_ansstream();
-    ok = write_file({t::f("s", {t::s("total ")}), t::f("r", {t::r(2.5)}), t::f("i", {t::i(3)})});
-    EXPECT_FALSE(write_file({t::f("s", {t::s("|a")}), t::f("v", {t::s("X")}), t::f("s", {t::s("b")})}));
+    ok = write_file({t::f(alt::s, {t::s("total ")}), t::f(alt::r, {t::r(2.5)}), t::f(alt::i, {t::i(3)})});
+    EXPECT_FALSE(write_file({t::f(alt::s, {t::s("|a")}), t::f(alt::v, {t::s("X")}), t::f(alt::s, {t::s("b")})}));
     EXPECT_TRUE(write_file({}));
     inference::close_ansstream();
     return true;
@@ -163,7 +163,7 @@ TEST_F(AnswerOutput, TheGraphicsObjectKeepsAtMostTheLimitOfLines) {
   draw_obj("clear");
   draw_obj(2.5, 3);
   EXPECT_EQ(graphics_text(), "2.5\n");
-  EXPECT_EQ(app_state().all("obj_n"), (Terms{t::f("obj_n", {t::i(1)})}));
+  EXPECT_EQ(app_state().all(fact::obj_n), (Terms{t::f(fact::obj_n, {t::i(1)})}));
   draw_obj("other");
   EXPECT_EQ(graphics_text(), "2.5\n");
 }

@@ -26,7 +26,7 @@ class DialogueLoop : public ShellTest {
                          std::to_string(offset) + "|" + text);
       return t::l({});
     };
-    steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+    steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f(alt::n); };
     steps_.reaction = [](int, const std::string&, const Term&) { return true; };
     steps_.send_as = [this](const std::string& text) {
       if (!connected) return false;
@@ -111,7 +111,7 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
 }
 
 TEST_F(DialogueLoop, APositionBeyondTheTextOnlyGivesTheEndMessage) {
-  app_state().replace_all(t::f("tmp_str1", {t::s("Hi.")}));
+  app_state().replace_all(t::f(fact::tmp_str1, {t::s("Hi.")}));
   set_pos(10);
   dialogue();
   EXPECT_TRUE(analysed.empty());
@@ -122,7 +122,7 @@ TEST_F(DialogueLoop, NothingReactingStopsTheRunInFrontOfTheSentence) {
   steps_.reaction = nullptr;  // the reactions themselves, which take nothing of the empty sentence
   go("First. Second.");
   EXPECT_EQ(ui_.messages(), "\n No reaction for this sentence.");
-  EXPECT_TRUE(dialogue_state().exists("stop_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
   EXPECT_EQ(caret(), 1);
 }
 
@@ -140,7 +140,7 @@ TEST_F(DialogueLoop, AStepFailingWithoutAStopRequestIsNotTakenAgain) {
 }
 
 TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
-  dialogue_state().add("run_chain_flag");
+  dialogue_state().add(fact::run_chain_flag);
   go("One. Two.");
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|One."}));
   EXPECT_EQ(ui_.messages(), "");
@@ -148,19 +148,19 @@ TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
 }
 
 TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));  // an outer routing
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));  // an outer routing
   go("One.");
-  EXPECT_FALSE(dialogue_state().exists("noexit_flag"));
-  EXPECT_EQ(dialogue_state().all("stream_type"), (Terms{t::f("stream_type", {t::s("inet")})}));
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));  // stays until the next run
+  EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+  EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("inet")})}));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));  // stays until the next run
 }
 
 TEST_F(DialogueLoop, APeerTextRunsFromItsStartAndLeavesNoPosition) {
   set_pos(7);
   inet_dialogue("Hello there. Bye.");
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|Hello there.", "@12 ^14 1|Bye."}));
-  EXPECT_FALSE(dialogue_state().exists("pos"));
-  EXPECT_FALSE(dialogue_state().exists("stream_type"));
+  EXPECT_FALSE(dialogue_state().exists(fact::pos));
+  EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
 }
 
 TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {
@@ -222,7 +222,7 @@ TEST_F(DialogueLoop, ScanStrReportsAnUnclosedQuoteAtTheRunningPosition) {
   EXPECT_FALSE(scan_str(4, '"', "never closed"));
   EXPECT_EQ(ui_.messages(), "\n   Quotation marks not closed.");
   EXPECT_EQ(get_pos(), 14);
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
 }
 
 }  // namespace

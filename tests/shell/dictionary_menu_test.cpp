@@ -81,7 +81,7 @@ TEST_F(DictionaryMenu, ShowDirectoriesAndChangeWorkDirectory) {
 TEST_F(DictionaryMenu, ContinueDialogueSetsTheDialoguesStopRequest) {
   user_.answers({"#1"});
   EXPECT_FALSE(add_w("Blorf"));
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
 }
 
 TEST_F(DictionaryMenu, AnAddedWordSurvivesSaveDictionaryAndARestart) {

@@ -297,9 +297,6 @@ TEST_F(EditorMenuTest, OtherCommandsArePassedOnToTheMainWindowAndOwnIdsAreDeclin
   EXPECT_EQ(command(w, id::kClose), EditorAnswer::handled);
   EXPECT_TRUE(desk().log().empty());
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_EQ(editor_user_event(3, 4), EditorAnswer::handled);
-  EXPECT_EQ(editor_user_event(3, 8), EditorAnswer::handled);
-  EXPECT_EQ(editor_user_event(3, 9), EditorAnswer::declined);
 }
 
 TEST_F(EditorMenuTest, FieldNameIsReadOnlyWithTheCaretInsideALabel) {
@@ -337,24 +334,24 @@ TEST_F(EditorMenuTest, FieldKeyListPutsTheFieldsValueOnTheClipboard) {
 
   desk().set_caret(w, 9);  // on the value: no field
   EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::declined);
-  EXPECT_FALSE(app_state().exists("curr_field"));
+  EXPECT_FALSE(app_state().exists(fact::curr_field));
 
   desk().set_caret(w, 1);  // on the "#"
   EXPECT_EQ(editor_key(w, EditorKey::f8, {true, true, false}), EditorAnswer::declined);  // Ctrl+Shift+F8
   // The key list needs the record file: it shows nothing, and with no value
   // of the field the key is declined.
   EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::declined);
-  EXPECT_EQ(app_state().first("curr_field")->arg(0).as_str(), "title");
+  EXPECT_EQ(app_state().first(fact::curr_field)->arg(0).as_str(), "title");
   // The field's value, as the key list leaves it on OK, goes to the clipboard.
-  rec_form().add("value", {t::s("title"), t::s("Chosen key")});
+  rec_form().add(fact::value, {t::s("title"), t::s("Chosen key")});
   EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::handled);
   EXPECT_EQ(desk().clipboard(), "Chosen key");
 
   // Ctrl+F7: the field's link, none in the settings, so nothing is shown.
   desk().set_caret(w, 13);
   EXPECT_EQ(editor_key(w, EditorKey::f7, ctrl), EditorAnswer::handled);
-  EXPECT_EQ(app_state().first("curr_field")->arg(0).as_str(), "author");
-  EXPECT_EQ(app_state().all("curr_field").size(), 1u);
+  EXPECT_EQ(app_state().first(fact::curr_field)->arg(0).as_str(), "author");
+  EXPECT_EQ(app_state().all(fact::curr_field).size(), 1u);
   EXPECT_TRUE(ui_.events().empty());
 }
 

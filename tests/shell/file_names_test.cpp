@@ -14,6 +14,7 @@
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
 #include "support/strict_ui.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -63,8 +64,8 @@ class CyrillicProgram : public ShellTest {
 TEST_F(CyrillicProgram, StartsThereAndShowsItsDirectoriesAsWritten) {
   ASSERT_TRUE(started_) << user_.transcript();
   const std::string dir = name("");
-  EXPECT_EQ(app_state().first("exe_dir")->arg(0).as_str(), dir);
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), dir);
+  EXPECT_EQ(app_state().first(fact::exe_dir)->arg(0).as_str(), dir);
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), dir);
   // The dictionary beside the program was found and opened.
   std::vector<std::string> went;
   ddic("went", [&](const Reading& r) {
@@ -92,7 +93,7 @@ TEST_F(CyrillicProgram, ASimplifiedStartScriptInACyrillicDirectorySurvivesAResta
   restart();
   ASSERT_TRUE(started_) << user_.transcript();
   EXPECT_EQ(current_dir(), name(kScriptDir) + "/");
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), name(kScriptDir) + "/");
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), name(kScriptDir) + "/");
   EXPECT_EQ(user_.messages(), " Use File\\Dialogue to start.");
   ASSERT_TRUE(menu_command(menu_id::kDialogue));
   EXPECT_EQ(desk().editor_text(command_window()), "John is a teacher.");
@@ -102,8 +103,8 @@ TEST_F(CyrillicProgram, AnswersGoToAnswerTxtInACyrillicWorkDirectory) {
   fs::create_directory(dir_ / kWorkDir);
   user_.answers({name(kWorkDir + "/любой.txt").c_str()});
   ASSERT_TRUE(menu_command(menu_id::kChangeWorkDir));
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), name(kWorkDir) + "/");
-  steps_.parse_as = [](const Term&) { return std::optional<Term>(t::f("n")); };
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), name(kWorkDir) + "/");
+  steps_.parse_as = [](const Term&) { return std::optional<Term>(t::f(alt::n)); };
   steps_.reaction = [](int, const std::string&, const Term&) {
     inference::open_ansstream();
     inference::write_stream(" \xC4\xE0.\n");  // " Да." in cp1251

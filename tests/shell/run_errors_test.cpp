@@ -34,7 +34,7 @@ class RunErrors : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    analyse_every_sentence_as(t::f("fun", {t::s("beep"), t::l({})}));
+    analyse_every_sentence_as(t::f(alt::fun, {t::s("beep"), t::l({})}));
     ui_.forget();
   }
   std::string boxes_and_beeps() {
@@ -72,7 +72,7 @@ TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
 
 TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
   steps_.reaction = [](int, const std::string&, const Term&) { return true; };
-  dialogue_state().add("beep_flag");
+  dialogue_state().add(fact::beep_flag);
   go("One. Two.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[beep] \n[beep] \n[beep] \n");
 }
@@ -83,7 +83,7 @@ TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
     seen_before_reaction = boxes_and_beeps();
     return true;
   };
-  dialogue_state().add("object_flag");
+  dialogue_state().add(fact::object_flag);
   go("Beep.");
   EXPECT_EQ(seen_before_reaction, "[note] SARVEL OBJECT | fun(\"beep\",[])\n");
 }
@@ -93,7 +93,7 @@ TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
     inference::trace_step("Trying: John is a teacher.");
     return true;
   };
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   desk().queue_user_action(inference::trace_break);
   go("Who is a teacher? Next.");
   EXPECT_EQ(ui_.messages(), "\nTrying: John is a teacher.");
@@ -111,7 +111,7 @@ TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
     steps = 2;
     return true;
   };
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   desk().queue_user_action(inference::trace_continue);
   desk().queue_user_action(inference::trace_continue);
   go("Go on.");
@@ -129,19 +129,19 @@ TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
     inference::trace_step("waiting");
     return true;
   };
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   desk().queue_user_action([this] {
     desk().close_trace_dialog();
     inference::trace_dialog_closed();
   });
   go("Wait here.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
-  EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_click_flag));
 }
 
 TEST_F(RunErrors, ContinueWithNoStepWaitingChangesNothing) {
   inference::trace_continue();
-  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::break_flag));
   EXPECT_FALSE(desk().trace_dialog_open());
 }
 
@@ -164,12 +164,12 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
     SCOPED_TRACE(c.name);
     set_menu_handler(menu_id::kEraseKb, c.handler);
     ui_.forget();
-    dialogue_state().clear("edit_flag");
+    dialogue_state().clear(fact::edit_flag);
     inference::open_ansstream();
     // Taken as handled: the desktop must not answer the command by itself too.
     EXPECT_TRUE(guarded([] { return menu_command(menu_id::kEraseKb); }, true));
     EXPECT_EQ(boxes_and_beeps(), c.box);
-    EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+    EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
     EXPECT_FALSE(io().is_open(Stream::ansfil));
   }
   // The program goes on: the next command and the next run work.

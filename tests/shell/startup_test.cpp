@@ -38,9 +38,9 @@ TEST_F(ShellTest, FirstStartPlacesTheMainWindowAndRecordsTheDirectories) {
             "rect(\"toolbar\",2,rct(0,0,1024,30))\n"
             "rect(\"help\",3,rct(0,670,1024,690))\n");
   std::string dir = current_dir();
-  EXPECT_EQ(app_state().all("work_dir"), (Terms{t::f("work_dir", {t::s(dir)})}));
-  EXPECT_EQ(app_state().all("exe_dir"), (Terms{t::f("exe_dir", {t::s(dir)})}));
-  EXPECT_EQ(app_state().all("tmp_str1"), (Terms{t::f("tmp_str1", {t::s("")})}));
+  EXPECT_EQ(app_state().all(fact::work_dir), (Terms{t::f(fact::work_dir, {t::s(dir)})}));
+  EXPECT_EQ(app_state().all(fact::exe_dir), (Terms{t::f(fact::exe_dir, {t::s(dir)})}));
+  EXPECT_EQ(app_state().all(fact::tmp_str1), (Terms{t::f(fact::tmp_str1, {t::s("")})}));
   for (int id : {10134, 10135, 10138, 10140, 10141}) EXPECT_FALSE(desk().checked(id)) << id;
   EXPECT_EQ(ui_.messages(), "");
 }
@@ -52,7 +52,7 @@ TEST_F(ShellTest, TheStartUpOpensTheSubsystemsFilesAndTheStopClosesThem) {
   EXPECT_NE(ui_.messages().find("import.cfg(1): "), std::string::npos) << ui_.messages();
   EXPECT_NE(ui_.messages().find("conv.dic(1): "), std::string::npos) << ui_.messages();
   // The dictionary of the program directory, held in memory.
-  EXPECT_EQ(dialogue_state().first("dic_dir"), t::f("dic_dir", {t::s(current_dir()), t::f("in_file")}));
+  EXPECT_EQ(dialogue_state().first(fact::dic_dir), t::f(fact::dic_dir, {t::s(current_dir()), t::f(alt::in_file)}));
   EXPECT_TRUE(extdb::is_open(DbSelector::tdba));
   // The knowledge base of the program directory, made when missing.
   EXPECT_EQ(get_kb_name().file, current_dir() + "inf.kbo");
@@ -66,12 +66,12 @@ TEST_F(ShellTest, TheStartUpOpensTheSubsystemsFilesAndTheStopClosesThem) {
 
 TEST_F(ShellTest, EveryStopStepRunsWhenAnEarlierOneFails) {
   ASSERT_TRUE(start_up());
-  semantics().add("is0", {t::s("dog"), t::s("animal")});
+  semantics().add(fact::is0, {t::s("dog"), t::s("animal")});
   std::filesystem::create_directory(path("ovra.tml"));  // the record templates cannot be written
   EXPECT_FALSE(shut_down());
   EXPECT_FALSE(extdb::is_open(DbSelector::kb));
   EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
-  EXPECT_EQ(semantics().count("is0"), 0u);
+  EXPECT_EQ(semantics().count(fact::is0), 0u);
   EXPECT_NE(read("screen.cfg"), "<missing>");
   EXPECT_EQ(ui_.messages(), "\n1003 File can not be opened (ovra.tml)");
 }
@@ -126,7 +126,7 @@ TEST_F(ShellTest, BadLinesInTheSettingsAndSemanticsAreReportedAndStartUpGoesOn) 
   EXPECT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_TRUE(desk().checked(10138));
   EXPECT_TRUE(desk().checked(10135));
-  EXPECT_EQ(semantics().count("is0") + semantics().count("means"), 2u);
+  EXPECT_EQ(semantics().count(fact::is0) + semantics().count(fact::means), 2u);
   std::vector<std::string> reported = lines_of(ui_.messages() + "\n");
   ASSERT_EQ(reported.size(), 3u);
   EXPECT_EQ(reported[1].rfind("screen.cfg(2): ", 0), 0u) << reported[1];
@@ -155,8 +155,8 @@ TEST_F(ShellTest, TheSimplifiedStartMovesToTheScriptsDirectory) {
   EXPECT_EQ(get_kb_name().file, script_dir + "inf.kbo");
   EXPECT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_EQ(current_dir(), script_dir);
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), script_dir);
-  EXPECT_EQ(app_state().first("exe_dir")->arg(0).as_str(), program_dir);
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), script_dir);
+  EXPECT_EQ(app_state().first(fact::exe_dir)->arg(0).as_str(), program_dir);
   EXPECT_TRUE(desk().checked(10134));
   EXPECT_EQ(ui_.messages(), " Use File\\Dialogue to start.");
 
@@ -168,8 +168,8 @@ TEST_F(ShellTest, TheSimplifiedStartMovesToTheScriptsDirectory) {
 
 TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   ASSERT_TRUE(start_up());
-  dialogue_state().add("stream_type", {t::s("ansfile")});
-  dialogue_state().add("block_flag", {t::s("comp")});
+  dialogue_state().add(fact::stream_type, {t::s("ansfile")});
+  dialogue_state().add(fact::block_flag, {t::s("comp")});
   desk().forget_log();
   ASSERT_TRUE(menu_command(10106));  // Command>Notebook
   EXPECT_TRUE(desk().command_dialog_open());
@@ -187,9 +187,9 @@ TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   EXPECT_EQ(desk().window(object_window())->title, "Text");
   EXPECT_EQ(desk().window(inference::answer_window())->title, "Description");
   EXPECT_EQ(desk().window(command_window())->title, "Command");
-  EXPECT_FALSE(dialogue_state().exists("stream_type"));
-  EXPECT_FALSE(dialogue_state().exists("block_flag"));
-  EXPECT_EQ(app_state().count("commdlg_flag"), 1u);
+  EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
+  EXPECT_FALSE(dialogue_state().exists(fact::block_flag));
+  EXPECT_EQ(app_state().count(fact::commdlg_flag), 1u);
 
   command_dialog_closed();
   EXPECT_EQ(inference::answer_window() + object_window() + command_window(), 0);
@@ -242,7 +242,7 @@ TEST_F(ShellTest, SettingsTogglesFlipTheFactAndTheMark) {
 TEST_F(ShellTest, SimplifiedStartAsksForAScriptAndCancelChangesNothing) {
   ui_.answer("");  // cancelled
   EXPECT_TRUE(menu_command(10134));
-  EXPECT_FALSE(screen_cfg().exists("simpl_start"));
+  EXPECT_FALSE(screen_cfg().exists(fact::simpl_start));
   EXPECT_FALSE(desk().checked(10134));
   ui_.answer("/some/where/run.scp");
   menu_command(10134);

@@ -73,7 +73,7 @@ class Talk : public ShellTest {
     install_talk();
     start_dialogue();
     // Every sentence run for the peer answers with one line about itself.
-    analyse_every_sentence_as(t::f("n"));
+    analyse_every_sentence_as(t::f(alt::n));
     steps_.reaction = [this](int, const std::string& text, const Term&) {
       reacted.push_back(text + (peer_run_restricted() ? " (restricted)" : ""));
       inference::open_ansstream();
@@ -185,7 +185,7 @@ TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
   // Off, asked, refused: nothing changes, and nothing falls through to a run.
   ui_.answer("no");
   talk_event(got(7, "#inet_protocol(\"natural\")"));
-  EXPECT_FALSE(dialogue_state().exists("inet_protocol"));
+  EXPECT_FALSE(dialogue_state().exists(fact::inet_protocol));
   // Off, asked, allowed once.
   ui_.answer("yes");
   talk_event(got(7, "#talk_to(\"remote_user please\")"));
@@ -194,7 +194,7 @@ TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
   ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
   EXPECT_TRUE(desk().checked(menu_id::kAllowRemoteControl));
   talk_event(got(7, "#inet_protocol(\"natural\")"));
-  EXPECT_TRUE(dialogue_state().exists(t::f("inet_protocol", {t::s("natural")})));
+  EXPECT_TRUE(dialogue_state().exists(t::f(fact::inet_protocol, {t::s("natural")})));
   EXPECT_EQ(messages(),
             "\n@ #inet_protocol(\"natural\")"
             "\nRefused the peer's inet_protocol(\"natural\"): remote control is not allowed."
@@ -217,7 +217,7 @@ TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
   talk_event(got(7, "#beep(\"x\")"));
   EXPECT_EQ(messages(), "\n@ #msg(\"Yes\")\nYes\n@ #msg(\"\")\n\n@ #msg(\"\n@ #beep(\"x\")");
   // Chat: to the answer window.
-  dialogue_state().replace_all(t::f("talk_to", {t::s("remote_machine")}));
+  dialogue_state().replace_all(t::f(fact::talk_to, {t::s("remote_machine")}));
   ASSERT_NE(inference::answer_window(), 0);
   talk_event(got(7, "Hello there."));
   EXPECT_EQ(answer_text(), "Hello there.");
@@ -226,7 +226,7 @@ TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
 
 TEST_F(Talk, ANaturalMessageIsRunAndItsAnswersGoBackRestricted) {
   serve();
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
   // Two sentences joined in one receive event are one message of two sentences.
   talk_event(got(7, "Who is a teacher? Who is a"));
   talk_event(got(7, " pupil?"));  // the rest of a split message: a sentence of its own
@@ -244,7 +244,7 @@ TEST_F(Talk, ANaturalMessageIsRunAndItsAnswersGoBackRestricted) {
 
 TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
   serve();
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
   // The local sentence lets events through, and the peer's message comes then.
   steps_.reaction = [this](int, const std::string& text, const Term&) {
     reacted.push_back(text);
@@ -260,11 +260,11 @@ TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
 TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
   serve();
   ASSERT_TRUE(functions::has_func("open_inet"));
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_TRUE(peer_run_restricted());
   EXPECT_TRUE(refuse_for_peer());
   EXPECT_EQ(messages(), "\nNot for the peer: Settings\\Allow remote control is off.");
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   EXPECT_FALSE(peer_run_restricted());
 }
 

@@ -9,7 +9,7 @@ namespace lumden::testing {
 namespace {
 
 std::string answer_path() {
-  auto f = app_state().first("work_dir");
+  auto f = app_state().first(fact::work_dir);
   return (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
 }
 
@@ -18,7 +18,7 @@ std::string answer_path() {
 FakeAnswerWindow::FakeAnswerWindow() {
   set_desktop(&desk);
   window_ = desk.open_editor(EditorKind::answer, "Description", "", std::nullopt);
-  app_state().replace_all(t::f("txt_flag", {t::i(window_)}));
+  app_state().replace_all(t::f(fact::txt_flag, {t::i(window_)}));
 }
 
 FakeAnswerWindow::~FakeAnswerWindow() { set_desktop(nullptr); }
@@ -27,7 +27,7 @@ std::string FakeAnswerWindow::text() { return desk.editor_text(window_); }
 void FakeAnswerWindow::set_text(const std::string& text) { desk.set_editor_text(window_, text); }
 
 void FakeAnswerWindow::close() {
-  app_state().retract_all(t::f("txt_flag", {t::i(window_)}));
+  app_state().retract_all(t::f(fact::txt_flag, {t::i(window_)}));
   desk.close_window(window_);
 }
 

@@ -417,10 +417,10 @@ void add_record(const std::string& written) {
     if (e == std::string::npos) break;
     p = e + 3;
   }
-  rec_form().assertz(t::f("type", {t::s(parts.front())}));
+  rec_form().assertz(t::f(fact::type, {t::s(parts.front())}));
   for (std::size_t k = 1; k < parts.size(); ++k) {
     std::size_t eq = parts[k].find('=');
-    rec_form().assertz(t::f("value", {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
+    rec_form().assertz(t::f(fact::value, {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
   }
   records::OpenRecordFile file;
   records::add_rec();
@@ -430,9 +430,9 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  for (const char* f : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / f, dir / f);
+  for (const char* data : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / data, dir / data);
   // The dictionary the build generated beside the program.
-  for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(f), dir / f);
+  for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
   std::ofstream(dir / "sem.kbo").close();
   testing::InDirectory in_dir(tmp.path());
 

@@ -28,7 +28,7 @@ std::optional<functions::GraphRect> remembered(std::string_view role, std::strin
 // A document window around the content, known to the main window by its
 // handle, placed at the client rectangle.
 DocWindow* open_document(MainWindow& main, const QString& title, QWidget* content, const char* object_name) {
-  auto* w = new DocWindow(main.new_handle(), title, true, content);
+  auto* w = new DocWindow(main.new_handle(), title, CloseBox::shown, content);
   w->setObjectName(object_name);
   main.add_document(w);
   return w;
@@ -38,7 +38,7 @@ DocWindow* open_document(MainWindow& main, const QString& title, QWidget* conten
 // for its role.
 void take_place(DocWindow* w, std::string_view role, const Rect& rect) {
   w->set_client_rect(rect);
-  app_state().replace_all(t::f("obj_flag", {t::i(w->handle())}));
+  app_state().replace_all(t::f(fact::obj_flag, {t::i(w->handle())}));
   put_rect(role, w->handle(), rect);
   w->report_resizes();
 }
