@@ -216,6 +216,9 @@ bool unify(Live a, Live b);
 // Structural equality without binding anything (the same variable for two
 // unbound cells); for tests and the engine's checks.
 bool same(Live a, Live b);
+// The same up to the names of variables: unbound cells of one paired one to
+// one with those of the other; nothing is bound.
+bool variant(Live a, Live b);
 
 // ---- plain values (the four conversions of a cell) --------------------------
 

@@ -196,6 +196,7 @@ struct Frame {
   std::uint32_t next = kNone;
   std::uint32_t barrier = 0;
   std::uint32_t fold = kNone;  // folded_exit: its Folds
+  std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
   Term term;  // goal: the goal; exit: the head; trace: the goal's name
   Term text;  // exit: the goal's name; trace: the goal's text
@@ -222,7 +223,8 @@ struct Choice {
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
-  std::uint32_t folds = 0, folded = 0, roots = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0;
+  std::uint32_t goal = kNone;  // as Frame::goal
   std::uint32_t cont = kNone;
   std::uint32_t barrier = 0;
   Live env;  // disj: the body's environment; candidates, trace: the goal's arguments
@@ -280,6 +282,7 @@ class Machine {
   // Forward inference: the rules in their order, every body under one
   // barrier below them all.
   void start_forward(Candidates rules) {
+    skip_repeated_goals_ = true;
     done_ = push_frame(FK::done, false, kNone);
     cur_ = kNone;
     push_choice(CK::rules, false, kNone).cands = std::move(rules);
@@ -316,6 +319,7 @@ class Machine {
     f.kind = kind;
     f.record = record;
     f.next = next;
+    f.goal = goal_;
     frames_.push_back(std::move(f));
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
@@ -337,6 +341,8 @@ class Machine {
     c.folds = static_cast<std::uint32_t>(folds_.size());
     c.folded = static_cast<std::uint32_t>(folded_.size());
     c.roots = static_cast<std::uint32_t>(roots_.size());
+    c.open_goals = static_cast<std::uint32_t>(open_goals_.size());
+    c.goal = goal_;
     c.cont = cont;
     choices_.push_back(std::move(c));
     return choices_.back();
@@ -353,6 +359,7 @@ class Machine {
 
   void step() {
     const Frame& f = frames_[cur_];
+    goal_ = f.goal;
     switch (f.kind) {
       case FK::goal: {
         const Term g = f.term;
@@ -602,6 +609,7 @@ class Machine {
   }
 
   void kb_goal(const std::string& name, Live args, bool record, std::uint32_t next) {
+    if (skip_repeated_goals_ && repeats_open_goal(name, args)) return fail();
     const std::uint32_t h = height();
     reset_vargenerator();
     Candidates cands;
@@ -694,6 +702,10 @@ class Machine {
       // unifies needs its strings kept alive (the list may go before them).
       if (detail::unify_terml(args, cand.head.arg(1), clause_env)) {
         anchor(cand.head.arg(1));
+        if (skip_repeated_goals_) {
+          open_goals_.push_back({name, args, goal_});
+          goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
+        }
         chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont);
         return;
       }
@@ -947,6 +959,8 @@ class Machine {
     folds_.resize(c.folds);
     folded_.resize(c.folded);
     roots_.resize(c.roots);
+    open_goals_.resize(c.open_goals);
+    goal_ = c.goal;
     switch (c.kind) {
       case CK::candidates:
         return retry_candidates();
@@ -1038,6 +1052,25 @@ class Machine {
   std::vector<FoldedClause> folded_;
   std::vector<std::uint32_t> roots_;
   std::vector<std::uint32_t> roots_scratch_;
+  // Forward inference skips a goal that repeats one of the goals it is
+  // proved for: a proof through such a goal holds a shorter proof without
+  // it, so the conclusions stay the same, and rules that lead into each
+  // other (A if B, B if A) end instead of going round for ever.
+  struct OpenGoal {
+    Term name;
+    Live args;
+    std::uint32_t parent;
+  };
+  bool skip_repeated_goals_ = false;
+  std::vector<OpenGoal> open_goals_;
+  std::uint32_t goal_ = kNone;
+  bool repeats_open_goal(const std::string& name, Live args) const {
+    for (std::uint32_t g = goal_; g != kNone; g = open_goals_[g].parent) {
+      const OpenGoal& o = open_goals_[g];
+      if (o.name.as_str() == name && variant(o.args, args)) return true;
+    }
+    return false;
+  }
   std::uint32_t cur_ = kNone, done_ = kNone;
   Term conclusion_;
 };
