@@ -103,6 +103,8 @@ std::string refs_key(std::string_view word, std::string_view ref_text) {
   return format("%15.15s%10.10s", {std::string(word), std::string(ref_text)});
 }
 
+std::string refs_prefix(std::string_view word) { return format("%15.15s", {std::string(word)}); }
+
 void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
   if (extdb::key_search(db, bt, key)) return;
   extdb::key_insert(db, bt, key, ref);

@@ -1,6 +1,9 @@
 #include "kb/retrieval.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +154,75 @@ bool restore_curr_ind_ptr() {
   return true;
 }
 
+namespace {
+
+// The most references a word's "refs" entries are read into memory for;
+// a word of more is confirmed candidate by candidate.
+constexpr std::size_t kWordSetLimit = 20000;
+
+// The condition that a candidate holds one of the words (or "@") in any
+// role: the union of the words' "refs" entries read once, smallest lists
+// first, or, where that union is too large, exact searches per candidate.
+class WordFilter {
+ public:
+  WordFilter(BtSelector refs, const std::vector<std::string>& words) : refs_(refs), words_(words) {
+    if (words.empty()) return;
+    for (const std::string& w : words)
+      if (w == "@") {
+        every_ = true;
+        return;
+      }
+    std::vector<std::string> keys = words;
+    keys.push_back("@");
+    std::unordered_set<Ref> set;
+    for (const std::string& w : keys) {
+      const std::vector<Ref> found = extdb::key_prefix_refs(kKb, refs, refs_prefix(w), kWordSetLimit + 1);
+      set.insert(found.begin(), found.end());
+      if (found.size() > kWordSetLimit || set.size() > kWordSetLimit) return;  // too many: searched per candidate
+    }
+    set_ = std::move(set);
+  }
+  // Whether the filter lets every candidate through.
+  bool open() const { return words_.empty() || every_; }
+  // The references it lets through, when it has read them.
+  const std::unordered_set<Ref>* set() const { return open() || !set_ ? nullptr : &*set_; }
+  bool passes(Ref r) const {
+    if (open()) return true;
+    if (set_) return set_->count(r) > 0;
+    return confirmed(refs_, words_, ref_text(r));
+  }
+
+ private:
+  BtSelector refs_;
+  const std::vector<std::string>& words_;
+  bool every_ = false;
+  std::optional<std::unordered_set<Ref>> set_;
+};
+
+// The references under exactly `key` in tree order that may pass `filter`:
+// the key's list read at once when it is no longer than a few times the
+// filter's set, otherwise each reference of the set looked up in the tree
+// and put in tree order.
+std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unordered_set<Ref>* filter) {
+  std::vector<Ref> out;
+  const std::size_t enough = filter ? 4 * filter->size() + 64 : std::numeric_limits<std::int64_t>::max();
+  const std::vector<extdb::KeyEntry> entries = extdb::key_entries(kKb, bt, key, enough);
+  if (entries.size() < enough || !filter) {
+    out.reserve(entries.size());
+    for (const extdb::KeyEntry& e : entries) out.push_back(e.ref);
+    return out;
+  }
+  std::vector<extdb::KeyEntry> found;
+  for (Ref r : *filter)
+    for (std::int64_t position : extdb::key_ref_positions(kKb, bt, key, r)) found.push_back({position, r});
+  std::sort(found.begin(), found.end(), [](const extdb::KeyEntry& a, const extdb::KeyEntry& b) { return a.position < b.position; });
+  out.reserve(found.size());
+  for (const extdb::KeyEntry& e : found) out.push_back(e.ref);
+  return out;
+}
+
+}  // namespace
+
 bool ind_clause(const Term& goal, Clauses yield) {
   ui().process_events();
   if (!indexing_flag()) return clause(yield);
@@ -161,13 +233,13 @@ bool ind_clause(const Term& goal, Clauses yield) {
   const std::vector<std::string> verbs = get_pred_for_ind(goal);
   const std::vector<std::string> subjects = get_subjnoun_for_ind(goal);
   const std::vector<std::string> objects = get_dirobjnoun_for_ind(goal);
+  const WordFilter by_subject(*refs, subjects), by_object(*refs, objects);
 
   // Confirms a candidate reference and delivers its clause; only a
   // candidate the verb stage found is confirmed against the subject.
   auto deliver = [&](Ref r, Stage found_by) -> bool {
-    const std::string t = ref_text(r);
-    if (found_by == Stage::verb && !subjects.empty() && !confirmed(*refs, subjects, t)) return kNext;
-    if (!objects.empty() && !confirmed(*refs, objects, t)) return kNext;
+    if (found_by == Stage::verb && !by_subject.passes(r)) return kNext;
+    if (!by_object.passes(r)) return kNext;
     Term entry;
     try {
       entry = extdb::ref_term(kKb, r, kbterm_type());
@@ -179,8 +251,21 @@ bool ind_clause(const Term& goal, Clauses yield) {
     return yield(entry.arg(0), entry.arg(1), r);
   };
   auto every_subject = [&] { return all_keys(kKb, *subjs, [&](const std::string&, Ref r) { return deliver(r, Stage::subject); }); };
+  // A key's candidates, read before any is delivered (what the caller does
+  // with one cannot change which the others are), smallest list first.
   auto by_key = [&](BtSelector bt, const std::string& key, Stage stage) {
-    return key_search_dupl(kKb, bt, key, [&](Ref r) { return deliver(r, stage); });
+    const std::unordered_set<Ref>* filter = by_object.set();
+    if (stage == Stage::verb) {
+      const std::unordered_set<Ref>* s = by_subject.set();
+      if (s && (!filter || s->size() < filter->size())) filter = s;
+    }
+    const std::uint64_t read_at = extdb::keys_generation(kKb);
+    for (Ref r : key_list(bt, key, filter)) {
+      // What the caller did may have taken the entry out of the index.
+      if (extdb::keys_generation(kKb) != read_at && extdb::key_ref_positions(kKb, bt, key, r).empty()) continue;
+      if (deliver(r, stage)) return kStop;
+    }
+    return false;
   };
   auto subject_stage = [&]() -> bool {
     if (subjects.empty()) return every_subject();

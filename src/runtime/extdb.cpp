@@ -730,6 +730,30 @@ class Store {
     return u.col_i(0);
   }
 
+  std::vector<KeyEntry> key_entries(std::int64_t tree, std::string_view key, std::size_t limit) {
+    std::vector<KeyEntry> out;
+    Use u(*this, st_key_entries_);
+    u.i(1, tree).b(2, key).i(3, static_cast<std::int64_t>(limit));
+    while (u.step()) out.push_back({u.col_i(0), u.col_ref(1)});
+    return out;
+  }
+
+  std::vector<std::int64_t> key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
+    std::vector<std::int64_t> out;
+    Use u(*this, st_key_ref_seqs_);
+    u.i(1, tree).b(2, key).i(3, ref);
+    while (u.step()) out.push_back(u.col_i(0));
+    return out;
+  }
+
+  std::vector<Ref> key_range_refs(std::int64_t tree, std::string_view from, std::string_view below, std::size_t limit) {
+    std::vector<Ref> out;
+    Use u(*this, st_key_range_refs_);
+    u.i(1, tree).b(2, from).b(3, below).i(4, static_cast<std::int64_t>(limit));
+    while (u.step()) out.push_back(u.col_ref(0));
+    return out;
+  }
+
   std::int64_t count_keys(std::int64_t tree) {
     Stmt s;
     s.prepare(label_, db_, "SELECT count(*) FROM keys WHERE tree = ?1");
@@ -919,6 +943,10 @@ class Store {
     st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
     st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
+    st_key_entries_.prepare(label_, db_, "SELECT seq, ref FROM keys WHERE tree = ?1 AND key = ?2 ORDER BY seq LIMIT ?3");
+    st_key_ref_seqs_.prepare(label_, db_, "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
+    st_key_range_refs_.prepare(label_, db_,
+                               "SELECT ref FROM keys WHERE tree = ?1 AND key >= ?2 AND key < ?3 ORDER BY key, seq LIMIT ?4");
     st_key_first_.prepare(label_, db_, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
     st_key_last_.prepare(label_, db_,
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
@@ -1029,7 +1057,12 @@ class Store {
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
+  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
+ public:
+  std::uint64_t key_generation() const { return key_gen_; }
+
+ private:
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
 };
 
@@ -1582,6 +1615,30 @@ std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view ke
   }
   if (t.cur.key != k) return std::nullopt;
   return t.cur.ref;
+}
+
+std::uint64_t keys_generation(DbSelector sel) { return is_open(sel) ? store_of(sel).key_generation() : 0; }
+
+std::vector<KeyEntry> key_entries(DbSelector sel, BtSelector bt, std::string_view key, std::size_t limit) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  return st.key_entries(t.tree_id, cut(key, t), limit);
+}
+
+std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  return st.key_ref_seqs(t.tree_id, cut(key, t), ref);
+}
+
+std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  const std::string from(cut(prefix, t));
+  // Every key that begins with the prefix sorts below the prefix followed
+  // by the greatest byte, as the key's next byte is less or the key ends.
+  const std::string below = from + '\xff';
+  return st.key_range_refs(t.tree_id, from, below, limit);
 }
 
 bool key_search_ref(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
