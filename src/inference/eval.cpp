@@ -41,9 +41,19 @@ std::optional<std::vector<Live>> list_items(Live list) {
   }
 }
 
+// A compound whose name is bound to another name than `name`: no pattern
+// c(name, ...) unifies with it, so none need be made to find that out.
+bool named_otherwise(Live term, const std::string& name) {
+  const Cell c = cell(deref(term));
+  if (c.tag != Tag::st || c.alt != Alt::c) return false;
+  const Cell n = cell(deref(Live{c.x}));
+  return n.tag == Tag::str && !same_text(n.s, &name);
+}
+
 // c(name, [n operands]) matched as a pattern (an unbound name or list takes
 // the pattern's shape); the operands, or nothing.
 std::optional<std::vector<Live>> operator_args(Live term, const std::string& name, int n) {
+  if (named_otherwise(term, name)) return std::nullopt;
   Mark m = mark();
   std::vector<Live> ops;
   for (int k = 0; k < n; ++k) ops.push_back(fresh());
@@ -56,6 +66,7 @@ std::optional<std::vector<Live>> operator_args(Live term, const std::string& nam
 // The determiner of one element c("d", [ml(Flag, ll(Sep, inner(X), n))]),
 // matched as a pattern; the cell X, or nothing. flag0 asks for the or-flag 0.
 std::optional<Live> determiner_element(Live term, bool flag0, Alt inner) {
+  if (named_otherwise(term, kD)) return std::nullopt;
   Mark m = mark();
   Live x = make_open(inner);
   Live ll = make(Alt::ll, {Cell(), c_ref(x), c_struct(Alt::n, 0)});

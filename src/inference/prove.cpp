@@ -37,15 +37,26 @@ const Terms& c_args(const Term& g) { return g.arg(1).elements(); }
 
 Form form_of(const Term& g) {
   if (g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
-    const std::string& n = c_name(g);
-    const std::size_t k = c_args(g).size();
-    if (n == "," && k == 2) return Form::conj;
-    if (n == "fun" && k == 1 && c_args(g)[0].is(alt::fun, 2) && c_args(g)[0].arg(0).is_str() &&
-        c_args(g)[0].arg(0).as_str() == "cut")
-      return Form::cut;
-    if (n == ";" && k == 2) return Form::disj;
-    if (n == "not") return k == 1 ? Form::negation : Form::negation_other;
-    if (n == "call" && k == 1) return Form::call;
+    const std::string_view n = c_name(g);
+    const Terms& args = c_args(g);
+    const std::size_t k = args.size();
+    // Every goal passes here: the names are told apart by their length first.
+    switch (n.size()) {
+      case 1:
+        if (n == "," && k == 2) return Form::conj;
+        if (n == ";" && k == 2) return Form::disj;
+        break;
+      case 3:
+        if (n == "fun" && k == 1 && args[0].is(alt::fun, 2) && args[0].arg(0).is_str() &&
+            args[0].arg(0).as_str() == "cut")
+          return Form::cut;
+        if (n == "not") return k == 1 ? Form::negation : Form::negation_other;
+        break;
+      case 4:
+        if (n == "call" && k == 1) return Form::call;
+        break;
+      default: break;
+    }
     return Form::goal;
   }
   if (g.is(alt::a, 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;

@@ -147,6 +147,24 @@ std::shared_ptr<const ClauseList> list_of(const Index& ix, const Positions& a, c
   return std::make_shared<const ClauseList>(ix.clauses, std::move(at));
 }
 
+// The place of the future work chain among the chains. Asked at every
+// goal, so the usual case (no problem open, the work chains named) reads
+// the work_chain facts in place; the others go through get_work_chain.
+std::uint32_t future_rank(const Index& ix) {
+  static const FactDb::KindRef problem = dialogue_state().kind_ref(fact::probl_id0);
+  static const FactDb::KindRef work = dialogue_state().kind_ref(fact::work_chain);
+  if (problem.empty()) {
+    std::uint32_t rank = kNoChain;
+    const bool named = work.each([&](const Term& f) {
+      if (!f.arg(0).is_str() || f.arg(0).as_str() != "future" || !f.arg(1).is_str()) return kNext;
+      rank = rank_of(ix, f.arg(1).as_str());
+      return kStop;
+    });
+    if (named) return rank;
+  }
+  return rank_of(ix, get_work_chain("future"));
+}
+
 }  // namespace
 
 ArgKey ArgKey::atom(std::string_view text) { return {Kind::atom, Name(text).id()}; }
@@ -174,7 +192,7 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
   Index& ix = current();
   // clause() leaves out the future work chain (and names the work chains on
   // its first walk over a database with chains).
-  const std::uint32_t leave_out = ix.chains.empty() ? kNoChain : rank_of(ix, get_work_chain("future"));
+  const std::uint32_t leave_out = ix.chains.empty() ? kNoChain : future_rank(ix);
   auto it = ix.by_name.find(std::string(name));
   if (it == ix.by_name.end()) {
     static const Positions none;
