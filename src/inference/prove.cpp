@@ -326,6 +326,7 @@ class Machine {
  private:
   std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
     if (frames_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if ((frames_.size() & 255) == 0) check_memory();
     Frame f;
     f.kind = kind;
     f.record = record;
@@ -343,6 +344,7 @@ class Machine {
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
     if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if ((choices_.size() & 255) == 0) check_memory();
     Choice c;
     c.kind = kind;
     c.record = record;
@@ -357,6 +359,16 @@ class Machine {
     c.cont = cont;
     choices_.push_back(std::move(c));
     return choices_.back();
+  }
+  // The memory the proof holds: the live store (shared with the proofs
+  // around it, which it bounds as well) and this machine's stacks.
+  void check_memory() const {
+    const Store& st = store();
+    const std::size_t bytes = st.cells.size() * sizeof(Cell) + st.trail.size() * sizeof(std::uint32_t) +
+                              st.anchors.size() * sizeof(Term) + frames_.size() * sizeof(Frame) +
+                              choices_.size() * sizeof(Choice) + outs_.size() * sizeof(Term) +
+                              folded_.size() * sizeof(FoldedClause) + open_goals_.size() * sizeof(OpenGoal);
+    if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
   void cut_to(std::uint32_t h) {
