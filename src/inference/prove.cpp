@@ -452,7 +452,7 @@ class Machine {
       if (used_up()) return;
       Choice& c = choices_.back();
       const Candidates keep = c.cands;
-      const Candidate& r = (*c.cands)[c.next++];
+      const Candidate& r = *c.cands->at(c.next++);  // forward rules are their own list
       const Mark m = c.m;
       const bool last = c.next == c.cands->size();
       if (last) choices_.pop_back();
@@ -708,7 +708,9 @@ class Machine {
     for (;;) {
       if (used_up()) return;
       Choice& c = choices_.back();
-      const Candidate& cand = (*c.cands)[c.next++];
+      const Candidate* read = c.cands->at(c.next++);
+      if (!read) continue;
+      const Candidate& cand = *read;
       if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
       const bool last = c.next == c.cands->size();
       Candidates keep;  // the candidate outlives a dropped point

@@ -8,6 +8,7 @@
 
 #include "kb/chains.h"
 #include "kb/kb_file.h"
+#include "runtime/errors.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 
@@ -48,6 +49,8 @@ struct Index {
   std::vector<std::string> chains;    // every chain but "chains", in the database's order
   std::shared_ptr<std::deque<StoredClause>> clauses;
   std::vector<std::uint32_t> chain_of;  // per clause: its chain's place in `chains`
+  std::vector<std::string> names;       // per clause: its head's name
+  std::vector<ArgKey> keys;             // per clause: its first argument's key
   std::unordered_map<Ref, std::uint32_t> at_ref;
   std::unordered_map<std::string, Named> by_name;
 };
@@ -91,13 +94,18 @@ void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& bo
   const std::string* name = head_name(head);
   if (!name) return;
   const auto at = static_cast<std::uint32_t>(ix.clauses->size());
-  ix.clauses->push_back({head, body, ref});
+  if (ix.clauses->size() < kMaxKeptClauses)
+    ix.clauses->push_back({head, body, ref, true});
+  else
+    ix.clauses->push_back({Term(), Term(), ref, false});
   ix.chain_of.push_back(chain);
   ix.at_ref[ref] = at;
   Named& n = ix.by_name[*name];
   n.forget_lists();
   insert_in_order(ix, n.all, at);
   const ArgKey key = first_arg_key(head);
+  ix.names.push_back(*name);
+  ix.keys.push_back(key);
   insert_in_order(ix, key.kind == ArgKey::Kind::any ? n.unkeyed : n.keyed[key], at);
 }
 
@@ -166,6 +174,21 @@ std::uint32_t future_rank(const Index& ix) {
 }
 
 }  // namespace
+
+const StoredClause* ClauseList::at(std::size_t k) const {
+  const StoredClause& c = store_ ? (*store_)[at_[k]] : owned_[k];
+  if (c.kept) return &c;
+  Term entry;
+  try {
+    entry = extdb::ref_term(DbSelector::kb, c.ref, kbterm_type());
+  } catch (const RunError& e) {
+    if (e.code() == err::kBadRef) return nullptr;  // deleted meanwhile
+    throw;
+  }
+  if (!entry.is(alt::c, 2)) return nullptr;
+  read_ = {entry.arg(0), entry.arg(1), c.ref, true};
+  return &read_;
+}
 
 ArgKey ArgKey::atom(std::string_view text) { return {Kind::atom, Name(text).id()}; }
 ArgKey ArgKey::compound(std::string_view name) {
@@ -241,11 +264,10 @@ void forget_entry(std::string_view chain, Ref ref) {
   if (at == ix.at_ref.end()) return;  // no clause (an s entry)
   const std::uint32_t k = at->second;
   ix.at_ref.erase(at);
-  const Term& head = (*ix.clauses)[k].head;
-  Named& n = ix.by_name[*head_name(head)];
+  Named& n = ix.by_name[ix.names[k]];
   auto drop = [&](Positions& list) { list.erase(std::remove(list.begin(), list.end(), k), list.end()); };
   drop(n.all);
-  const ArgKey key = first_arg_key(head);
+  const ArgKey key = ix.keys[k];
   drop(key.kind == ArgKey::Kind::any ? n.unkeyed : n.keyed[key]);
   n.forget_lists();
 }

@@ -43,12 +43,18 @@ struct ArgKey {
 // phrase-variable form none); any other term none.
 ArgKey stored_arg_key(const Term& arg);
 
+// A clause as the index holds it: decoded (`kept`), or, past the first
+// kMaxKeptClauses of a knowledge base, only its reference, read from the
+// database each time it is taken, so that the index of a knowledge base of
+// millions of statements stays a few bytes a clause.
 struct StoredClause {
   Term head, body;
   Ref ref = 0;
+  bool kept = true;
 };
+inline constexpr std::size_t kMaxKeptClauses = 32768;
 
-// The clauses a goal takes, in order; they stay valid while the list lives.
+// The clauses a goal takes, in order.
 class ClauseList {
  public:
   // The given clauses.
@@ -57,12 +63,15 @@ class ClauseList {
   ClauseList(std::shared_ptr<const std::deque<StoredClause>> store, std::vector<std::uint32_t> at)
       : store_(std::move(store)), at_(std::move(at)) {}
   std::size_t size() const { return store_ ? at_.size() : owned_.size(); }
-  const StoredClause& operator[](std::size_t k) const { return store_ ? (*store_)[at_[k]] : owned_[k]; }
+  // The k-th clause, valid until the list's next at() or its end; nullptr
+  // for an entry read from the database that is gone or no clause now.
+  const StoredClause* at(std::size_t k) const;
 
  private:
   std::shared_ptr<const std::deque<StoredClause>> store_;
   std::vector<std::uint32_t> at_;
   std::vector<StoredClause> owned_;
+  mutable StoredClause read_;  // the last clause read from the database
 };
 
 // The clauses named `name` for a goal whose first argument has this key
