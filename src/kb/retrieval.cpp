@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <utility>
@@ -221,6 +222,50 @@ std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unor
   return out;
 }
 
+// The entries delivered lately, decoded: a question asked again, or a goal
+// met at every step of a proof, takes the same candidates, and decoding a
+// statement costs more than proving it. The whole cache holds while the
+// chains are as they were when it was filled (extdb::chain_version).
+class DecodedEntries {
+ public:
+  // The entry at r, or nothing when it is gone.
+  std::optional<Term> at(Ref r) {
+    const std::uint64_t now = extdb::chain_version(kKb);
+    if (version_ != now) {
+      entries_.clear();
+      version_ = now;
+    }
+    if (auto it = entries_.find(r); it != entries_.end()) return it->second;
+    Term entry;
+    try {
+      entry = extdb::ref_term(kKb, r, kbterm_type());
+    } catch (const RunError& e) {
+      if (e.code() == err::kBadRef) return std::nullopt;  // deleted since it was indexed
+      throw;
+    }
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_.emplace(r, entry);
+    return entry;
+  }
+  void clear() {
+    entries_.clear();
+    version_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 32768;
+  std::uint64_t version_ = 0;
+  std::unordered_map<Ref, Term> entries_;
+};
+
+DecodedEntries& decoded() {
+  static DecodedEntries* d = [] {
+    on_reset_state([] { decoded().clear(); });
+    return new DecodedEntries;
+  }();
+  return *d;
+}
+
 }  // namespace
 
 bool ind_clause(const Term& goal, Clauses yield) {
@@ -240,15 +285,9 @@ bool ind_clause(const Term& goal, Clauses yield) {
   auto deliver = [&](Ref r, Stage found_by) -> bool {
     if (found_by == Stage::verb && !by_subject.passes(r)) return kNext;
     if (!by_object.passes(r)) return kNext;
-    Term entry;
-    try {
-      entry = extdb::ref_term(kKb, r, kbterm_type());
-    } catch (const RunError& e) {
-      if (e.code() == err::kBadRef) return kNext;  // deleted since it was indexed
-      throw;
-    }
-    if (!entry.is(alt::c, 2)) return kNext;
-    return yield(entry.arg(0), entry.arg(1), r);
+    const std::optional<Term> entry = decoded().at(r);
+    if (!entry || !entry->is(alt::c, 2)) return kNext;
+    return yield(entry->arg(0), entry->arg(1), r);
   };
   auto every_subject = [&] { return all_keys(kKb, *subjs, [&](const std::string&, Ref r) { return deliver(r, Stage::subject); }); };
   // A key's candidates, read before any is delivered (what the caller does
