@@ -58,6 +58,20 @@ TEST_F(KbTest, VerbCandidatesAreConfirmedBySubjectAndObject) {
   EXPECT_TRUE(candidates(simple("john", "like", "bob")).empty());
 }
 
+TEST_F(KbTest, ALongKeyListMeetsTheFewEntriesOfAWordInItsOwnOrder) {
+  // 150 statements share the verb; four hold "x", three as object, one as
+  // subject: the verb's list is not walked but asked for those four.
+  Lines want;
+  for (int k = 0; k < 150; ++k) {
+    const bool object = k == 10 || k == 75 || k == 140, subject = k == 120;
+    const Term sent = simple(subject ? "x" : "s" + std::to_string(k), "see", object ? "x" : "o" + std::to_string(k));
+    const Ref r = store(sent);
+    if (object || subject) want.push_back(line(r, sent));
+  }
+  EXPECT_EQ(candidates(simple("", "see", "x")), want);
+  EXPECT_EQ(candidates(simple("x", "see")), want);
+}
+
 TEST_F(KbTest, WithIndexingOffEveryChainButTheFutureOneIsScanned) {
   const Ref g = store(simple("ann", "see"), "general");
   const Ref w1 = store(simple("bob", "see"), "work1");
