@@ -186,6 +186,11 @@ void run_for_peer(const std::string& s) {
   }
 }
 
+// "1 waiting message", "2 waiting messages".
+std::string waiting(std::size_t n) {
+  return format("%d waiting %s", {static_cast<int>(n), n == 1 ? "message" : "messages"});
+}
+
 // The messages of the connection that still wait are not treated: one line
 // says how many, and why.
 void cut_backlog(int conn, const char* why) {
@@ -200,7 +205,7 @@ void cut_backlog(int conn, const char* why) {
     it = tk.queue.erase(it);
     ++cut;
   }
-  if (cut > 0) out(format("\n%s%d waiting messages not treated: %s.", {prefix(), static_cast<int>(cut), why}));
+  if (cut > 0) out(format("\n%s%s not treated: %s.", {prefix(), waiting(cut), why}));
 }
 
 // The seconds of silence after which the peer is dropped; 0: never.
@@ -374,7 +379,7 @@ void inetmsg_close() {
   socks().clear(sock);
   Talk& tk = talk();
   if (!tk.queue.empty()) {
-    out(format("\n%s%d waiting messages not treated: the talk is closed.", {prefix(), static_cast<int>(tk.queue.size())}));
+    out(format("\n%s%s not treated: the talk is closed.", {prefix(), waiting(tk.queue.size())}));
   }
   tk.mode = Mode::closed;
   tk.live.clear();

@@ -303,7 +303,7 @@ TEST_F(Talk, WhatALeavingPeerSentIsTreatedUntilAnotherPeerComes) {
   EXPECT_EQ(talk_lines(),
             "\nServer: accept(8,\"127.0.0.1:40001\")\n@ Three.\nServer: close(8)"
             "\nServer: accept(9,\"127.0.0.1:40002\")"
-            "\nServer: 1 waiting messages not treated: their peer has left and another has come.\n@ Four.");
+            "\nServer: 1 waiting message not treated: their peer has left and another has come.\n@ Four.");
   // Disconnect says what it leaves untreated.
   ui_.clear_messages();
   steps_.reaction = [](int, const std::string& text, const Term&) {
@@ -312,7 +312,7 @@ TEST_F(Talk, WhatALeavingPeerSentIsTreatedUntilAnotherPeerComes) {
     return true;
   };
   go("Local.");
-  EXPECT_EQ(talk_lines(), "\n@ Five.\nServer: 1 waiting messages not treated: the talk is closed.\nClosed.");
+  EXPECT_EQ(talk_lines(), "\n@ Five.\nServer: 1 waiting message not treated: the talk is closed.\nClosed.");
 }
 
 TEST_F(Talk, ARunErrorOfThePeersSentenceIsOneLineAndTheNextMessageIsTreated) {
