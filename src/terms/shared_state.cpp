@@ -136,8 +136,11 @@ bool refuse_for_peer() {
 }
 
 bool refused_to_peer(std::string_view function) {
-  static constexpr std::string_view names[] = {"open_file",  "close_file",    "write_file", "open_inet",
-                                               "close_inet", "inet_protocol", "timer_on",   "timer_off"};
+  // The files, sockets and timers of this side, and the boxes that would
+  // open on this side's screen for the peer: note, ask, the step trace.
+  static constexpr std::string_view names[] = {"open_file",     "close_file", "write_file", "open_inet",
+                                               "close_inet",    "inet_protocol", "timer_on", "timer_off",
+                                               "note",          "ask",        "trace"};
   return std::find(std::begin(names), std::end(names), function) != std::end(names);
 }
 

@@ -316,8 +316,8 @@ bool peer_run_restricted();
 bool refuse_for_peer();
 
 // The built-in functions a restricted peer run may not call at all (files,
-// sockets, timers): the function table refuses them itself, before any
-// clause runs. The record, clock and goto functions refuse in their
+// sockets, timers, and the note, ask and trace boxes): the function table
+// refuses them itself, before any clause runs. The record, clock and goto functions refuse in their
 // clauses, where they tell a harmless use (the record file in use, reading
 // the clock) from one that is not.
 bool refused_to_peer(std::string_view function);

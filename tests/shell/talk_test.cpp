@@ -3,6 +3,7 @@
 // "natural", the user's rule), the consent to remote control, one peer at a
 // time, the address filter, the queue behind a run and the Connect as
 // dialog's rules. The real sockets over loopback: tests/gui/talk_loopback_test.cpp.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <regex>
@@ -315,6 +316,24 @@ TEST_F(Talk, WhatALeavingPeerSentIsTreatedUntilAnotherPeerComes) {
   EXPECT_EQ(talk_lines(), "\n@ Five.\nServer: 1 waiting message not treated: the talk is closed.\nClosed.");
 }
 
+TEST_F(Talk, WhatWaitsIsBoundedAndTheRestIsShownButNotTreated) {
+  serve();
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+  const std::string four_mb(std::size_t{4} << 20, 'x');
+  steps_.reaction = [&](int, const std::string& text, const Term&) {
+    reacted.push_back(text.substr(0, 5));
+    if (text == "Local.")
+      for (int k = 0; k < 5; ++k) talk_event(got(7, four_mb));
+    return true;
+  };
+  go("Local.");
+  // Four of them wait (16 MB); the fifth is shown, not treated.
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Local", "xxxxx", "xxxxx", "xxxxx", "xxxxx"}));
+  const std::string m = talk_lines();
+  EXPECT_EQ(std::count(m.begin(), m.end(), 'x'), 5 * static_cast<long>(four_mb.size()));
+  EXPECT_NE(m.find("\nServer: this message is not treated: too much of the peer's waits already."), std::string::npos);
+}
+
 TEST_F(Talk, ARunErrorOfThePeersSentenceIsOneLineAndTheNextMessageIsTreated) {
   serve();
   dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
@@ -445,6 +464,7 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
            Case{"John writes if #open_file(\"peer_wrote.txt\").", "does John write?", refused},
            Case{"Ann counts if #time(1, 2, 3, 4).", "", refused},
            Case{"#close_inet().", "", refused},
+           Case{"#note(\"From the peer\", \"Hello\"). #trace(\"on\").", "", refused},
            Case{"the zorglub is green. the glorb is red.", "", ">> Unknown word: zorglub"},
        }) {
     ui_.clear_messages();
