@@ -116,7 +116,12 @@ int QtSocketLayer::adopt(QTcpSocket* s) {
     e.code = static_cast<int>(code);
     e.data = text::utf8_to_cp1251(s->errorString().toStdString());
     // Behind the bytes that came before it, as the close is.
-    QMetaObject::invokeMethod(this, [this, e] { deliver(e); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, e] {
+          if (sockets_.count(e.conn)) deliver(e);  // not for a connection closed since
+        },
+        Qt::QueuedConnection);
   });
   return id;
 }
