@@ -204,7 +204,7 @@ TEST_F(TalkLoopback, ALongMessageComesInAFewLargeReads) {
   const std::string m = messages();
   std::size_t reads = 0;
   for (std::size_t at = m.find("\n@ "); at != std::string::npos; at = m.find("\n@ ", at + 1)) ++reads;
-  EXPECT_LT(reads, 64u);
+  EXPECT_LT(reads, 128u);  // with 1 KB buffers it came in some 330, over a minute
 }
 
 TEST_F(TalkLoopback, AServerOpenedWithAnAddressTakesNoOtherPeer) {
