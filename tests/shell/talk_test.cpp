@@ -463,6 +463,7 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
            Case{"#open_file(\"peer_wrote.txt\"). #write_file(\"written by the peer \", 1).", "", refused},
            Case{"John writes if #open_file(\"peer_wrote.txt\").", "does John write?", refused},
            Case{"Ann counts if #time(1, 2, 3, 4).", "", refused},
+           Case{"#time(1, 2, 3, 4).", "", refused},
            Case{"#close_inet().", "", refused},
            Case{"#note(\"From the peer\", \"Hello\"). #trace(\"on\").", "", refused},
            Case{"the zorglub is green. the glorb is red.", "", ">> Unknown word: zorglub"},
