@@ -366,6 +366,7 @@ class Store {
 
   void end_change() {
     if (--change_depth_ > 0) return;
+    nested_failed_ = false;
     if (!undo_.savepoint) return;
     ++change_depth_;  // a failed release is undone like any failed step
     Use(*this, st_release_).run();
@@ -374,7 +375,11 @@ class Store {
 
   void undo_change() noexcept {
     if (change_depth_ == 0) return;  // the transaction went and took the savepoint with it
-    if (--change_depth_ > 0) return;
+    if (--change_depth_ > 0) {
+      nested_failed_ = true;  // inside a ChangeScope: the scope cannot keep half of it
+      return;
+    }
+    nested_failed_ = false;
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -418,6 +423,20 @@ class Store {
       broken_ = true;
     }
   }
+
+  // The end of a ChangeScope: its changes kept, unless a call inside failed
+  // or the transaction went meanwhile.
+  void end_scope() {
+    if (change_depth_ == 1 && !nested_failed_) {
+      end_change();
+      return;
+    }
+    const bool lost = change_depth_ == 0;
+    undo_change();
+    throw RunError(err::kDbIo, label_ + (lost ? ": the changes since the last flush are lost"
+                                              : ": a change failed inside a group of changes; the group is undone"));
+  }
+  int change_depth() const { return change_depth_; }
 
   // A chain about to change: keeps how it was for undo_change.
   void touch(const ChainInfo& c) {
@@ -468,8 +487,10 @@ class Store {
     return *r;
   }
 
-  // Reads and decodes the term at the reference.
-  Term read_term(Ref ref, const TypeRef& type, TermRow* links = nullptr) {
+  // Hands the stored bytes of the term at the reference to f while they are
+  // there to read, after checking that it was stored with the type.
+  template <class F>
+  auto with_term(Ref ref, const TypeRef& type, TermRow* links, F&& f) {
     Use u(*this, st_term_get_);
     u.i(1, ref);
     if (ref < kFirstRef || !u.step())
@@ -484,7 +505,90 @@ class Store {
                                          stored + ", not " + sig_buf_);
     }
     if (links) *links = TermRow{u.col_i(0), u.col_ref(1), u.col_ref(2)};
-    return decode_term(u.col_blob(4), type);
+    return f(u.col_blob(4));
+  }
+
+  // Reads and decodes the term at the reference.
+  Term read_term(Ref ref, const TypeRef& type, TermRow* links = nullptr) {
+    return with_term(ref, type, links, [&](std::string_view bytes) { return decode_term(bytes, type); });
+  }
+
+  // The stored bytes of the term, kept until the next read.
+  std::string_view read_bytes(Ref ref, const TypeRef& type) {
+    return with_term(ref, type, nullptr, [&](std::string_view bytes) {
+      read_buf_.assign(bytes.data(), bytes.size());
+      return std::string_view(read_buf_);
+    });
+  }
+
+  // The terms after `from` in its chain, read in the order of their
+  // references, which is their order in a chain that was filled at its end:
+  // a term that the pass meets out of turn is looked for again, a term the
+  // pass cannot find, or one whose links do not agree, ends it (the caller
+  // goes on link by link and meets what is wrong there).
+  bool scan(Ref from, bool forward, const TypeRef& type, Yield<Ref, std::optional<std::string_view>> yield) {
+    const TermRow at = row_or_throw(from);
+    auto c = chains_by_id_.find(at.chain);
+    if (c == chains_by_id_.end()) return false;
+    const Ref end = forward ? c->second->first : c->second->last;  // a link back there is a loop
+    sig_buf_.clear();
+    append_type_sig(sig_buf_, type);
+    auto known = ids_by_sig_.find(sig_buf_);
+    const std::int64_t type_id = known == ids_by_sig_.end() ? -1 : known->second;
+    // Terms of other chains between two of this one are passed over, so many
+    // at the most before the pass looks the next term up instead.
+    constexpr int kMaxPassedOver = 64;
+    sqlite3_stmt* s = (forward ? st_scan_down_ : st_scan_up_).get();
+    struct Reset {
+      sqlite3_stmt* s;
+      ~Reset() { sqlite3_reset(s); }
+    } reset{s};
+    const std::uint64_t changes = chain_changes;
+    Ref prev = from;
+    Ref want = forward ? at.next : at.prev;
+    bool seek = true;
+    bool sought = false;
+    int passed = 0;
+    for (std::uint64_t delivered = 0; want && want != end && delivered <= next_ref_;) {
+      if (seek) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, want);
+        seek = false;
+        sought = true;
+        passed = 0;
+      }
+      int rc = sqlite3_step(s);
+      if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) fail(rc, "reading a chain failed");
+        if (sought) return false;  // no term there
+        seek = true;               // the term lies behind the pass
+        continue;
+      }
+      const auto ref = static_cast<Ref>(sqlite3_column_int64(s, 0));
+      if (ref != want) {
+        if (sought) return false;  // no term there
+        const bool before = forward ? ref < want : ref > want;
+        if (!before || ++passed > kMaxPassedOver) seek = true;
+        continue;
+      }
+      sought = false;
+      passed = 0;
+      const Ref back = static_cast<Ref>(sqlite3_column_int64(s, forward ? 2 : 3));
+      if (sqlite3_column_int64(s, 1) != at.chain || back != prev) return false;
+      std::optional<std::string_view> bytes;
+      if (sqlite3_column_int64(s, 4) == type_id) {
+        const void* p = sqlite3_column_blob(s, 5);
+        bytes = std::string_view(static_cast<const char*>(p),
+                                 p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
+      }
+      const Ref next = static_cast<Ref>(sqlite3_column_int64(s, forward ? 3 : 2));
+      if (yield(ref, bytes)) return true;
+      if (chain_changes != changes) return false;
+      prev = ref;
+      want = next;
+      ++delivered;
+    }
+    return false;
   }
 
   Ref new_ref() {
@@ -527,13 +631,21 @@ class Store {
     return ref;
   }
 
+  // Known types are stored without a write of their own.
+  bool knows_type(const TypeRef& type) {
+    sig_buf_.clear();
+    append_type_sig(sig_buf_, type);
+    return ids_by_sig_.count(sig_buf_) > 0;
+  }
+
   void replace_term(Ref ref, const TypeRef& type, const Term& term) {
-    row_or_throw(ref);
+    if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
     std::int64_t tid = type_id(type);
     Use u(*this, st_term_set_);
     u.i(1, ref).i(2, tid).b(3, data_buf_).run();
+    if (sqlite3_changes(db_) == 0) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
@@ -902,6 +1014,10 @@ class Store {
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
     st_key_ge_.prepare(label_, db_,
                        "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
+    st_scan_down_.prepare(label_, db_,
+                          "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
+    st_scan_up_.prepare(label_, db_,
+                        "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref <= ?1 ORDER BY ref DESC");
   }
 
   template <class F>
@@ -981,6 +1097,7 @@ class Store {
   };
   Undo undo_;
   int change_depth_ = 0;
+  bool nested_failed_ = false;
   // The last step of a walk by chain_next or chain_prev.
   struct Probe {
     Ref at = 0;
@@ -1001,6 +1118,7 @@ class Store {
   std::unordered_map<std::int64_t, std::string> sigs_by_id_;
   std::string sig_buf_;
   std::string data_buf_;
+  std::string read_buf_;
 
   Stmt st_savepoint_, st_release_, st_rollback_to_;
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
@@ -1008,6 +1126,7 @@ class Store {
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
+  Stmt st_scan_down_, st_scan_up_;
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
 };
 
@@ -1359,9 +1478,12 @@ Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& typ
 
 Term ref_term(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_term(ref, type); }
 
+std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_bytes(ref, type); }
+
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term) {
   Store& st = active(sel);
-  as_change(st, [&] { st.replace_term(ref, type, term); });
+  as_change(st, [&] { st.replace_term(ref, type, term); },
+            st.knows_type(type) ? Writes::one_statement : Writes::several);
 }
 
 void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
@@ -1446,12 +1568,35 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
   return false;
 }
 
+bool chain_scan(DbSelector sel, Ref from, bool down, const TypeRef& type,
+                Yield<Ref, std::optional<std::string_view>> yield) {
+  return active(sel).scan(from, down, type, yield);
+}
+
 void chain_delete(DbSelector sel, std::string_view chain) {
   Store& st = active(sel);
   if (ChainInfo* c = st.find_chain(chain)) as_change(st, [&] { st.delete_chain(*c); });
 }
 
 std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
+
+// ---- Changes made as one ----------------------------------------------------------
+
+ChangeScope::ChangeScope(DbSelector sel) : sel_(sel) {
+  active(sel).begin_change(false);
+  open_ = true;
+}
+
+ChangeScope::~ChangeScope() {
+  if (!open_ || !is_open(sel_)) return;
+  store_of(sel_).undo_change();
+}
+
+void ChangeScope::commit() {
+  if (!open_) return;
+  open_ = false;
+  store_of(sel_).end_scope();
+}
 
 // ---- B+trees ----------------------------------------------------------------
 
