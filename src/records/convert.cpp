@@ -142,38 +142,48 @@ bool put_obj5a(const Term& content) {
 
 // ---- Comparison ------------------------------------------------------------------
 
-namespace {
+WildPattern::WildPattern(std::string_view pattern) {
+  if (pattern.empty()) return;
+  all_ = false;
+  if (pattern == "*" || pattern == "**") {
+    front_ = back_ = true;  // an empty core: any value that is not empty
+    return;
+  }
+  front_ = pattern.front() == '*';
+  back_ = pattern.size() > 1 && pattern.back() == '*';
+  core_ = pattern;
+  if (front_) core_.remove_prefix(1);
+  if (back_) core_.remove_suffix(1);
+  if (core_.empty()) return;
+  first_ = first_capital_ = core_.front();
+  // The capitals that to_lower folds: Latin A-Z and cp1251 0xC0-0xDF.
+  const auto b = static_cast<unsigned char>(first_);
+  if ((b >= 'a' && b <= 'z') || b >= 0xE0) first_capital_ = static_cast<char>(b - 0x20);
+}
 
-// The value, lower-cased, holds the core (compared as it is) at the place
-// the flags say.
-bool core_at(std::string_view value, std::string_view core, bool front, bool back) {
-  if (value.size() < core.size()) return false;
+bool WildPattern::matches(std::string_view value) const {
+  if (all_) return true;
+  if (value.empty() || value.size() < core_.size()) return false;
+  // The value, lower-cased, holds the core (compared as it is) at the place
+  // the wildcards say.
   auto equal_at = [&](std::size_t at) {
-    for (std::size_t i = 0; i < core.size(); ++i)
-      if (text::to_lower(value[at + i]) != core[i]) return false;
+    for (std::size_t i = 0; i < core_.size(); ++i)
+      if (text::to_lower(value[at + i]) != core_[i]) return false;
     return true;
   };
-  if (front && back)
-    return std::search(value.begin(), value.end(), core.begin(), core.end(),
-                       [](char v, char c) { return text::to_lower(v) == c; }) != value.end();
-  if (front) return equal_at(value.size() - core.size());
-  if (back) return equal_at(0);
-  return value.size() == core.size() && equal_at(0);
+  if (front_ && back_) {
+    if (core_.empty()) return true;
+    const std::size_t last = value.size() - core_.size();
+    for (std::size_t at = 0; at <= last; ++at)
+      if ((value[at] == first_ || value[at] == first_capital_) && equal_at(at)) return true;
+    return false;
+  }
+  if (front_) return equal_at(value.size() - core_.size());
+  if (back_) return equal_at(0);
+  return value.size() == core_.size() && equal_at(0);
 }
 
-}  // namespace
-
-bool compare_str(std::string_view pattern, std::string_view value) {
-  if (pattern.empty()) return true;
-  if (value.empty()) return false;
-  if (pattern == "*" || pattern == "**") return true;
-  const bool front = pattern.front() == '*';
-  const bool back = pattern.size() > 1 && pattern.back() == '*';
-  std::string_view core = pattern;
-  if (front) core.remove_prefix(1);
-  if (back) core.remove_suffix(1);
-  return core_at(value, core, front, back);
-}
+bool compare_str(std::string_view pattern, std::string_view value) { return WildPattern(pattern).matches(value); }
 
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items) {
   for (const std::string& item : items)

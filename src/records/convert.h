@@ -55,6 +55,21 @@ bool put_obj5a(const Term& content);
 // everything; an empty value nothing else; the value is lower-cased; a
 // leading and a trailing "*" stand for any text.
 bool compare_str(std::string_view pattern, std::string_view value);
+// The same pattern split once into its wildcards and its core, for testing
+// many values; it refers to the pattern's text, which must outlive it.
+class WildPattern {
+ public:
+  WildPattern() = default;
+  explicit WildPattern(std::string_view pattern);
+  bool matches(std::string_view value) const;
+
+ private:
+  std::string_view core_;
+  bool all_ = true;     // the empty pattern
+  bool front_ = false;  // a leading "*"
+  bool back_ = false;   // a trailing "*"
+  char first_ = 0, first_capital_ = 0;  // the core's first byte, and the capital that folds to it
+};
 // Some item, lower-cased, matches the pattern.
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items);
 // Every pattern matches some item.

@@ -86,7 +86,7 @@ void open_file(const std::string& name) {
     create_registered(kSorting, kMarkKeyLen);
     create_registered(kObjects, kObjectsKeyLen);
   }
-  extdb::create(DbSelector::tempdba, add_tmp_path(kTempFile), Place::in_file);
+  extdb::create_scratch(DbSelector::tempdba, add_tmp_path(kTempFile));
 }
 
 void close_file() {

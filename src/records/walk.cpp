@@ -59,12 +59,58 @@ std::optional<Ref> neighbour(Ref ref, bool down) {
   }
 }
 
+// The walk stands on a record that matched: it is the record accepted.
+void visit_accepted(Ref ref) {
+  chg_current_ref(ref);
+  app_state().clear("del_flag");
+  put_ref_fact("prev_search_ref", ref);
+}
+
 // Moves onto the record and tests it: a match is the record accepted.
 bool visit(const Term& tmpl, Ref ref) {
   chg_current_ref(ref);
   if (!templ_rm(tmpl, ref)) return false;
   put_ref_fact("prev_search_ref", ref);
   return true;
+}
+
+// Many plain steps up or down at once. While the walk goes up or down from
+// a record it has tested, with no delete pending, the records that follow
+// are read in one pass over the file and tested as they are stored; only a
+// match is built (by read_value, later). The pass stops at a match, which
+// is then the record accepted, and before each step that lets the window
+// handle its events, so that the walk stands where it would stand step by
+// step. Where the chain ends, or its links cannot be followed in one pass,
+// or reading fails, the ordinary step goes on from the last record tested
+// and meets the end, or what is wrong, there. True: a match.
+bool scan_on(const Term& tmpl, Ref from, bool down, RecordProgress& progress) {
+  RecordMatcher matcher(tmpl);
+  std::optional<Ref> last, found;
+  bool pause = false;
+  try {
+    extdb::chain_scan(kBib, from, down, rec_type(), [&](Ref ref, std::optional<std::string_view> bytes) {
+      last = ref;
+      if (bytes && matcher.matches(*bytes)) {
+        found = ref;
+        return kStop;
+      }
+      if (progress.next_shows()) {
+        pause = true;
+        return kStop;
+      }
+      progress.step();
+      return kNext;
+    });
+  } catch (const RunError&) {
+    // Left to the ordinary step.
+  }
+  if (found) {
+    visit_accepted(*found);
+    return true;
+  }
+  if (last) chg_current_ref(*last);
+  if (pause) progress.step();
+  return false;
 }
 
 // Home and End: the first or last record, accepted without a test.
@@ -138,7 +184,7 @@ class CloseRecordFile {
   bool close_ = true;
 };
 
-// S1 to S4 of every start: the template stored, the walk "down" from the
+// The start of every search: the template stored, the walk "down" from the
 // first record with nothing tested yet. False for an empty chain.
 std::optional<Term> start_walk() {
   Term tmpl = get_templ();
@@ -232,30 +278,30 @@ void read_value(Ref ref) {
 bool check_next_term(const Term& tmpl, Ref current, std::string_view direction) {
   const bool down = direction == "down";
   const bool up = direction == "up";
-  // 1. The record the walk stands on is tested first, whatever the direction.
+  // The record the walk stands on is tested first, whatever the direction.
   if (!has("del_flag") && !search_flags().exists("next_flag")) {
     search_flags().add("next_flag");
     if (visit(tmpl, current)) return true;
   }
-  // 2, 3. After a delete, Up and Down go on from the deleted record's neighbour.
+  // After a delete, Up and Down go on from the deleted record's neighbour.
   if (has("del_flag") && (down || up)) {
     if (auto n = ref_fact(down ? "next_ref" : "prev_ref"); n && is_live(*n)) {
       app_state().clear("del_flag");
       return visit(tmpl, *n);
     }
   }
-  // 4, 5. The next or previous record of the chain.
+  // The next or previous record of the chain.
   if (!has("del_flag") && (down || up)) {
     if (auto n = neighbour(current, down)) return visit(tmpl, *n);
   }
-  // 6, 7. End and Home stand on the last or first record without a test;
+  // End and Home stand on the last or first record without a test;
   // after Home the first record is tested by the next step.
   if (direction == "end" && jump(extdb::chain_last(kBib, kGeneral))) return true;
   if (direction == "home" && jump(extdb::chain_first(kBib, kGeneral))) {
     search_flags().clear("next_flag");
     return true;
   }
-  // 8. Nothing in the direction of travel.
+  // Nothing in the direction of travel.
   return walk_end();
 }
 
@@ -268,9 +314,16 @@ bool check_next(const Term& tmpl, Ref current, std::string_view direction) {
 std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction) {
   app_state().clear("end_flag");
   RecordProgress progress("Searching records");
+  const bool down = direction == "down";
   for (;;) {
     std::optional<Ref> current = get_current_ref();
     if (!current) return std::nullopt;
+    // Up and Down from a tested record, with no delete pending, step to the
+    // neighbour and test it: many such steps at once.
+    if ((down || direction == "up") && search_flags().exists("next_flag") && !has("del_flag")) {
+      if (scan_on(tmpl, *current, down, progress)) return get_current_ref();
+      current = get_current_ref();
+    }
     if (check_next(tmpl, *current, direction)) return get_current_ref();
     if (has("end_flag")) return std::nullopt;
     progress.step();

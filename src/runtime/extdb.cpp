@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -40,6 +41,10 @@ constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
 constexpr std::int64_t kFormat = 1;
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
+// The page size of the databases this program creates: a walk over a chain
+// reads the file a page at a time, and larger pages take fewer reads (files
+// made with another page size keep theirs).
+constexpr int kPageSize = 16384;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
@@ -153,16 +158,20 @@ DbHandle connect(const std::string& path, bool create, const std::string& label)
 }
 
 // Connection settings; run outside any transaction.
-void configure(sqlite3* db, bool file, const std::string& label) {
+// A scratch file keeps its journal in memory and is never synced: it is
+// deleted when it is closed, and no crash needs its content.
+void configure(sqlite3* db, bool file, const std::string& label, bool scratch = false) {
   if (file) {
-    exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", "cannot set up " + label);
+    exec(db, scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;" : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+         "cannot set up " + label);
     sqlite3_busy_timeout(db, 2000);
   }
   exec(db, "PRAGMA cache_size=-32768; PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
 }
 
 void init_schema(sqlite3* db, const std::string& label) {
-  std::string sql = "PRAGMA application_id=" + std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
+  std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) + "; PRAGMA application_id=" +
+                    std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -272,6 +281,73 @@ struct TermRow {
 };
 
 std::uint32_t next_bt_id = 1;
+
+// One pass of Store::scan: where it stands and what it looks for next.
+struct Scan {
+  enum class Outcome { none, stopped, ended, seek };
+  explicit Scan(Yield<Ref, std::optional<std::string_view>> y) : yield(y) {}
+  Yield<Ref, std::optional<std::string_view>> yield;
+  bool forward = true;
+  std::int64_t chain = 0;
+  Ref end = 0;
+  std::int64_t type_id = -1;
+  const std::uint64_t* chain_changes = nullptr;  // the store's count of link changes
+  std::uint64_t changes = 0;                     // at the start
+  std::uint64_t delivered = 0;
+  std::uint64_t limit = 0;  // more terms than references ever handed out: links that loop
+  Ref prev = 0;
+  Ref want = 0;
+  bool sought = true;  // nothing delivered since the last seek
+  int passed = 0;      // rows of other chains since the last term
+  Outcome outcome = Outcome::none;
+  std::exception_ptr error;
+  bool live() const { return want && want != end && delivered <= limit; }
+};
+
+// Terms of other chains between two of one chain are passed over, so many at
+// the most before the pass looks the next term up instead.
+constexpr int kMaxPassedOver = 64;
+
+// scan(ref, chain, prev, next, type, data) for each row of the pass, in the
+// order of the references: 0 to go on to the next row, 1 to hand the row
+// back to Store::scan, whose pass says why.
+void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
+  Scan& s = **static_cast<Scan**>(sqlite3_user_data(ctx));
+  auto stop = [&](Scan::Outcome why) {
+    s.outcome = why;
+    sqlite3_result_int(ctx, 1);
+  };
+  const auto ref = static_cast<Ref>(sqlite3_value_int64(v[0]));
+  if (ref != s.want) {
+    if (s.sought) return stop(Scan::Outcome::ended);  // no term there
+    const bool before = s.forward ? ref < s.want : ref > s.want;
+    if (!before || ++s.passed > kMaxPassedOver) return stop(Scan::Outcome::seek);
+    return sqlite3_result_int(ctx, 0);
+  }
+  s.sought = false;
+  s.passed = 0;
+  const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 2 : 3]));
+  if (sqlite3_value_int64(v[1]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
+  std::optional<std::string_view> bytes;
+  if (sqlite3_value_int64(v[4]) == s.type_id) {
+    const void* p = sqlite3_value_blob(v[5]);
+    bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
+  }
+  const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 2]));
+  try {
+    if (s.yield(ref, bytes)) return stop(Scan::Outcome::stopped);
+  } catch (...) {
+    // Nothing may be thrown through SQLite: the pass ends and Store::scan throws it.
+    s.error = std::current_exception();
+    return stop(Scan::Outcome::ended);
+  }
+  if (*s.chain_changes != s.changes) return stop(Scan::Outcome::ended);  // the callback changed the chain
+  s.prev = ref;
+  s.want = next;
+  ++s.delivered;
+  if (!s.live()) return stop(Scan::Outcome::ended);
+  sqlite3_result_int(ctx, 0);
+}
 
 // One open SQLite database with its prepared statements and the in-memory
 // state that goes with it. Shared by the selectors that have it open.
@@ -525,70 +601,53 @@ class Store {
   // references, which is their order in a chain that was filled at its end:
   // a term that the pass meets out of turn is looked for again, a term the
   // pass cannot find, or one whose links do not agree, ends it (the caller
-  // goes on link by link and meets what is wrong there).
+  // goes on link by link and meets what is wrong there). Each row is looked
+  // at inside SQLite, by the function scan_row below, which hands only the
+  // rows the pass stops at back to this loop.
   bool scan(Ref from, bool forward, const TypeRef& type, Yield<Ref, std::optional<std::string_view>> yield) {
     const TermRow at = row_or_throw(from);
     auto c = chains_by_id_.find(at.chain);
     if (c == chains_by_id_.end()) return false;
-    const Ref end = forward ? c->second->first : c->second->last;  // a link back there is a loop
     sig_buf_.clear();
     append_type_sig(sig_buf_, type);
     auto known = ids_by_sig_.find(sig_buf_);
-    const std::int64_t type_id = known == ids_by_sig_.end() ? -1 : known->second;
-    // Terms of other chains between two of this one are passed over, so many
-    // at the most before the pass looks the next term up instead.
-    constexpr int kMaxPassedOver = 64;
+    Scan pass{yield};
+    pass.forward = forward;
+    pass.chain = at.chain;
+    pass.end = forward ? c->second->first : c->second->last;  // a link back there is a loop
+    pass.type_id = known == ids_by_sig_.end() ? -1 : known->second;
+    pass.chain_changes = &chain_changes;
+    pass.changes = chain_changes;
+    pass.limit = next_ref_;
+    pass.prev = from;
+    pass.want = forward ? at.next : at.prev;
+    if (!pass.live()) return false;
     sqlite3_stmt* s = (forward ? st_scan_down_ : st_scan_up_).get();
     struct Reset {
+      Store& st;
       sqlite3_stmt* s;
-      ~Reset() { sqlite3_reset(s); }
-    } reset{s};
-    const std::uint64_t changes = chain_changes;
-    Ref prev = from;
-    Ref want = forward ? at.next : at.prev;
-    bool seek = true;
-    bool sought = false;
-    int passed = 0;
-    for (std::uint64_t delivered = 0; want && want != end && delivered <= next_ref_;) {
-      if (seek) {
+      ~Reset() {
         sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, want);
-        seek = false;
-        sought = true;
-        passed = 0;
+        st.scan_ = nullptr;
       }
-      int rc = sqlite3_step(s);
-      if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) fail(rc, "reading a chain failed");
-        if (sought) return false;  // no term there
-        seek = true;               // the term lies behind the pass
-        continue;
+    } reset{*this, s};
+    scan_ = &pass;
+    for (;;) {
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, pass.want);
+      pass.sought = true;
+      pass.passed = 0;
+      pass.outcome = Scan::Outcome::none;
+      const int rc = sqlite3_step(s);
+      if (pass.error) std::rethrow_exception(pass.error);
+      if (rc == SQLITE_ROW) {
+        if (pass.outcome == Scan::Outcome::stopped) return true;
+        if (pass.outcome == Scan::Outcome::ended) return false;
+        continue;  // the next term lies behind the pass, or far ahead: looked for again
       }
-      const auto ref = static_cast<Ref>(sqlite3_column_int64(s, 0));
-      if (ref != want) {
-        if (sought) return false;  // no term there
-        const bool before = forward ? ref < want : ref > want;
-        if (!before || ++passed > kMaxPassedOver) seek = true;
-        continue;
-      }
-      sought = false;
-      passed = 0;
-      const Ref back = static_cast<Ref>(sqlite3_column_int64(s, forward ? 2 : 3));
-      if (sqlite3_column_int64(s, 1) != at.chain || back != prev) return false;
-      std::optional<std::string_view> bytes;
-      if (sqlite3_column_int64(s, 4) == type_id) {
-        const void* p = sqlite3_column_blob(s, 5);
-        bytes = std::string_view(static_cast<const char*>(p),
-                                 p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
-      }
-      const Ref next = static_cast<Ref>(sqlite3_column_int64(s, forward ? 3 : 2));
-      if (yield(ref, bytes)) return true;
-      if (chain_changes != changes) return false;
-      prev = ref;
-      want = next;
-      ++delivered;
+      if (rc != SQLITE_DONE) fail(rc, "reading a chain failed");
+      if (pass.sought) return false;  // no term there
     }
-    return false;
   }
 
   Ref new_ref() {
@@ -1014,10 +1073,16 @@ class Store {
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
     st_key_ge_.prepare(label_, db_,
                        "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
+    // The pass's function sees this store's pass; it is not deterministic.
+    int rc = sqlite3_create_function_v2(db_, "lumden_scan", 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, &scan_, scan_row,
+                                        nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw_sqlite(db_, rc, label_ + ": cannot set up");
     st_scan_down_.prepare(label_, db_,
-                          "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
+                          "SELECT ref FROM terms WHERE ref >= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                          "ORDER BY ref");
     st_scan_up_.prepare(label_, db_,
-                        "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref <= ?1 ORDER BY ref DESC");
+                        "SELECT ref FROM terms WHERE ref <= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                        "ORDER BY ref DESC");
   }
 
   template <class F>
@@ -1119,6 +1184,7 @@ class Store {
   std::string sig_buf_;
   std::string data_buf_;
   std::string read_buf_;
+  Scan* scan_ = nullptr;  // the pass under way
 
   Stmt st_savepoint_, st_release_, st_rollback_to_;
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
@@ -1228,6 +1294,12 @@ void detach(DbSelector sel) {
 
 // Copies the database of `src` into the (new, empty) connection `dst`.
 void backup_into(sqlite3* dst, Store& src, const std::string& what) {
+  // A memory database takes its page size before it holds a page, and a copy
+  // into one needs the source's.
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(src.db(), "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    exec(dst, ("PRAGMA page_size=" + std::to_string(sqlite3_column_int(st, 0))).c_str(), what);
+  sqlite3_finalize(st);
   sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.db(), "main");
   if (!b) throw_sqlite(dst, sqlite3_errcode(dst), what);
   int rc = sqlite3_backup_step(b, -1);
@@ -1275,17 +1347,34 @@ std::shared_ptr<Store> new_memory_store(std::string_view name) {
 
 // ---- Databases ------------------------------------------------------------
 
+namespace {
+
+void create_file(DbSelector sel, std::string_view name, Place place, bool scratch);
+
+}  // namespace
+
 void create(DbSelector sel, std::string_view name, Place place) {
   require_closed(sel);
   Registry& r = reg();
-  if (in_memory(place)) {
+  if (!in_memory(place)) return create_file(sel, name, place, false);
+  {
     if (r.memory.count(name))
       throw RunError(err::kDbExists, memory_label(name) + " exists already");
     auto st = new_memory_store(name);
     r.memory.emplace(std::string(name), st);
     attach(sel, st, name, place, {});
-    return;
   }
+}
+
+void create_scratch(DbSelector sel, std::string_view name) {
+  require_closed(sel);
+  create_file(sel, name, Place::in_file, true);
+}
+
+namespace {
+
+void create_file(DbSelector sel, std::string_view name, Place place, bool scratch) {
+  Registry& r = reg();
   std::string label = file_label(name);
   if (name.empty()) throw RunError(err::kDbOpen, "cannot create a database without a file name");
   std::string path = canonical_path(name);
@@ -1300,12 +1389,14 @@ void create(DbSelector sel, std::string_view name, Place place) {
   remove_file(sp);
   remove_file(sp + "-journal");  // a stale journal must not be played into the new file
   DbHandle db = connect(sp, true, label);
-  configure(db.get(), true, label);
+  configure(db.get(), true, label, scratch);
   init_schema(db.get(), label);
   auto st = std::make_shared<Store>(std::move(db), label);
   r.files[path] = st;
   attach(sel, st, name, place, path);
 }
+
+}  // namespace
 
 void open(DbSelector sel, std::string_view name, Place place) {
   require_closed(sel);

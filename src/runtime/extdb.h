@@ -80,6 +80,10 @@ struct BtSelector {
 // must be closed (else RunError(kDbOpen)). A file in a directory that does
 // not exist is RunError(kDbOpen), in a read-only one RunError(kDbReadOnly).
 void create(DbSelector sel, std::string_view name, Place place);
+// Creates a scratch file as create() does: a file that is deleted when it is
+// closed, so it is never synced to the disk and its journal is kept in
+// memory; a crash may leave it damaged, and nothing needs it then.
+void create_scratch(DbSelector sel, std::string_view name);
 // Opens an existing database. A missing file is RunError(kDbOpen), a file
 // that is no database of this program RunError(kDbCorrupt), an unknown
 // memory name RunError(kNoSuchMemDb); the messages name the file.

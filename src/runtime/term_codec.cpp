@@ -157,7 +157,7 @@ std::string encode_term(const Term& term, const TypeRef& type) {
 
 // ---- Reading in place ----------------------------------------------------------
 
-std::uint64_t TermReader::varint() {
+std::uint64_t TermReader::long_varint() {
   std::uint64_t v = 0;
   for (int shift = 0; shift < 64; shift += 7) {
     auto c = byte();
@@ -178,24 +178,8 @@ void TermReader::corrupt(const std::string& what) const {
 
 void TermReader::corrupt(const char* what) const { corrupt(std::string(what)); }
 
-int TermReader::alternative(const TypeDecl& type) {
-  std::uint64_t n = varint();
-  if (n < 1 || n > type.alts.size())
-    corrupt("no alternative " + std::to_string(n) + " in type " + type.name);
-  return static_cast<int>(n);
-}
-
-std::string_view TermReader::string() {
-  std::uint64_t n = varint();
-  if (n > remaining()) corrupt("string runs past the end");
-  return bytes(static_cast<std::size_t>(n));
-}
-
-std::size_t TermReader::list() {
-  std::uint64_t n = varint();
-  // Every stored value takes at least one byte.
-  if (n > remaining()) corrupt("list runs past the end");
-  return static_cast<std::size_t>(n);
+void TermReader::no_alternative(std::uint64_t n, const TypeDecl& type) const {
+  corrupt("no alternative " + std::to_string(n) + " in type " + type.name);
 }
 
 Ref TermReader::ref() {

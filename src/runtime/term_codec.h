@@ -61,11 +61,26 @@ class TermReader {
   explicit TermReader(std::string_view bytes) : b_(bytes) {}
 
   // The 1-based number of the alternative of a compound of the type.
-  int alternative(const TypeDecl& type);
+  int alternative(const TypeDecl& type) {
+    std::uint64_t n = varint();
+    if (n < 1 || n > type.alts.size()) no_alternative(n, type);
+    return static_cast<int>(n);
+  }
   // A string, symbol or binary.
-  std::string_view string();
+  std::string_view string() {
+    std::uint64_t n = varint();
+    if (n > remaining()) corrupt("string runs past the end");
+    std::string_view v(b_.data() + p_, static_cast<std::size_t>(n));
+    p_ += static_cast<std::size_t>(n);
+    return v;
+  }
   // The number of elements of a list.
-  std::size_t list();
+  std::size_t list() {
+    std::uint64_t n = varint();
+    // Every stored value takes at least one byte.
+    if (n > remaining()) corrupt("list runs past the end");
+    return static_cast<std::size_t>(n);
+  }
   Ref ref();
   std::int32_t integer();
   // One value of the type, checked and passed over.
@@ -74,8 +89,11 @@ class TermReader {
   // Every byte has been read; RunError(err::kDbCorrupt) otherwise.
   void finish();
 
-  // For the decoder.
-  std::uint64_t varint();
+  // For the decoder. A number below 128 is one byte: read at once.
+  std::uint64_t varint() {
+    if (p_ < b_.size() && !(static_cast<unsigned char>(b_[p_]) & 0x80)) return static_cast<unsigned char>(b_[p_++]);
+    return long_varint();
+  }
   void need(std::size_t n);
   unsigned char byte() {
     need(1);
@@ -93,6 +111,8 @@ class TermReader {
 
  private:
   void skip(const TypeRef& type, int depth);
+  std::uint64_t long_varint();
+  [[noreturn, gnu::noinline]] void no_alternative(std::uint64_t n, const TypeDecl& type) const;
 
   std::string_view b_;
   std::size_t p_ = 0;

@@ -28,7 +28,12 @@
 
 namespace lumden::text {
 
-char to_lower(char c);
+// Inline: searches fold every byte they compare.
+inline char to_lower(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 0x20);
+  return c;
+}
 char to_upper(char c);
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
