@@ -4,6 +4,9 @@
 
 #include "records/record_state.h"
 #include "records/storage.h"
+#include "runtime/term_codec.h"
+#include "terms/shared_types.h"
+#include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
@@ -194,6 +197,131 @@ bool member_lo(std::string_view pattern, const std::vector<std::string>& items) 
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& items) {
   for (const std::string& p : patterns)
     if (!member_lo(p, items)) return false;
+  return true;
+}
+
+// ---- A stored record as the form would hold it ------------------------------------
+
+namespace {
+
+struct StoredDecls {
+  const TypeDecl& rec = type_decl("rec");
+  const TypeDecl& recobj = type_decl("recobj");
+  const TypeDecl& prop = type_decl("prop");
+  const TypeDecl& propval = type_decl("propval");
+  const int r = rec.alt_number("r", 3), r2 = rec.alt_number("r2", 3), obrf = recobj.alt_number("obrf", 2),
+            pr = prop.alt_number("pr", 3), s = propval.alt_number("s", 1), sl = propval.alt_number("sl", 1);
+};
+
+const StoredDecls& stored_decls() {
+  static const StoredDecls* d = [] {
+    declare_shared_types();
+    return new StoredDecls;
+  }();
+  return *d;
+}
+
+// A stored value, read in place.
+struct StoredValue {
+  int alt = 0;
+  std::string_view text;
+  std::vector<std::string_view> items;
+};
+
+void read_stored_value(TermReader& in, StoredValue& v) {
+  const StoredDecls& d = stored_decls();
+  v.alt = in.alternative(d.propval);
+  v.items.clear();
+  if (v.alt == d.s) {
+    v.text = in.string();
+  } else if (v.alt == d.sl) {
+    for (std::size_t n = in.list(); n > 0; --n) v.items.push_back(in.string());
+  } else {
+    in.ref();
+  }
+}
+
+// The value's text under the kind, as val_str gives it; a list's text is
+// made at the end of `joined`. False for a value without one.
+bool stored_text(const StoredValue& v, std::string_view kind, std::string& joined, std::string_view& text) {
+  const StoredDecls& d = stored_decls();
+  if (v.alt == d.s) {
+    text = v.text;
+    return true;
+  }
+  if (v.alt != d.sl || kind != "list") return false;
+  // The items stand last item first; an empty last item adds nothing.
+  const std::size_t start = v.items.size() >= 2 && v.items[0].empty() ? 1 : 0;
+  for (std::size_t i = v.items.size(); i-- > start;) {
+    joined += v.items[i];
+    if (i > start) joined += "; ";
+  }
+  text = {};  // placed once every text is read: the arena may still move
+  return true;
+}
+
+}  // namespace
+
+bool read_stored(std::string_view bytes, bool format2, StoredFields& out, const std::vector<std::string>* only) {
+  const StoredDecls& d = stored_decls();
+  out.fields.clear();
+  out.joined_.clear();
+  // The fields whose texts are in joined_, with where those begin and end.
+  thread_local std::vector<std::pair<std::size_t, std::pair<std::size_t, std::size_t>>> joined_at;
+  joined_at.clear();
+  thread_local StoredValue value;
+  auto add = [&](std::string_view name, std::string_view kind) {
+    if (only && std::find(only->begin(), only->end(), name) == only->end())
+      return value.alt == stored_decls().s || (value.alt == stored_decls().sl && kind == "list");
+    std::string_view text;
+    const std::size_t before = out.joined_.size();
+    if (!stored_text(value, kind, out.joined_, text)) return false;
+    if (value.alt != stored_decls().s) joined_at.push_back({out.fields.size(), {before, out.joined_.size()}});
+    out.fields.emplace_back(name, text);
+    return true;
+  };
+  try {
+    TermReader in(bytes);
+    const int alt = in.alternative(d.rec);
+    if (alt != (format2 ? d.r2 : d.r)) return false;
+    out.type = in.string();
+    if (alt == d.r) {
+      // The first object's fields, as put_objs5 writes them.
+      const std::size_t objects = in.list();
+      if (objects == 0) return false;
+      for (std::size_t o = 0; o < objects; ++o) {
+        for (std::size_t n = in.list(); n > 0; --n) {
+          if (in.alternative(d.prop) != d.pr) {
+            if (o == 0) return false;
+            in.ref();
+            read_stored_value(in, value);
+            continue;
+          }
+          const std::string_view name = in.string();
+          read_stored_value(in, value);
+          const std::string_view kind = in.string();
+          if (o == 0 && !add(name, kind)) return false;
+        }
+      }
+    } else {
+      if (in.alternative(d.recobj) != d.obrf) return false;
+      const std::optional<Term> names = kept_name_list(in.ref());
+      if (!names) return false;
+      const Terms& ns = names->elements();
+      const std::size_t values = in.list();
+      if (values > ns.size()) return false;
+      for (std::size_t i = 0; i < values; ++i) {
+        read_stored_value(in, value);
+        if (!add(ns[i].arg(0).as_str(), ns[i].arg(1).as_str())) return false;
+      }
+    }
+    out.object = in.string();
+    in.finish();
+  } catch (const RunError&) {
+    return false;  // no record: read_value shows the empty form
+  }
+  for (const auto& [field, at] : joined_at)
+    out.fields[field].second = std::string_view(out.joined_).substr(at.first, at.second - at.first);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/term.h"
@@ -74,6 +75,31 @@ class WildPattern {
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items);
 // Every pattern matches some item.
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& items);
+
+// ---- A stored record as the form would hold it ------------------------------------
+//
+// What read_value puts on the form, read from the record's stored bytes
+// without building the record term or the form: the type, each field's name
+// and text in the record's order (a list's items joined as val_str joins
+// them), and the attached object. For the reports, which only write them out.
+struct StoredFields {
+  std::string_view type;
+  std::vector<std::pair<std::string_view, std::string_view>> fields;
+  std::string_view object;
+
+ private:
+  friend bool read_stored(std::string_view, bool, StoredFields&, const std::vector<std::string>*);
+  std::string joined_;  // the texts of list values, one after the other
+};
+// Reads the stored bytes of a record (of storage format 2 when format2,
+// else of the others). False when read_value would not load the record as
+// it stands: bytes of the other format's alternative or of no record, a
+// field without a text form (which read_value beeps for), a format 2 record
+// whose names are not there or fewer than its values. The caller then loads
+// the record onto the form instead. With `only`, the fields of other names
+// are left out of `fields` (and still checked).
+bool read_stored(std::string_view bytes, bool format2, StoredFields& out,
+                 const std::vector<std::string>* only = nullptr);
 
 // ---- Templates ----------------------------------------------------------------
 //

@@ -18,19 +18,26 @@ bool bib_source() { return db_settings().exists(t::f("prop_type", {t::s("source"
 }  // namespace
 
 void out_text(std::string_view text) {
-  std::string converted;
-  converted.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
+  thread_local std::string converted;
+  converted.clear();
+  converted.reserve(text.size() + text.size() / 16 + 8);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t lf = text.find('\n', at);
+    if (lf == std::string_view::npos) lf = text.size();
+    converted.append(text, at, lf - at);
+    if (lf < text.size()) converted += "\r\n";
+    at = lf + 1;
   }
   out(converted);
 }
 
 std::string get_txt() {
   std::optional<Term> obj = rec_form().first("obj");
-  if (!obj) return "";
-  std::string text = object_text(obj->arg(0).as_str()).value_or("");
+  return obj ? object_txt(obj->arg(0).as_str()) : "";
+}
+
+std::string object_txt(std::string_view object) {
+  std::string text = object_text(object).value_or("");
   if (!chk_mode("search") && !text.empty() && text.back() != '\n') text += '\n';
   return text;
 }
@@ -85,14 +92,21 @@ void export_val(std::string_view name, std::string_view value) {
 
 void export_rec(Ref ref) {
   if (app_state().exists("end_flag")) return;
+  std::vector<std::pair<std::string, std::string>> held;
+  get_value([&](const std::string& name, const std::string& value) {
+    held.emplace_back(name, value);
+    return kNext;
+  });
+  FieldTexts values(held.begin(), held.end());
+  export_block(ref, values, get_txt());
+}
+
+void export_block(Ref ref, const FieldTexts& values, std::string_view text) {
   put("#record: " + ref_key(ref) + "\n");
   // Outside an import the field-name thesaurus is empty: each field is
   // written under the name the form gives it.
-  get_value([](const std::string& name, const std::string& value) {
-    export_val(name, value);
-    return kNext;
-  });
-  put("#text:\n" + get_txt() + "\n");
+  for (const auto& [name, value] : values) export_val(name, value);
+  put("#text:\n" + std::string(text) + "\n");
 }
 
 }  // namespace lumden::records

@@ -43,7 +43,10 @@ std::string text_object(std::string_view text) { return encode_term(t::s(text), 
 
 std::optional<std::string> object_text(std::string_view binary) {
   try {
-    return decode_term(binary, string_type()).as_str();
+    TermReader in(binary);  // the stored form of a string term, read in place
+    std::string text(in.string());
+    in.finish();
+    return text;
   } catch (const RunError&) {
     return std::nullopt;
   }

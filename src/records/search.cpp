@@ -10,7 +10,6 @@
 #include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
-#include "runtime/bt_registry.h"
 #include "runtime/errors.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
@@ -89,31 +88,11 @@ bool compare_obj5(const Terms& tmpl_props, const Terms& rec_props) {
 
 namespace {
 
-// The name list at the reference. Records of one database share a few
-// lists, which are never changed once stored, so the last one read is kept
-// while the open trees (and so the open record file) stay the same.
-std::optional<Term> name_list(Ref ref) {
-  struct Kept {
-    Ref ref = 0;
-    std::uint64_t version = 0;
-    Term names;
-  };
-  static auto* kept = new Kept;
-  if (kept->ref == ref && kept->version == bt_registry_version()) return kept->names;
-  try {
-    Term names = find_tml(ref);
-    *kept = Kept{ref, bt_registry_version(), names};
-    return names;
-  } catch (const RunError&) {
-    return std::nullopt;  // no name list at that reference: nothing to pair the values with
-  }
-}
-
 }  // namespace
 
 bool compare_obj5a(const Terms& tmpl_props, const Term& rec_object) {
   if (!rec_object.is("obrf", 2)) return false;
-  std::optional<Term> names = name_list(rec_object.arg(0).as_ref());
+  std::optional<Term> names = kept_name_list(rec_object.arg(0).as_ref());
   return names && compare_obj5a1(tmpl_props, names->elements(), rec_object.arg(1).elements());
 }
 
@@ -365,14 +344,9 @@ bool RecordMatcher::record_r(TermReader& in) const {
 bool RecordMatcher::record_r2(TermReader& in) const {
   const Alts& a = alts();
   if (in.alternative(a.recobj) != a.obrf) return false;
-  const Ref names_ref = in.ref();
-  if (names_ref != names_ref_ || names_version_ != bt_registry_version()) {
-    names_ = name_list(names_ref);
-    names_ref_ = names_ref;
-    names_version_ = bt_registry_version();
-  }
-  if (!names_) return false;
-  const Terms& names = names_->elements();
+  const std::optional<Term> kept = kept_name_list(in.ref());
+  if (!kept) return false;
+  const Terms& names = kept->elements();
   const std::size_t values = in.list();
   for (std::size_t i = 0; i < values; ++i) {
     // Values beyond the names are paired with none.

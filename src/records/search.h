@@ -133,10 +133,6 @@ class RecordMatcher {
   mutable std::vector<char> held_;
   mutable std::size_t open_ = 0;
   mutable std::vector<std::string_view> items_;
-  // The name list of the last format 2 record.
-  mutable Ref names_ref_ = 0;
-  mutable std::uint64_t names_version_ = 0;
-  mutable std::optional<Term> names_;
 };
 
 }  // namespace lumden::records

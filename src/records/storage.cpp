@@ -1,5 +1,6 @@
 #include "records/storage.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,23 @@ Ref find_tml(const Term& names) {
 }
 
 Term find_tml(Ref ref) { return extdb::ref_term(kBib, ref, prnams_type()); }
+
+std::optional<Term> kept_name_list(Ref ref) {
+  struct Kept {
+    Ref ref = 0;
+    std::uint64_t version = 0;
+    Term names;
+  };
+  static auto* kept = new Kept;
+  if (kept->ref == ref && kept->version == bt_registry_version()) return kept->names;
+  try {
+    Term names = find_tml(ref);
+    *kept = Kept{ref, bt_registry_version(), names};
+    return names;
+  } catch (const RunError&) {
+    return std::nullopt;  // no name list at that reference: nothing to pair the values with
+  }
+}
 
 bool bt_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield) {
   if (!extdb::key_first(db, bt)) return false;

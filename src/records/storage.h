@@ -52,6 +52,10 @@ void delete_rec(Ref ref);
 Ref find_tml(const Term& names);
 // The name list stored at the reference.
 Term find_tml(Ref ref);
+// The same for a walk over many records, which share a few lists: the list
+// last read is kept while the open trees (so the open record file) stay the
+// same. nullopt when there is no name list at the reference.
+std::optional<Term> kept_name_list(Ref ref);
 bool compare_tml(const Term& a, const Term& b);
 
 // The keys of a tree with their data, in key order, one at a time; false at

@@ -207,7 +207,9 @@ RecordDialogs& record_dialogs() {
 
 bool chk_mode(std::string_view mode) {
   if (mode == "edit_search") return chk_mode("edit") || chk_mode("search");
-  return app_state().exists(t::f("w_mode", {t::s(mode)}));
+  // Asked for every record a report or an export writes: the kind looked up once.
+  static const FactDb::KindRef modes = app_state().kind_ref("w_mode");
+  return modes.each([&](const Term& f) { return f.arg(0).as_str() == mode; });
 }
 
 std::optional<Ref> get_current_ref() { return ref_fact("current_ref"); }

@@ -423,6 +423,7 @@ class Store {
   // undoes by itself when it fails, so no savepoint is needed (a savepoint
   // costs a copy of every page the call touches).
   void begin_change(bool one_statement) {
+    stop_term_read();  // the rows it stands on may change
     if (change_depth_++ > 0) return;
     try {
       if (!one_statement) Use(*this, st_savepoint_).run();
@@ -484,6 +485,7 @@ class Store {
         if (ChainInfo* now = find_chain(c.name)) *now = c;
         else add_chain(c.id, c.name, c.first, c.last).dirty = c.dirty;
       }
+      if (!undo_.types_created.empty()) last_read_ = {};  // an id may come back with another type
       for (std::int64_t id : undo_.types_created) {
         auto it = sigs_by_id_.find(id);
         if (it == sigs_by_id_.end()) continue;
@@ -567,21 +569,72 @@ class Store {
   // there to read, after checking that it was stored with the type.
   template <class F>
   auto with_term(Ref ref, const TypeRef& type, TermRow* links, F&& f) {
-    Use u(*this, st_term_get_);
-    u.i(1, ref);
-    if (ref < kFirstRef || !u.step())
-      throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
-    std::int64_t type_id = u.col_i(3);
-    auto sig_it = sigs_by_id_.find(type_id);
-    sig_buf_.clear();
-    append_type_sig(sig_buf_, type);
-    if (sig_it == sigs_by_id_.end() || sig_it->second != sig_buf_) {
+    sqlite3_stmt* s = term_row(ref);
+    std::int64_t type_id = sqlite3_column_int64(s, 4);
+    // A declared type read again and again (the records of a walk) is known
+    // by its name and its stored id.
+    const bool same = type.kind == TypeRef::Kind::Named && type_id == last_read_.id && type.name == last_read_.name;
+    auto sig_it = same ? sigs_by_id_.end() : sigs_by_id_.find(type_id);
+    if (!same) {
+      sig_buf_.clear();
+      append_type_sig(sig_buf_, type);
+    }
+    if (same) {
+      // checked when it was met first
+    } else if (sig_it != sigs_by_id_.end() && sig_it->second == sig_buf_) {
+      if (type.kind == TypeRef::Kind::Named) last_read_ = {type_id, type.name};
+    } else {
       std::string stored = sig_it == sigs_by_id_.end() ? "?" : sig_it->second;
       throw RunError(err::kTermType, label_ + ": the term at " + std::to_string(ref) + " is of type " +
                                          stored + ", not " + sig_buf_);
     }
-    if (links) *links = TermRow{u.col_i(0), u.col_ref(1), u.col_ref(2)};
-    return f(u.col_blob(4));
+    if (links) {
+      *links = TermRow{sqlite3_column_int64(s, 1), static_cast<Ref>(sqlite3_column_int64(s, 2)),
+                       static_cast<Ref>(sqlite3_column_int64(s, 3))};
+    }
+    const void* p = sqlite3_column_blob(s, 5);
+    return f(std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0));
+  }
+
+  // The row of the term at the reference (ref, chain, prev, next, type,
+  // data), read by a statement that stays on it: terms read one after
+  // another in the order of their references (the records of a report, one
+  // after the other) are the next rows of that statement, not a lookup each.
+  sqlite3_stmt* term_row(Ref ref) {
+    if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    sqlite3_stmt* s = st_term_get_.get();
+    // So many rows at the most are passed over before the term is looked up.
+    constexpr int kAhead = 16;
+    if (term_read_.live && ref > term_read_.at) {
+      for (int k = 0; k < kAhead; ++k) {
+        int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+          if (rc != SQLITE_DONE) fail(rc, "reading a term failed");
+          break;
+        }
+        term_read_.at = static_cast<Ref>(sqlite3_column_int64(s, 0));
+        if (term_read_.at == ref) return s;
+        if (term_read_.at > ref) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+      }
+    }
+    stop_term_read();
+    sqlite3_bind_int64(s, 1, ref);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW && static_cast<Ref>(sqlite3_column_int64(s, 0)) == ref) {
+      term_read_ = {true, ref};
+      return s;
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, "reading a term failed");
+    throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+  }
+
+  // Any change of the terms, and every end of a transaction, ends the
+  // statement that term_row keeps on its row.
+  void stop_term_read() {
+    if (!term_read_.live) return;
+    sqlite3_reset(st_term_get_.get());
+    term_read_.live = false;
   }
 
   // Reads and decodes the term at the reference.
@@ -864,6 +917,7 @@ class Store {
   void stop_all_walks() {
     ++key_gen_;
     for (auto& [id, t] : open_trees) stop_walks(t);
+    stop_term_read();
   }
 
   void insert_key(std::int64_t tree, std::string_view key, Ref ref) {
@@ -1055,7 +1109,8 @@ class Store {
     st_chain_del_.prepare(label_, db_, "DELETE FROM chains WHERE id = ?1");
     st_type_new_.prepare(label_, db_, "INSERT INTO types(sig) VALUES(?1)");
     st_term_new_.prepare(label_, db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    st_term_get_.prepare(label_, db_, "SELECT chain, prev, next, type, data FROM terms WHERE ref = ?1");
+    st_term_get_.prepare(label_, db_,
+                         "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
     st_term_links_.prepare(label_, db_, "SELECT chain, prev, next FROM terms WHERE ref = ?1");
     st_term_set_.prepare(label_, db_, "UPDATE terms SET type = ?2, data = ?3 WHERE ref = ?1");
     st_term_del_.prepare(label_, db_, "DELETE FROM terms WHERE ref = ?1");
@@ -1096,6 +1151,8 @@ class Store {
   // Reads the state of the database: counters, chains, trees, types. Cursors of
   // open trees lose their place; trees that are gone lose their selectors.
   void load() {
+    stop_term_read();
+    last_read_ = {};
     chains_by_name_.clear();
     chains_by_id_.clear();
     ids_by_sig_.clear();
@@ -1185,6 +1242,14 @@ class Store {
   std::string data_buf_;
   std::string read_buf_;
   Scan* scan_ = nullptr;  // the pass under way
+  struct TermRead {
+    bool live = false;  // st_term_get_ stands on the row of `at`
+    Ref at = 0;
+  } term_read_;
+  struct LastRead {
+    std::int64_t id = -1;  // a type's stored id, checked
+    std::string name;      // the declared type's name
+  } last_read_;
 
   Stmt st_savepoint_, st_release_, st_rollback_to_;
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;

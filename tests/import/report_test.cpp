@@ -101,16 +101,40 @@ struct Kind {
 
 class ReportKindTest : public ReportTest, public ::testing::WithParamInterface<Kind> {};
 
+// The export's references differ with the format: the other formats' chains
+// take references too.
+std::string without_refs(std::string text) {
+  for (std::size_t at = 0; (at = text.find("#record: ~", at)) != std::string::npos;) {
+    at += 10;
+    std::size_t end = text.find('\r', at);
+    text.replace(at, end - at, "?");
+  }
+  return text;
+}
+
+// The records are written from their stored bytes: the same file from the
+// same records in every storage format.
 TEST_P(ReportKindTest, TheMarkedRecordsAreWrittenAsTheGoldenFileHoldsThem) {
-  golden_database();
-  ASSERT_TRUE(report(GetParam().kind));
-  EXPECT_EQ(file(), golden(GetParam().golden));
-  EXPECT_FALSE(records::db_is_open());
-  EXPECT_FALSE(io().is_open(Stream::outfil));
-  EXPECT_EQ(io().write_device(), Stream::screen);
-  EXPECT_TRUE(app_state().exists(t::f("w_mode", {t::s("report")})));
-  EXPECT_EQ(ui_.messages(), "");
-  EXPECT_TRUE(shown_.empty());  // "Show in editor" is off
+  for (const char* format : {"", "db_format(2)\n", "db_format(3)\n"}) {
+    SCOPED_TRACE(format);
+    db_settings().clear_all();
+    settings(format);
+    delete_file(records::get_db_name());
+    delete_file(dir_ + "out.txt");
+    golden_database();
+    ASSERT_TRUE(report(GetParam().kind));
+    if (*format) {
+      EXPECT_EQ(without_refs(file()), without_refs(golden(GetParam().golden)));
+    } else {
+      EXPECT_EQ(file(), golden(GetParam().golden));
+    }
+    EXPECT_FALSE(records::db_is_open());
+    EXPECT_FALSE(io().is_open(Stream::outfil));
+    EXPECT_EQ(io().write_device(), Stream::screen);
+    EXPECT_TRUE(app_state().exists(t::f("w_mode", {t::s("report")})));
+    EXPECT_EQ(ui_.messages(), "");
+    EXPECT_TRUE(shown_.empty());  // "Show in editor" is off
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReportKindTest,
@@ -189,6 +213,35 @@ TEST_F(ReportTest, AMarkedRecordThatIsGoneIsLeftOutAndNoted) {
             "\n1 marked record(s) no longer in the database: left out of the report.");
   ASSERT_TRUE(report(1, "export.txt"));
   EXPECT_EQ(file("export.txt"), golden("export_ascii.txt"));
+}
+
+// A record that the form would show otherwise than as stored (fields
+// without a text form, which beep and are left out; a record of the other
+// format, shown empty) is written as the form shows it, between records
+// written straight from the file.
+TEST_F(ReportTest, ARecordTheFormShowsOtherwiseIsWrittenAsTheFormShowsIt) {
+  settings("repfield(\"authors\")\nrepfield(\"title\")\nprop_type(\"authors\",\"list\")\n");
+  {
+    records::OpenRecordFile f;
+    Ref plain = add_with_text("Book", {{"authors", "Lem; Asimov"}, {"title", "Plain"}}, "");
+    auto pr = [](const char* name, Term value, const char* kind) {
+      return t::f("pr", {t::s(name), std::move(value), t::s(kind)});
+    };
+    Term odd = t::f("r", {t::s("Book"),
+                          t::l({t::l({t::f("prr", {Term::ref(2), t::f("s", {t::s("x")})}),
+                                      pr("authors", t::f("sl", {t::l({t::s("Lem")})}), "string"),
+                                      pr("title", t::f("s", {t::s("Odd")}), "string")})}),
+                          t::s(records::empty_object())});
+    Ref odd_ref = extdb::chain_insertz(DbSelector::bib, records::kGeneral, records::rec_type(), odd);
+    Term other = t::f("r2", {t::s("Book"), t::f("obrf", {Term::ref(2), t::l({})}), t::s(records::empty_object())});
+    Ref other_ref = extdb::chain_insertz(DbSelector::bib, records::kGeneral, records::rec_type(), other);
+    for (Ref r : {odd_ref, plain, other_ref}) ASSERT_TRUE(records::mark_record(r));
+  }
+  ASSERT_TRUE(report(3));
+  EXPECT_EQ(file(), "title: Odd\r\n\r\nauthors: Lem; Asimov\r\ntitle: Plain\r\n\r\n");
+  int beeps = 0;
+  for (const UiEvent& e : ui_.events()) beeps += e.kind == "beep";
+  EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(ReportTest, ABrowseDeleteMarkDoesNotEmptyTheReportAndTheFormComesBack) {
