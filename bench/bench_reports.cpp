@@ -127,7 +127,7 @@ std::string_view col(sqlite3_stmt* st, int k) {
 }
 
 // Writes the report of the kind as the benchmark's settings lay it out.
-void peer_report(int kind, const std::string& file) {
+[[gnu::noinline]] void peer_report(int kind, const std::string& file) {
   bench::SqlitePeer peer(peer_file());
   sqlite3_stmt* st = peer.prepare(
       "SELECT r.authors, r.title, r.source, r.year, r.keywords, r.organization, r.address "

@@ -101,7 +101,11 @@ using records::FieldTexts;
 // whenever the window has handled its events, where they may have changed).
 struct Layout {
   Layout() {
-    for (const Term& f : db_settings().all("repfield")) repfields.push_back(f.arg(0).as_str());
+    for (const Term& f : db_settings().all("repfield")) {
+      const std::string& name = f.arg(0).as_str();
+      repeated = repeated || std::find(repfields.begin(), repfields.end(), name) != repfields.end();
+      repfields.push_back(name);
+    }
     for (const Term& f : db_settings().all("repfld1"))
       if (f.arg(1).as_str() == "nofldname") nofldname.push_back(f.arg(0).as_str());
     for (const Term& f : db_settings().all("repfld2"))
@@ -143,6 +147,7 @@ struct Layout {
   std::vector<std::string> nofldname;
   std::vector<std::pair<std::string, std::string>> fldsep;
   bool date = false, keywords = false;
+  bool repeated = false;  // a report field named twice (its values come twice)
   std::string fldnamsep, recsep, sep;
   std::optional<std::pair<std::string, std::string>> rechead;
   mutable std::vector<std::string> references;  // the report fields a reference line takes
@@ -151,9 +156,18 @@ struct Layout {
 // The report fields of a record, as get_value gives them in the mode
 // "report": for each report field in the settings' order, each field of that
 // name in the record's order.
-const FieldTexts& report_values(const Layout& layout, const FieldTexts& fields) {
+const FieldTexts& report_values(const Layout& layout, const FieldTexts& fields,
+                                const std::vector<std::size_t>* places = nullptr) {
   thread_local FieldTexts values;  // the last record's, kept for the next
   values.clear();
+  if (places && !layout.repeated) {
+    // Each field knows its report field's place: the fields in the order of
+    // their places, and in the record's order within one place.
+    for (std::size_t at = 0; at < layout.repfields.size(); ++at)
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        if ((*places)[k] == at) values.push_back(fields[k]);
+    return values;
+  }
   for (const std::string& r : layout.repfields)
     for (const auto& field : fields)
       if (field.first == r) values.push_back(field);
@@ -233,21 +247,21 @@ void header_line(std::string& out, const Layout& layout, int n, const FieldTexts
 // One record in layout n; text gives the record's text (layout 1 only).
 template <class Text>
 void record_lines(std::string& out, const Layout& layout, int n, double counter, const FieldTexts& fields,
-                  Text&& text) {
+                  const std::vector<std::size_t>* places, Text&& text) {
   if (n == 1 || n == 2) {
     if (report_state().kind_ref("firstrec_flag").empty() || report_state().clear("firstrec_flag") == 0) {
       out += layout.recsep;
       out += '\n';
     }
     if (layout.rechead) out += layout.rechead->first + counter_text(counter) + layout.rechead->second;
-    for (const auto& [name, value] : report_values(layout, fields)) rep_val(out, layout, n, name, value);
+    for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, n, name, value);
     if (n == 1) {
       out += "Text:\n";
       out += text();
       out += '\n';
     }
   } else if (n == 3) {
-    for (const auto& [name, value] : report_values(layout, fields)) rep_val(out, layout, n, name, value);
+    for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, n, name, value);
     out += '\n';
   } else if (n == 4) {
     out += counter_text(counter);
@@ -360,7 +374,7 @@ void write_header(int layout) {
 void rep_rec(int layout) {
   std::vector<Term> held;
   std::string out;
-  record_lines(out, Layout(), layout, get_counter(), form_fields(held), [] { return records::get_txt(); });
+  record_lines(out, Layout(), layout, get_counter(), form_fields(held), nullptr, [] { return records::get_txt(); });
   out_text(out);
 }
 
@@ -407,9 +421,9 @@ int rep_g(int kind) {
     FieldTexts fields;
     std::string_view object;
     bool from_form = false;
+    const std::vector<std::string>* only = layout->needed(kind - 1);
     try {
-      if (!records::read_stored(extdb::ref_bytes(DbSelector::bib, ref, records::rec_type()), format2, stored,
-                                layout->needed(kind - 1)))
+      if (!records::read_stored(extdb::ref_bytes(DbSelector::bib, ref, records::rec_type()), format2, stored, only))
         from_form = true;
     } catch (const RunError& e) {
       if (e.code() != err::kBadRef && e.code() != err::kTermType) throw;
@@ -429,15 +443,17 @@ int rep_g(int kind) {
       object = stored.object;
     }
     auto text = [&] { return from_form ? records::get_txt() : records::object_txt(object); };
+    // Where each field's report field stands, when the record was read for those.
+    const std::vector<std::size_t>* places = !from_form && only == &layout->repfields ? &stored.places : nullptr;
     out.clear();
     if (kind == 1) {
       if (app_state().exists("end_flag")) continue;
-      records::export_block(ref, report_values(*layout, fields), text());
+      records::export_block(ref, report_values(*layout, fields, places), text());
       continue;
     }
     header_line(out, *layout, kind - 1, fields);
     counter += 1.0;
-    record_lines(out, *layout, kind - 1, counter, fields, text);
+    record_lines(out, *layout, kind - 1, counter, fields, places, text);
     out_text(out);
   }
   return left_out;

@@ -211,6 +211,7 @@ struct StoredDecls {
   const TypeDecl& propval = type_decl("propval");
   const int r = rec.alt_number("r", 3), r2 = rec.alt_number("r2", 3), obrf = recobj.alt_number("obrf", 2),
             pr = prop.alt_number("pr", 3), s = propval.alt_number("s", 1), sl = propval.alt_number("sl", 1);
+  const TypeRef prop_type = TypeRef::parse("prop");
 };
 
 const StoredDecls& stored_decls() {
@@ -265,19 +266,42 @@ bool stored_text(const StoredValue& v, std::string_view kind, std::string& joine
 bool read_stored(std::string_view bytes, bool format2, StoredFields& out, const std::vector<std::string>* only) {
   const StoredDecls& d = stored_decls();
   out.fields.clear();
+  out.places.clear();
   out.joined_.clear();
   // The fields whose texts are in joined_, with where those begin and end.
   thread_local std::vector<std::pair<std::size_t, std::pair<std::size_t, std::size_t>>> joined_at;
   joined_at.clear();
   thread_local StoredValue value;
-  auto add = [&](std::string_view name, std::string_view kind) {
-    if (only && std::find(only->begin(), only->end(), name) == only->end())
-      return value.alt == stored_decls().s || (value.alt == stored_decls().sl && kind == "list");
+  // The place of a name in `only`; npos when it is not there.
+  auto place = [&](std::string_view name) {
+    if (!only) return std::size_t{0};
+    for (std::size_t k = 0; k < only->size(); ++k)
+      if ((*only)[k] == name) return k;
+    return std::string_view::npos;
+  };
+  // A field's value: read when the field is wanted, else only checked.
+  auto field = [&](TermReader& in, std::string_view name, std::string_view kind_given, bool kind_after) {
+    const std::size_t at = place(name);
+    if (at == std::string_view::npos) {
+      const int alt = in.alternative(d.propval);
+      if (alt == d.s) {
+        in.string();
+      } else if (alt == d.sl) {
+        for (std::size_t n = in.list(); n > 0; --n) in.string();
+      } else {
+        in.ref();
+      }
+      const std::string_view kind = kind_after ? in.string() : kind_given;
+      return alt == d.s || (alt == d.sl && kind == "list");
+    }
+    read_stored_value(in, value);
+    const std::string_view kind = kind_after ? in.string() : kind_given;
     std::string_view text;
     const std::size_t before = out.joined_.size();
     if (!stored_text(value, kind, out.joined_, text)) return false;
-    if (value.alt != stored_decls().s) joined_at.push_back({out.fields.size(), {before, out.joined_.size()}});
+    if (value.alt != d.s) joined_at.push_back({out.fields.size(), {before, out.joined_.size()}});
     out.fields.emplace_back(name, text);
+    out.places.push_back(at);
     return true;
   };
   try {
@@ -289,19 +313,13 @@ bool read_stored(std::string_view bytes, bool format2, StoredFields& out, const 
       // The first object's fields, as put_objs5 writes them.
       const std::size_t objects = in.list();
       if (objects == 0) return false;
-      for (std::size_t o = 0; o < objects; ++o) {
-        for (std::size_t n = in.list(); n > 0; --n) {
-          if (in.alternative(d.prop) != d.pr) {
-            if (o == 0) return false;
-            in.ref();
-            read_stored_value(in, value);
-            continue;
-          }
-          const std::string_view name = in.string();
-          read_stored_value(in, value);
-          const std::string_view kind = in.string();
-          if (o == 0 && !add(name, kind)) return false;
-        }
+      for (std::size_t n = in.list(); n > 0; --n) {
+        if (in.alternative(d.prop) != d.pr) return false;
+        const std::string_view name = in.string();
+        if (!field(in, name, {}, true)) return false;
+      }
+      for (std::size_t o = 1; o < objects; ++o) {
+        for (std::size_t n = in.list(); n > 0; --n) in.skip(d.prop_type);
       }
     } else {
       if (in.alternative(d.recobj) != d.obrf) return false;
@@ -310,18 +328,16 @@ bool read_stored(std::string_view bytes, bool format2, StoredFields& out, const 
       const Terms& ns = names->elements();
       const std::size_t values = in.list();
       if (values > ns.size()) return false;
-      for (std::size_t i = 0; i < values; ++i) {
-        read_stored_value(in, value);
-        if (!add(ns[i].arg(0).as_str(), ns[i].arg(1).as_str())) return false;
-      }
+      for (std::size_t i = 0; i < values; ++i)
+        if (!field(in, ns[i].arg(0).as_str(), ns[i].arg(1).as_str(), false)) return false;
     }
     out.object = in.string();
     in.finish();
   } catch (const RunError&) {
     return false;  // no record: read_value shows the empty form
   }
-  for (const auto& [field, at] : joined_at)
-    out.fields[field].second = std::string_view(out.joined_).substr(at.first, at.second - at.first);
+  for (const auto& [f, at] : joined_at)
+    out.fields[f].second = std::string_view(out.joined_).substr(at.first, at.second - at.first);
   return true;
 }
 

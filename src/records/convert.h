@@ -85,6 +85,7 @@ bool compare_strlist(const std::vector<std::string>& patterns, const std::vector
 struct StoredFields {
   std::string_view type;
   std::vector<std::pair<std::string_view, std::string_view>> fields;
+  std::vector<std::size_t> places;  // with `only`: each field's name's first place in it
   std::string_view object;
 
  private:

@@ -31,6 +31,19 @@ std::optional<std::string> first_str(FactDb& db, const Term& pattern, std::size_
   return std::nullopt;
 }
 
+// The first setting of the kind whose first argument is the text, without a
+// pattern built for it: settings are asked for every field of every record
+// a bulk job stores.
+std::optional<Term> first_setting(const FactDb::KindRef& kind, std::string_view first) {
+  std::optional<Term> found;
+  kind.each([&](const Term& f) {
+    if (f.arg(0).as_str() != first) return kNext;
+    found = f;
+    return kStop;
+  });
+  return found;
+}
+
 }  // namespace
 
 // ---- The form ----------------------------------------------------------------
@@ -109,15 +122,36 @@ std::optional<std::string> get_oldval(std::string_view name) {
 // ---- Settings -------------------------------------------------------------------
 
 bool get_db_format(int format) {
-  if (db_settings().exists(t::f("db_format", {t::i(format)}))) return true;
-  return format == 1 && !db_settings().exists("db_format");
+  static const FactDb::KindRef formats = db_settings().kind_ref("db_format");
+  if (formats.each([&](const Term& f) { return f.arg(0).as_int() == format; })) return true;
+  return format == 1 && formats.empty();
 }
 
 std::string get_prop_type(std::string_view name) {
-  return first_str(db_settings(), t::f("prop_type", {t::s(name), t::any()}), 1).value_or("string");
+  static const FactDb::KindRef types = db_settings().kind_ref("prop_type");
+  if (auto f = first_setting(types, name)) return f->arg(1).as_str();
+  return "string";
 }
 
-bool has_dic(std::string_view tree) { return db_settings().exists(t::f("has_dic", {t::s(tree)})); }
+bool has_dic(std::string_view tree) {
+  static const FactDb::KindRef dics = db_settings().kind_ref("has_dic");
+  return first_setting(dics, tree).has_value();
+}
+
+std::optional<std::string> get_dic_case(std::string_view tree) {
+  static const FactDb::KindRef cases = db_settings().kind_ref("dic_case");
+  bool lower = false, upper = false;
+  cases.each([&](const Term& f) {
+    if (f.arg(0).as_str() == tree) {
+      lower = lower || f.arg(1).as_str() == "lower";
+      upper = upper || f.arg(1).as_str() == "upper";
+    }
+    return kNext;
+  });
+  if (lower) return "lower";
+  if (upper) return "upper";
+  return std::nullopt;
+}
 
 bool setting_flag(std::string_view kind) { return db_settings().exists(kind); }
 

@@ -68,6 +68,10 @@ bool get_db_format(int format);
 // given one; "string" without one.
 std::string get_prop_type(std::string_view name);
 bool has_dic(std::string_view tree);
+// The case the keys of a value dictionary are kept in: "lower" when it has a
+// dic_case setting "lower", else "upper" when it has one of that; nullopt:
+// as typed.
+std::optional<std::string> get_dic_case(std::string_view tree);
 bool setting_flag(std::string_view kind);
 
 // ---- Files --------------------------------------------------------------------

@@ -45,7 +45,7 @@ BtSelector tree_for(std::string_view name) {
 }
 
 void add_str2(BtSelector bt, const std::string& key, int mode, Ref ref) {
-  if (mode == 1 && db_settings().exists(t::f("db_format", {t::i(3)}))) {
+  if (mode == 1 && get_db_format(3)) {
     std::optional<Ref> old = extdb::key_search(kBib, bt, key);
     if (old) {
       if (auto head = head_at(*old)) {
@@ -84,8 +84,9 @@ void add_prop(const Term& field, Ref ref) {
 
 std::string value_key(std::string_view tree, std::string_view value) {
   std::string key(value.substr(0, kValueKeyLen));
-  if (db_settings().exists(t::f("dic_case", {t::s(tree), t::s("lower")}))) return text::to_lower(key);
-  if (db_settings().exists(t::f("dic_case", {t::s(tree), t::s("upper")}))) return text::to_upper(key);
+  const std::optional<std::string> c = get_dic_case(tree);
+  if (c == "lower") return text::to_lower(key);
+  if (c == "upper") return text::to_upper(key);
   return key;
 }
 
@@ -102,18 +103,43 @@ bool add_dics(const Term& rec, Ref ref) {
   return true;
 }
 
+// The value dictionaries a record's keys go into, opened or created first:
+// a tree made inside a step that fails would go with the step while its
+// selector stayed registered.
+void open_dics_of(const Term& rec) {
+  if (!rec.is("r", 3)) return;
+  tree_for(kTypeTree);
+  const Terms& objects = rec.arg(1).elements();
+  if (objects.empty()) return;
+  for (const Term& field : objects.front().elements()) {
+    if (!field.is("pr", 3)) continue;
+    std::string tree = text::to_lower(field.arg(0).as_str());
+    if (has_dic(tree)) tree_for(tree);
+  }
+}
+
 std::optional<Ref> add_rec() {
   if (!chk_double()) return std::nullopt;
-  Term rec = get_rec();
+  Term rec = get_rec();  // under format 2 its name list is looked up, or appended
+  open_dics_of(rec);
+  // The record and its keys are stored as one step: all of it or, when a
+  // write fails, none.
+  extdb::ChangeScope change(kBib);
   Ref ref = extdb::chain_insertz(kBib, kGeneral, rec_type(), rec);
   add_dics(rec, ref);
+  change.commit();
   return ref;
 }
 
 void update_rec(Ref ref) {
   Term rec = get_rec();
-  extdb::term_replace(kBib, ref, rec_type(), rec);
-  add_dics(rec, ref);
+  open_dics_of(rec);
+  {
+    extdb::ChangeScope change(kBib);
+    extdb::term_replace(kBib, ref, rec_type(), rec);
+    add_dics(rec, ref);
+    change.commit();
+  }
   extdb::flush(kBib);
 }
 

@@ -144,6 +144,14 @@ void exec(sqlite3* db, const char* sql, const std::string& what) {
 
 // Opens a connection. `create`: make the file (or memory database) if needed.
 DbHandle connect(const std::string& path, bool create, const std::string& label) {
+  // Before SQLite starts: no statistics of its memory use, which cost a lock
+  // on every allocation (nothing reads them). Refused, harmlessly, once
+  // SQLite has started.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   if (create) flags |= SQLITE_OPEN_CREATE;
@@ -605,7 +613,8 @@ class Store {
     sqlite3_stmt* s = st_term_get_.get();
     // So many rows at the most are passed over before the term is looked up.
     constexpr int kAhead = 16;
-    if (term_read_.live && ref > term_read_.at) {
+    // (References are row numbers: no more rows than that lie between.)
+    if (term_read_.live && ref > term_read_.at && ref - term_read_.at <= kAhead) {
       for (int k = 0; k < kAhead; ++k) {
         int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW) {

@@ -143,6 +143,7 @@ FactDb::FactDb(std::string name, std::string_view decls) : name_(std::move(name)
     auto [it, fresh] = facts_.try_emplace(d.name);
     if (!fresh) throw std::invalid_argument("fact " + d.name + " declared twice in " + name_);
     it->second.decl = &d;
+    by_name_[Name(d.name).id()] = &it->second;
   }
 }
 
@@ -151,8 +152,13 @@ FactDb::~FactDb() { free_all(); }
 // The kinds keep pointers into decls_ and the nodes into their kind's index;
 // moving the containers keeps their elements where they are.
 FactDb::FactDb(FactDb&& o) noexcept
-    : name_(std::move(o.name_)), decls_(std::move(o.decls_)), facts_(std::move(o.facts_)), stamp_(o.stamp_) {
+    : name_(std::move(o.name_)),
+      decls_(std::move(o.decls_)),
+      facts_(std::move(o.facts_)),
+      by_name_(std::move(o.by_name_)),
+      stamp_(o.stamp_) {
   o.facts_.clear();
+  o.by_name_.clear();
 }
 
 FactDb& FactDb::operator=(FactDb&& o) noexcept {
@@ -161,8 +167,10 @@ FactDb& FactDb::operator=(FactDb&& o) noexcept {
     name_ = std::move(o.name_);
     decls_ = std::move(o.decls_);
     facts_ = std::move(o.facts_);
+    by_name_ = std::move(o.by_name_);
     stamp_ = o.stamp_;
     o.facts_.clear();
+    o.by_name_.clear();
   }
   return *this;
 }
@@ -194,9 +202,16 @@ FactDb::Kind& FactDb::kind_of(std::string_view kind) {
   return const_cast<Kind&>(std::as_const(*this).kind_of(kind));
 }
 
+const FactDb::Kind& FactDb::kind_of(const Term& fact) const {
+  auto it = by_name_.find(fact.name().id());
+  return it != by_name_.end() ? *it->second : kind_of(fact.functor());
+}
+
+FactDb::Kind& FactDb::kind_of(const Term& fact) { return const_cast<Kind&>(std::as_const(*this).kind_of(fact)); }
+
 FactDb::Kind& FactDb::checked_kind(const Term& fact) {
   if (!fact.is_compound()) throw std::invalid_argument("a fact must be a compound: " + term_text(fact));
-  Kind& k = kind_of(fact.functor());
+  Kind& k = kind_of(fact);
   const FactDecl& d = *k.decl;
   if (d.args.size() != fact.arity())
     throw std::invalid_argument("fact " + d.name + " takes " + std::to_string(d.args.size()) + " arguments");
@@ -307,7 +322,7 @@ void FactDb::assertz(const Term& fact) { link(checked_kind(fact), fact, false); 
 void FactDb::add(std::string_view kind, Terms args) { assertz(Term::compound(kind, std::move(args))); }
 
 bool FactDb::retract(const Term& pattern) {
-  Kind& k = kind_of(pattern.functor());
+  Kind& k = kind_of(pattern);
   Node* n = find(k, pattern);
   if (!n) return false;
   remove(k, n);
@@ -316,7 +331,7 @@ bool FactDb::retract(const Term& pattern) {
 }
 
 std::size_t FactDb::retract_all(const Term& pattern) {
-  Kind& k = kind_of(pattern.functor());
+  Kind& k = kind_of(pattern);
   std::vector<Node*> hits;
   walk(k, pattern, [&](Node* n) {
     hits.push_back(n);
@@ -350,7 +365,7 @@ void FactDb::replace_all(const Term& fact) {
 }
 
 std::optional<Term> FactDb::first(const Term& pattern) const {
-  if (Node* n = find(kind_of(pattern.functor()), pattern)) return n->fact;
+  if (Node* n = find(kind_of(pattern), pattern)) return n->fact;
   return std::nullopt;
 }
 
@@ -360,7 +375,7 @@ std::optional<Term> FactDb::first(std::string_view kind) const {
   return std::nullopt;
 }
 
-bool FactDb::exists(const Term& pattern) const { return find(kind_of(pattern.functor()), pattern) != nullptr; }
+bool FactDb::exists(const Term& pattern) const { return find(kind_of(pattern), pattern) != nullptr; }
 bool FactDb::exists(std::string_view kind) const { return kind_of(kind).live > 0; }
 
 std::vector<Term> FactDb::all(std::string_view kind) const {
@@ -374,7 +389,7 @@ std::vector<Term> FactDb::all(std::string_view kind) const {
 
 std::vector<Term> FactDb::all(const Term& pattern) const {
   std::vector<Term> out;
-  walk(kind_of(pattern.functor()), pattern, [&](Node* n) {
+  walk(kind_of(pattern), pattern, [&](Node* n) {
     out.push_back(n->fact);
     return false;
   });
@@ -382,7 +397,7 @@ std::vector<Term> FactDb::all(const Term& pattern) const {
 }
 
 bool FactDb::each(const Term& pattern, Yield<const Term&> yield) const {
-  const Kind& k = kind_of(pattern.functor());
+  const Kind& k = kind_of(pattern);
   WalkGuard guard(*this);
   return walk(k, pattern, [&](Node* n) { return yield(n->fact); });
 }
@@ -456,7 +471,7 @@ ConsultResult FactDb::consult_text(std::string_view text, const std::string& fil
         r.problems.push_back({file_label, line_no, *extra});
         continue;
       }
-      link(kind_of(fact.functor()), fact, false);
+      link(kind_of(fact), fact, false);
       ++r.loaded;
     } catch (const TermSyntaxError& e) {
       r.problems.push_back({file_label, line_no, e.what()});

@@ -155,6 +155,9 @@ class FactDb {
 
   Kind& kind_of(std::string_view kind);
   const Kind& kind_of(std::string_view kind) const;
+  // The kind of a fact or pattern, found by its functor's interned name.
+  const Kind& kind_of(const Term& fact) const;
+  Kind& kind_of(const Term& fact);
   Kind& checked_kind(const Term& fact);
   void link(Kind& k, const Term& fact, bool front);
   // Takes a fact out: at once, or (while a walk is on) by marking it removed
@@ -172,6 +175,7 @@ class FactDb {
   std::string name_;
   std::vector<FactDecl> decls_;
   std::map<std::string, Kind, std::less<>> facts_;
+  std::unordered_map<std::uint32_t, Kind*> by_name_;  // the kinds by their names' numbers
   std::uint64_t stamp_ = 0;      // stamped on every fact added, in order
   mutable int walks_ = 0;        // walks in progress
   mutable bool removed_ = false;  // facts marked removed wait for the end of the walks
