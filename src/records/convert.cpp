@@ -1,6 +1,7 @@
 #include "records/convert.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "records/record_state.h"
 #include "records/storage.h"
@@ -158,10 +159,21 @@ WildPattern::WildPattern(std::string_view pattern) {
   if (front_) core_.remove_prefix(1);
   if (back_) core_.remove_suffix(1);
   if (core_.empty()) return;
-  first_ = first_capital_ = core_.front();
-  // The capitals that to_lower folds: Latin A-Z and cp1251 0xC0-0xDF.
-  const auto b = static_cast<unsigned char>(first_);
-  if ((b >= 'a' && b <= 'z') || b >= 0xE0) first_capital_ = static_cast<char>(b - 0x20);
+  // The capital that to_lower folds to a small letter: Latin A-Z and cp1251 0xC0-0xDF.
+  auto capital = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || b >= 0xE0 ? static_cast<char>(b - 0x20) : c;
+  };
+  first_ = core_.front();
+  first_capital_ = capital(first_);
+  anchor_at_ = 0;
+  for (std::size_t i = 0; i < core_.size(); ++i)
+    if (capital(core_[i]) == core_[i] && core_[i] != ' ') {
+      anchor_at_ = i;
+      break;
+    }
+  anchor_ = core_[anchor_at_];
+  anchor_capital_ = capital(anchor_);
 }
 
 bool WildPattern::matches(std::string_view value) const {
@@ -184,6 +196,31 @@ bool WildPattern::matches(std::string_view value) const {
   if (front_) return equal_at(value.size() - core_.size());
   if (back_) return equal_at(0);
   return value.size() == core_.size() && equal_at(0);
+}
+
+bool WildPattern::held_in(std::string_view bytes) const {
+  if (all_ || core_.empty()) return true;
+  // The places of one byte of the core, either way of writing it, by
+  // memchr, and the whole core compared there. The byte is one without a
+  // capital when there is one (a digit, a mark): fewer places to look at.
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  auto core_at = [&](const char* at) {
+    if (at < begin || static_cast<std::size_t>(end - at) < core_.size()) return false;
+    for (std::size_t i = 0; i < core_.size(); ++i)
+      if (text::to_lower(at[i]) != core_[i]) return false;
+    return true;
+  };
+  for (char c : {anchor_, anchor_capital_}) {
+    for (const char* at = begin + anchor_at_; at < end;) {
+      const auto* hit = static_cast<const char*>(std::memchr(at, c, static_cast<std::size_t>(end - at)));
+      if (!hit) break;
+      if (core_at(hit - anchor_at_)) return true;
+      at = hit + 1;
+    }
+    if (anchor_capital_ == anchor_) break;
+  }
+  return false;
 }
 
 bool compare_str(std::string_view pattern, std::string_view value) { return WildPattern(pattern).matches(value); }

@@ -63,6 +63,13 @@ class WildPattern {
   WildPattern() = default;
   explicit WildPattern(std::string_view pattern);
   bool matches(std::string_view value) const;
+  // The pattern's core, a text that every matching value holds (empty when
+  // any value may match).
+  std::string_view core() const { return all_ ? std::string_view() : core_; }
+  // The core stands somewhere in the bytes, compared as a matching value's
+  // bytes are: so a stored record none of whose bytes hold it has no value
+  // that matches.
+  bool held_in(std::string_view bytes) const;
 
  private:
   std::string_view core_;
@@ -70,6 +77,10 @@ class WildPattern {
   bool front_ = false;  // a leading "*"
   bool back_ = false;   // a trailing "*"
   char first_ = 0, first_capital_ = 0;  // the core's first byte, and the capital that folds to it
+  // The byte of the core that held_in looks for first: one without a capital
+  // where there is one, else the first.
+  std::size_t anchor_at_ = 0;
+  char anchor_ = 0, anchor_capital_ = 0;
 };
 // Some item, lower-cased, matches the pattern.
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items);

@@ -266,6 +266,19 @@ RecordMatcher::RecordMatcher(const Term& tmpl)
     for (const std::string& item : p.items) p.wild_items.emplace_back(item);
   }
   held_.resize(props_.size());
+  // A text pattern's core stands in the bytes of every record that matches
+  // (the value is a run of the stored bytes), and a list pattern's item
+  // cores likewise: a record whose bytes hold the longest of them nowhere
+  // is no match, found without reading its fields. An interval compares
+  // otherwise.
+  for (const Pattern& p : props_) {
+    auto take = [&](const WildPattern& w) {
+      if (!w.core().empty() && (!screen_ || w.core().size() > screen_->core().size())) screen_ = &w;
+    };
+    if (p.kind == Pattern::Kind::text && !p.interval) take(p.wild);
+    if (p.kind == Pattern::Kind::items)
+      for (const WildPattern& w : p.wild_items) take(w);
+  }
 }
 
 RecordMatcher::Value RecordMatcher::read_value(TermReader& in) const {
@@ -359,6 +372,7 @@ bool RecordMatcher::record_r2(TermReader& in) const {
 
 bool RecordMatcher::matches(std::string_view stored) const {
   if (never_) return false;
+  if (screen_ && !screen_->held_in(stored)) return false;
   // Every way to no match is taken as soon as it is certain; a match is
   // only given for bytes that hold a whole record.
   try {

@@ -127,6 +127,8 @@ class RecordMatcher {
   WildPattern type_wild_;
   std::vector<Pattern> props_;
   std::vector<std::string_view> prop_names_;  // of props_, side by side
+  // The longest core a matching record's bytes must hold; none: no such.
+  const WildPattern* screen_ = nullptr;
   std::uint64_t name_lengths_ = 0;  // bit n: a name of n bytes (63: of 63 or more)
   // Scratch of one test, kept for the next: which properties are satisfied,
   // how many are not, the items of the list value being read.

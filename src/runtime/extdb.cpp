@@ -41,10 +41,6 @@ constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
 constexpr std::int64_t kFormat = 1;
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
-// The page size of the databases this program creates: a walk over a chain
-// reads the file a page at a time, and larger pages take fewer reads (files
-// made with another page size keep theirs).
-constexpr int kPageSize = 16384;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
@@ -178,8 +174,7 @@ void configure(sqlite3* db, bool file, const std::string& label, bool scratch = 
 }
 
 void init_schema(sqlite3* db, const std::string& label) {
-  std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) + "; PRAGMA application_id=" +
-                    std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
+  std::string sql = "PRAGMA application_id=" + std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
