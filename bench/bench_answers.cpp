@@ -2,14 +2,16 @@
 // ("subject verbs object.", 5,000 subjects, 1,000 verbs, every object its
 // own noun) stored with Indexing on in a knowledge base held in memory, then
 // wh-questions "who verbs object?" answered through query_kb with the word
-// index, each written as English by the writer (one answer line each; the
-// lines are counted, not shown). LUMDEN_BENCH_STATEMENTS=N in the
-// environment changes the number of statements.
+// index, each written as English by the writer (one answer line each). The
+// lines go to the peer of a run the peer started, which counts them: the
+// figure is the answering's, not an answer file's. LUMDEN_BENCH_STATEMENTS=N
+// in the environment changes the number of statements.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/prove.h"
 #include "inference/services.h"
@@ -60,9 +62,8 @@ void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  inference::install_prover();
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
-  inference::answer_output().write = [](const std::string&) { return ++lines, true; };
+  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  inference::set_peer_write([](const std::string&) { return ++lines, true; });
   screen_cfg().add("indexing_flag");
   kb::open_kb(DbSelector::kb, "answers.kbo", Place::in_memory);
 }

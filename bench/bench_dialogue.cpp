@@ -5,8 +5,8 @@
 //
 // Each case runs one notebook from its start to its end, as GO with the
 // caret at the start does. The two sizes run in one go, so the ratio of
-// their times (README) is measured under the same load; bytes_per_second
-// stays the same for both when the loop is linear.
+// their times (docs/benchmarks.md) is measured under the same load;
+// bytes_per_second stays the same for both when the loop is linear.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "runtime/extdb.h"
 #include "runtime/types.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -32,8 +32,8 @@ Place place_of(const benchmark::State& state) { return state.range(0) ? Place::i
 
 std::string db_name(Place place) {
   if (place != Place::in_file) return "bench";
-  return (std::filesystem::temp_directory_path() / ("lumden_bench_extdb_" + std::to_string(::getpid()) + ".dba"))
-      .string();
+  static const bench::ScratchDir scratch("extdb");
+  return scratch.file("bench.dba");
 }
 
 // Word-like keys, about one in four repeated.

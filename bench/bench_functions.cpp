@@ -23,6 +23,7 @@
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -71,14 +72,10 @@ BENCHMARK(BM_Call)->DenseRange(0, 7);
 void BM_ProvedGoals(benchmark::State& state) {
   reset_all_state();
   functions::install_functions();
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-  const std::filesystem::path dir = base / "lumden_bench_functions";
-  std::filesystem::create_directories(dir);
-  const std::string kb_file = (dir / "inf.kbo").string();
+  const bench::ScratchDir dir("functions", bench::ScratchDir::Where::memory);
+  const std::string kb_file = dir.file("inf.kbo");
   std::filesystem::remove(kb_file);
   kb::open_kb(DbSelector::kb, kb_file, Place::in_file);
-  inference::install_prover();
   // The body a rule's eight conditions give: c(",", [goal, rest]) ending in a("true").
   Term body = t::f("a", {t::s("true")});
   for (auto it = calls().rbegin(); it != calls().rend(); ++it) body = sc(",", {goal(it->name, it->args), body});
@@ -86,7 +83,6 @@ void BM_ProvedGoals(benchmark::State& state) {
   for (auto _ : state)
     if (!inference::prove_first(body, inference::new_env())) ++failed;
   kb::close_kb();
-  std::filesystem::remove_all(dir);
   if (failed) state.SkipWithError("the body has no proof");
   state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations() * calls().size()),
                                                  benchmark::Counter::kIsRate);

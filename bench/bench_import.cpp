@@ -13,7 +13,6 @@
 //   bench_import                     10,000 records
 //   bench_import --records=100000    the full run
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,6 +24,7 @@
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -51,9 +51,8 @@ std::string tagged_file(int records) {
 }
 
 void BM_ImportTagged(benchmark::State& state) {
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("lumden_bench_import_" + std::to_string(::getpid()))).string() + "/";
-  std::filesystem::create_directories(dir);
+  const bench::ScratchDir scratch("import");
+  const std::string dir = scratch.dir();
   write_file(dir + "in.txt", tagged_file(g_records));
   write_file(dir + "f_syn.thr", "field_syn(\"ti\",\"title\")\n");
   for (auto _ : state) {
@@ -65,7 +64,6 @@ void BM_ImportTagged(benchmark::State& state) {
   state.counters["records/s"] =
       benchmark::Counter(static_cast<double>(g_records) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  std::filesystem::remove_all(dir);
 }
 
 // The record being read by the peer.

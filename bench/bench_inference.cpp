@@ -46,6 +46,7 @@
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "swipl_run.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 using namespace lumden::inference;
@@ -242,7 +243,8 @@ std::optional<double> run_swipl(const std::string& name, const Term& stored, con
                                 long count, bool generic) {
   auto write = [&](const Term& t) { return generic ? prolog_generic(t) : prolog(t); };
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return std::nullopt;
-  auto file = std::filesystem::temp_directory_path() / ("lumden_unify_" + name + ".terms");
+  const bench::ScratchDir dir("unify");
+  const std::string file = dir.file(name + ".terms");
   {
     std::ofstream f(file);
     f << ":- style_check(-singleton).\n";
@@ -250,10 +252,7 @@ std::optional<double> run_swipl(const std::string& name, const Term& stored, con
     f << "question(" << name << ", " << write(question_term) << ").\n";
   }
   std::string script = std::string(LUMDEN_BENCH_DIR) + "/unify_bench.pl";
-  std::string cmd = "swipl -q " + script + " " + file.string() + " " + name + " " + std::to_string(count);
-  auto seconds = swipl_number(cmd);
-  std::filesystem::remove(file);
-  return seconds;
+  return swipl_number("swipl -q " + script + " " + file + " " + name + " " + std::to_string(count));
 }
 
 void run_swi(benchmark::State& state, const std::string& name, const Term& stored, const Term& question_term,

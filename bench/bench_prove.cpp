@@ -22,6 +22,7 @@
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 #include "swipl_run.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  install_prover();
   kb::open_kb(DbSelector::kb, "bench.kbo", Place::in_memory);
 }
 
@@ -86,16 +86,14 @@ void BM_Recursion(benchmark::State& state) {
 // SWI-Prolog's cpu seconds for the goal after consulting the program.
 std::optional<double> swipl_seconds(const std::string& program, const std::string& goal) {
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return std::nullopt;
-  auto file = std::filesystem::temp_directory_path() / "lumden_prove_bench.pl";
+  const bench::ScratchDir dir("prove");
+  const std::string file = dir.file("program.pl");
   {
     std::ofstream f(file);
     f << program << "\nmain :- statistics(cputime, T0), (" << goal
       << ", fail ; true), statistics(cputime, T1), T is T1 - T0, format(\"~6f~n\", [T]).\n";
   }
-  std::string cmd = "swipl -q -g main -t halt " + file.string();
-  auto seconds = swipl_number(cmd);
-  std::filesystem::remove(file);
-  return seconds;
+  return swipl_number("swipl -q -g main -t halt " + file);
 }
 
 void run_swi(benchmark::State& state, const std::string& program, const std::string& goal, long items) {

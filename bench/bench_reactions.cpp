@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "analyser/sentences.h"
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
@@ -27,6 +27,7 @@
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -78,20 +79,17 @@ void BM_Dialogue(benchmark::State& state) {
   }
   const std::vector<std::string> told = statements();
   const std::vector<std::string> asked = questions();
-  // The file in memory where the system has such a place (/dev/shm): the
-  // figure is the program's, not the disk's wait for each flush.
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-  const std::filesystem::path dir = base / "lumden_bench_reactions";
-  std::filesystem::create_directories(dir);
-  const std::string kb_file = (dir / "inf.kbo").string();
+  const bench::ScratchDir dir("reactions", bench::ScratchDir::Where::memory);
+  const std::string kb_file = dir.file("inf.kbo");
 
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
+  // The sentences are the peer's, whose answers go back over the link: the
+  // link counts the answer lines (not the yes/no verdicts, #msg), so the
+  // figure is the reactions', not an answer file's.
   std::size_t answer_lines = 0;
-  inference::answer_output().write = [&](const std::string&) {
-    ++answer_lines;
+  inference::set_peer_write([&](const std::string& text) {
+    if (text.rfind("#msg", 0) != 0) ++answer_lines;
     return true;
-  };
+  });
   // The replies go nowhere rather than onto the terminal.
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
@@ -101,6 +99,7 @@ void BM_Dialogue(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dialogue_state().clear_all();
+    dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
     screen_cfg().clear("indexing_flag");
     if (state.range(0)) screen_cfg().add("indexing_flag");
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
@@ -112,7 +111,6 @@ void BM_Dialogue(benchmark::State& state) {
   }
   kb::close_kb();
   io().close(Stream::outfil);
-  std::filesystem::remove_all(dir);
   if (failed) state.SkipWithError("a sentence of the dialogue does not read");
   const double runs = static_cast<double>(state.iterations());
   state.counters["sentences/s"] = benchmark::Counter(runs * static_cast<double>(told.size() + asked.size()),

@@ -11,7 +11,6 @@
 //   bench_records                    10,000 records per format
 //   bench_records --records=100000   the full run
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,6 +23,7 @@
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -38,9 +38,8 @@ const char* const kSettings =
 
 void BM_AddRecords(benchmark::State& state) {
   const int format = static_cast<int>(state.range(0));
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("lumden_bench_records_" + std::to_string(::getpid()))).string() + "/";
-  std::filesystem::create_directories(dir);
+  const bench::ScratchDir scratch("records");
+  const std::string dir = scratch.dir();
   for (auto _ : state) {
     state.PauseTiming();
     bench::fresh_record_db(dir, kSettings);
@@ -57,7 +56,6 @@ void BM_AddRecords(benchmark::State& state) {
   state.counters["records/s"] =
       benchmark::Counter(static_cast<double>(g_records) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);
-  std::filesystem::remove_all(dir);
 }
 
 // The peer's keys of the form's record: tree and key, each list item apart,

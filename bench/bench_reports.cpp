@@ -3,7 +3,7 @@
 // the file named, the marks walked in their order, every record loaded and
 // written, the file closed.
 //
-//   BM_Report/4   the table (the figure the README gives)
+//   BM_Report/4   the table (the figure docs/benchmarks.md gives)
 //   BM_Report/2   the text with the record text
 //   BM_Report/5   the bibliographic references
 //
@@ -18,7 +18,6 @@
 //   bench_reports --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //                 --benchmark_report_aggregates_only=true   medians, the two sides in turn
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -30,6 +29,7 @@
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -42,9 +42,11 @@ const char* const kSettings =
     "repfield(\"keywords\")\nrepfield(\"organization\")\nrepfield(\"address\")\n"
     "prop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n";
 
-std::string bench_dir() {
-  return (std::filesystem::temp_directory_path() / ("lumden_bench_reports_" + std::to_string(::getpid()))).string() +
-         "/";
+// The run's own directory, made at the first use and removed at the exit.
+const std::string& bench_dir() {
+  static const bench::ScratchDir scratch("reports");
+  static const std::string dir = scratch.dir();
+  return dir;
 }
 
 // The port answers the report's file dialog with the report file.
@@ -214,6 +216,5 @@ BENCHMARK(BM_SqlitePeerReport)->Arg(4)->Arg(2)->Arg(5)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv) {
   bench::run_main(argc, argv, g_records);
-  std::filesystem::remove_all(bench_dir());
   return 0;
 }

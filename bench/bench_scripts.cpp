@@ -22,10 +22,10 @@
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
-#include "scripts/install.h"
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -65,14 +65,10 @@ void BM_ChainCycle(benchmark::State& state) {
     return;
   }
   const int passes = static_cast<int>(state.range(0));
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-  const std::filesystem::path dir = base / "lumden_bench_scripts";
-  std::filesystem::create_directories(dir);
-  const std::string kb_file = (dir / "inf.kbo").string();
+  const bench::ScratchDir dir("scripts", bench::ScratchDir::Where::memory);
+  const std::string kb_file = dir.file("inf.kbo");
 
-  inference::engine_services().write_sent = [](const Term& s) { return write_sent(s); };
-  scripts::install_scripts();
+  reactions::install_reactions();
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
 
@@ -81,7 +77,6 @@ void BM_ChainCycle(benchmark::State& state) {
   if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   std::filesystem::remove(kb_file);
   kb::open_kb(DbSelector::kb, kb_file, Place::in_file);
-  inference::install_prover();
   bool ok = true;
   for (const std::string& s : chain_text(passes)) ok = say(s) && ok;
 
@@ -98,7 +93,6 @@ void BM_ChainCycle(benchmark::State& state) {
   }
   kb::close_kb();
   io().close(Stream::outfil);
-  std::filesystem::remove_all(dir);
   const double n = passes;
   if (!ok) state.SkipWithError("a sentence of the script does not read");
   else if (s_value != n * (n + 1) / 2 || t_value != n - passes / 2)

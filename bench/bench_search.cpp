@@ -19,7 +19,6 @@
 //   bench_search --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //                --benchmark_report_aggregates_only=true   medians, the two sides in turn
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -32,6 +31,7 @@
 #include "records/walk.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
+#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -43,9 +43,11 @@ const char* const kSettings =
     "prop_type(\"authors\",\"list\")\nprop_type(\"keywords\",\"list\")\n"
     "comparison(\"year\",\"re\",\"interval\")\n";
 
-std::string bench_dir() {
-  return (std::filesystem::temp_directory_path() / ("lumden_bench_search_" + std::to_string(::getpid()))).string() +
-         "/";
+// The run's own directory, made at the first use and removed at the exit.
+const std::string& bench_dir() {
+  static const bench::ScratchDir scratch("search");
+  static const std::string dir = scratch.dir();
+  return dir;
 }
 
 // A fresh program with the record file of the format filled once per format.
@@ -171,6 +173,5 @@ BENCHMARK(BM_SqliteLikeNoMatch)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   bench::run_main(argc, argv, g_records);
   records::record_dialogs() = records::RecordDialogs{};
-  std::filesystem::remove_all(bench_dir());
   return 0;
 }

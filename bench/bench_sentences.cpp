@@ -4,11 +4,18 @@
 //
 //   build/bin/bench_sentences
 //
-// BM_Sentence/N times one sentence of each group (statements, questions,
-// rules); BM_Group/G runs a whole group round after round, its items per
-// second being sentences per second of that mix.
+// BM_Sentence/N times one typical sentence. BM_Mix/K runs a mix round after
+// round, its items per second being sentences per second: the sentences of
+// the analyser's corpus (tests/analyser/data/corpus.txt) that have a
+// reading, all of them (K = 0) or one kind (1 statements, 2 questions,
+// 3 rules, compound and purpose sentences, 4 commands and assignments).
+// BM_Coordinated/N reads "a man that eats or that drinks or ... is a
+// teacher." with N relative clauses, BM_NounList/N a statement whose object
+// is a list of N nouns: sentence shapes whose cost must grow only
+// polynomially with their length.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,32 +27,80 @@ using namespace lumden;
 
 namespace {
 
-const std::vector<std::vector<std::string>> kGroups = {
-    // statements
-    {"John is a teacher.", "the cat sleeps.", "the dog barked at the postman.", "my brother lives in London.",
-     "there is a cat in the house.", "give the cat milk."},
-    // questions
-    {"who is a teacher?", "does John like Mary?", "what does the cat eat?", "where does the cat sleep?",
-     "how many books are on the table?", "whom did the boy give the book to?"},
-    // rules, compound and purpose sentences
-    {"John likes Mary if Mary is a teacher.", "John likes Mary if Mary is a teacher; Mary likes books.",
-     "John likes Mary; Mary likes books; the cat sleeps.", "John reads books so as to John knows English."},
+const std::vector<std::string> kTypical = {
+    "John is a teacher.",
+    "the cat sleeps.",
+    "the dog barked at the postman.",
+    "my brother lives in London.",
+    "there is a cat in the house.",
+    "give the cat milk.",
+    "who is a teacher?",
+    "does John like Mary?",
+    "what does the cat eat?",
+    "where does the cat sleep?",
+    "how many books are on the table?",
+    "whom did the boy give the book to?",
+    "John likes Mary if Mary is a teacher.",
+    "John likes Mary if Mary is a teacher; Mary likes books.",
+    "John likes Mary; Mary likes books; the cat sleeps.",
+    "John reads books so as to John knows English.",
 };
 
-std::vector<std::string> all_sentences() {
-  std::vector<std::string> all;
-  for (const auto& g : kGroups) all.insert(all.end(), g.begin(), g.end());
-  return all;
+enum Kind { kAll, kStatements, kQuestions, kRules, kCommands, kKinds };
+
+Kind kind_of(const std::string& s) {
+  if (s.find(':') != std::string::npos) return kCommands;
+  if (s.find(" if ") != std::string::npos || s.find(';') != std::string::npos ||
+      s.find(" so as to ") != std::string::npos || s.find(" in order to ") != std::string::npos)
+    return kRules;
+  return s.back() == '?' ? kQuestions : kStatements;
+}
+
+// The corpus sentences that have a reading, by kind (kAll: every one).
+const std::vector<std::vector<std::string>>& mixes() {
+  static const std::vector<std::vector<std::string>> kMixes = [] {
+    std::vector<std::vector<std::string>> m(kKinds);
+    std::ifstream in(std::string(LUMDEN_BENCH_DIR) + "/../tests/analyser/data/corpus.txt");
+    std::string sentence;
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      if (line.rfind("= ", 0) != 0) {
+        sentence = line;
+        continue;
+      }
+      if (line == "= none") continue;
+      m[kAll].push_back(sentence);
+      m[kind_of(sentence)].push_back(sentence);
+    }
+    return m;
+  }();
+  return kMixes;
+}
+
+std::string coordinated(int n) {
+  static const char* const kVerbs[] = {"eats", "drinks", "sleeps", "sings", "reads", "writes", "works", "walks"};
+  std::string s = "a man that eats";
+  for (int i = 1; i < n; ++i) s += std::string(" or that ") + kVerbs[i % 8];
+  return s + " is a teacher.";
+}
+
+std::string noun_list(int n) {
+  static const char* const kNouns[] = {"apples", "pears", "books", "cats", "dogs", "cars", "houses", "trees"};
+  std::string s = "John buys apples";
+  for (int i = 1; i < n; ++i) s += std::string(i + 1 == n ? " and " : ", ") + kNouns[i % 8];
+  return s + ".";
 }
 
 // One sentence read as the dialogue reads it; false when it does not read.
-bool read(const std::string& text) {
-  return read_sentence(text).has_value();
-}
+bool read(const std::string& text) { return read_sentence(text).has_value(); }
 
 bool ready(benchmark::State& state, const std::vector<std::string>& sentences) {
   if (!lumden::bench::dictionary().ok()) {
     state.SkipWithError("the shipped dictionary is not beside the program");
+    return false;
+  }
+  if (sentences.empty()) {
+    state.SkipWithError("no sentences: the corpus is not beside the benchmarks");
     return false;
   }
   for (const auto& s : sentences)
@@ -56,24 +111,41 @@ bool ready(benchmark::State& state, const std::vector<std::string>& sentences) {
   return true;
 }
 
+// One round of the timed loop, a function of its own so that a profile can
+// count it alone (callgrind --toggle-collect='*read_round*', one iteration
+// with --benchmark_min_time=0.001: the words are then in the dictionary's
+// cache, as in every round after the first).
+[[gnu::noinline]] void read_round(const std::vector<std::string>& sentences) {
+  for (const auto& s : sentences) benchmark::DoNotOptimize(read(s));
+}
+
+void run(benchmark::State& state, const std::vector<std::string>& sentences) {
+  if (!ready(state, sentences)) return;
+  for (auto _ : state) read_round(sentences);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * sentences.size()));
+}
+
 void BM_Sentence(benchmark::State& state) {
-  static const std::vector<std::string> kAll = all_sentences();
-  const std::string& text = kAll[static_cast<std::size_t>(state.range(0))];
-  if (!ready(state, {text})) return;
-  for (auto _ : state) benchmark::DoNotOptimize(read(text));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  const std::string& text = kTypical[static_cast<std::size_t>(state.range(0))];
+  run(state, {text});
   state.SetLabel(text);
 }
-BENCHMARK(BM_Sentence)->DenseRange(0, static_cast<int>(all_sentences().size()) - 1);
+BENCHMARK(BM_Sentence)->DenseRange(0, static_cast<int>(kTypical.size()) - 1);
 
-void BM_Group(benchmark::State& state) {
-  const auto& group = kGroups[static_cast<std::size_t>(state.range(0))];
-  if (!ready(state, group)) return;
-  for (auto _ : state)
-    for (const auto& s : group) benchmark::DoNotOptimize(read(s));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * group.size()));
-  state.SetLabel(state.range(0) == 0 ? "statements" : state.range(0) == 1 ? "questions" : "rules");
+void BM_Mix(benchmark::State& state) {
+  static const char* const kNames[] = {"all", "statements", "questions", "rules", "commands"};
+  const auto& mix = mixes()[static_cast<std::size_t>(state.range(0))];
+  run(state, mix);
+  state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(mix.size()) + " sentences");
 }
-BENCHMARK(BM_Group)->DenseRange(0, static_cast<int>(kGroups.size()) - 1);
+BENCHMARK(BM_Mix)->DenseRange(0, kKinds - 1);
+
+void BM_Coordinated(benchmark::State& state) {
+  run(state, {coordinated(static_cast<int>(state.range(0)))});
+}
+BENCHMARK(BM_Coordinated)->DenseRange(1, 6)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_NounList(benchmark::State& state) { run(state, {noun_list(static_cast<int>(state.range(0)))}); }
+BENCHMARK(BM_NounList)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

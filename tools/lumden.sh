@@ -2,16 +2,18 @@
 # Set-up, build, run and test in one place (the README's commands call it).
 #   tools/lumden.sh run       install what is missing, build, start the program
 #   tools/lumden.sh test      install what is missing, build, run every test
+#   tools/lumden.sh clang     as test, built with clang in build-clang
 #   tools/lumden.sh sanitize  build with AddressSanitizer and UBSan in build-asan and run every test
 #   tools/lumden.sh fuzz      build the libFuzzer targets with clang in build-fuzz and run each for a while
 #   tools/lumden.sh deps      only install the Debian packages
-# test and sanitize build with warnings as errors, as CI does.
+# test, clang, sanitize and fuzz build with warnings as errors, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${LUMDEN_JOBS:-$(nproc)}  # parallel compile and test jobs
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3
-          libgtest-dev libgmock-dev libbenchmark-dev wordnet-base locales clang libclang-rt-14-dev swi-prolog-nox)
+          libgtest-dev libgmock-dev libbenchmark-dev wordnet-base locales clang libclang-rt-14-dev swi-prolog-nox
+          libcmark-gfm-dev libcmark-gfm-extensions-dev)
 
 deps() {
   local missing=()
@@ -89,6 +91,14 @@ case "${1:-}" in
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMDEN_WERROR=ON
     runtests build
     ;;
+  clang)
+    deps
+    decimal_comma_locale
+    # Release (no debug information) builds fastest, and tries the
+    # optimisation level the gcc build does not.
+    build build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DLUMDEN_WERROR=ON
+    runtests build-clang
+    ;;
   sanitize)
     deps
     decimal_comma_locale
@@ -103,5 +113,5 @@ case "${1:-}" in
     cmake --build build-fuzz --parallel "$JOBS" --target fuzz_targets
     runfuzz build-fuzz
     ;;
-  *) echo "usage: $0 run|test|sanitize|fuzz|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|clang|sanitize|fuzz|deps" >&2; exit 2 ;;
 esac

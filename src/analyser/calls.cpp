@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "runtime/text.h"
+#include "terms/sentence_types.h"
 
 namespace lumden {
 
@@ -14,8 +15,8 @@ bool is_open_paren(const std::optional<RawToken>& t) { return t && t->text == "(
 
 // A number item, negated when a "-" stood in front of it.
 Term negated(const Term& number) {
-  if (number.is("i", 1)) return t::f("i", {t::i(-number.arg(0).as_int())});
-  return t::f("r", {t::r(-1.0 * number.arg(0).as_real())});
+  if (number.is(alt::i, 1)) return t::f(alt::i, {t::i(-number.arg(0).as_int())});
+  return t::f(alt::r, {t::r(-1.0 * number.arg(0).as_real())});
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ std::optional<ScannedToken> scan_fun(int position, std::string_view text, ErrorR
     if (is_open_paren(paren)) {
       const std::string lower = text::to_lower(name->text);
       if (auto args = scan_fun1(position, lower, paren->rest, report))
-        return ScannedToken{t::f("fun", {t::s(lower), t::l(std::move(args->args))}), args->rest, args->count};
+        return ScannedToken{t::f(alt::fun, {t::s(lower), t::l(std::move(args->args))}), args->rest, args->count};
     }
   }
   report("Syntax error in function: #fun(...)", position);
@@ -39,7 +40,7 @@ std::optional<ScannedToken> scan_pred(int position, std::string_view name, std::
   if (is_open_paren(paren)) {
     const std::string lower = text::to_lower(name);
     if (auto args = scan_fun1(position, lower, paren->rest, report))
-      return ScannedToken{t::f("pred", {t::s(lower), t::l(std::move(args->args))}), args->rest, args->count};
+      return ScannedToken{t::f(alt::pred, {t::s(lower), t::l(std::move(args->args))}), args->rest, args->count};
   }
   report("Syntax error in predicate: _pred(...)", position);
   return std::nullopt;
@@ -52,7 +53,7 @@ std::optional<ScannedArgs> scan_fun1(int position, std::string_view name, std::s
   ScannedArgs r;
   int count = 1;
   for (;;) {
-    Skipped blanks = skipspaces(text);
+    strings::Skipped blanks = strings::skipspaces(text);
     count += blanks.count;
     auto token = read_token(blanks.rest);
     if (!token) return std::nullopt;
@@ -60,13 +61,13 @@ std::optional<ScannedArgs> scan_fun1(int position, std::string_view name, std::s
     if (t == "@") {
       auto var = read_token(token->rest);
       if (!var || !is_name(var->text)) return std::nullopt;
-      r.args.push_back(t::f("v", {t::s("@" + text::to_upper(var->text))}));
+      r.args.push_back(t::f(alt::v, {t::s("@" + text::to_upper(var->text))}));
       count += 1 + length(var->text);
       text = var->rest;
     } else if (t == "\"") {
       auto s = scan_str(position, '"', token->rest, report);
       if (!s) return std::nullopt;
-      r.args.push_back(t::f("s", {t::s(s->value)}));
+      r.args.push_back(t::f(alt::s, {t::s(s->value)}));
       count += 1 + static_cast<int>(s->raw);
       text = s->rest;
     } else if (auto number = number_token(t)) {
@@ -95,10 +96,10 @@ std::optional<ScannedArgs> scan_fun1(int position, std::string_view name, std::s
 
 Term sel_f(std::string_view name) {
   if (name.empty() || name[0] < 'a' || name[0] > 'z')
-    return t::f("v", {t::s("@" + text::to_upper(name))});
+    return t::f(alt::v, {t::s("@" + text::to_upper(name))});
   std::size_t k = 0;
   while (k < name.size() && ((name[k] >= 'a' && name[k] <= 'z') || text::is_digit(name[k]))) ++k;
-  return t::f("f", {t::s("@" + text::to_upper(name.substr(k))), t::s(name.substr(0, k))});
+  return t::f(alt::f, {t::s("@" + text::to_upper(name.substr(k))), t::s(name.substr(0, k))});
 }
 
 ProperNames scan_pr(std::string_view text, Terms names, int count) {

@@ -6,6 +6,7 @@
 
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "terms/sentence_types.h"
 
 namespace lumden {
 
@@ -85,13 +86,16 @@ const std::vector<Conjunction>& adverbial_conjunctions() {
 }
 
 // The element of a verb phrase as the noun-phrase element, and its vp.
-std::optional<Term> verb_element_as_noun(const Term& verbp1, bool infinitive_only) {
+// Which verb elements stand as a noun: any, or only those of an infinitive.
+enum class VerbForms { any, infinitive };
+
+std::optional<Term> verb_element_as_noun(const Term& verbp1, VerbForms forms) {
   const Term* vp = &verbp1;
-  if (verbp1.is("no", 2)) vp = &verbp1.arg(1);
-  if (!vp->is("vp", 5)) return std::nullopt;
-  if (infinitive_only) {
+  if (verbp1.is(alt::no, 2)) vp = &verbp1.arg(1);
+  if (!vp->is(alt::vp, 5)) return std::nullopt;
+  if (forms == VerbForms::infinitive) {
     const Term& verb = vp->arg(0);
-    if (!verb.is("w", 4) || !verb.arg(3).is_int() || verb.arg(3).as_int() != 0) return std::nullopt;
+    if (!verb.is(alt::w, 4) || !verb.arg(3).is_int() || verb.arg(3).as_int() != 0) return std::nullopt;
   }
   // nounp1 has the alternatives vp(...) and no(word, nounp1) with the same arguments.
   return verbp1;
@@ -100,20 +104,20 @@ std::optional<Term> verb_element_as_noun(const Term& verbp1, bool infinitive_onl
 }  // namespace
 
 std::optional<Term> is_det(const Term& token) {
-  if (token.is("i", 1) || token.is("r", 1) || token.is("s", 1) || token.is("p", 1) || token.is("v", 1))
+  if (token.is(alt::i, 1) || token.is(alt::r, 1) || token.is(alt::s, 1) || token.is(alt::p, 1) || token.is(alt::v, 1))
     return token;
-  if (!token.is("t", 1)) return std::nullopt;
+  if (!token.is(alt::t, 1)) return std::nullopt;
   const std::string& word = token.arg(0).as_str();
   using Fits = bool (*)(const std::string& base, const Term& part, int form);
   static const Fits kTries[] = {
-      [](const std::string&, const Term& part, int) { return part_is(part, "adj"); },
-      [](const std::string&, const Term& part, int) { return part_is(part, "n"); },
+      [](const std::string&, const Term& part, int) { return part_is(part, alt::adj); },
+      [](const std::string&, const Term& part, int) { return part_is(part, alt::n); },
       [](const std::string&, const Term& part, int) {
-        return part.is("pro", 1) && part.arg(0).is_str() && part.arg(0).as_str() == "demo";
+        return part.is(alt::pro, 1) && part.arg(0).is_str() && part.arg(0).as_str() == "demo";
       },
-      [](const std::string& base, const Term& part, int) { return part_is(part, "pro") && may_be_det(base); },
+      [](const std::string& base, const Term& part, int) { return part_is(part, alt::pro) && may_be_det(base); },
       [](const std::string&, const Term& part, int form) {
-        return part_is(part, "v") && is_participle(form).has_value();
+        return part_is(part, alt::v) && is_participle(form).has_value();
       },
   };
   for (Fits fits : kTries)
@@ -139,8 +143,8 @@ std::optional<std::string> prn_subj_case(std::string_view object_form) {
 bool may_be_subj(std::string_view word) { return prn_obj_case(word).has_value() || may_be_noun(word); }
 bool may_be_obj(std::string_view word) { return prn_subj_case(word).has_value() || may_be_noun(word); }
 
-std::optional<Term> gerund_noun(const Term& verbp1) { return verb_element_as_noun(verbp1, false); }
-std::optional<Term> infin_noun(const Term& verbp1) { return verb_element_as_noun(verbp1, true); }
+std::optional<Term> gerund_noun(const Term& verbp1) { return verb_element_as_noun(verbp1, VerbForms::any); }
+std::optional<Term> infin_noun(const Term& verbp1) { return verb_element_as_noun(verbp1, VerbForms::infinitive); }
 
 bool is_qword_s(std::string_view word) { return in_list(kSubordinate, word); }
 bool is_qword_d(std::string_view word) { return in_list(kSubordinateShort, word); }
@@ -152,7 +156,7 @@ std::optional<AdverbialConj> is_qword_am(std::string_view word, Tokens after) {
     if (after.size() < more) continue;
     bool match = true;
     for (std::size_t k = 0; k < more && match; ++k)
-      match = after[k].is("t", 1) && after[k].arg(0).as_str() == c.words[k + 1];
+      match = after[k].is(alt::t, 1) && after[k].arg(0).as_str() == c.words[k + 1];
     if (match) return AdverbialConj{std::string(c.text), after.subspan(more), std::string(c.kind)};
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analyser/expressions.h"
+#include "analyser/parse_session.h"
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/tokens.h"
@@ -20,8 +21,8 @@ using sentence::word_at;
 
 namespace {
 
-Term comm(const std::string& name, Term arg) { return t::f("comm", {t::s(name), std::move(arg)}); }
-Term comm1(const std::string& name, Term args) { return t::f("comm1", {t::s(name), std::move(args)}); }
+Term comm(const std::string& name, Term arg) { return t::f(alt::comm, {t::s(name), std::move(arg)}); }
+Term comm1(const std::string& name, Term args) { return t::f(alt::comm1, {t::s(name), std::move(args)}); }
 
 // The three raw forms of a command's argument part, shared by both levels;
 // nothing when the argument must be read as a sentence.
@@ -36,11 +37,12 @@ Parsed raw_comm_arg(const std::string& name, Tokens in) {
 
 // The assignment v(name) := expression.
 std::optional<Tokens> assignment_head(Tokens in) {
-  if (in.size() < 3 || !in[0].is("v", 1) || !in[1].is("colon", 0) || !in[2].is("equal", 0)) return std::nullopt;
+  if (in.size() < 3 || !in[0].is(alt::v, 1) || !in[1].is(alt::colon, 0) || !in[2].is(alt::equal, 0))
+    return std::nullopt;
   return in.subspan(3);
 }
 Term assignment(const Term& var, const Term& expression) {
-  return t::f("comm2", {t::s(":="), t::l({t::f("s", {var.arg(0)}), expression})});
+  return t::f(alt::comm2, {t::s(":="), t::l({t::f(alt::s, {var.arg(0)}), expression})});
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ bool simple_comm_arg(std::string_view name, const Term& token) {
   static constexpr Pair kPairs[] = {{"block", "subroutine"}, {"end block", "subroutine"}, {"block", "statements"},
                                     {"end block", "statements"}, {"block", "rules"},      {"end block", "rules"},
                                     {"block", "compile to"},   {"end block", "compile"}};
-  if (!token.is("s", 1)) return false;
+  if (!token.is(alt::s, 1)) return false;
   for (const Pair& p : kPairs)
     if (p.name == name && p.arg == token.arg(0).as_str()) return true;
   return false;
@@ -91,22 +93,28 @@ namespace clause {
 
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
   auto w = word_at(in, 0);
-  if (!w || in.size() < 2 || !in[1].is("colon", 0) || !is_command(*w)) return std::nullopt;
+  if (!w || in.size() < 2 || !in[1].is(alt::colon, 0) || !is_command(*w)) return std::nullopt;
   return std::make_pair(*w, in.subspan(2));
 }
 
+bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield) {
+  if (auto raw = raw_comm_arg(name, in)) return give(raw, yield);
+  return s_sentence(in, [&](const Term& arg, Tokens rest) { return yield(comm(name, arg), rest); });
+}
+
 Parsed sel_comm_arg(const std::string& name, Tokens in) {
-  if (auto raw = raw_comm_arg(name, in)) return raw;
-  auto arg = s_sentence(in);
-  if (!arg) return std::nullopt;
-  return std::make_pair(comm(name, arg->first), arg->second);
+  return first_of([&](PhraseYield y) { return sel_comm_arg(name, in, y); });
+}
+
+bool s_sentence1(Tokens in, PhraseYield yield) {
+  if (auto after = assignment_head(in))
+    if (auto e = formula::s_exp(*after)) return yield(assignment(in[0], e->first), e->second);
+  if (auto head = s_command(in)) return sel_comm_arg(head->first, head->second, yield);
+  return s_sentence(ignore_if(in), yield);
 }
 
 Parsed s_sentence1(Tokens in) {
-  if (auto after = assignment_head(in))
-    if (auto e = formula::s_exp(*after)) return std::make_pair(assignment(in[0], e->first), e->second);
-  if (auto head = s_command(in)) return sel_comm_arg(head->first, head->second);
-  return s_sentence(ignore_if(in));
+  return first_of([&](PhraseYield y) { return s_sentence1(in, y); });
 }
 
 }  // namespace clause
@@ -115,13 +123,12 @@ namespace compound {
 
 namespace {
 
-// The clause element of the one reading of s_sentence1, with its rest.
-std::optional<std::pair<Term, Tokens>> clause_element(Tokens in) {
-  auto s = clause::s_sentence1(in);
-  if (!s) return std::nullopt;
-  auto element = terms::sent_cla(s->first);
-  if (!element) return std::nullopt;
-  return std::make_pair(*element, s->second);
+// The clause elements of the readings of s_sentence1, with their rests.
+bool clause_element(Tokens in, PhraseYield yield) {
+  return clause::s_sentence1(in, [&](const Term& s, Tokens rest) {
+    auto element = terms::sent_cla(s);
+    return element ? yield(*element, rest) : kNext;
+  });
 }
 
 Term list_with(const Term& head, const Term& tail) {
@@ -139,35 +146,42 @@ std::optional<Tokens> after_purpose(Tokens in) {
 
 }  // namespace
 
-std::pair<Term, Tokens> s_clalist1(Tokens in) {
-  Terms elements;
-  while (first_is(in, "semicolon")) {
-    auto next = clause_element(in.subspan(1));
-    if (!next) break;
-    elements.push_back(next->first);
-    in = next->second;
+bool s_clalist1(Tokens in, PhraseYield yield) {
+  if (first_is(in, alt::semicolon)) {
+    bool read = false;
+    const bool stopped = clause_element(in.subspan(1), [&](const Term& element, Tokens r) {
+      read = true;
+      return s_clalist1(r, [&](const Term& tail, Tokens rest) { return yield(list_with(element, tail), rest); });
+    });
+    // The clauses after each ";" that reads; the list ends before the
+    // first ";" whose clause does not.
+    if (stopped || (read && !commits_relaxed())) return stopped;
   }
-  return {t::l(std::move(elements)), in};
+  return yield(t::l({}), in);
+}
+
+std::pair<Term, Tokens> s_clalist1(Tokens in) {
+  auto got = first_of([&](PhraseYield y) { return s_clalist1(in, y); });
+  return {got->first, got->second};
 }
 
 bool s_clalist(Tokens in, PhraseYield yield) {
-  auto first = clause_element(in);
-  if (!first) return false;
-  auto [tail, rest] = s_clalist1(first->second);
-  return yield(list_with(first->first, tail), rest);
+  return clause_element(in, [&](const Term& first, Tokens r) {
+    return s_clalist1(r, [&](const Term& tail, Tokens rest) { return yield(list_with(first, tail), rest); });
+  });
 }
 
 bool s_cla(const Term& first, Tokens rest, PhraseYield yield) {
   auto head = terms::sent_cla(first);
   if (head && first_word(rest, "if"))
     return s_clalist(rest.subspan(1), [&](const Term& conditions, Tokens r) {
-      return tom(r) ? yield(t::f("c", {*head, conditions}), r) : kNext;
+      return tom(r) ? yield(t::f(alt::c, {*head, conditions}), r) : kNext;
     });
-  if (head && first_is(rest, "semicolon")) {
-    auto [tail, r] = s_clalist1(rest);
-    if (r.size() != 1 || !r[0].is("fullstop", 0)) return false;
-    return yield(t::f("b", {list_with(*head, tail)}), r);
-  }
+  if (head && first_is(rest, alt::semicolon))
+    return s_clalist1(rest, [&](const Term& tail, Tokens r) {
+      if (r.size() != 1 || !r[0].is(alt::fullstop, 0)) return kNext;
+      return yield(t::f(alt::b, {list_with(*head, tail)}), r);
+    });
   return tom1(rest) ? yield(first, rest) : false;
 }
 
@@ -179,28 +193,31 @@ std::optional<std::pair<Tokens, Tokens>> srch_so_as(Tokens in) {
 
 bool s_sentence(Tokens in, PhraseYield yield) {
   Depth level;
-  if (auto s1 = clause::s_sentence1(in)) {
-    auto got = first_of([&](PhraseYield y) {
-      return s_cla(s1->first, s1->second, [&](const Term& s, Tokens r) { return tom(r) ? y(s, r) : kNext; });
-    });
-    if (got) return give(got, yield);
-  }
+  if (auto given = alternative(
+          [&](PhraseYield y) {
+            return clause::s_sentence1(in, [&](const Term& s1, Tokens r1) {
+              return s_cla(s1, r1, [&](const Term& s, Tokens r) { return tom(r) ? y(s, r) : kNext; });
+            });
+          },
+          yield))
+    return *given;
   // Purpose: the sentence after the conjunction is the head, those before
   // it the conditions, and every token before it must belong to them.
   auto split = srch_so_as(in);
   if (!split) return false;
-  auto head = clause_element(split->second);
-  if (!head) return false;
-  return s_clalist(split->first, [&](const Term& conditions, Tokens r2) {
-    if (!r2.empty()) return kNext;
-    return yield(t::f("c", {head->first, conditions}), head->second);
-  });
+  return commit([&](PhraseYield y) { return clause_element(split->second, y); },
+                [&](const Term& head, Tokens after) {
+                  return s_clalist(split->first, [&](const Term& conditions, Tokens r2) {
+                    if (!r2.empty()) return kNext;
+                    return yield(t::f(alt::c, {head, conditions}), after);
+                  });
+                });
 }
 
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
   auto w1 = word_at(in, 0);
   auto w2 = word_at(in, 1);
-  if (!w1 || !w2 || in.size() < 3 || !in[2].is("colon", 0)) return std::nullopt;
+  if (!w1 || !w2 || in.size() < 3 || !in[2].is(alt::colon, 0)) return std::nullopt;
   std::string name = *w1 + " " + *w2;
   if (!is_command1(name)) return std::nullopt;
   return std::make_pair(std::move(name), in.subspan(3));
@@ -208,7 +225,7 @@ std::optional<std::pair<std::string, Tokens>> s_command(Tokens in) {
 
 bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield) {
   if (auto raw = raw_comm_arg(name, in)) return give(raw, yield);
-  return s_sentence(in, [&](const Term& s, Tokens rest) { return yield(t::f("comm", {t::s(name), s}), rest); });
+  return s_sentence(in, [&](const Term& s, Tokens rest) { return yield(t::f(alt::comm, {t::s(name), s}), rest); });
 }
 
 bool s_sentence2(Tokens in, PhraseYield yield) {
@@ -232,14 +249,22 @@ std::optional<Term> parse(const Term& tokens) {
   const Tokens in(tokens.elements());
   // Every token the user typed must belong to the sentence: a reading that
   // leaves a ";", an "if" or a "so as to" and more behind is none.
+  auto whole = [&] {
+    return first_of([&](PhraseYield y) {
+      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
+    });
+  };
   // A sentence that nests deeper, or has more readings, than the grammar
   // tries has no reading the grammar can give: it is reported as any other
   // sentence without one, not as a run error of its own.
+  ParseSession session;
   Parsed got;
   try {
-    got = first_of([&](PhraseYield y) {
-      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
-    });
+    got = whole();
+    if (!got) {
+      RelaxedCommits relaxed;
+      got = whole();
+    }
   } catch (const RunError& e) {
     if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
   }

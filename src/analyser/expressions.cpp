@@ -3,6 +3,7 @@
 #include "analyser/phrase_util.h"
 #include "analyser/sentences.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::formula {
 
@@ -12,7 +13,7 @@ using phrase::is_word;
 
 namespace {
 
-Term op(std::string_view name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
+Term op(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
 
 Parsed factor(Tokens in);
 
@@ -33,21 +34,21 @@ Parsed left_chain(Tokens in, Operand operand, Operator oper) {
 }
 
 std::optional<std::string_view> sum_op(const Term& tok) {
-  if (tok.is("plus", 0)) return "+";
-  if (tok.is("minus", 0)) return "-";
+  if (tok.is(alt::plus, 0)) return "+";
+  if (tok.is(alt::minus, 0)) return "-";
   return std::nullopt;
 }
 std::optional<std::string_view> product_op(const Term& tok) {
-  if (tok.is("mult", 0)) return "*";
-  if (tok.is("div", 0)) return "/";
+  if (tok.is(alt::mult, 0)) return "*";
+  if (tok.is(alt::div, 0)) return "/";
   return std::nullopt;
 }
 std::optional<std::string_view> compare_op(const Term& tok) {
-  if (tok.is("equal", 0)) return "=";
-  if (tok.is("greater", 0)) return ">";
-  if (tok.is("ge", 0)) return ">=";
-  if (tok.is("less", 0)) return "<";
-  if (tok.is("le", 0)) return "<=";
+  if (tok.is(alt::equal, 0)) return "=";
+  if (tok.is(alt::greater, 0)) return ">";
+  if (tok.is(alt::ge, 0)) return ">=";
+  if (tok.is(alt::less, 0)) return "<";
+  if (tok.is(alt::le, 0)) return "<=";
   return std::nullopt;
 }
 
@@ -58,18 +59,19 @@ Parsed factor(Tokens in) {
   if (in.empty()) return std::nullopt;
   const Term& tok = in[0];
   Tokens after = in.subspan(1);
-  if (tok.is("p", 1) && !tok.arg(0).elements().empty())
-    return std::make_pair(t::f("v", {tok.arg(0).elements().front()}), after);
-  if (tok.is("v", 1) || tok.is("i", 1) || tok.is("r", 1) || tok.is("fun", 2)) return std::make_pair(tok, after);
-  if (tok.is("minus", 0)) {
+  if (tok.is(alt::p, 1) && !tok.arg(0).elements().empty())
+    return std::make_pair(t::f(alt::v, {tok.arg(0).elements().front()}), after);
+  if (tok.is(alt::v, 1) || tok.is(alt::i, 1) || tok.is(alt::r, 1) || tok.is(alt::fun, 2))
+    return std::make_pair(tok, after);
+  if (tok.is(alt::minus, 0)) {
     Parsed inner = factor(after);
     if (!inner) return std::nullopt;
     return std::make_pair(op("-", {inner->first}), inner->second);
   }
-  if (tok.is("lpar", 0)) {
+  if (tok.is(alt::lpar, 0)) {
     Parsed inner = formula::s_exp(after);
     if (!inner) return std::nullopt;
-    auto rest = expect(t::f("rpar"), inner->second);
+    auto rest = expect(t::f(alt::rpar), inner->second);
     if (!rest) return std::nullopt;
     return std::make_pair(inner->first, *rest);
   }
@@ -81,7 +83,7 @@ Parsed logexp(Tokens in);
 Parsed condition(Tokens in) {
   Depth level;
   if (in.empty()) return std::nullopt;
-  if (in[0].is("no", 0)) {
+  if (in[0].is(alt::no, 0)) {
     Parsed inner = condition(in.subspan(1));
     if (!inner) return std::nullopt;
     return std::make_pair(op("n", {inner->first}), inner->second);
@@ -90,10 +92,10 @@ Parsed condition(Tokens in) {
     if (auto name = compare_op(left->second[0]))
       if (Parsed right = formula::s_exp(left->second.subspan(1)))
         return std::make_pair(op(*name, {left->first, right->first}), right->second);
-  if (in[0].is("lpar", 0)) {
+  if (in[0].is(alt::lpar, 0)) {
     Parsed inner = logexp(in.subspan(1));
     if (!inner) return std::nullopt;
-    auto rest = expect(t::f("rpar"), inner->second);
+    auto rest = expect(t::f(alt::rpar), inner->second);
     if (!rest) return std::nullopt;
     return std::make_pair(inner->first, *rest);
   }
@@ -115,14 +117,14 @@ Parsed logexp(Tokens in) { return left_chain(in, conjunction, or_op); }
 }  // namespace
 
 Parsed s_exp(Tokens in) {
-  if (!in.empty() && in[0].is("s", 1)) return std::make_pair(in[0], in.subspan(1));
+  if (!in.empty() && in[0].is(alt::s, 1)) return std::make_pair(in[0], in.subspan(1));
   return left_chain(in, product, sum_op);
 }
 
 Parsed s_logexp(Tokens in) {
   Parsed got = logexp(in);
   if (!got) return std::nullopt;
-  return std::make_pair(t::f("le", {got->first}), got->second);
+  return std::make_pair(t::f(alt::le, {got->first}), got->second);
 }
 
 std::optional<Tokens> expect(const Term& token, Tokens in) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analyser/closed_lists.h"
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
@@ -16,51 +17,52 @@ using namespace phrase;
 namespace {
 
 bool means(std::string_view word, std::string_view meaning) {
-  return semantics().exists(t::f("means", {t::s(word), t::s(meaning)}));
+  return semantics().exists(t::f(fact::means, {t::s(word), t::s(meaning)}));
 }
 
-Term with_class(const Term& content, std::string_view cls) { return t::f("a", {content, t::s(cls)}); }
+Term with_class(const Term& content, std::string_view cls) { return t::f(alt::a, {content, t::s(cls)}); }
 
-// "not" and the modifier after it: the first reading only.
+// "not" and the modifier after it: the first reading only (a commit).
 bool negated(Tokens after, FunctionRef<bool(Tokens, PhraseYield)> element, PhraseYield yield) {
-  return give(first_of([&](PhraseYield y) { return element(after, y); }), [&](const Term& m, Tokens rest) {
-    return yield(t::f("no", {t::s(""), m}), rest);
+  return commit([&](PhraseYield y) { return element(after, y); }, [&](const Term& m, Tokens rest) {
+    return yield(t::f(alt::no, {t::s(""), m}), rest);
   });
 }
 
 // The class of a prepositional modifier from its first noun-phrase element;
 // "u" for a phrase variable inside an "advm1" variable.
 std::optional<std::string> s_oneadv_m2(int var_flag, std::string_view prep, const Term& element) {
-  if (element.is("n", 3) || element.is("vp", 5)) {
-    auto text = word_str(element.arg(element.is("n", 3) ? 1 : 0));
+  if (element.is(alt::n, 3) || element.is(alt::vp, 5)) {
+    auto text = word_str(element.arg(element.is(alt::n, 3) ? 1 : 0));
     if (!text) return std::nullopt;
     return select_am_type(prep, *text);
   }
-  if (element.is("fn", 2) || element.is("f", 1)) return var_flag == 1 ? std::optional<std::string>("u") : std::nullopt;
+  if (element.is(alt::fn, 2) || element.is(alt::f, 1))
+    return var_flag == 1 ? std::optional<std::string>("u") : std::nullopt;
   return std::nullopt;
 }
 
 std::optional<std::string> s_oneadv_m1(int var_flag, std::string_view prep, const Term& np) {
-  if (np.is("f", 1) || np.is("fn", 2)) return var_flag == 1 ? std::optional<std::string>("u") : std::nullopt;
+  if (np.is(alt::f, 1) || np.is(alt::fn, 2)) return var_flag == 1 ? std::optional<std::string>("u") : std::nullopt;
   const Term& chain = np.arg(0).arg(1);
-  if (!chain.is("ll", 3)) return std::nullopt;
+  if (!chain.is(alt::ll, 3)) return std::nullopt;
   return s_oneadv_m2(var_flag, prep, chain.arg(1));
 }
 
 // The one modifier of an "advm1" variable with its written class.
 bool s_fadv_m1(const std::string& name, Tokens after, PhraseYield yield) {
-  if (!first_is(after, "lpar")) return yield(t::f("f", {t::s(name)}), after);
-  if (after.size() < 2 || !after[1].is("s", 1)) return false;
+  if (!first_is(after, alt::lpar)) return yield(t::f(alt::f, {t::s(name)}), after);
+  if (after.size() < 2 || !after[1].is(alt::s, 1)) return false;
   const std::string cls = after[1].arg(0).as_str();
   if (!chk_am_type(cls)) return false;
   std::optional<std::pair<Term, Tokens>> got;
   s_oneadv_m(1, after.subspan(2), [&](const Term& m, Tokens rest) {
-    if (!first_is(rest, "rpar")) return kNext;
+    if (!first_is(rest, alt::rpar)) return kNext;
     std::optional<Term> content;
-    if (m.is("a", 2)) content = m.arg(0);
-    else if (m.is("f", 1)) content = m;
+    if (m.is(alt::a, 2)) content = m.arg(0);
+    else if (m.is(alt::f, 1)) content = m;
     if (!content) return kNext;
-    got.emplace(t::f("fa", {t::s(name), *content, t::s(cls)}), rest.subspan(1));
+    got.emplace(t::f(alt::fa, {t::s(name), *content, t::s(cls)}), rest.subspan(1));
     return kStop;
   });
   return give(got, yield);
@@ -69,10 +71,13 @@ bool s_fadv_m1(const std::string& name, Tokens after, PhraseYield yield) {
 // A modifier phrase: its variable, a list, or nothing.
 bool modifier_phrase(const char* tag, ElementParser list, Tokens in, PhraseYield yield) {
   return phrase_or_empty(
-      {tag, true, list, [](const std::string& name, const Term& l) { return t::f("fa", {t::s(name), l}); },
-       [](const std::string& name) { return t::f("f", {t::s(name)}); }},
+      {tag, UnclosedParen::nothing, list,
+       [](const std::string& name, const Term& l) {
+         return t::f(alt::fa, {t::s(name), l});
+       },
+       [](const std::string& name) { return t::f(alt::f, {t::s(name)}); }},
       [&](Tokens t, PhraseYield y) {
-        return list(t, [&](const Term& l, Tokens rest) { return y(t::f("a", {l}), rest); });
+        return list(t, [&](const Term& l, Tokens rest) { return y(t::f(alt::a, {l}), rest); });
       },
       in, yield);
 }
@@ -80,8 +85,10 @@ bool modifier_phrase(const char* tag, ElementParser list, Tokens in, PhraseYield
 }  // namespace
 
 bool s_adv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
-  return modifier_phrase(
-      "amm", [&](Tokens t, PhraseYield y) { return s_adv_mm1(mode, t, y); }, in, yield);
+  return memo(Memo::adv_mm, mode == "p" ? 1 : mode.empty() ? 0 : 2, in, yield, [&](PhraseYield y) {
+    return modifier_phrase(
+        "amm", [&](Tokens t, PhraseYield y2) { return s_adv_mm1(mode, t, y2); }, in, y);
+  });
 }
 
 bool s_adv_mm1(std::string_view mode, Tokens in, PhraseYield yield) {
@@ -90,28 +97,33 @@ bool s_adv_mm1(std::string_view mode, Tokens in, PhraseYield yield) {
 
 bool s_oneadv_mm(std::string_view mode, Tokens in, PhraseYield yield) {
   Depth level;
-  if (first_is(in, "no"))
+  if (first_is(in, alt::no))
     return negated(in.subspan(1), [&](Tokens t, PhraseYield y) { return s_oneadv_mm(mode, t, y); }, yield);
-  if (auto name = first_var(in, "amm1")) return yield(t::f("f", {t::s(*name)}), in.subspan(1));
-  if (in.empty() || !in[0].is("t", 1)) return false;
+  if (auto name = first_var(in, "amm1")) return yield(t::f(alt::f, {t::s(*name)}), in.subspan(1));
+  if (in.empty() || !in[0].is(alt::t, 1)) return false;
   const std::string& word = in[0].arg(0).as_str();
   if (mode != "p")
     if (auto verb = is_verb(word); verb && verb->arg(3).as_int() == 3) {
-      auto phrase = first_of([&](PhraseYield y) {
-        return s_oneverbp(0, 0, VerbWanted::plain, in, [&](const Term& vp, Tokens rest) { return vp.is("vp", 5) ? y(vp, rest) : kNext; });
-      });
-      if (phrase) return yield(with_class(phrase->first, "m"), phrase->second);
+      if (auto r = alternative(
+              [&](PhraseYield y) {
+                return s_oneverbp(0, 0, VerbWanted::plain, in,
+                                  [&](const Term& vp, Tokens rest) { return vp.is(alt::vp, 5) ? y(vp, rest) : kNext; });
+              },
+              [&](const Term& vp, Tokens rest) { return yield(with_class(vp, "m"), rest); }))
+        return *r;
     }
   if (auto adv = is_adv(word)) {
     auto text = word_str(*adv);
-    if (text && select_adv_type(*text) == "m") return yield(with_class(t::f("a", {*adv}), "m"), in.subspan(1));
+    if (text && select_adv_type(*text) == "m") return yield(with_class(t::f(alt::a, {*adv}), "m"), in.subspan(1));
   }
   return false;
 }
 
 bool s_adv_m(Tokens in, PhraseYield yield) {
-  return modifier_phrase(
-      "advm", [](Tokens t, PhraseYield y) { return s_adv_m1(t, y); }, in, yield);
+  return memo(Memo::adv_m, 0, in, yield, [&](PhraseYield y) {
+    return modifier_phrase(
+        "advm", [](Tokens t, PhraseYield y2) { return s_adv_m1(t, y2); }, in, y);
+  });
 }
 
 bool s_adv_m1(Tokens in, PhraseYield yield) {
@@ -120,26 +132,26 @@ bool s_adv_m1(Tokens in, PhraseYield yield) {
 
 bool s_oneadv_m(int var_flag, Tokens in, PhraseYield yield) {
   Depth level;
-  if (first_is(in, "no"))
+  if (first_is(in, alt::no))
     return negated(in.subspan(1), [&](Tokens t, PhraseYield y) { return s_oneadv_m(var_flag, t, y); }, yield);
   if (auto name = first_var(in, "advm1")) return s_fadv_m1(*name, in.subspan(1), yield);
-  if (in.empty() || !in[0].is("t", 1)) return false;
+  if (in.empty() || !in[0].is(alt::t, 1)) return false;
   const std::string& word = in[0].arg(0).as_str();
   const Tokens after = in.subspan(1);
   if (is_prep(word))
     if (s_nounp(0, after, [&](const Term& np, Tokens rest) {
           auto cls = s_oneadv_m1(var_flag, word, np);
-          return cls ? yield(with_class(t::f("p", {t::s(word), np}), *cls), rest) : kNext;
+          return cls ? yield(with_class(t::f(alt::p, {t::s(word), np}), *cls), rest) : kNext;
         }))
       return true;
   if (auto adv = is_adv(word))
     if (auto text = word_str(*adv)) {
       const std::string cls = select_adv_type(*text);
-      if (cls != "m" && yield(with_class(t::f("a", {*adv}), cls), after)) return true;
+      if (cls != "m" && yield(with_class(t::f(alt::a, {*adv}), cls), after)) return true;
     }
   if (auto conj = is_qword_am(word, after))
     return s_onesubcla1(conj->text, conj->rest, [&](const Term& c, Tokens rest) {
-      return yield(with_class(t::f("ca", {c}), conj->kind), rest);
+      return yield(with_class(t::f(alt::ca, {c}), conj->kind), rest);
     });
   return false;
 }
@@ -161,8 +173,8 @@ bool chk_am_type(std::string_view cls) { return cls == "t" || cls == "p" || cls 
 
 std::optional<Term> add_adv_mm(const Term& pre, const Term& post) {
   auto as_list = [](const Term& m) -> std::optional<Term> {
-    if (m.is("n", 0)) return ml(0, nil());
-    if (m.is("a", 1)) return m.arg(0);
+    if (m.is(alt::n, 0)) return ml(0, nil());
+    if (m.is(alt::a, 1)) return m.arg(0);
     return std::nullopt;
   };
   auto pre_list = as_list(pre);
@@ -175,15 +187,15 @@ std::optional<Term> add_adv_mm(const Term& pre, const Term& post) {
   };
   std::vector<Linked> marked;
   int flag = post_list->arg(0).as_int();
-  for (Term link = pre_list->arg(1); link.is("ll", 3); link = link.arg(2)) {
+  for (Term link = pre_list->arg(1); link.is(alt::ll, 3); link = link.arg(2)) {
     const Term& e = link.arg(1);
     auto mark = [](const Term& a) -> std::optional<Term> {
-      if (!a.is("a", 2) || !a.arg(0).is("a", 1)) return std::nullopt;
-      return t::f("a", {t::f("ap", {a.arg(0).arg(0)}), a.arg(1)});
+      if (!a.is(alt::a, 2) || !a.arg(0).is(alt::a, 1)) return std::nullopt;
+      return t::f(alt::a, {t::f(alt::ap, {a.arg(0).arg(0)}), a.arg(1)});
     };
     std::optional<Term> m;
-    if (e.is("no", 2)) {
-      if (auto inner = mark(e.arg(1))) m = t::f("no", {e.arg(0), *inner});
+    if (e.is(alt::no, 2)) {
+      if (auto inner = mark(e.arg(1))) m = t::f(alt::no, {e.arg(0), *inner});
     } else {
       m = mark(e);
     }
@@ -194,8 +206,8 @@ std::optional<Term> add_adv_mm(const Term& pre, const Term& post) {
   }
   Term chain = post_list->arg(1);
   for (auto it = marked.rbegin(); it != marked.rend(); ++it) chain = ll(it->sep, it->element, chain);
-  if (flag == 0 && chain.is("n", 0)) return nil();
-  return t::f("a", {ml(flag, chain)});
+  if (flag == 0 && chain.is(alt::n, 0)) return nil();
+  return t::f(alt::a, {ml(flag, chain)});
 }
 
 }  // namespace lumden

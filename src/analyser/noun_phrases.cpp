@@ -1,7 +1,9 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
+#include "terms/sentence_types.h"
 
 namespace lumden {
 
@@ -28,7 +30,7 @@ bool noun_element(Family fam, Tokens in, FunctionRef<Term(const Term&)> wrap, Ph
     auto noun = noun_of(fam, r1[0]);
     if (!noun) return kNext;
     return s_relcl(r1.subspan(1), [&](const Term& rel, Tokens rest) {
-      return yield(wrap(t::f("n", {det, *noun, rel})), rest);
+      return yield(wrap(t::f(alt::n, {det, *noun, rel})), rest);
     });
   });
 }
@@ -37,23 +39,31 @@ bool noun_element(Family fam, Tokens in, FunctionRef<Term(const Term&)> wrap, Ph
 bool element_var(Family fam, const std::string& name, Tokens after, PhraseYield yield) {
   Family inner{fam.subject, 0};
   return give(phrase_var(
-                  after, true, [&](Tokens t, PhraseYield y) { return onenounp_of(inner, t, y); },
-                  [&](const Term& e) { return t::f("fn", {t::s(name), e}); }, t::f("f", {t::s(name)})),
+                  after, UnclosedParen::nothing, [&](Tokens t, PhraseYield y) { return onenounp_of(inner, t, y); },
+                  [&](const Term& e) { return t::f(alt::fn, {t::s(name), e}); }, t::f(alt::f, {t::s(name)})),
               yield);
 }
 
+unsigned family_args(Family fam) { return (fam.subject ? 2u : 0u) | (fam.modal == 0 ? 0u : 1u); }
+
+bool onenounp_read(Family fam, Tokens in, PhraseYield yield);
+
 bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
+  return memo(Memo::onenounp, family_args(fam), in, yield, [&](PhraseYield y) { return onenounp_read(fam, in, y); });
+}
+
+bool onenounp_read(Family fam, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {fam.subject ? "sp1" : "do1", "np1"})
     if (auto name = first_var(in, tag)) return element_var(fam, *name, in.subspan(1), yield);
 
   // not + article + noun
-  if (first_is(in, "no")) {
+  if (first_is(in, alt::no)) {
     auto [art, after_art] = s_art(in.subspan(1));
-    if (!art.is("n", 0)) {
+    if (!art.is(alt::n, 0)) {
       const Term word = t::s(art.arg(0).as_str());
       if (noun_element(
-              fam, after_art, [&](const Term& e) { return t::f("no", {word, e}); }, yield))
+              fam, after_art, [&](const Term& e) { return t::f(alt::no, {word, e}); }, yield))
         return true;
     }
   }
@@ -62,16 +72,16 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
           fam, s_art(in).second, [](const Term& e) { return e; }, yield))
     return true;
   // A gerund: the present participle heads a verb phrase used as a noun.
-  if (!in.empty() && in[0].is("t", 1))
+  if (!in.empty() && in[0].is(alt::t, 1))
     if (auto verb = is_verb(in[0].arg(0).as_str()); verb && verb->arg(3).as_int() == 3) {
       Terms args = verb->args();
       args[3] = t::i(12);
-      const Term gerund_verb = t::f("w", args);
+      const Term gerund_verb = t::f(alt::w, args);
       if (s_oneverbp(0, 0, VerbWanted::plain, in, [&](const Term& vp, Tokens rest) {
-            if (!vp.is("vp", 5)) return kNext;
+            if (!vp.is(alt::vp, 5)) return kNext;
             Terms parts = vp.args();
             parts[0] = gerund_verb;
-            auto element = gerund_noun(t::f("vp", parts));
+            auto element = gerund_noun(t::f(alt::vp, parts));
             return element ? yield(*element, rest) : kNext;
           }))
         return true;
@@ -82,23 +92,33 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
         return element ? yield(*element, rest) : kNext;
       }))
     return true;
-  return s_onesubcla(in, [&](const Term& c, Tokens rest) { return yield(t::f("cn", {c}), rest); });
+  return s_onesubcla(in, [&](const Term& c, Tokens rest) { return yield(t::f(alt::cn, {c}), rest); });
 }
 
 bool nounp1_of(Family fam, Tokens in, PhraseYield yield) {
   return parse_list(
-      ListStyle{true, false}, [&](Tokens t, PhraseYield y) { return onenounp_of(fam, t, y); }, in, yield);
+      ListStyle{.end = ChainEnd::open}, [&](Tokens t, PhraseYield y) { return onenounp_of(fam, t, y); }, in, yield);
 }
 
+bool nounp_read(Family fam, Tokens in, PhraseYield yield);
+
 bool nounp_of(Family fam, Tokens in, PhraseYield yield) {
+  return memo(Memo::nounp, family_args(fam), in, yield, [&](PhraseYield y) { return nounp_read(fam, in, y); });
+}
+
+bool nounp_read(Family fam, Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, "np")) {
     Family inner{fam.subject, 0};
-    return give(phrase_var(
-                    in.subspan(1), true, [&](Tokens t, PhraseYield y) { return nounp1_of(inner, t, y); },
-                    [&](const Term& l) { return t::f("fn", {t::s(*name), l}); }, t::f("f", {t::s(*name)})),
-                yield);
+    return give(
+        phrase_var(
+            in.subspan(1), UnclosedParen::nothing, [&](Tokens t, PhraseYield y) { return nounp1_of(inner, t, y); },
+            [&](const Term& l) {
+              return t::f(alt::fn, {t::s(*name), l});
+            },
+            t::f(alt::f, {t::s(*name)})),
+        yield);
   }
-  return nounp1_of(fam, in, [&](const Term& list, Tokens rest) { return yield(t::f("n", {list}), rest); });
+  return nounp1_of(fam, in, [&](const Term& list, Tokens rest) { return yield(t::f(alt::n, {list}), rest); });
 }
 
 }  // namespace
@@ -111,7 +131,7 @@ bool s_nounp_s1(Tokens in, PhraseYield yield) { return nounp1_of({true, 0}, in, 
 bool s_onenounp_s(Tokens in, PhraseYield yield) { return onenounp_of({true, 0}, in, yield); }
 
 std::pair<Term, Tokens> s_art(Tokens in) {
-  if (!in.empty() && in[0].is("t", 1))
+  if (!in.empty() && in[0].is(alt::t, 1))
     if (auto art = is_art(in[0].arg(0).as_str())) return {*art, in.subspan(1)};
   return {nil(), in};
 }
@@ -121,38 +141,47 @@ std::pair<Term, Tokens> s_art(Tokens in) {
 bool s_determ(Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, "det"))
     return give(phrase_var(
-                    in.subspan(1), true, [](Tokens t, PhraseYield y) { return s_determ1(t, y); },
-                    [&](const Term& w) { return t::f("fd", {t::s(*name), w}); }, t::f("f", {t::s(*name)})),
+                    in.subspan(1), UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_determ1(t, y); },
+                    [&](const Term& w) { return t::f(alt::fd, {t::s(*name), w}); }, t::f(alt::f, {t::s(*name)})),
                 yield);
   if (in.empty()) return false;
   // A word that can be the noun is the noun first.
   if (is_noun_so(in[0]) && yield(nil(), in)) return true;
-  return s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f("d", {words}), rest); });
+  return s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
-  return parse_list(ListStyle{false, true}, [](Tokens t, PhraseYield y) { return s_onedeterm(t, y); }, in, yield);
+  return parse_list(
+      ListStyle{.separator_commits = true}, [](Tokens t, PhraseYield y) { return s_onedeterm(t, y); }, in, yield);
 }
 
 bool s_onedeterm(Tokens in, PhraseYield yield) {
-  if (auto name = first_var(in, "det1")) return yield(t::f("f", {t::s(*name)}), in.subspan(1));
-  if (first_is(in, "no") && in.size() > 1)
-    if (auto word = is_det(in[1])) return yield(t::f("no", {t::s(""), *word}), in.subspan(2));
+  if (auto name = first_var(in, "det1")) return yield(t::f(alt::f, {t::s(*name)}), in.subspan(1));
+  if (first_is(in, alt::no) && in.size() > 1)
+    if (auto word = is_det(in[1])) return yield(t::f(alt::no, {t::s(""), *word}), in.subspan(2));
   if (!in.empty())
     if (auto word = is_det(in[0])) return yield(*word, in.subspan(1));
-  if (auto exp = s_exp(in)) return yield(t::f("e", {exp->first}), exp->second);
+  if (auto exp = s_exp(in)) return yield(t::f(alt::e, {exp->first}), exp->second);
   return false;
 }
 
-bool s_relcl(Tokens in, PhraseYield yield) {
-  if (!in.empty() && in[0].is("t", 1) && is_rel(in[0].arg(0).as_str()))
-    if (s_subcla_d(in, [&](const Term& c, Tokens rest) { return yield(t::f("cd", {c}), rest); })) return true;
+namespace {
+
+bool relcl_read(Tokens in, PhraseYield yield) {
+  if (!in.empty() && in[0].is(alt::t, 1) && is_rel(in[0].arg(0).as_str()))
+    if (s_subcla_d(in, [&](const Term& c, Tokens rest) { return yield(t::f(alt::cd, {c}), rest); })) return true;
   if (first_word(in, "of"))
     if (s_nounp(0, in.subspan(1), [&](const Term& np, Tokens rest) {
-          return yield(t::f("p", {t::s("of"), np}), rest);
+          return yield(t::f(alt::p, {t::s("of"), np}), rest);
         }))
       return true;
   return yield(nil(), in);
+}
+
+}  // namespace
+
+bool s_relcl(Tokens in, PhraseYield yield) {
+  return memo(Memo::relcl, 0, in, yield, [&](PhraseYield y) { return relcl_read(in, y); });
 }
 
 // ---- Subordinate clauses -------------------------------------------------------
@@ -160,7 +189,7 @@ bool s_relcl(Tokens in, PhraseYield yield) {
 namespace {
 
 bool clause_after(bool (*word_list)(std::string_view), Tokens in, PhraseYield yield) {
-  if (in.empty() || !in[0].is("t", 1) || !word_list(in[0].arg(0).as_str())) return false;
+  if (in.empty() || !in[0].is(alt::t, 1) || !word_list(in[0].arg(0).as_str())) return false;
   return s_onesubcla1(in[0].arg(0).as_str(), in.subspan(1), yield);
 }
 
@@ -172,20 +201,23 @@ bool s_onesubcla_d(Tokens in, PhraseYield yield) { return clause_after(is_qword_
 bool s_onesubcla1(const std::string& conj, Tokens in, PhraseYield yield) {
   Depth level;
   const Term word = t::s(conj);
-  if (first_is(in, "lpar"))
+  if (first_is(in, alt::lpar))
     return s_stat3(in.subspan(1), [&](const Term& s, Tokens rest) {
-      if (!first_is(rest, "rpar")) return kNext;
-      return yield(t::f("sc1", {word, s.arg(0), s.arg(1)}), rest.subspan(1));
+      if (!first_is(rest, alt::rpar)) return kNext;
+      return yield(t::f(alt::sc1, {word, s.arg(0), s.arg(1)}), rest.subspan(1));
     });
-  return s_stat3(in, [&](const Term& s, Tokens rest) { return yield(t::f("sc", {word, s.arg(0), s.arg(1)}), rest); });
+  return s_stat3(in, [&](const Term& s, Tokens rest) {
+    return yield(t::f(alt::sc, {word, s.arg(0), s.arg(1)}), rest);
+  });
 }
 
 bool s_subcla_d(Tokens in, PhraseYield yield) {
-  return s_subcla_d1(in, [&](const Term& list, Tokens rest) { return yield(t::f("sc", {list}), rest); });
+  return s_subcla_d1(in, [&](const Term& list, Tokens rest) { return yield(t::f(alt::sc, {list}), rest); });
 }
 
 bool s_subcla_d1(Tokens in, PhraseYield yield) {
-  return parse_list(ListStyle{true, false}, [](Tokens t, PhraseYield y) { return s_onesubcla_d(t, y); }, in, yield);
+  return parse_list(
+      ListStyle{.end = ChainEnd::open}, [](Tokens t, PhraseYield y) { return s_onesubcla_d(t, y); }, in, yield);
 }
 
 }  // namespace lumden

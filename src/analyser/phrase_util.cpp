@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "analyser/expressions.h"
+#include "analyser/parse_session.h"
 #include "analyser/word_class.h"
 #include "runtime/errors.h"
+#include "terms/sentence_types.h"
 
 namespace lumden {
 
@@ -37,13 +39,33 @@ Depth::Depth() {
 Depth::~Depth() { --g_depth; }
 
 namespace {
+bool g_relaxed = false;
+}  // namespace
+
+bool commits_relaxed() { return g_relaxed; }
+RelaxedCommits::RelaxedCommits() : was_(g_relaxed) { g_relaxed = true; }
+RelaxedCommits::~RelaxedCommits() { g_relaxed = was_; }
+
+namespace {
 
 using TailYield = Yield<Tokens, int, const std::string&, const Term&>;
+
+// The first reading whose rest begins with ")", with the tokens after it.
+template <class Parse>
+std::optional<std::pair<Term, Tokens>> first_closed(Parse&& parse) {
+  std::optional<std::pair<Term, Tokens>> got;
+  parse([&](const Term& t, Tokens rest) {
+    if (!first_is(rest, alt::rpar)) return kNext;
+    got.emplace(t, rest.subspan(1));
+    return kStop;
+  });
+  return got;
+}
 
 // What follows one element: "|" (open lists), a separator and the rest of
 // the list, or the end of the list.
 bool list_tail(ListStyle style, ElementParser element, Tokens in, TailYield yield) {
-  if (style.open_end && first_is(in, "eol")) return yield(in.subspan(1), 0, "", t::f("n1"));
+  if (style.end == ChainEnd::open && first_is(in, alt::eol)) return yield(in.subspan(1), 0, "", t::f(alt::n1));
   if (!in.empty())
     if (auto sep = is_separator(in[0])) {
       const bool stopped = parse_list(style, element, in.subspan(1), [&](const Term& inner, Tokens rest) {
@@ -65,13 +87,13 @@ bool parse_list(ListStyle style, ElementParser element, Tokens in, PhraseYield y
   });
 }
 
-Reading phrase_var(Tokens after, bool commit_at_paren, ElementParser content,
+Reading phrase_var(Tokens after, UnclosedParen unclosed, ElementParser content,
                    FunctionRef<Term(const Term&)> bracketed, const Term& plain) {
-  if (first_is(after, "lpar")) {
+  if (first_is(after, alt::lpar)) {
     Depth level;
     if (auto got = first_closed([&](PhraseYield y) { return content(after.subspan(1), y); }))
       return std::make_pair(bracketed(got->first), got->second);
-    if (commit_at_paren) return std::nullopt;
+    if (unclosed == UnclosedParen::nothing) return std::nullopt;
   }
   return std::make_pair(plain, after);
 }
@@ -79,7 +101,7 @@ Reading phrase_var(Tokens after, bool commit_at_paren, ElementParser content,
 bool phrase_or_empty(const PhraseVar& var, ElementParser readings, Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, var.tag)) {
     auto got = phrase_var(
-        in.subspan(1), var.commit_at_paren, var.content,
+        in.subspan(1), var.unclosed, var.content,
         [&](const Term& content) { return var.bracketed(*name, content); }, var.plain(*name));
     if (got) return give(got, yield);
   }
@@ -108,16 +130,18 @@ ExpParser& exp_slot() {
 void set_s_stat3(Stat3 parser) { stat3_slot() = std::move(parser); }
 
 bool s_stat3(Tokens in, PhraseYield yield) {
-  Depth level;
-  if (stat3_slot()) return stat3_slot()(in, yield);
-  return s_stat3_plain(in, yield);
+  return memo(Memo::stat3, 0, in, yield, [&](PhraseYield y) {
+    Depth level;
+    if (stat3_slot()) return stat3_slot()(in, y);
+    return s_stat3_plain(in, y);
+  });
 }
 
 bool s_stat3_plain(Tokens in, PhraseYield yield) {
   return s_subjp(in, [&](const Term& subjp, Tokens r1) {
     return s_predp(r1, [&](const Term& predp, Tokens rest) {
-      const bool excl = rest.size() == 1 && rest[0].is("exclmmark", 0);
-      return yield(t::f("s", {subjp, predp, t::f("s", {t::s(excl ? "e" : "n")})}), rest);
+      const bool excl = rest.size() == 1 && rest[0].is(alt::exclmmark, 0);
+      return yield(t::f(alt::s, {subjp, predp, t::f(alt::s, {t::s(excl ? "e" : "n")})}), rest);
     });
   });
 }
@@ -131,9 +155,9 @@ std::optional<std::pair<Term, Tokens>> s_exp(Tokens in) {
 
 bool tom(Tokens in) {
   if (in.empty()) return true;
-  if (in.size() == 1 && (in[0].is("fullstop", 0) || in[0].is("questionmark", 0) || in[0].is("exclmmark", 0)))
+  if (in.size() == 1 && (in[0].is(alt::fullstop, 0) || in[0].is(alt::questionmark, 0) || in[0].is(alt::exclmmark, 0)))
     return true;
-  if (in[0].is("semicolon", 0) || is_word(in[0], "if")) return true;
+  if (in[0].is(alt::semicolon, 0) || is_word(in[0], "if")) return true;
   return in.size() >= 3 && is_word(in[0], "so") && is_word(in[1], "as") && is_word(in[2], "to");
 }
 

@@ -8,25 +8,26 @@
 #include <utility>
 
 #include "analyser/phrases.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::phrase {
 
-inline Term nil() { return t::f("n"); }
-inline Term ml(int flag, Term chain) { return t::f("ml", {t::i(flag), std::move(chain)}); }
+inline Term nil() { return t::f(alt::n); }
+inline Term ml(int flag, Term chain) { return t::f(alt::ml, {t::i(flag), std::move(chain)}); }
 inline Term ll(std::string_view sep, Term elem, Term rest) {
-  return t::f("ll", {t::s(sep), std::move(elem), std::move(rest)});
+  return t::f(alt::ll, {t::s(sep), std::move(elem), std::move(rest)});
 }
 // One element with the empty separator and no more: ml(0, ll("", e, n)).
 inline Term single(Term elem) { return ml(0, ll("", std::move(elem), nil())); }
 
 inline bool is_word(const Term& tok, std::string_view word) {
-  return tok.is("t", 1) && tok.arg(0).as_str() == word;
+  return tok.is(alt::t, 1) && tok.arg(0).as_str() == word;
 }
-inline bool first_is(Tokens in, std::string_view functor) { return !in.empty() && in[0].is(functor, 0); }
+inline bool first_is(Tokens in, Name functor) { return !in.empty() && in[0].is(functor, 0); }
 inline bool first_word(Tokens in, std::string_view word) { return !in.empty() && is_word(in[0], word); }
 // The name of a phrase-variable token f(name, tag) at the front.
 inline std::optional<std::string> first_var(Tokens in, std::string_view tag) {
-  if (in.empty() || !in[0].is("f", 2) || in[0].arg(1).as_str() != tag) return std::nullopt;
+  if (in.empty() || !in[0].is(alt::f, 2) || in[0].arg(1).as_str() != tag) return std::nullopt;
   return in[0].arg(0).as_str();
 }
 
@@ -52,40 +53,73 @@ std::optional<std::pair<Term, Tokens>> first_of(Parse&& parse) {
   });
   return got;
 }
-// The first reading whose rest begins with ")", with the tokens after it.
-template <class Parse>
-std::optional<std::pair<Term, Tokens>> first_closed(Parse&& parse) {
-  std::optional<std::pair<Term, Tokens>> got;
-  parse([&](const Term& t, Tokens rest) {
-    if (!first_is(rest, "rpar")) return kNext;
-    got.emplace(t, rest.subspan(1));
-    return kStop;
-  });
-  return got;
-}
 // Hands a committed reading on (false when there is none).
 inline bool give(const std::optional<std::pair<Term, Tokens>>& r, PhraseYield yield) {
   return r ? yield(r->first, r->second) : false;
 }
 
-// A conjunction list ml(or-flag, ll(separator, element, ...)): open_end lets
-// "|" after an element end it as n1 (and commit); separator_commits makes a
-// separator bind (no shorter list before it, a separator must be followed by
-// an element).
+// The grammar's commits keep only their first reading. When that search
+// finds no reading of the whole sentence, the parse entry searches once
+// more with the commits relaxed: every committing step then hands on its
+// later readings too, in the grammar's order, and every alternative of a
+// choice is tried in turn, so that a reading found only past a committed
+// first reading is not lost. The two searches give the same reading to
+// every sentence that the first one reads.
+bool commits_relaxed();
+class RelaxedCommits {
+ public:
+  RelaxedCommits();
+  ~RelaxedCommits();
+  RelaxedCommits(const RelaxedCommits&) = delete;
+  RelaxedCommits& operator=(const RelaxedCommits&) = delete;
+
+ private:
+  bool was_;
+};
+
+// A step that commits: its first reading only, or (relaxed) every reading.
+template <class Parse>
+bool commit(Parse&& parse, PhraseYield yield) {
+  if (commits_relaxed()) return parse(yield);
+  return give(first_of(parse), yield);
+}
+
+// One alternative of a choice that commits once it has a reading: nothing
+// when it has none, and the choice goes on with its next alternative;
+// otherwise the caller's answer to its first reading, and the choice ends
+// there. Relaxed, the choice ends only when the caller has what it wants.
+template <class Parse>
+std::optional<bool> alternative(Parse&& parse, PhraseYield yield) {
+  if (commits_relaxed()) {
+    if (parse(yield)) return true;
+    return std::nullopt;
+  }
+  auto got = first_of(parse);
+  if (!got) return std::nullopt;
+  return yield(got->first, got->second);
+}
+
+// A conjunction list ml(or-flag, ll(separator, element, ...)): an open end
+// lets "|" after an element end it as n1 (and commit); separator_commits
+// makes a separator bind (no shorter list before it, a separator must be
+// followed by an element).
 struct ListStyle {
-  bool open_end = false;
+  ChainEnd end = ChainEnd::closed;
   bool separator_commits = false;
 };
 using ElementParser = FunctionRef<bool(Tokens, PhraseYield)>;
 bool parse_list(ListStyle style, ElementParser element, Tokens in, PhraseYield yield);
 
+// What a phrase variable gives when a "(" after it opens a content that no
+// ")" closes: nothing (the bracket commits), or the plain variable with the
+// "(" left to what follows.
+enum class UnclosedParen { nothing, plain };
+
 // A phrase variable given the tokens after its token: after "(" the
 // content's readings until one is closed by ")", built into the bracketed
-// form; else the plain form, consuming nothing. commit_at_paren: a "(" whose
-// content is never closed gives nothing (else the plain form, "(" left).
-// At most one reading.
+// form; else the plain form, consuming nothing. At most one reading.
 using Reading = std::optional<std::pair<Term, Tokens>>;
-Reading phrase_var(Tokens after, bool commit_at_paren, ElementParser content,
+Reading phrase_var(Tokens after, UnclosedParen unclosed, ElementParser content,
                    FunctionRef<Term(const Term&)> bracketed, const Term& plain);
 
 // A phrase with the empty reading last: the variable of the tag (when its
@@ -93,7 +127,7 @@ Reading phrase_var(Tokens after, bool commit_at_paren, ElementParser content,
 // `readings`, then n consuming nothing.
 struct PhraseVar {
   const char* tag;
-  bool commit_at_paren;
+  UnclosedParen unclosed;
   ElementParser content;
   FunctionRef<Term(const std::string& name, const Term& content)> bracketed;
   FunctionRef<Term(const std::string& name)> plain;

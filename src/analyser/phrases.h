@@ -9,7 +9,10 @@
 // search. Readings come in the grammar's order, depth first, the latest
 // sub-parse retried first; a list gives its longest reading first and its
 // shorter ones after. Where a parser commits, it hands over the one reading
-// it found and nothing after it, whatever the callback answers.
+// it found and nothing after it, whatever the callback answers (unless the
+// commits are relaxed, phrase_util.h). Inside a parse session
+// (parse_session.h) a parser remembers the readings it gave at each token
+// position and gives them again without reading the tokens again.
 //
 //   s_nounp(0, [t(iron), t(dog)], yield), iron a noun and an adjective:
 //     n(ml(0, ll("", n(n, iron, n), n)))                        rest [t(dog)]

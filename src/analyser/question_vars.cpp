@@ -13,11 +13,11 @@ using namespace phrase;
 
 namespace {
 
-Term var(std::string_view name) { return t::f("f", {t::s(name)}); }
+Term var(std::string_view name) { return t::f(alt::f, {t::s(name)}); }
 
 // The name of f(name) or of the named form `with_content`(name, ...).
-std::optional<std::string> var_name(const Term& phrase, const char* with_content) {
-  if (phrase.is("f", 1) || phrase.is(with_content, 2)) return phrase.arg(0).as_str();
+std::optional<std::string> var_name(const Term& phrase, Name with_content) {
+  if (phrase.is(alt::f, 1) || phrase.is(with_content, 2)) return phrase.arg(0).as_str();
   return std::nullopt;
 }
 
@@ -29,7 +29,7 @@ std::optional<std::string> lowered(std::optional<std::string> name) {
 std::optional<std::string> det_var_in(FunctionRef<bool(terms::Parts)> elements) {
   std::optional<std::string> found;
   elements([&](const Term& e) {
-    if (!e.is("n", 3)) return kNext;
+    if (!e.is(alt::n, 3)) return kNext;
     found = take_det_var2(e.arg(0));
     return found ? kStop : kNext;
   });
@@ -40,34 +40,34 @@ std::optional<std::string> det_var_in(FunctionRef<bool(terms::Parts)> elements) 
 
 std::optional<Term> set_det(const std::string& name, const Term& determ) {
   const std::string n = name.empty() ? "Determ" : name;
-  if (determ.is("n", 0)) return var(n);
-  if (determ.is("d", 1)) {
+  if (determ.is(alt::n, 0)) return var(n);
+  if (determ.is(alt::d, 1)) {
     const Term& words = determ.arg(0);
-    return t::f("fd", {t::s(n), ml(words.arg(0).as_int(), ll("", var("Determ1"), words.arg(1)))});
+    return t::f(alt::fd, {t::s(n), ml(words.arg(0).as_int(), ll("", var("Determ1"), words.arg(1)))});
   }
   return std::nullopt;
 }
 
 std::optional<Term> set_predp(const std::string& name, const Term& predp) {
   const std::string n = name.empty() ? "Predp" : name;
-  if (predp.is("n", 0)) return var(n);
-  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return std::nullopt;
+  if (predp.is(alt::n, 0)) return var(n);
+  if (!predp.is(alt::p, 1) || !predp.arg(0).is(alt::vp, 1)) return std::nullopt;
   const Term& list = predp.arg(0).arg(0);
   const Term& link = list.arg(1);
-  if (list.arg(0).as_int() != 0 || !link.is("ll", 3) || link.arg(0).as_str() != "" || !link.arg(1).is("vp", 5) ||
-      !link.arg(2).is("n", 0))
+  if (list.arg(0).as_int() != 0 || !link.is(alt::ll, 3) || link.arg(0).as_str() != "" || !link.arg(1).is(alt::vp, 5) ||
+      !link.arg(2).is(alt::n, 0))
     return std::nullopt;
   Terms parts = link.arg(1).args();
   parts[0] = nil();
-  return t::f("fp", {t::s(n), t::f("vp", {single(t::f("vp", parts))})});
+  return t::f(alt::fp, {t::s(n), t::f(alt::vp, {single(t::f(alt::vp, parts))})});
 }
 
 std::optional<Term> set_am(std::string_view cls, const Term& adv_m) {
-  if (adv_m.is("n", 0)) return var("Advm");
-  if (!adv_m.is("a", 1)) return std::nullopt;
+  if (adv_m.is(alt::n, 0)) return var("Advm");
+  if (!adv_m.is(alt::a, 1)) return std::nullopt;
   const Term& list = adv_m.arg(0);
-  const Term slot = t::f("fa", {t::s("Advm1"), var("Advm2"), t::s(cls)});
-  return t::f("fa", {t::s("Advm"), ml(list.arg(0).as_int(), ll("", slot, list.arg(1)))});
+  const Term slot = t::f(alt::fa, {t::s("Advm1"), var("Advm2"), t::s(cls)});
+  return t::f(alt::fa, {t::s("Advm"), ml(list.arg(0).as_int(), ll("", slot, list.arg(1)))});
 }
 
 std::optional<std::string> varname_str(std::string_view name) {
@@ -77,10 +77,10 @@ std::optional<std::string> varname_str(std::string_view name) {
   return s;
 }
 
-std::optional<std::string> take_pp_var(const Term& predp) { return lowered(var_name(predp, "fp")); }
-std::optional<std::string> take_do_var(const Term& dirobj) { return lowered(var_name(dirobj, "fd")); }
-std::optional<std::string> take_det_var(const Term& determ) { return lowered(var_name(determ, "fd")); }
-std::optional<std::string> take_det_var2(const Term& determ) { return var_name(determ, "fd"); }
+std::optional<std::string> take_pp_var(const Term& predp) { return lowered(var_name(predp, alt::fp)); }
+std::optional<std::string> take_do_var(const Term& dirobj) { return lowered(var_name(dirobj, alt::fd)); }
+std::optional<std::string> take_det_var(const Term& determ) { return lowered(var_name(determ, alt::fd)); }
+std::optional<std::string> take_det_var2(const Term& determ) { return var_name(determ, alt::fd); }
 
 std::optional<std::string> take_det_var1(std::string_view kind, const Term& sent) {
   auto subject = [&](terms::Parts y) { return terms::get_subjnounp(sent, y); };
@@ -99,7 +99,7 @@ bool check_indirobj(std::string_view prep, std::string_view noun) { return !sele
 // ---- There-is and verbless predicates --------------------------------------
 
 std::optional<std::pair<Term, Tokens>> s_there_is(Tokens in) {
-  if (in.size() < 2 || !is_word(in[0], "there") || !in[1].is("t", 1)) return std::nullopt;
+  if (in.size() < 2 || !is_word(in[0], "there") || !in[1].is(alt::t, 1)) return std::nullopt;
   auto be = is_be(in[1].arg(0).as_str());
   if (!be) return std::nullopt;
   return std::make_pair(*be, in.subspan(2));
@@ -108,7 +108,7 @@ std::optional<std::pair<Term, Tokens>> s_there_is(Tokens in) {
 namespace {
 
 Term one_verb_predicate(const Term& verb, const Term& dirobj, const Term& m1, const Term& io, const Term& m2) {
-  return t::f("p", {t::f("vp", {single(t::f("vp", {verb, dirobj, m1, io, m2}))})});
+  return t::f(alt::p, {t::f(alt::vp, {single(t::f(alt::vp, {verb, dirobj, m1, io, m2}))})});
 }
 
 // The modifiers, indirect object and trailing modifiers after the object.

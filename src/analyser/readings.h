@@ -16,6 +16,6 @@ std::optional<Term> first_reading(std::string_view word,
                                   FunctionRef<bool(const std::string& base, const Term& part, int form)> fits);
 
 // The part's alternative: v n adj adv art pro with their argument, pre c pt unknown without.
-bool part_is(const Term& part, std::string_view functor);
+bool part_is(const Term& part, Name functor);
 
 }  // namespace lumden

@@ -23,7 +23,15 @@
 // The clause level gives at most one reading: every alternative of the
 // question grammar commits, and the statement reader takes its first. Only
 // the general question's have-or-be alternative and the compound level
-// deliver further readings on request.
+// deliver further readings on request. When that leaves a sentence without
+// a reading, parse reads it once more with the commits relaxed
+// (phrase_util.h), every committing step then delivering its later
+// readings too.
+//
+// A question word with an auxiliary after it asks for the object of the
+// verb after the subject: "what does John want?" is what John wants, though
+// "John want" reads as a noun phrase too; the question grammar tries that
+// reading before the questions on the subject.
 #pragma once
 
 #include <optional>
@@ -57,14 +65,22 @@ std::pair<Term, Tokens> s_comm_arg(Tokens in);
 
 namespace clause {
 
+// Each parser that gives at most one reading has two forms: the one
+// reading (Parsed), and its enumeration, which hands on that reading or,
+// with the commits relaxed (phrase_util.h), every reading in order.
+
 // "e" when the rest is exactly one "!", else "n".
 std::string make_senttype(Tokens rest);
 Parsed s_stat(Tokens in);   // statement, else formula; the rest passes tom
 Parsed s_stat1(Tokens in);  // the first statement reading, no end test
 Parsed s_stat2(Tokens in);  // statement before the end, "." or ")", else a call token
+bool s_stat(Tokens in, PhraseYield yield);
+bool s_stat1(Tokens in, PhraseYield yield);
+bool s_stat2(Tokens in, PhraseYield yield);
 // The general question; mode 1 after a question word.
 bool s_gen_q(int mode, Tokens in, PhraseYield yield);
 Parsed s_gen_q1(Tokens in);
+bool s_gen_q1(Tokens in, PhraseYield yield);
 std::optional<Term> s_gen_q2(int form, const Term& predp);
 std::optional<Term> set_modal_dirobj(const Term& verb, const std::string& name, const Term& dirobj);
 Term set_modal_dirobj1(const Term& word);
@@ -72,8 +88,11 @@ std::optional<Tokens> s_q_do(Tokens in, const Term& verb);
 
 Parsed s_sentence(Tokens in);   // the question grammar
 Parsed s_sentence1(Tokens in);  // assignment, one-word command, else the question grammar
+bool s_sentence(Tokens in, PhraseYield yield);
+bool s_sentence1(Tokens in, PhraseYield yield);
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in);
 Parsed sel_comm_arg(const std::string& name, Tokens in);
+bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield);
 
 }  // namespace clause
 
@@ -84,6 +103,7 @@ bool s_sentence(Tokens in, PhraseYield yield);
 bool s_cla(const Term& first, Tokens rest, PhraseYield yield);
 bool s_clalist(Tokens in, PhraseYield yield);
 std::pair<Term, Tokens> s_clalist1(Tokens in);
+bool s_clalist1(Tokens in, PhraseYield yield);
 // The tokens before and after the first "so as to" or "in order to".
 std::optional<std::pair<Tokens, Tokens>> srch_so_as(Tokens in);
 std::optional<std::pair<std::string, Tokens>> s_command(Tokens in);

@@ -21,20 +21,20 @@ int length(std::string_view s) { return static_cast<int>(s.size()); }
 
 // The signs and punctuation that are a token alternative of their own.
 std::optional<Term> sign_token(std::string_view t) {
-  static const std::pair<std::string_view, const char*> kSigns[] = {
-      {"(", "lpar"},  {")", "rpar"},     {"+", "plus"},         {"-", "minus"},     {"*", "mult"},
-      {"/", "div"},   {"=", "equal"},    {",", "comma"},        {".", "fullstop"},  {"?", "questionmark"},
-      {"!", "exclmmark"}, {";", "semicolon"}, {":", "colon"}, {"not", "no"},     {"nt", "nt"},
-      {"|", "eol"}};
+  static const std::pair<std::string_view, const FixedName*> kSigns[] = {
+      {"(", &alt::lpar},       {")", &alt::rpar},           {"+", &alt::plus},    {"-", &alt::minus},
+      {"*", &alt::mult},       {"/", &alt::div},            {"=", &alt::equal},   {",", &alt::comma},
+      {".", &alt::fullstop},   {"?", &alt::questionmark},   {"!", &alt::exclmmark}, {";", &alt::semicolon},
+      {":", &alt::colon},      {"not", &alt::no},           {"nt", &alt::nt},     {"|", &alt::eol}};
   for (const auto& [text, functor] : kSigns)
-    if (t == text) return t::f(functor);
+    if (t == text) return t::f(*functor);
   return std::nullopt;
 }
 
 // ">" and "<", with an "=" right behind them (no white space between) taken along.
 ScannedToken comparison(char sign, std::string_view rest) {
   const bool with_equal = !rest.empty() && rest.front() == '=';
-  const char* functor = sign == '>' ? (with_equal ? "ge" : "greater") : (with_equal ? "le" : "less");
+  const FixedName& functor = sign == '>' ? (with_equal ? alt::ge : alt::greater) : (with_equal ? alt::le : alt::less);
   return with_equal ? ScannedToken{t::f(functor), rest.substr(1), 1} : ScannedToken{t::f(functor), rest, 0};
 }
 
@@ -50,10 +50,10 @@ std::optional<ScannedToken> word_token(const std::string& t, std::string_view re
   const std::string word = text::to_lower(t);
   for (;;) {
     ddic(word, [&](const Reading& r) {
-      sentence_state().assertz(t::f("tw", {t::s(word), t::s(r.base), r.part, t::i(r.form)}));
+      sentence_state().assertz(t::f(fact::tw, {t::s(word), t::s(r.base), r.part, t::i(r.form)}));
       return kNext;
     });
-    if (formflag()) return ScannedToken{t::f("t", {t::s(word)}), rest, 0};
+    if (formflag()) return ScannedToken{t::f(alt::t, {t::s(word)}), rest, 0};
     out("\n>> Unknown word: " + t);
     if (!add_w(t)) return std::nullopt;  // add_w has asked for the stop
   }
@@ -73,7 +73,7 @@ std::optional<ScannedToken> check(int position, const std::string& t, std::strin
   if (t.size() == 1 && t[0] == kQuote) {
     auto s = scan_str(position, kQuote, rest, report);
     if (!s) return std::nullopt;
-    return ScannedToken{t::f("s", {t::s(s->value)}), s->rest, static_cast<int>(s->raw)};
+    return ScannedToken{t::f(alt::s, {t::s(s->value)}), s->rest, static_cast<int>(s->raw)};
   }
   if (t[0] == '_') {
     // A predicate call that does not scan has been reported; its name
@@ -85,8 +85,8 @@ std::optional<ScannedToken> check(int position, const std::string& t, std::strin
   }
   if (is_name(t) && text::to_upper(t[0]) == t[0]) {
     ProperNames names = scan_pr(rest, {t::s(text::to_upper(t))}, 0);
-    return ScannedToken{t::f("p", {t::l(std::move(names.names))}), rest.substr(static_cast<std::size_t>(names.count)),
-                        names.count};
+    return ScannedToken{t::f(alt::p, {t::l(std::move(names.names))}),
+                        rest.substr(static_cast<std::size_t>(names.count)), names.count};
   }
   if (t == "@") {
     auto name = read_token(rest);
@@ -123,24 +123,16 @@ bool is_name(std::string_view token) {
   return !token.empty() && (text::is_letter(token[0]) || token[0] == '_');
 }
 
-bool is_skip_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-Skipped skipspaces(std::string_view text) {
-  std::size_t k = 0;
-  while (k < text.size() && is_skip_space(text[k])) ++k;
-  return {static_cast<int>(k), text.substr(k)};
-}
-
 void ErrorReport::operator()(const std::string& message, int running_pos) {
   out("\n" + message);
   if (!pos_moved_) {
     FactDb& ds = dialogue_state();
     int pos = 0;
-    if (auto f = ds.first("pos")) {
+    if (auto f = ds.first(fact::pos)) {
       pos = f->arg(0).as_int();
       ds.retract(*f);
     }
-    ds.asserta(t::f("pos", {t::i(pos + running_pos)}));
+    ds.asserta(t::f(fact::pos, {t::i(pos + running_pos)}));
     pos_moved_ = true;
   }
   set_edit_flag();
@@ -182,8 +174,8 @@ std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_v
 
 std::optional<Term> number_token(std::string_view token) {
   if (token.empty() || !text::is_digit(token[0])) return std::nullopt;
-  if (auto i = text::str_to_int(token)) return t::f("i", {t::i(*i)});
-  if (auto r = text::str_to_real(token)) return t::f("r", {t::r(*r)});
+  if (auto i = text::str_to_int(token)) return t::f(alt::i, {t::i(*i)});
+  if (auto r = text::str_to_real(token)) return t::f(alt::r, {t::r(*r)});
   return std::nullopt;
 }
 
@@ -208,6 +200,6 @@ std::optional<Term> tokl(int position, std::string_view text) {
   return t::l(std::move(tokens));
 }
 
-void forget_readings() { sentence_state().clear("tw"); }
+void forget_readings() { sentence_state().clear(fact::tw); }
 
 }  // namespace lumden

@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/strings.h"
 #include "runtime/term.h"
 
 namespace lumden {
@@ -55,15 +56,6 @@ struct RawToken {
 std::optional<RawToken> read_token(std::string_view text);
 // A token text that is a name: a letter or "_" first.
 bool is_name(std::string_view token);
-
-// The white space of skipspaces: blank, tab, line feed (a carriage return is none).
-bool is_skip_space(char c);
-// The text without the blanks, tabs and line feeds at its front, and their number.
-struct Skipped {
-  int count = 0;
-  std::string_view rest;
-};
-Skipped skipspaces(std::string_view text);
 
 // The reports of one sentence. Each writes a line break and its message to
 // the current output and adds edit_flag; only the first moves pos (by the

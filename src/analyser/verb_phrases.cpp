@@ -1,5 +1,6 @@
 // Verb phrases: the verb group (do + not, nt, tu, will, be + participle) and
 // the objects and modifiers of its one verb word.
+#include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
@@ -17,13 +18,13 @@ constexpr int kPassiveMark = 0x8000;
 Term with_form(const Term& w, int form) {
   Terms args = w.args();
   args[3] = t::i(form);
-  return t::f("w", args);
+  return t::f(alt::w, args);
 }
 
 // The first reading of the word as a second participle (form 4).
 std::optional<Term> participle2(std::string_view word) {
   return first_reading(word, [](const std::string&, const Term& part, int form) {
-    return part_is(part, "v") && form == 4;
+    return part_is(part, alt::v) && form == 4;
   });
 }
 
@@ -34,7 +35,7 @@ struct Verb {
 
 // The tense coding of the verb word V read before `after`.
 std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, Tokens after) {
-  if (tu == 0 && !after.empty() && after[0].is("t", 1)) {
+  if (tu == 0 && !after.empty() && after[0].is(alt::t, 1)) {
     const std::string& next = after[0].arg(0).as_str();
     if (base == "will")
       if (auto v2 = is_verb(next); v2 && v2->arg(3).as_int() == 1) return Verb{with_form(*v2, 10), after.subspan(1)};
@@ -49,7 +50,7 @@ std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, To
 }
 
 std::optional<Verb> s_pred(int tu, Tokens in) {
-  if (in.empty() || !in[0].is("t", 1)) return std::nullopt;
+  if (in.empty() || !in[0].is(alt::t, 1)) return std::nullopt;
   auto v = is_verb(in[0].arg(0).as_str());
   if (!v) return std::nullopt;
   return chk_tense(tu, v->arg(1).as_str(), *v, in.subspan(1));
@@ -57,8 +58,8 @@ std::optional<Verb> s_pred(int tu, Tokens in) {
 
 bool fverbp1(int do_form, const std::string& name, Tokens after, PhraseYield yield) {
   return give(phrase_var(
-                  after, true, [&](Tokens t, PhraseYield y) { return s_oneverbp(do_form, 0, t, y); },
-                  [&](const Term& e) { return t::f("fvp", {t::s(name), e}); }, t::f("f", {t::s(name)})),
+                  after, UnclosedParen::nothing, [&](Tokens t, PhraseYield y) { return s_oneverbp(do_form, 0, t, y); },
+                  [&](const Term& e) { return t::f(alt::fvp, {t::s(name), e}); }, t::f(alt::f, {t::s(name)})),
               yield);
 }
 
@@ -67,10 +68,10 @@ bool fverbp1(int do_form, const std::string& name, Tokens after, PhraseYield yie
 bool s_verbp(Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, "vp"))
     return give(phrase_var(
-                    in.subspan(1), false, [](Tokens t, PhraseYield y) { return s_verbp1(t, y); },
-                    [&](const Term& l) { return t::f("fvp", {t::s(*name), l}); }, t::f("f", {t::s(*name)})),
+                    in.subspan(1), UnclosedParen::plain, [](Tokens t, PhraseYield y) { return s_verbp1(t, y); },
+                    [&](const Term& l) { return t::f(alt::fvp, {t::s(*name), l}); }, t::f(alt::f, {t::s(*name)})),
                 yield);
-  return s_verbp1(in, [&](const Term& list, Tokens rest) { return yield(t::f("vp", {list}), rest); });
+  return s_verbp1(in, [&](const Term& list, Tokens rest) { return yield(t::f(alt::vp, {list}), rest); });
 }
 
 bool s_verbp1(Tokens in, PhraseYield yield) {
@@ -81,7 +82,19 @@ bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
   return s_oneverbp(do_form, particle, VerbWanted::any, in, yield);
 }
 
+namespace {
+bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield);
+}  // namespace
+
 bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
+  const unsigned args = (do_form == 0 ? 0u : 1u) | (particle == 0 ? 0u : 2u) | (static_cast<unsigned>(wanted) << 2);
+  return memo(Memo::oneverbp, args, in, yield,
+              [&](PhraseYield y) { return oneverbp_read(do_form, particle, wanted, in, y); });
+}
+
+namespace {
+
+bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {"pp1", "vp1"})
     if (auto name = first_var(in, tag))
@@ -91,11 +104,11 @@ bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseY
   int do_not = 0;
   std::string aux;
   Tokens r1 = in;
-  if (do_form == 1 && in.size() >= 2 && in[0].is("t", 1) && in[1].is("no", 0) && is_do(in[0].arg(0).as_str())) {
+  if (do_form == 1 && in.size() >= 2 && in[0].is(alt::t, 1) && in[1].is(alt::no, 0) && is_do(in[0].arg(0).as_str())) {
     do_not = 1;
     aux = in[0].arg(0).as_str();
     r1 = in.subspan(2);
-  } else if (do_form == 0 && first_is(in, "no")) {
+  } else if (do_form == 0 && first_is(in, alt::no)) {
     do_not = 1;
     r1 = in.subspan(1);
   }
@@ -116,7 +129,7 @@ bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseY
     if (k == 1 && do_not == 1) return kNext;
     int negated = do_not;
     Tokens r5 = verb->rest;
-    if (k == 1 && first_is(r5, "nt")) {
+    if (k == 1 && first_is(r5, alt::nt)) {
       negated = 1;
       r5 = r5.subspan(1);
     }
@@ -127,8 +140,8 @@ bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseY
         if (!mods) return kNext;
         return s_indirobj(r7, [&](const Term& indirobj, Tokens r8) {
           return s_adv_m(r8, [&](const Term& final_mods, Tokens rest) {
-            Term element = t::f("vp", {verb->word, dirobj, *mods, indirobj, final_mods});
-            if (negated == 1) element = t::f("no", {t::s(aux), element});
+            Term element = t::f(alt::vp, {verb->word, dirobj, *mods, indirobj, final_mods});
+            if (negated == 1) element = t::f(alt::no, {t::s(aux), element});
             return yield(element, rest);
           });
         });
@@ -136,5 +149,7 @@ bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseY
     });
   });
 }
+
+}  // namespace
 
 }  // namespace lumden

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "analyser/closed_lists.h"
+#include "analyser/parse_session.h"
 #include "analyser/readings.h"
 #include "terms/shared_state.h"
 
@@ -10,29 +11,34 @@ namespace lumden {
 
 std::optional<Term> first_reading(std::string_view word,
                                   FunctionRef<bool(const std::string& base, const Term& part, int form)> fits) {
+  if (const auto* readings = phrase::session_readings(word)) {
+    for (const phrase::WordReading& r : *readings)
+      if (fits(r.base(), r.part(), r.form())) return r.word();
+    return std::nullopt;
+  }
   std::optional<Term> found;
-  sentence_state().each(t::f("tw", {t::s(word), t::any(), t::any(), t::any()}), [&](const Term& tw) {
+  sentence_state().each(t::f(fact::tw, {t::s(word), t::any(), t::any(), t::any()}), [&](const Term& tw) {
     if (!fits(tw.arg(1).as_str(), tw.arg(2), tw.arg(3).as_int())) return kNext;
-    found = t::f("w", tw.args());
+    found = t::f(alt::w, tw.args());
     return kStop;
   });
   return found;
 }
 
-bool part_is(const Term& part, std::string_view functor) {
-  const bool with_arg = functor == "v" || functor == "n" || functor == "adj" || functor == "adv" ||
-                        functor == "art" || functor == "pro";
+bool part_is(const Term& part, Name functor) {
+  const bool with_arg = functor == alt::v || functor == alt::n || functor == alt::adj || functor == alt::adv ||
+                        functor == alt::art || functor == alt::pro;
   return part.is(functor, with_arg ? 1 : 0);
 }
 
 namespace {
 
 bool pro_group(const Term& part, std::string_view group) {
-  return part.is("pro", 1) && part.arg(0).is_str() && part.arg(0).as_str() == group;
+  return part.is(alt::pro, 1) && part.arg(0).is_str() && part.arg(0).as_str() == group;
 }
 
 // The first reading of the given part.
-std::optional<Term> reading_of(std::string_view word, std::string_view functor) {
+std::optional<Term> reading_of(std::string_view word, Name functor) {
   return first_reading(word, [&](const std::string&, const Term& part, int) { return part_is(part, functor); });
 }
 
@@ -40,7 +46,7 @@ std::optional<Term> reading_of(std::string_view word, std::string_view functor) 
 std::optional<Term> verb_of(std::string_view word, std::initializer_list<std::string_view> bases) {
   for (std::string_view b : bases)
     if (auto w = first_reading(word, [&](const std::string& base, const Term& part, int) {
-          return base == b && part_is(part, "v");
+          return base == b && part_is(part, alt::v);
         }))
       return w;
   return std::nullopt;
@@ -59,27 +65,35 @@ std::optional<Term> int_pro_of(std::string_view word, std::string_view first, st
 using PronounTest = bool (*)(std::string_view base);
 
 // The noun tests: the token's own word, or its noun or pronoun reading.
-std::optional<Term> noun_test(const Term& token, std::initializer_list<PronounTest> pronoun_tests, bool calls) {
-  if (token.is("s", 1) || token.is("p", 1) || token.is("v", 1)) return token;
-  if (token.is("fun", 2)) return calls ? std::optional<Term>(token) : std::nullopt;
-  if (!token.is("t", 1)) return std::nullopt;
+// Whether a function call token stands as a noun.
+enum class Calls { are_nouns, are_not };
+
+std::optional<Term> noun_test(const Term& token, std::initializer_list<PronounTest> pronoun_tests, Calls calls) {
+  if (token.is(alt::s, 1) || token.is(alt::p, 1) || token.is(alt::v, 1)) return token;
+  if (token.is(alt::fun, 2)) return calls == Calls::are_nouns ? std::optional<Term>(token) : std::nullopt;
+  if (!token.is(alt::t, 1)) return std::nullopt;
   const std::string& word = token.arg(0).as_str();
-  if (auto noun = reading_of(word, "n")) return noun;
+  if (auto noun = reading_of(word, alt::n)) return noun;
   for (PronounTest test : pronoun_tests)
     if (auto pronoun = first_reading(word, [&](const std::string& base, const Term& part, int) {
-          return part_is(part, "pro") && test(base);
+          return part_is(part, alt::pro) && test(base);
         }))
       return pronoun;
   return std::nullopt;
 }
 
 bool recorded(const Term& word_term) {
-  return sentence_state().exists(t::f("tw", word_term.args()));
+  if (const auto* readings = phrase::session_readings(word_term.arg(0).as_str())) {
+    for (const phrase::WordReading& r : *readings)
+      if (r.word() == word_term) return true;
+    return false;
+  }
+  return sentence_state().exists(t::f(fact::tw, word_term.args()));
 }
 
 // The word of a verb reading with one of the bases that the sentence holds.
 std::optional<std::string> reverse_verb(const Term& w, std::initializer_list<std::string_view> bases) {
-  if (!w.is("w", 4) || !w.arg(0).is_str() || !w.arg(1).is_str() || !part_is(w.arg(2), "v")) return std::nullopt;
+  if (!w.is(alt::w, 4) || !w.arg(0).is_str() || !w.arg(1).is_str() || !part_is(w.arg(2), alt::v)) return std::nullopt;
   for (std::string_view b : bases)
     if (w.arg(1).as_str() == b && recorded(w)) return w.arg(0).as_str();
   return std::nullopt;
@@ -94,22 +108,24 @@ bool one_of(std::string_view word, std::initializer_list<std::string_view> words
 }  // namespace
 
 std::optional<Separator> is_separator(const Term& token) {
-  if (token.is("comma", 0)) return Separator{"", ""};
-  if (!token.is("t", 1)) return std::nullopt;
+  if (token.is(alt::comma, 0)) return Separator{"", ""};
+  if (!token.is(alt::t, 1)) return std::nullopt;
   const std::string& w = token.arg(0).as_str();
   if (w == "and" || w == "but") return Separator{w, "and"};
   if (w == "or") return Separator{w, "or"};
   return std::nullopt;
 }
 
-std::optional<Term> is_noun(const Term& token) { return noun_test(token, {may_be_obj}, true); }
-std::optional<Term> is_noun_s(const Term& token) { return noun_test(token, {may_be_subj}, false); }
-std::optional<Term> is_noun_so(const Term& token) { return noun_test(token, {may_be_obj, may_be_subj}, true); }
+std::optional<Term> is_noun(const Term& token) { return noun_test(token, {may_be_obj}, Calls::are_nouns); }
+std::optional<Term> is_noun_s(const Term& token) { return noun_test(token, {may_be_subj}, Calls::are_not); }
+std::optional<Term> is_noun_so(const Term& token) {
+  return noun_test(token, {may_be_obj, may_be_subj}, Calls::are_nouns);
+}
 
-std::optional<Term> is_art(std::string_view word) { return reading_of(word, "art"); }
-std::optional<Term> is_verb(std::string_view word) { return reading_of(word, "v"); }
-std::optional<Term> is_adv(std::string_view word) { return reading_of(word, "adv"); }
-std::optional<Term> is_prep(std::string_view word) { return reading_of(word, "pre"); }
+std::optional<Term> is_art(std::string_view word) { return reading_of(word, alt::art); }
+std::optional<Term> is_verb(std::string_view word) { return reading_of(word, alt::v); }
+std::optional<Term> is_adv(std::string_view word) { return reading_of(word, alt::adv); }
+std::optional<Term> is_prep(std::string_view word) { return reading_of(word, alt::pre); }
 
 std::optional<Term> is_rel(std::string_view word) {
   return first_reading(word, [](const std::string&, const Term& part, int) { return pro_group(part, "rel"); });
@@ -141,7 +157,7 @@ std::optional<int> is_participle(int form) {
 }
 
 bool is_time(std::string_view word) {
-  return word == "time" || semantics().exists(t::f("is0", {t::s(word), t::s("time")}));
+  return word == "time" || semantics().exists(t::f(fact::is0, {t::s(word), t::s("time")}));
 }
 
 bool is_compar(std::string_view op) { return one_of(op, {"=", ">", ">=", "<", "<="}); }

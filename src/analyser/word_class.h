@@ -74,7 +74,7 @@ bool is_time(std::string_view word);
 bool is_compar(std::string_view op);
 // The separators that join as "and": "" (a comma), "but", "and".
 bool is_and(std::string_view separator);
-// The base of an indefinite pronoun reading.
-using terms::is_indef;
+// The base of an indefinite pronoun reading, the test of a given word term,
+// is terms::is_indef (terms/helpers.h), which the converters share.
 
 }  // namespace lumden

@@ -61,8 +61,9 @@ std::optional<std::string> equal0(std::string_view x);
 bool is_a(std::string_view x, std::string_view y);
 
 // The inference engine's value of a stored formula (made live with the empty
-// environment and evaluated); nullopt when it is no arithmetic. An empty
-// function unregisters it.
+// environment and evaluated); nullopt when it is no arithmetic. The engine
+// stands above the analyser and registers it when the program starts
+// (inference/engine.h); a test registers a stand-in.
 using FormulaValue = std::function<std::optional<double>(const Term& formula)>;
 void set_formula_value(FormulaValue value);
 

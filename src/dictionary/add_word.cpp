@@ -61,7 +61,7 @@ std::string letter(char c) { return std::string(1, c); }
 void add_part(const std::string& word, const Term& typed) {
   auto doubled = check_doubling(word, typed);
   if (!doubled) return;
-  sentence_state().clear("w_an");
+  sentence_state().clear(fact::w_an);
   auto part = show_w_forms(word, *doubled);
   if (!part) return;
   if (!check_unknown(word, *part)) return;
@@ -105,14 +105,14 @@ std::optional<Term> restore_part() {
 }
 
 std::optional<Term> restore_part1(const std::string& name) {
-  struct Name {
+  struct Abbreviation {
     const char* typed;
     PartKind kind;
   };
-  static const Name kNames[] = {{"v", PartKind::v},   {"n", PartKind::n},   {"a", PartKind::adj},
-                                {"adv", PartKind::adv}, {"p", PartKind::pre}, {"c", PartKind::c},
-                                {"pt", PartKind::pt}};
-  for (const Name& n : kNames)
+  static const Abbreviation kNames[] = {{"v", PartKind::v},     {"n", PartKind::n},   {"a", PartKind::adj},
+                                        {"adv", PartKind::adv}, {"p", PartKind::pre}, {"c", PartKind::c},
+                                        {"pt", PartKind::pt}};
+  for (const Abbreviation& n : kNames)
     if (name == n.typed) return part_term(n.kind);
   if (name != "pro") return std::nullopt;
   auto group = ui().ask_string("", kGroupPrompt, "");
@@ -167,7 +167,7 @@ void check_anom(const std::string& word, const Term& part, BtSelector andic1, Bt
   FactDb& working = sentence_state();
   for (const FormFlag& f : flags) {
     if (f.flag != 1) continue;
-    for (const Term& fact : working.all(t::f("w_an", {t::s(word), t::i(f.number), t::any()}))) {
+    for (const Term& fact : working.all(t::f(fact::w_an, {t::s(word), t::i(f.number), t::any()}))) {
       working.retract(fact);
       const std::string& form = fact.arg(2).as_str();
       const Ref ref = extdb::chain_insertz(DbSelector::tdba, kAnomsChain, anom_type(),

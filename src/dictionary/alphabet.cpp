@@ -7,18 +7,18 @@ namespace lumden {
 namespace {
 
 struct AlphabetState {
-  FactDb table{"alphabet", "consonant(string); vowel(string)"};
+  FactDb table{"alphabet", {alphabet_fact::consonant, alphabet_fact::vowel}};
   Letters map;
   std::uint64_t version = 0;
 
   void rebuild() {
     ++version;
     map = Letters{};
-    for (const Term& f : table.all("vowel")) {
+    for (const Term& f : table.all(alphabet_fact::vowel)) {
       const std::string& s = f.arg(0).as_str();
       if (s.size() == 1) map.vowel[static_cast<unsigned char>(s[0])] = true;
     }
-    for (const Term& f : table.all("consonant")) {
+    for (const Term& f : table.all(alphabet_fact::consonant)) {
       const std::string& s = f.arg(0).as_str();
       if (s.size() == 1) map.consonant[static_cast<unsigned char>(s[0])] = true;
     }
@@ -58,8 +58,8 @@ ConsultResult load_alphabet(const std::string& path) {
 void set_alphabet(std::string_view vowels, std::string_view consonants) {
   AlphabetState& s = state();
   s.table.clear_all();
-  for (char c : consonants) s.table.add("consonant", {t::s(std::string(1, c))});
-  for (char c : vowels) s.table.add("vowel", {t::s(std::string(1, c))});
+  for (char c : consonants) s.table.add(alphabet_fact::consonant, {t::s(std::string(1, c))});
+  for (char c : vowels) s.table.add(alphabet_fact::vowel, {t::s(std::string(1, c))});
   s.rebuild();
 }
 

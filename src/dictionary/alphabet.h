@@ -29,6 +29,10 @@ struct Letters {
 };
 
 const FactDb& alphabet();
+namespace alphabet_fact {
+LUMDEN_FACT_KIND(consonant, "string")
+LUMDEN_FACT_KIND(vowel, "string")
+}  // namespace alphabet_fact
 // Adds the facts of the file to the table (a bad line is reported in the
 // result, the rest loads).
 ConsultResult load_alphabet(const std::string& path);

@@ -109,7 +109,7 @@ struct InUse {
 
   static InUse now() {
     InUse u;
-    u.dic_dir = dialogue_state().first("dic_dir");
+    u.dic_dir = dialogue_state().first(fact::dic_dir);
     auto parts = extdb::db_source(DbSelector::cdba);
     auto words = extdb::db_source(DbSelector::tdba);
     if (parts && words && dic_is_open()) u.pair = Pair{parts->first, words->first, words->second};
@@ -117,7 +117,7 @@ struct InUse {
   }
 
   void restore() const {
-    dialogue_state().clear("dic_dir");
+    dialogue_state().clear(fact::dic_dir);
     if (dic_dir) dialogue_state().assertz(*dic_dir);
     if (!pair) return;
     try {
@@ -233,8 +233,8 @@ Outcome load_into_files(Candidate& candidate) {
       if (!rename_file(from, to)) throw RunError(err::kFileWrite, to);
     }
   };
-  return replace_dictionary(candidate, staged, target, t::f("dic_dir", {t::s(dir_of(chosen)), place_term(Place::in_file)}),
-                            commit, drop);
+  return replace_dictionary(candidate, staged, target,
+                            t::f(fact::dic_dir, {t::s(dir_of(chosen)), place_term(Place::in_file)}), commit, drop);
 }
 
 // The work place Memory: the memory databases "fdic.prt" and "fdic.dic".
@@ -258,7 +258,7 @@ Outcome load_into_memory(Candidate& candidate) {
       extdb::delete_db(from, Place::in_memory);
     }
   };
-  return replace_dictionary(candidate, staged, target, t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}),
+  return replace_dictionary(candidate, staged, target, t::f(fact::dic_dir, {t::s(""), place_term(Place::in_memory)}),
                             commit, drop);
 }
 
@@ -292,7 +292,7 @@ bool misc(int n) {
       show_forms();
       return true;
     case 2: return show_directories();
-    case 3: return true;
+    case 3: return true;  // no menu item gives it
     case 4: return load_dictionary();
     case 5: return save_dictionary();
     case 6: return change_work_dir();
@@ -312,16 +312,16 @@ void show_forms() {
 
 void get_all_parts(const std::string& word) {
   FactDb& s = sentence_state();
-  s.clear("tw");
+  s.clear(fact::tw);
   ddic(word, [&](const Reading& r) {
-    if (!s.exists(t::f("tw", {t::any(), t::s(r.base), r.part, t::any()})))
-      s.assertz(t::f("tw", {t::s(word), t::s(r.base), r.part, t::i(r.form)}));
+    if (!s.exists(t::f(fact::tw, {t::any(), t::s(r.base), r.part, t::any()})))
+      s.assertz(t::f(fact::tw, {t::s(word), t::s(r.base), r.part, t::i(r.form)}));
     return kNext;
   });
 }
 
 void show_forms1() {
-  for (const Term& tw : sentence_state().all("tw")) {
+  for (const Term& tw : sentence_state().all(fact::tw)) {
     const std::string& base = tw.arg(1).as_str();
     const Term& part = tw.arg(2);
     std::string text = "\n\n" + base + "  " + term_text(part);
@@ -334,13 +334,13 @@ void show_forms1() {
 }
 
 bool show_directories() {
-  auto work = app_state().first("work_dir");
+  auto work = app_state().first(fact::work_dir);
   if (!work) return false;
   out("\n Work:           " + work->arg(0).as_str());
-  auto dic = dialogue_state().first("dic_dir");
+  auto dic = dialogue_state().first(fact::dic_dir);
   if (!dic) return false;
   out("\n Dictionary:     " + place_dir(dic->arg(0).as_str(), place_of(dic->arg(1))));
-  auto kb = dialogue_state().first("kb_name");
+  auto kb = dialogue_state().first(fact::kb_name);
   if (!kb) return false;
   out("\n Knowledge base: " + place_dir(kb->arg(1).as_str(), place_of(kb->arg(2))));
   return true;
@@ -402,7 +402,7 @@ bool save_dictionary() {
 bool change_work_dir() {
   const std::string chosen = ui().open_file_name("Choose any file", {{"*.*", "*.*"}}, get_work_dir());
   if (chosen.empty()) return false;
-  app_state().replace_all(t::f("work_dir", {t::s(dir_of(chosen))}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(dir_of(chosen))}));
   return true;
 }
 

@@ -24,16 +24,20 @@ void declare_dictionary_types() {
 
 namespace {
 
-const char* const kFunctors[] = {"", "v", "n", "adj", "art", "pro", "adv", "pre", "c", "pt", "unknown"};
+// By PartKind, from 1.
+const FixedName* const kFunctors[] = {nullptr, &alt::v,   &alt::n,  &alt::adj, &alt::art,    &alt::pro,
+                                      &alt::adv, &alt::pre, &alt::c, &alt::pt,  &alt::unknown};
+
+Name part_functor(PartKind kind) { return *kFunctors[static_cast<int>(kind)]; }
 
 }  // namespace
 
 PartKind part_kind(const Term& part) {
   if (!part.is_compound()) return PartKind::unknown;
-  const std::string& f = part.functor();
+  const Name f = part.name();
   const std::size_t arity = part.arity();
   for (int i = 1; i <= 10; ++i) {
-    if (f != kFunctors[i]) continue;
+    if (f != *kFunctors[i]) continue;
     const auto kind = static_cast<PartKind>(i);
     const std::size_t want = (kind == PartKind::pre || kind == PartKind::c || kind == PartKind::pt ||
                               kind == PartKind::unknown)
@@ -43,8 +47,6 @@ PartKind part_kind(const Term& part) {
   }
   return PartKind::unknown;
 }
-
-const char* part_functor(PartKind kind) { return kFunctors[static_cast<int>(kind)]; }
 
 bool has_codes(PartKind kind) {
   return kind == PartKind::v || kind == PartKind::n || kind == PartKind::adj || kind == PartKind::adv;
@@ -70,9 +72,8 @@ Term part_term(PartKind kind, const std::vector<int>& codes) {
   return t::f(part_functor(kind));
 }
 
-Term art_part(std::string_view kind) { return t::f("art", {t::s(kind)}); }
-Term pro_part(std::string_view group) { return t::f("pro", {t::s(group)}); }
-Term unknown_part() { return t::f("unknown"); }
+Term pro_part(std::string_view group) { return t::f(alt::pro, {t::s(group)}); }
+Term unknown_part() { return t::f(alt::unknown); }
 
 const Term& be_part() {
   static const Term be = part_term(PartKind::v, {258, 259, 260, 261, 262, 263, 264, 265});
@@ -97,15 +98,7 @@ const TypeRef& anom_type() {
   return t;
 }
 
-const TypeRef& w_chars_type() {
-  static const TypeRef t = [] {
-    declare_dictionary_types();
-    return TypeRef::parse("w_chars");
-  }();
-  return t;
-}
-
-Term Anom::term() const { return t::f("a", {t::s(word), part, t::i(number), t::s(form)}); }
+Term Anom::term() const { return t::f(alt::a, {t::s(word), part, t::i(number), t::s(form)}); }
 
 Anom Anom::from(const Term& a) {
   Anom r;

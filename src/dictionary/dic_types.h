@@ -20,6 +20,7 @@
 
 #include "runtime/term.h"
 #include "runtime/types.h"
+#include "terms/shared_types.h"
 
 namespace lumden {
 
@@ -27,12 +28,18 @@ namespace lumden {
 // (`anom`, `w_chars`); safe to call any number of times.
 void declare_dictionary_types();
 
+// The names of the dictionary's own alternatives that the shared and sentence
+// types do not have already, as constants of namespace alt (alt::v_chars).
+#define LUMDEN_DICTIONARY_ALTERNATIVES(ALT) ALT(v_chars) ALT(n_chars) ALT(adj_chars) ALT(adv_chars)
+namespace alt {
+LUMDEN_DICTIONARY_ALTERNATIVES(LUMDEN_FIXED_NAME)
+}  // namespace alt
+
 // The alternatives of `part`, numbered as stored.
 enum class PartKind { v = 1, n, adj, art, pro, adv, pre, c, pt, unknown };
 
 // The alternative of a part term; unknown for anything that is not a part.
 PartKind part_kind(const Term& part);
-const char* part_functor(PartKind kind);
 // True for v, n, adj and adv: the alternatives with a form-code list.
 bool has_codes(PartKind kind);
 // The form-code list of a v, n, adj or adv term; empty for the others.
@@ -40,7 +47,6 @@ std::vector<int> part_codes(const Term& part);
 
 // Part terms.
 Term part_term(PartKind kind, const std::vector<int>& codes = {});  // v, n, adj, adv, pre, c, pt, unknown
-Term art_part(std::string_view kind);
 Term pro_part(std::string_view group);
 Term unknown_part();
 // v(258..265), the part of "be".
@@ -50,7 +56,6 @@ bool is_be_part(const Term& part);
 // The type references, ready for the external database and term text.
 const TypeRef& part_type();
 const TypeRef& anom_type();
-const TypeRef& w_chars_type();
 
 // One reading of a word form: its base, the base's part and the form number
 // (1 for the base itself, 0 for an unknown word).

@@ -17,7 +17,7 @@ namespace lumden {
 namespace {
 
 Term w_an_pattern(std::string_view word, int number) {
-  return t::f("w_an", {t::s(word), t::i(number), t::any()});
+  return t::f(fact::w_an, {t::s(word), t::i(number), t::any()});
 }
 
 // Asks the number of the wrong form until it names a form of the part.
@@ -42,7 +42,7 @@ std::optional<Term> show_w_forms(const std::string& word, const Term& part) {
   out(listing);
   out("\n                                Are all forms correct ?");
 
-  check_forms_data().replace_all(t::f("chkfrmdlg_data", {t::s(word), part}));
+  check_forms_data().replace_all(t::f(check_forms_data_fact::chkfrmdlg_data, {t::s(word), part}));
   return correct_form(dlg_check_forms_Create(), word, part);
 }
 
@@ -82,7 +82,7 @@ std::optional<Term> correct_form(int answer, const std::string& word, const Term
 
 int process_an(const std::string& word, int number, const std::string& form) {
   if (form.empty()) return number;
-  sentence_state().assertz(t::f("w_an", {t::s(word), t::i(number), t::s(form)}));
+  sentence_state().assertz(t::f(fact::w_an, {t::s(word), t::i(number), t::s(form)}));
   return 256 + number;
 }
 

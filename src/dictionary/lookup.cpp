@@ -32,13 +32,13 @@ std::vector<Term> stored_parts(std::string_view base) {
 
 // The mark is the fact formflag of dialogue_state: the tokenizer and the
 // shell read it there.
-bool formflag() { return dialogue_state().exists("formflag"); }
+bool formflag() { return dialogue_state().exists(fact::formflag); }
 
 void set_formflag() {
-  if (!dialogue_state().exists("formflag")) dialogue_state().add("formflag");
+  if (!dialogue_state().exists(fact::formflag)) dialogue_state().add(fact::formflag);
 }
 
-void clear_formflag() { dialogue_state().clear("formflag"); }
+void clear_formflag() { dialogue_state().clear(fact::formflag); }
 
 namespace {
 
@@ -175,7 +175,7 @@ bool ddic(std::string_view word, Yield<const Reading&> yield) {
 bool ddic(std::string_view base, const Term& part, Yield<const std::string&, int> yield) {
   ++lookups_begun();
   clear_formflag();
-  const bool unknown = part.is("unknown", 0);
+  const bool unknown = part.is(alt::unknown, 0);
   if (base.empty() && unknown) return yield(std::string(), 0);
   bool found = false;
   for (const Term& stored : stored_parts(base)) {

@@ -1,7 +1,9 @@
 #include "dictionary/morphology.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "dictionary/alphabet.h"
 #include "dictionary/dupkeys.h"
 #include "dictionary/store.h"
 #include "runtime/extdb.h"
@@ -130,10 +132,10 @@ std::optional<std::string> regular_form(PartKind kind, std::string_view base, in
       return std::nullopt;
     case PartKind::v:
       switch (number) {
-        case 2:
-        case 4: return stem_ed(e, doubling) + "ed";
-        case 3: return stem_ing(e, doubling) + "ing";
-        case 5: return verb_person3(e);
+        case 2:  // the past tense
+        case 4: return stem_ed(e, doubling) + "ed";  // and the past participle
+        case 3: return stem_ing(e, doubling) + "ing";  // the present participle
+        case 5: return verb_person3(e);  // the third person singular
         default: return std::nullopt;
       }
     case PartKind::adj:
@@ -271,7 +273,9 @@ bool check_forms(std::string_view base, const Term& part, Yield<int, const std::
   return false;
 }
 
-std::optional<std::string> check_forms(std::string_view base, const Term& part, int number) {
+namespace {
+
+std::optional<std::string> generated_form(std::string_view base, const Term& part, int number) {
   PartKind kind;
   FlagTable flags;
   switch (family_of(base, part, kind, flags)) {
@@ -285,6 +289,43 @@ std::optional<std::string> check_forms(std::string_view base, const Term& part, 
     case Family::regular: break;
   }
   return Generator(base, kind, std::move(flags), letters()).form(number);
+}
+
+// The forms asked for before, while the dictionary and the letter table
+// stay as they were: the sentence grammar asks for the same few (the verb
+// of a question in the tense of its "do") sentence after sentence.
+struct FormKey {
+  std::string base;
+  Term part;
+  int number;
+  bool operator==(const FormKey&) const = default;
+};
+struct FormKeyHash {
+  std::size_t operator()(const FormKey& k) const noexcept {
+    return std::hash<std::string>{}(k.base) * 31 + static_cast<std::size_t>(k.number);
+  }
+};
+struct FormCache {
+  std::unordered_map<FormKey, std::optional<std::string>, FormKeyHash> forms;
+  std::uint64_t dic = 0, letters = 0;
+};
+constexpr std::size_t kFormCacheLimit = 1 << 14;
+
+}  // namespace
+
+std::optional<std::string> check_forms(std::string_view base, const Term& part, int number) {
+  static auto* cache = new FormCache;  // never destroyed: usable from static destructors
+  if (cache->dic != dic_version() || cache->letters != letters_version()) {
+    cache->forms.clear();
+    cache->dic = dic_version();
+    cache->letters = letters_version();
+  }
+  FormKey key{std::string(base), part, number};
+  if (auto it = cache->forms.find(key); it != cache->forms.end()) return it->second;
+  auto form = generated_form(base, part, number);
+  if (cache->forms.size() >= kFormCacheLimit) cache->forms.clear();
+  cache->forms.emplace(std::move(key), form);
+  return form;
 }
 
 std::vector<std::pair<int, std::string>> forms_with_records(std::string_view base, const Term& part,
@@ -317,28 +358,28 @@ std::optional<Term> restore_chars(const Term& part, int number, std::string_view
   const PartKind kind = part_kind(part);
   switch (kind) {
     case PartKind::v:
-      if (number >= 1 && number <= 5) return t::f("v_chars", {t::s(kVerb[number])});
-      if (number >= 6 && number <= 9 && base == "be") return t::f("v_chars", {t::s(kVerb[number])});
+      if (number >= 1 && number <= 5) return t::f(alt::v_chars, {t::s(kVerb[number])});
+      if (number >= 6 && number <= 9 && base == "be") return t::f(alt::v_chars, {t::s(kVerb[number])});
       break;
     case PartKind::n:
-      if (number == 1) return t::f("n_chars", {t::s("singular")});
-      if (number == 2) return t::f("n_chars", {t::s("plural")});
+      if (number == 1) return t::f(alt::n_chars, {t::s("singular")});
+      if (number == 2) return t::f(alt::n_chars, {t::s("plural")});
       break;
     case PartKind::adj:
     case PartKind::adv:
       if (number >= 1 && number <= 3)
-        return t::f(kind == PartKind::adj ? "adj_chars" : "adv_chars", {t::s(kGrade[number])});
+        return t::f(kind == PartKind::adj ? alt::adj_chars : alt::adv_chars, {t::s(kGrade[number])});
       break;
     case PartKind::art:
     case PartKind::pt:
     case PartKind::pro:
     case PartKind::pre:
     case PartKind::c:
-      if (number == 1) return t::f("n");
+      if (number == 1) return t::f(alt::n);
       break;
     case PartKind::unknown: break;
   }
-  if (number == 0) return t::f("n");
+  if (number == 0) return t::f(alt::n);
   return std::nullopt;
 }
 

@@ -19,26 +19,28 @@ namespace lumden {
 
 namespace {
 
-const char* const kPlaces[] = {"in_memory", "in_ems", "in_file"};
-const char* const kSelectors[] = {"bib", "bib1", "tempdba", "bincfg", "cdba", "tdba", "kb", "tmp"};
+// By Place and by DbSelector.
+const FixedName* const kPlaces[] = {&alt::in_memory, &alt::in_ems, &alt::in_file};
+const FixedName* const kSelectors[] = {&alt::bib,  &alt::bib1, &alt::tempdba, &alt::bincfg,
+                                       &alt::cdba, &alt::tdba, &alt::kb,      &alt::tmp};
 
 }  // namespace
 
-Term place_term(Place place) { return t::f(kPlaces[static_cast<int>(place)]); }
+Term place_term(Place place) { return t::f(*kPlaces[static_cast<int>(place)]); }
 
 Place place_of(const Term& place) {
   if (place.is_compound())
     for (int i = 0; i < 3; ++i)
-      if (place.functor() == kPlaces[i]) return static_cast<Place>(i);
+      if (place.name() == *kPlaces[i]) return static_cast<Place>(i);
   return Place::in_file;
 }
 
-Term selector_term(DbSelector sel) { return t::f(kSelectors[static_cast<int>(sel)]); }
+Term selector_term(DbSelector sel) { return t::f(*kSelectors[static_cast<int>(sel)]); }
 
 DbSelector selector_of(const Term& sel) {
   if (sel.is_compound())
     for (int i = 0; i < 8; ++i)
-      if (sel.functor() == kSelectors[i]) return static_cast<DbSelector>(i);
+      if (sel.name() == *kSelectors[i]) return static_cast<DbSelector>(i);
   return DbSelector::kb;
 }
 
@@ -92,7 +94,7 @@ namespace {
 const char* const kTrees[] = {kNdic, kAndic1, kAndic2};
 
 std::string exe_dir() {
-  auto f = app_state().first("exe_dir");
+  auto f = app_state().first(fact::exe_dir);
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -174,7 +176,7 @@ bool begin_dic() {
   if (!file_exists(alphab) && file_exists(join_path(dir, kAlphabetFile))) alphab = join_path(dir, kAlphabetFile);
   ConsultResult letters_read = load_alphabet(alphab);
   for (const ConsultProblem& p : letters_read.problems) out("\n" + p.text());
-  if (!letters_read.file_found || alphabet().count("vowel") == 0) {
+  if (!letters_read.file_found || alphabet().count(alphabet_fact::vowel) == 0) {
     ui().error("Dictionary", "The letter table " + std::string(kAlphabetFile) +
                                  (letters_read.file_found ? " names no vowel" : " is missing") +
                                  "; the English vowels a, e, i, o and u are used.");
@@ -201,7 +203,7 @@ bool begin_dic() {
     ui().error("Dictionary", missing_text(failed, e.detail().empty() ? e.what() : e.detail()));
     return false;
   }
-  dialogue_state().replace_all(t::f("dic_dir", {t::s(dir), place_term(Place::in_file)}));
+  dialogue_state().replace_all(t::f(fact::dic_dir, {t::s(dir), place_term(Place::in_file)}));
   return true;
 }
 
@@ -253,18 +255,18 @@ bool dic_is_open() {
 // ---- Getters ----------------------------------------------------------------------------
 
 std::string get_work_dir() {
-  auto f = app_state().first("work_dir");
+  auto f = app_state().first(fact::work_dir);
   return f ? f->arg(0).as_str() : std::string();
 }
 
 DicDir get_dic_dir() {
-  auto f = dialogue_state().first("dic_dir");
+  auto f = dialogue_state().first(fact::dic_dir);
   if (!f) return {};
   return {f->arg(0).as_str(), place_of(f->arg(1))};
 }
 
 KbName get_kb_name() {
-  auto f = dialogue_state().first("kb_name");
+  auto f = dialogue_state().first(fact::kb_name);
   if (!f) return {};
   return {selector_of(f->arg(0)), f->arg(1).as_str(), place_of(f->arg(2))};
 }

@@ -5,6 +5,7 @@
 #include "dictionary/word_state.h"
 #include "runtime/term_text.h"
 #include "runtime/ui_port.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
@@ -56,7 +57,7 @@ std::string dlg_myinpline_Create(const std::string& title, const std::string& pr
 
 std::vector<std::string> check_forms_lines() {
   std::vector<std::string> lines;
-  for (const Term& f : check_forms_data().all("chkfrmdlg_data")) {
+  for (const Term& f : check_forms_data().all(check_forms_data_fact::chkfrmdlg_data)) {
     const std::string& word = f.arg(0).as_str();
     const Term& part = f.arg(1);
     lines.push_back(word + "   " + term_text(part));

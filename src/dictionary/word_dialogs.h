@@ -1,7 +1,7 @@
 // The three small modal dialogs of the word adding: "Unknown word", "Check
 // forms" and the one-line input dialog "MyInpLine". They are richer than the
 // boxes of the user-interface port, so they have an interface of their own,
-// as the desktop has (shell/desktop.h): the Qt desktop implements it
+// as the desktop has (runtime/desktop.h): the Qt desktop implements it
 // (src/shell/gui) and installs it at start. Without one installed, the
 // dialogs are asked through the port's boxes (ui_port.h), which is how the
 // tests and the transcript driver answer them from their script:

@@ -11,7 +11,7 @@ FactDb& check_forms_table() {
   static FactDb* db = [] {
     declare_dictionary_types();
     on_reset_state([] { check_forms_data().clear_all(); });
-    return new FactDb("check_forms_data", "chkfrmdlg_data(string, part)");  // never destroyed
+    return new FactDb("check_forms_data", {check_forms_data_fact::chkfrmdlg_data});  // never destroyed
   }();
   return *db;
 }
@@ -20,17 +20,17 @@ FactDb& check_forms_table() {
 
 FactDb& check_forms_data() { return check_forms_table(); }
 
-void set_edit_flag() { dialogue_state().replace_all(t::f("edit_flag")); }
+void set_edit_flag() { dialogue_state().replace_all(t::f(fact::edit_flag)); }
 
-bool edit_flag() { return dialogue_state().exists("edit_flag"); }
+bool edit_flag() { return dialogue_state().exists(fact::edit_flag); }
 
-void clear_edit_flag() { dialogue_state().clear("edit_flag"); }
+void clear_edit_flag() { dialogue_state().clear(fact::edit_flag); }
 
 std::string get_tmp_str() {
-  auto f = app_state().first("tmp_str");
+  auto f = app_state().first(fact::tmp_str);
   return f ? f->arg(0).as_str() : std::string();
 }
 
-void set_tmp_str(std::string_view text) { app_state().replace_all(t::f("tmp_str", {t::s(text)})); }
+void set_tmp_str(std::string_view text) { app_state().replace_all(t::f(fact::tmp_str, {t::s(text)})); }
 
 }  // namespace lumden

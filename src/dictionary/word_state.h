@@ -17,6 +17,9 @@
 namespace lumden {
 
 FactDb& check_forms_data();
+namespace check_forms_data_fact {
+LUMDEN_FACT_KIND(chkfrmdlg_data, "string, part")
+}  // namespace check_forms_data_fact
 
 // The stop request of the dialogue loop.
 void set_edit_flag();
@@ -26,6 +29,5 @@ void clear_edit_flag();
 // tmp_str: "" when there is none.
 std::string get_tmp_str();
 void set_tmp_str(std::string_view text);
-
 
 }  // namespace lumden

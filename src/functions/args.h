@@ -14,9 +14,10 @@
 //   return real_result(std::exp(x));
 //
 // The values are read by the *_value helpers, which raise the run error
-// 1040 for a value that is still free, the only error the table raises by
-// itself. Results are made by the *_result helpers; a function that acts
-// rather than computes gives empty_result(), the empty string s("").
+// of a free value, 1040, when the value is still free: the only error the
+// table raises by itself. Results are made by the *_result helpers; a
+// function that acts rather than computes gives empty_result(), the empty
+// string s("").
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "functions/table.h"
 #include "inference/eval.h"
 #include "runtime/errors.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::functions {
 
@@ -115,8 +116,8 @@ std::optional<double> calc_pw(Live base, Live exponent) {
 }
 
 std::optional<double> conv_val1(const Term& token) {
-  if (token.is("i", 1) && token.arg(0).is_int()) return static_cast<double>(token.arg(0).as_int());
-  if (token.is("r", 1) && token.arg(0).is_real()) return token.arg(0).as_real();
+  if (token.is(alt::i, 1) && token.arg(0).is_int()) return static_cast<double>(token.arg(0).as_int());
+  if (token.is(alt::r, 1) && token.arg(0).is_real()) return token.arg(0).as_real();
   return std::nullopt;
 }
 

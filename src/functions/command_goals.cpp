@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "functions/output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
@@ -11,10 +10,13 @@
 #include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/forecast.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scripts/behaviours.h"
+#include "scripts/runner.h"
+#include "scripts/variables.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::functions {
 namespace {
@@ -22,12 +24,12 @@ namespace {
 using inference::Live;
 
 const Term& true_body() {
-  static const Term body = t::f("a", {t::s("true")});
+  static const Term body = t::f(alt::a, {t::s("true")});
   return body;
 }
 
 std::optional<std::string> string_of(const Term& stored) {
-  if (stored.is("s", 1) && stored.arg(0).is_str()) return stored.arg(0).as_str();
+  if (stored.is(alt::s, 1) && stored.arg(0).is_str()) return stored.arg(0).as_str();
   return std::nullopt;
 }
 
@@ -50,7 +52,7 @@ bool comm(const std::string& name, Live args) {
   auto term = inference::unify_term1(arg, inference::new_env());
   if (!term) return false;
   if (name == "remember") {
-    kb::insert_kb(1, "general", t::f("c", {*term, true_body()}));
+    kb::insert_kb(1, "general", t::f(alt::c, {*term, true_body()}));
     extdb::flush(DbSelector::kb);
     inference::kb_changed();
     out("\nAccepted.");
@@ -67,18 +69,19 @@ bool comm1(const std::string& name, Live args) {
   auto list = inference::unify_terml1(args, inference::new_env());
   if (!list || !list->is_list()) return false;
   const Terms& items = list->elements();
-  const reactions::ScriptServices& s = reactions::script_services();
   if (name == "run") {
     auto chain = items.empty() ? std::nullopt : string_of(items.front());
-    return chain && s.run_chain && s.run_chain(*chain);
+    if (!chain) return false;
+    scripts::run_chain(*chain);
+    return true;
   }
   auto tokens = terms::from_generic::tokl_terml(*list);
   if (!tokens) return false;
-  if (name == "behavior") return s.exe_behav && s.exe_behav(*tokens);
+  if (name == "behavior") return scripts::exe_behav(*tokens);
   if (name == "forecast") return reactions::sel_forec_args(*tokens).has_value();
   if (name == "contents") {
     const Terms& toks = tokens->elements();
-    if (toks.empty() || !toks.front().is("s", 1) || !toks.front().arg(0).is_str()) return false;
+    if (toks.empty() || !toks.front().is(alt::s, 1) || !toks.front().arg(0).is_str()) return false;
     reactions::contents_command(toks.front().arg(0).as_str());
     return true;
   }
@@ -91,29 +94,23 @@ bool comm2(const std::string& name, Live args) {
   if (!list || !list->is_list() || list->elements().size() < 2) return false;
   auto var = string_of(list->elements()[0]);
   if (!var) return false;
-  const auto& assign = reactions::script_services().sel_assign;
-  return assign && assign(*var, list->elements()[1]);
+  return scripts::sel_assign(*var, list->elements()[1]);
+}
+
+bool comm_goal(inference::CommandForm form, const std::string& name, Live args) {
+  switch (form) {
+    case inference::CommandForm::comm:
+      return comm(name, args);
+    case inference::CommandForm::comm1:
+      return comm1(name, args);
+    case inference::CommandForm::comm2:
+      return comm2(name, args);
+  }
+  return false;
 }
 
 }  // namespace
 
-bool comm_goal(int which, const std::string& name, Live args) {
-  switch (which) {
-    case 0:
-      return comm(name, args);
-    case 1:
-      return comm1(name, args);
-    case 2:
-      return comm2(name, args);
-    default:
-      return false;
-  }
-}
-
-void install_command_goals() {
-  inference::engine_services().comm = comm_goal;
-  // The "write:" sentences put their line out as the functions' line writer does.
-  reactions::command_output().cond_write = [](const std::string& line) { cond_write(line); };
-}
+void install_command_goals() { inference::engine_services().comm = comm_goal; }
 
 }  // namespace lumden::functions

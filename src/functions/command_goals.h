@@ -11,12 +11,8 @@
 
 namespace lumden::functions {
 
-// comm (which 0: one sentence, live), comm1 (1: the live generic terms of
-// the command's tokens) and comm2 (2: the variable's name and the
-// expression), by command name.
-bool comm_goal(int which, const std::string& name, inference::Live args);
-
-// Fills the engine's command-goal slot.
+// Fills the engine's command-goal slot: a goal comm, comm1 or comm2 runs the
+// command of its name with the goal's arguments.
 void install_command_goals();
 
 }  // namespace lumden::functions

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "functions/args.h"
-#include "functions/output.h"
 #include "functions/state.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "inference/convert.h"
 #include "inference/env.h"
-#include "reactions/script_services.h"
 #include "runtime/ui_port.h"
+#include "scripts/telling.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -22,7 +22,7 @@ namespace {
 
 std::optional<Live> stop(Live args) {
   if (!match(args, {})) return std::nullopt;
-  dialogue_state().add("edit_flag");
+  dialogue_state().add(fact::edit_flag);
   return empty_result();
 }
 
@@ -30,8 +30,7 @@ std::optional<Live> tell(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string chain = str_value((*a)[0]);
-  const auto& tell_o = reactions::script_services().tell_o;
-  if (!tell_o || !tell_o(chain)) return std::nullopt;
+  scripts::tell_o(chain);
   return empty_result();
 }
 
@@ -61,7 +60,7 @@ std::optional<Live> note(Live args) {
   return empty_result();
 }
 
-int int_fact(const char* kind) {
+int int_fact(const FactKind& kind) {
   auto f = func_state().first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
@@ -71,15 +70,15 @@ int int_fact(const char* kind) {
 // pass starts behind the previous occurrence of the label's characters.
 std::optional<int> find_label(const std::string& text, const std::string& label) {
   FactDb& fs = func_state();
-  fs.replace_all(t::f("search_pos", {t::i(1)}));
+  fs.replace_all(t::f(func_state_fact::search_pos, {t::i(1)}));
   for (;;) {
-    const int p = int_fact("search_pos");
-    fs.retract_all(t::f("repflag2", {t::i(1)}));
+    const int p = int_fact(func_state_fact::search_pos);
+    fs.retract_all(t::f(func_state_fact::repflag2, {t::i(1)}));
     const std::size_t at = text.find(label, static_cast<std::size_t>(p - 1));
     if (at == std::string::npos) return std::nullopt;
-    fs.assertz(t::f("repflag2", {t::i(1)}));
+    fs.assertz(t::f(func_state_fact::repflag2, {t::i(1)}));
     const std::size_t end = at + 1 + label.size();
-    fs.replace_all(t::f("search_pos", {t::i(static_cast<int>(end))}));
+    fs.replace_all(t::f(func_state_fact::search_pos, {t::i(static_cast<int>(end))}));
     if (end <= text.size() && text[end - 1] == '.' && at >= 1 && text[at - 1] == '%') return static_cast<int>(end);
   }
 }
@@ -90,13 +89,13 @@ std::optional<Live> go_to(Live args) {
   const std::string label = str_value((*a)[0]);
   // The empty label would be found at every place and never be a label;
   // a run from the peer has no notebook position to move.
-  if (label.empty() || stream_type() == "inet") return std::nullopt;
-  auto text = app_state().first("tmp_str1");
+  if (label.empty() || inference::stream_type() == "inet") return std::nullopt;
+  auto text = app_state().first(fact::tmp_str1);
   if (!text) return std::nullopt;
   auto end = find_label(text->arg(0).as_str(), label);
   if (!end) return std::nullopt;
-  dialogue_state().replace_all(t::f("pos", {t::i(*end)}));
-  dialogue_state().replace_all(t::f("not_shift_pos_flag"));
+  dialogue_state().replace_all(t::f(fact::pos, {t::i(*end)}));
+  dialogue_state().replace_all(t::f(fact::not_shift_pos_flag));
   return empty_result();
 }
 
@@ -105,9 +104,9 @@ std::optional<Live> trace(Live args) {
   if (!a) return std::nullopt;
   const std::string& x = str_value((*a)[0]);
   if (x == "on") {
-    dialogue_state().replace_all(t::f("trace_flag"));
+    dialogue_state().replace_all(t::f(fact::trace_flag));
   } else if (x == "off") {
-    dialogue_state().clear("trace_flag");
+    dialogue_state().clear(fact::trace_flag);
   } else {
     return std::nullopt;
   }

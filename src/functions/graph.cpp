@@ -69,14 +69,14 @@ std::vector<double> parse_graph(std::string_view text) {
 
 void put_graph(std::string_view text) {
   FactDb& g = graph_state();
-  g.clear("gr_count");
+  g.clear(fact::gr_count);
   int n = 1;
-  for (double v : parse_graph(text)) g.assertz(t::f("gr_count", {t::i(n++), t::s(""), t::s("1"), t::r(v)}));
+  for (double v : parse_graph(text)) g.assertz(t::f(fact::gr_count, {t::i(n++), t::s(""), t::s("1"), t::r(v)}));
 }
 
 std::optional<double> graph_value(std::int64_t n) {
   if (n < 1 || n > std::numeric_limits<int>::max()) return std::nullopt;
-  auto f = graph_state().first(t::f("gr_count", {t::i(static_cast<int>(n)), t::any(), t::any(), t::any()}));
+  auto f = graph_state().first(t::f(fact::gr_count, {t::i(static_cast<int>(n)), t::any(), t::any(), t::any()}));
   if (!f) return std::nullopt;
   return f->arg(3).as_real();
 }
@@ -129,7 +129,7 @@ GraphDrawing draw_graph(int client_right, int client_bottom) {
   FactDb& g = graph_state();
   // The series "1" and its maxima.
   std::vector<double> values;
-  for (const Term& f : g.all(t::f("gr_count", {t::any(), t::any(), t::s("1"), t::any()})))
+  for (const Term& f : g.all(t::f(fact::gr_count, {t::any(), t::any(), t::s("1"), t::any()})))
     values.push_back(f.arg(3).as_real());
   if (values.empty()) return d;
   const double xmax = static_cast<double>(values.size());
@@ -139,7 +139,7 @@ GraphDrawing draw_graph(int client_right, int client_bottom) {
   if (!(xmax > 0 && ymax > 0) || client_right <= 0 || client_bottom <= 0) return d;
   const double dx = 0.1 * xmax, dy = 0.1 * ymax;
   const Scale sc{-2 * dx, (xmax + 3 * dx) / client_right, -dy, -(ymax + 2 * dy) / client_bottom, client_bottom};
-  g.replace_all(t::f("scale", {t::r(sc.x0), t::r(sc.kx), t::r(sc.y0), t::r(sc.ky), t::i(sc.h)}));
+  g.replace_all(t::f(fact::scale, {t::r(sc.x0), t::r(sc.kx), t::r(sc.y0), t::r(sc.ky), t::i(sc.h)}));
 
   auto line = [&](double x1, double y1, double x2, double y2) {
     auto a = sc.map(x1, y1), b = sc.map(x2, y2);
@@ -147,15 +147,15 @@ GraphDrawing draw_graph(int client_right, int client_bottom) {
   };
   // The x axis and its ticks.
   const double sx = calc_ax_step(xmax);
-  g.retract_all(t::f("step", {t::s("x"), t::any()}));
-  g.assertz(t::f("step", {t::s("x"), t::r(sx)}));
+  g.retract_all(t::f(fact::step, {t::s("x"), t::any()}));
+  g.assertz(t::f(fact::step, {t::s("x"), t::r(sx)}));
   line(0, 0, xmax, 0);
   const double tx = 0.02 * ymax;
   for (double v = 0; v <= xmax; v += sx) line(v, 0, v, tx);
   // The y axis, its ticks and their labels.
   const double sy = calc_ax_step(ymax);
-  g.retract_all(t::f("step", {t::s("y"), t::any()}));
-  g.assertz(t::f("step", {t::s("y"), t::r(sy)}));
+  g.retract_all(t::f(fact::step, {t::s("y"), t::any()}));
+  g.assertz(t::f(fact::step, {t::s("y"), t::r(sy)}));
   line(0, 0, 0, ymax);
   const double ty = 0.02 * xmax;
   for (double v = 0; v <= ymax; v += sy) {
@@ -163,25 +163,25 @@ GraphDrawing draw_graph(int client_right, int client_bottom) {
     if (auto at = sc.map(ty, v)) d.labels.push_back({std_real_text(v), *at});
   }
   // The line through the values.
-  g.clear("pnts");
+  g.clear(fact::pnts);
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (!std::isfinite(values[k])) continue;
     auto p = sc.map(static_cast<double>(k), values[k]);
     if (!p) continue;
-    g.assertz(t::f("pnts", {t::i(p->x), t::i(p->y)}));
+    g.assertz(t::f(fact::pnts, {t::i(p->x), t::i(p->y)}));
     d.line.push_back(*p);
   }
   return d;
 }
 
 int get_obj_n() {
-  auto f = app_state().first("obj_n");
+  auto f = app_state().first(fact::obj_n);
   return f ? f->arg(0).as_int() : 0;
 }
 
 int inc_obj_n() {
   const int n = get_obj_n() + 1;
-  app_state().replace_all(t::f("obj_n", {t::i(n)}));
+  app_state().replace_all(t::f(fact::obj_n, {t::i(n)}));
   return n;
 }
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
-#include "runtime/output.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
 
@@ -64,14 +64,10 @@ std::optional<std::vector<std::string>> strings(Live args, std::size_t n) {
 Live empty_string() { return make(Alt::s, {c_str(own_string(""))}); }
 
 bool open(const std::string& mode, const std::string& host, int port) {
-  auto& f = net_services().inetmsg_open;
-  return f && f(mode, host, port);
+  return net_services().inetmsg_open(mode, host, port);
 }
 
-bool write(const std::string& text) {
-  auto& f = net_services().inetmsg_write;
-  return f && f(text);
-}
+bool write(const std::string& text) { return inference::inetmsg_write(text); }
 
 std::optional<Live> open_inet(Live args) {
   auto items = arg_list(args);
@@ -89,10 +85,7 @@ std::optional<Live> open_inet(Live args) {
 std::optional<Live> close_inet(Live args) {
   auto items = arg_list(args);
   if (!items || !items->empty()) return std::nullopt;
-  if (auto& f = net_services().inetmsg_close)
-    f();
-  else
-    out("\nClosed.");
+  net_services().inetmsg_close();
   return empty_string();
 }
 
@@ -102,7 +95,7 @@ std::optional<Live> inet_protocol(Live args) {
   // Setting this side's protocol is the local user's, not the peer's.
   if (refuse_for_peer()) return std::nullopt;
   if (!write(format("#inet_protocol(\"%s\")", {(*p)[0]}))) return std::nullopt;
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s((*p)[0])}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s((*p)[0])}));
   return empty_string();
 }
 

@@ -1,7 +1,7 @@
 // The network functions: "#open_inet", "#close_inet", "#inet_protocol",
 // "#write_inet" and "#conv_rates" drive the talk with the peer from
-// sentences and rules. The talk itself is the shell's (shell/talk.h); it
-// reaches these functions through the slots below, which it fills at start.
+// sentences and rules. The talk itself is the shell's (shell/talk.h), which
+// stands above them: it fills the slots below when the program starts.
 //
 //   #open_inet("client", "127.0.0.1", 50100)   connect (or "server": listen)
 //   #inet_protocol("natural")                  the peer runs our messages as dialogue
@@ -16,15 +16,15 @@
 
 namespace lumden::functions {
 
+// The talk's opening and closing, which the shell installs with the talk;
+// its writes go through the answer output's link to the peer
+// (inference/answer_output.h), as the answers to the peer do.
 struct NetServices {
   // Opens the talk: mode "client" or "server", host, port; false after the
-  // error's message. Empty: false.
+  // error's message.
   std::function<bool(const std::string& mode, const std::string& host, int port)> inetmsg_open;
-  // Closes every connection, writes "\nClosed.". Empty: only the message.
+  // Closes every connection, writes "\nClosed.".
   std::function<void()> inetmsg_close;
-  // Echoes "\nWrite: " and the text and sends it; false when no connection
-  // takes it. Empty: false.
-  std::function<bool(const std::string& text)> inetmsg_write;
 };
 NetServices& net_services();
 

@@ -6,8 +6,8 @@
 
 #include "dictionary/store.h"
 #include "functions/args.h"
-#include "functions/services.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -57,34 +57,8 @@ void write_values(const std::vector<Live>& values) {
   for (Live v : values) write_value(v);
 }
 
-std::string answer_file() { return get_work_dir() + "answer.txt"; }
-
-// Writes into the answer file (appended with add_flag, else emptied first),
-// then shows the whole file in the answer window; false when there is no
-// answer window (the file is written all the same).
-template <class Write>
-bool write_answer_file(Write write) {
-  const std::string path = answer_file();
-  const bool was_open = io().is_open(Stream::ansfil);
-  if (!was_open)
-    io().open(Stream::ansfil, path, dialogue_state().exists("add_flag") ? OpenMode::append : OpenMode::write);
-  {
-    WriteTo to(Stream::ansfil);
-    write();
-  }
-  // An answer being written around us keeps its stream open.
-  if (was_open)
-    io().flush(Stream::ansfil);
-  else
-    io().close(Stream::ansfil);
-  std::string text;
-  read_file(path, text);
-  const auto& replace = function_services().replace_txt;
-  return replace && replace(text);
-}
-
 std::optional<Live> open_file(Live args) {
-  if (!screen_cfg().exists("srv1_flag")) {
+  if (!screen_cfg().exists(fact::srv1_flag)) {
     out(std::string("\n") + kDisabled);
     return std::nullopt;
   }
@@ -123,10 +97,10 @@ std::optional<Live> write_file(Live args) {
 }
 
 std::optional<Live> write_answer(Live args) {
-  if (stream_type() != "ansfile") return std::nullopt;
+  if (inference::stream_type() != "ansfile") return std::nullopt;
   auto values = elements(args);
   if (!values) return std::nullopt;
-  if (!write_answer_file([&] { write_values(*values); })) return std::nullopt;
+  if (!inference::write_answer_file([&] { write_values(*values); })) return std::nullopt;
   return empty_result();
 }
 
@@ -134,23 +108,11 @@ std::optional<Live> write_to(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string to = str_value((*a)[0]);
-  dialogue_state().replace_all(t::f("write_to", {t::s(to)}));
+  dialogue_state().replace_all(t::f(fact::write_to, {t::s(to)}));
   return empty_result();
 }
 
 }  // namespace
-
-std::string stream_type() {
-  auto f = dialogue_state().first("stream_type");
-  return f ? f->arg(0).as_str() : std::string();
-}
-
-void cond_write(const std::string& line) {
-  if (dialogue_state().exists(t::f("write_to", {t::s("answer")})) && stream_type() == "ansfile" &&
-      write_answer_file([&] { out("\n" + line); }))
-    return;
-  out("\n" + line);
-}
 
 void install_output() {
   const std::pair<const char*, Clause> functions[] = {{"open_file", open_file},

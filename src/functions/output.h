@@ -1,7 +1,7 @@
 // The functions that write text: the user file (open_file, write_file,
 // close_file), the answer file and window (write_answer), and the routing
-// switch write_to, which decides where cond_write puts the lines of the
-// "write" commands.
+// switch write_to, which decides where the answer output's cond_write
+// (inference/answer_output.h) puts the lines of the "write" commands.
 //
 //   #open_file("log.txt")          with Settings>Enable file I/O: the work
 //                                  directory's log.txt, opened for appending
@@ -25,15 +25,5 @@ inline constexpr int kFileNotOpen = 1104;    // write_file while no user file is
 }  // namespace err_code
 
 void install_output();
-
-// The answer stream of the run: the newest stream_type fact ("ansfile" for
-// the local dialogue, "inet" for a run from the peer), "" outside a run.
-std::string stream_type();
-
-// The line writer of the "write" commands: a line break and the line into
-// the answer file and window when write_to("answer") holds in a local run,
-// otherwise (or when the answer window is missing) to the current output.
-// Never fails.
-void cond_write(const std::string& line);
 
 }  // namespace lumden::functions

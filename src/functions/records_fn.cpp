@@ -56,33 +56,33 @@ bool open_db_steps(Live args) {
   if (name.size() > 255) throw RunError(kNameTooLong, name);
   if (!name.empty() && refuse_for_peer()) return false;
   FactDb& app = app_state();
-  const std::optional<Term> old_dir = app.first("work_dir");
-  const std::optional<Term> old_name = app.first("db_name");
+  const std::optional<Term> old_dir = app.first(fact::work_dir);
+  const std::optional<Term> old_name = app.first(fact::db_name);
   release_held();
   if (!name.empty()) {
-    app.replace_all(t::f("work_dir", {t::s(dir_part(name))}));
-    app.replace_all(t::f("db_name", {t::s(name)}));
+    app.replace_all(t::f(fact::work_dir, {t::s(dir_part(name))}));
+    app.replace_all(t::f(fact::db_name, {t::s(name)}));
   }
   try {
     records::open_db();
   } catch (const RunError&) {
     // Not a record database, or another one in use by a record dialog:
     // the database in use stays what it was.
-    for (auto [kind, old] : {std::pair{"work_dir", &old_dir}, std::pair{"db_name", &old_name}}) {
-      app.clear(kind);
+    for (auto [kind, old] : {std::pair{&fact::work_dir, &old_dir}, std::pair{&fact::db_name, &old_name}}) {
+      app.clear(*kind);
       if (*old) app.assertz(**old);
     }
     return false;
   }
   held_open() = true;
-  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
-  app.replace_all(t::f("search_dir", {t::s("down")}));
-  templates().replace_all(t::f("template", {t::f("tmpl", {t::s(""), t::l({t::l({})})})}));
+  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
+  app.replace_all(t::f(fact::search_dir, {t::s("down")}));
+  templates().replace_all(t::f(fact::template_, {t::f(alt::tmpl, {t::s(""), t::l({t::l({})})})}));
   if (!records::get_first_term()) return false;
   records::clear_search_flags();
-  app.clear("del_flag");
-  app.clear("end_flag");
-  app.replace_all(t::f("w_mode", {t::s("ovra")}));
+  app.clear(fact::del_flag);
+  app.clear(fact::end_flag);
+  app.replace_all(t::f(fact::w_mode, {t::s("ovra")}));
   return true;
 }
 
@@ -97,7 +97,7 @@ std::optional<Live> open_db_beep(Live) {
 }
 
 std::optional<Live> close_db(Live) {
-  app_state().clear("w_mode");
+  app_state().clear(fact::w_mode);
   release_held();
   records::put_db_name(records::add_exe_path("ovra.dba"));
   return empty_result();
@@ -173,24 +173,21 @@ std::optional<Live> browse(Live args) {
   auto a = match(args, {Arg::literal("data"), Arg::str()});
   if (!a) return std::nullopt;
   const std::string direction = str_value((*a)[1]);
-  auto& step = record_function_services().browse;
-  if (!step || !step(direction)) return std::nullopt;
-  if (app_state().exists("end_flag")) return std::nullopt;
+  if (!record_function_services().browse(direction)) return std::nullopt;
+  if (app_state().exists(fact::end_flag)) return std::nullopt;
   return empty_result();
 }
 
 std::optional<Live> show_data(Live args) {
   if (!match(args, {Arg::literal("data")})) return std::nullopt;
-  rec_form().replace_all(t::f("prevtype", {t::s("")}));
-  auto& show = record_function_services().show_datum;
-  if (!show || !show()) return std::nullopt;
+  rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
+  if (!record_function_services().show_datum()) return std::nullopt;
   return empty_result();
 }
 
 std::optional<Live> picture(const std::string& file, int mode) {
   if (refuse_for_peer()) return std::nullopt;
-  auto& show = record_function_services().show_picture;
-  if (!show || !show(file, mode)) return std::nullopt;
+  if (!record_function_services().show_picture(file, mode)) return std::nullopt;
   return empty_result();
 }
 
@@ -207,7 +204,7 @@ std::optional<Live> show_picture2(Live args) {
   return picture(str_value((*a)[1]), 0);
 }
 
-bool marked() { return rec_form().exists(t::f("mark", {t::s("1")})); }
+bool marked() { return rec_form().exists(t::f(fact::mark, {t::s("1")})); }
 
 std::optional<Live> mark(Live) {
   if (refuse_for_peer()) return std::nullopt;
@@ -238,15 +235,15 @@ std::optional<Live> draw_value(Live args) {
   (void)str_value((*a)[0]);
   const double value = *num_value((*a)[1]);
   const int limit = int_value((*a)[2]);
-  rec_form().replace_all(t::f("prevtype", {t::s("")}));
-  if (auto& draw = record_function_services().draw_value) draw(value, limit);
+  rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
+  record_function_services().draw_value(value, limit);
   return empty_result();
 }
 
 std::optional<Live> draw_clear(Live args) {
   if (!match(args, {Arg::literal("clear")})) return std::nullopt;
-  rec_form().replace_all(t::f("prevtype", {t::s("")}));
-  if (auto& clear = record_function_services().draw_clear) clear();
+  rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
+  record_function_services().draw_clear();
   return empty_result();
 }
 

@@ -31,8 +31,8 @@
 
 namespace lumden::functions {
 
-// What these functions need of the shell's record windows. Empty slots: the
-// function fails (draw does nothing).
+// What these functions need of the shell's record windows, which stand above
+// them: the shell fills these slots when the program starts.
 struct RecordFunctionServices {
   // browse("datum", direction): false when no record is given.
   std::function<bool(const std::string& direction)> browse;

@@ -6,13 +6,8 @@ namespace lumden::functions {
 
 FactDb& func_state() {
   static FactDb* db = [] {
-    auto* d = new FactDb("func_state", R"(
-      search_pos(integer)
-      repflag2(integer)
-      repfun_flag(string)
-      timer_id(integer)
-      ticking(integer)
-    )");
+    using namespace func_state_fact;
+    auto* d = new FactDb("func_state", {search_pos, repflag2, repfun_flag, timer_id, ticking});
     on_reset_state([] { func_state().clear_all(); });
     return d;
   }();

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "functions/args.h"
-#include "functions/clock.h"
 #include "functions/state.h"
 #include "functions/table.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
 
@@ -75,7 +75,7 @@ std::optional<Live> date_fn(Live args) {
   return empty_result();
 }
 
-Term loop_flag(const std::string& name) { return t::f("repfun_flag", {t::s(name)}); }
+Term loop_flag(const std::string& name) { return t::f(func_state_fact::repfun_flag, {t::s(name)}); }
 
 std::optional<Live> repeat_on(Live args) {
   auto a = match(args, {Arg::str()});

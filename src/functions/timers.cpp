@@ -6,14 +6,14 @@
 
 #include "functions/args.h"
 #include "functions/arithmetic.h"
-#include "functions/clock.h"
-#include "functions/services.h"
 #include "functions/state.h"
 #include "functions/table.h"
 #include "inference/env.h"
 #include "inference/prove.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
+#include "scripts/telling.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions {
@@ -22,13 +22,9 @@ using namespace inference;
 
 namespace {
 
-// How long a wait gives the processor away between two looks at the
-// desktop's events, in milliseconds.
-constexpr std::int64_t kWaitSlice = 10;
-
 void timer_tick(int id, int dialog) {
   // The dialog the timer was set on is gone: its timers go with it.
-  if (!app_state().exists(t::f("commdlg_flag", {t::i(dialog)}))) {
+  if (!app_state().exists(t::f(fact::commdlg_flag, {t::i(dialog)}))) {
     ui().stop_timer(id);
     return;
   }
@@ -36,42 +32,39 @@ void timer_tick(int id, int dialog) {
   // meanwhile; one left over from a run that has ended would stop every
   // handler at its first step, so it is dropped.
   FactDb& ds = dialogue_state();
-  if (ds.exists("break_flag")) {
-    if (ds.exists("noexit_flag")) return;
-    ds.clear("break_flag");
+  if (ds.exists(fact::break_flag)) {
+    if (ds.exists(fact::noexit_flag)) return;
+    ds.clear(fact::break_flag);
   }
   // The handler lets events run (every proof does), so a timer faster than
   // its handler would nest a tick in a tick without end: a tick that comes
   // while the same timer's last one is still being answered is dropped.
-  const Term busy = t::f("ticking", {t::i(id)});
+  const Term busy = t::f(func_state_fact::ticking, {t::i(id)});
   if (func_state().exists(busy)) return;
   func_state().assertz(busy);
   struct Done {
     Term busy;
     ~Done() { func_state().retract_all(busy); }
   } done{busy};
-  if (const auto& tick = function_services().timer_tick)
-    tick(id);
-  else
-    ehandler_event("timer", t::f("i", {t::i(id)}));
+  ehandler_event("timer", t::f(alt::i, {t::i(id)}));
 }
 
 std::optional<Live> timer_on(Live args) {
   auto a = match(args, {Arg::integer()});
   if (!a) return std::nullopt;
   const int ms = int_value((*a)[0]);
-  auto dialog = app_state().first("commdlg_flag");
+  auto dialog = app_state().first(fact::commdlg_flag);
   if (!dialog) return std::nullopt;
   const int window = dialog->arg(0).as_int();
   // The identifier is known only once the timer runs; no tick comes before.
   auto id = std::make_shared<int>(0);
   *id = ui().start_timer(ms, [id, window] { timer_tick(*id, window); });
-  func_state().replace_all(t::f("timer_id", {t::i(*id)}));
+  func_state().replace_all(t::f(func_state_fact::timer_id, {t::i(*id)}));
   return str_result(std::to_string(*id));
 }
 
 std::optional<Live> timer_off(Live) {
-  auto f = func_state().first("timer_id");
+  auto f = func_state().first(func_state_fact::timer_id);
   if (!f) return std::nullopt;
   func_state().retract(*f);
   const int id = f->arg(0).as_int();
@@ -82,7 +75,7 @@ std::optional<Live> timer_off(Live) {
 }
 
 std::optional<Live> wait(Live) {
-  wait_tim();
+  scripts::wait_tim();
   return empty_result();
 }
 
@@ -96,7 +89,7 @@ std::optional<Live> wait_t(Live args) {
 
 bool ehandler_event(const std::string& kind, const Term& value) {
   const Term goal = t::f(
-      "c", {t::s("fun"), t::l({t::f("fun", {t::s("ehandler"), t::l({t::f("s", {t::s(kind)}), value})})})});
+      alt::c, {t::s("fun"), t::l({t::f(alt::fun, {t::s("ehandler"), t::l({t::f(alt::s, {t::s(kind)}), value})})})});
   const Mark m = mark();
   const bool proved = prove_first(goal, new_env());
   undo(m);
@@ -110,29 +103,8 @@ bool set_wait_t(Live seconds) {
   if (!(hundredths <= 4294967295.0)) throw RunError(err_code::kIntRange);
   // The count is unsigned 32-bit, kept in the fact's 32-bit integer.
   const auto count = static_cast<std::uint32_t>(std::max(0.0, hundredths));
-  dialogue_state().replace_all(t::f("wait_t", {t::i(static_cast<std::int32_t>(count))}));
+  dialogue_state().replace_all(t::f(fact::wait_t, {t::i(static_cast<std::int32_t>(count))}));
   return true;
-}
-
-void wait_tim() {
-  auto f = dialogue_state().first("wait_t");
-  if (!f) return;
-  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
-  FactDb& ds = dialogue_state();
-  ds.add("wait_flag1");
-  // The first wait to end, nested or not, takes every wait_flag1 away.
-  struct EndOfWait {
-    ~EndOfWait() { dialogue_state().clear("wait_flag1"); }
-  } end_of_wait;
-  Clock& c = clock_port();
-  const std::int64_t until = c.steady_ms() + hundredths * 10;
-  for (;;) {
-    ui().process_events();
-    if (ds.exists("break_flag")) return;
-    const std::int64_t now = c.steady_ms();
-    if (now >= until) return;
-    c.pause(std::min(until - now, kWaitSlice));
-  }
 }
 
 void install_timers() {

@@ -34,8 +34,5 @@ bool ehandler_event(const std::string& kind, const Term& value);
 // time); false for another term; more than 4294967295 hundredths is run
 // error 1031.
 bool set_wait_t(inference::Live seconds);
-// wait_tim: waits the wait time, letting events run; returns at once when
-// no wait time is set or Break is pressed.
-void wait_tim();
 
 }  // namespace lumden::functions

@@ -123,8 +123,8 @@ struct Entry {
 class MultiValueLine {
  public:
   MultiValueLine(FileImport& host, int n, const std::string& sep, const std::string& line,
-                 void (*store)(FileImport&, const std::string&, const std::string&))
-      : host_(host), n_(n), sep_(sep), line_(line), store_(store) {
+                 void (*store_value)(FileImport&, const std::string&, const std::string&))
+      : host_(host), n_(n), sep_(sep), line_(line), store_(store_value) {
     for (const Term& f : db_settings().all(t::f("mf", {t::i(n), t::any(), t::any()})))
       entries_.push_back({f.arg(1).as_str(), f.arg(2).as_str()});
   }

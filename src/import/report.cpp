@@ -491,7 +491,7 @@ bool rep_gen(int kind) {
     io().write(Stream::screen, format("\n%d marked record(s) no longer in the database: left out of the report.",
                {left_out}));
   std::string text;
-  if (records::get_rep_showined_flag() == 1 && report_windows().show_text && read_file(name, text)) {
+  if (records::get_rep_showined_flag() == 1 && read_file(name, text)) {
     app_state().replace_all(t::f("edwin_flag", {t::s("editor")}));
     // The editor holds lines joined by line feeds.
     std::string lines;

@@ -40,9 +40,9 @@
 
 namespace lumden::import {
 
-// The window the finished report is shown in (rep_showined_flag): filled by
-// the shell with an editor window, closed like any editor window. Empty:
-// the report is not shown.
+// The window the finished report is shown in (rep_showined_flag): an editor
+// window of the shell, closed like any editor window. The shell stands above
+// the import, so it fills the slot when the program starts.
 struct ReportWindows {
   std::function<void(const std::string& text)> show_text;
 };

@@ -101,7 +101,9 @@ const std::vector<DialogControl>& settimp_controls();
 const std::vector<DialogControl>& settrep_controls();
 
 // The view: shows the dialog modally and gives true when it was closed with
-// OK. Filled by the desktop; empty: the port's boxes.
+// OK. The Qt desktop fills it with its dialog; the transcript driver and the
+// tests leave it empty, and the controller is then asked through the port's
+// boxes, which their scripts answer.
 struct SettingsDialogView {
   std::function<bool(SettingsDialog&)> show;
 };

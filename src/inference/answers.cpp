@@ -5,58 +5,38 @@
 
 #include "analyser/phrases.h"
 #include "dictionary/morphology.h"
+#include "inference/answer_output.h"
 #include "inference/convert.h"
 #include "inference/eval.h"
 #include "inference/env.h"
 #include "inference/question.h"
-#include "inference/services.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
 #include "runtime/output.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
+#include "writer/writer.h"
 
 namespace lumden::inference {
 
 namespace {
 
-bool write_line(const std::string& line) {
-  const auto& write = answer_output().write;
-  if (write) return write(line);
-  out(line);
-  return true;
-}
-
-std::optional<std::string> english(const Term& sent) {
-  const auto& write = engine_services().write_sent;
-  if (!write) return std::nullopt;
-  return write(sent);
-}
-
 // The answer bracket, closed however the answer ends.
 class AnswerStream {
  public:
-  AnswerStream() {
-    if (answer_output().open) answer_output().open();
-  }
+  AnswerStream() { open_ansstream(); }
   ~AnswerStream() {
     try {
-      if (answer_output().close) answer_output().close();
+      close_ansstream();
     } catch (...) {
-      // A destructor must not throw: the stream stays as the shell left it.
+      // A destructor must not throw: the stream stays as it was, and the
+      // next answer closes it.
     }
   }
   AnswerStream(const AnswerStream&) = delete;
   AnswerStream& operator=(const AnswerStream&) = delete;
 };
-
-std::optional<std::string> question_tag(const Term& q) {
-  auto type = terms::get_senttype(q);
-  if (!type || !type->is("q", 1) || !type->arg(0).is_str()) return std::nullopt;
-  return type->arg(0).as_str();
-}
-
 
 // The folded value of one calc_amount run: the amount facts (one per value
 // for an operation none of the five) and, for "mean", the count.
@@ -130,8 +110,8 @@ void check_num(Amounts& a, const std::string& op, const std::string& var, Live e
 }
 
 bool write_sent_line(const Term& sent) {
-  auto text = english(sent);
-  return text && write_line(*text + "\n");
+  auto text = write_sent(sent);
+  return text && write_stream(*text + "\n");
 }
 
 bool write_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env,
@@ -173,11 +153,6 @@ bool write_amount(const std::string& op, const std::string& var, const Term& sen
 
 }  // namespace
 
-AnswerOutput& answer_output() {
-  static AnswerOutput slots;
-  return slots;
-}
-
 std::string full_short() { return dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})) ? "short" : "full"; }
 
 std::optional<Term> form_sentterm(Live env) {
@@ -198,11 +173,10 @@ std::optional<Term> form_sentterm(Live env) {
 std::optional<std::string> form_reply(const Term& answer, Live env, const std::string& form) {
   if (form == "short") {
     auto part = form_sentterm(env);
-    const auto& write = answer_output().write_sentterm;
-    if (!part || !write) return std::nullopt;
-    return write(*part);
+    if (!part) return std::nullopt;
+    return write_sentterm(*part);
   }
-  if (form == "full") return english(answer);
+  if (form == "full") return write_sent(answer);
   return std::nullopt;
 }
 
@@ -212,12 +186,12 @@ bool form_ans(const Term& question) {
   Live env = new_env();
   proc_unif(question, env, [&](const Term& answer) {
     auto text = form_reply(answer, env, form);
-    if (text && write_line(*text + "\n") && !dialogue_state().exists("answer_flag"))
+    if (text && write_stream(*text + "\n") && !dialogue_state().exists("answer_flag"))
       dialogue_state().add("answer_flag");
     return kNext;
   });
   if (dialogue_state().exists("answer_flag")) return true;
-  return write_line("\n");
+  return write_stream("\n");
 }
 
 bool q_amount(const std::string& tag) { return tag == "sa" || tag == "doa" || tag == "ioa"; }
@@ -277,11 +251,11 @@ void form_ans_am(const Term& question, const std::string& cls) {
   proc_unif(question, env, [&](const Term& answer) {
     if (!check_am_type(cls, env)) return kNext;
     auto text = form_reply(answer, env, form);
-    if (text && write_line(*text + "\n") && !dialogue_state().exists("answer_flag"))
+    if (text && write_stream(*text + "\n") && !dialogue_state().exists("answer_flag"))
       dialogue_state().add("answer_flag");
     return kNext;
   });
-  if (!dialogue_state().exists("answer_flag")) write_line("\n");
+  if (!dialogue_state().exists("answer_flag")) write_stream("\n");
 }
 
 void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env) {
@@ -292,14 +266,12 @@ void calc_amount(const std::string& op, const std::string& var, const Term& sent
     return kNext;
   });
   if (op == "mean" && !a.amount.empty() && a.num_a) a.amount[0] /= *a.num_a;
-  if (!write_amount(op, var, sent, answer_env, a)) write_line("\n");
+  if (!write_amount(op, var, sent, answer_env, a)) write_stream("\n");
 }
 
 bool query_kb(const Term& question) {
-  auto tag = question_tag(question);
+  auto tag = terms::question_tag(question);
   if (tag && *tag == "g") return prove_yes_no(question);
-  if (dialogue_state().exists("tell_flag"))
-    if (const auto& tell = answer_output().tell_sent3) tell("\n");
   if (auto cls = tag ? amtype_str(*tag) : std::nullopt) {
     AnswerStream stream;
     form_ans_am(question, *cls);
@@ -383,7 +355,7 @@ void know_about(const Term& np1) {
     auto type = terms::get_senttype(*sent);
     if (!type || !type->is("s", 1)) return kNext;
     if (!check_nounp(*sent, np1) || !rule_statem(body)) return kNext;
-    if (auto text = english(*sent)) out(*text + "\n");
+    if (auto text = write_sent(*sent)) out(*text + "\n");
     return kNext;
   });
 }

@@ -1,14 +1,11 @@
 // The answers of the knowledge base: a question proved against the stored
 // statements and rules, each proof written as an answer line, full (the
-// whole sentence) or short (the phrase that answers it), and the list of
-// what is known about a noun phrase.
-//
-// The lines go out through the answer output of the shell, which owns
-// "answer.txt" and the answer window; the slots below are filled by the
-// shell when the program starts, and by the writer for the English text.
+// whole sentence) or short (the phrase that answers it), in the writer's
+// English, and the list of what is known about a noun phrase. The lines go
+// to the answer output (inference/answer_output.h): "answer.txt" and the
+// answer window, or the peer.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,23 +13,6 @@
 #include "runtime/term.h"
 
 namespace lumden::inference {
-
-struct AnswerOutput {
-  // open_ansstream / close_ansstream: the bracket of one answer. Empty: the
-  // lines go to the current output.
-  std::function<void()> open, close;
-  // write_stream: one answer line; false when it could not be shown.
-  // Empty: the line is written to the current output.
-  std::function<bool(const std::string& line)> write;
-  // write_sentterm: the English text of a sentence part (`sentterm`).
-  // Filled by the writer. Empty: short answers have no text, so no line.
-  std::function<std::optional<std::string>(const Term& sentterm)> write_sentterm;
-  // tell_sent3: a line of the chain being told (while tell_flag holds);
-  // a question asked during a telling gives it an empty line first.
-  // Filled by the scripts. Empty: nothing is told.
-  std::function<void(const std::string& text)> tell_sent3;
-};
-AnswerOutput& answer_output();
 
 // query_kb: a yes/no question is proved (true at its first proof, nothing
 // written); any other question is answered by form_ans inside the answer

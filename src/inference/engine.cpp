@@ -4,12 +4,10 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
-#include "inference/prove.h"
 
 namespace lumden::inference {
 
 void install_engine() {
-  install_prover();
   set_formula_value([](const Term& formula) -> std::optional<double> {
     Mark m = mark();
     std::optional<double> value;

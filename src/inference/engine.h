@@ -8,7 +8,6 @@ namespace lumden::inference {
 // that only script variables have values, and evaluated. Nothing of the
 // evaluation stays in the store; a formula that does not evaluate, or whose
 // arithmetic faults, is shown as the analyser's "_Expression".
-// Also fills the proof slot of the logical expressions.
 void install_engine();
 
 }  // namespace lumden::inference

@@ -6,8 +6,11 @@
 
 #include "inference/convert.h"
 #include "inference/env.h"
+#include "inference/prove.h"
 #include "inference/services.h"
 #include "inference/unify.h"
+#include "records/convert.h"
+#include "runtime/strings.h"
 
 namespace lumden::inference {
 
@@ -135,9 +138,7 @@ std::optional<Live> eval_case(Live term) {
   // 11. A built-in function: its value evaluated in turn.
   if (c.alt == Alt::fun) {
     const std::string& name = refstr_str(Live{c.x});
-    const auto& func = engine_services().func;
-    if (!func) return std::nullopt;
-    auto value = func(name, Live{c.x + 1});
+    auto value = engine_services().func(name, Live{c.x + 1});
     if (!value) return std::nullopt;
     return eval_rec(*value);
   }
@@ -191,17 +192,14 @@ namespace {
 bool decide(Live e);
 
 std::optional<Live> call_func(Live fun) {
-  const auto& func = engine_services().func;
-  if (!func) return std::nullopt;
   fun = deref(fun);
-  return func(refstr_str(slot(fun, 0)), slot(fun, 1));
+  return engine_services().func(refstr_str(slot(fun, 0)), slot(fun, 1));
 }
 
 // "property" membership: Left s(A) against the members of a record field's
 // list value.
 bool property_member(Live left, Live right) {
   const EngineServices& sv = engine_services();
-  if (!sv.func || !sv.str_strlist || !sv.compare_strlist) return false;
   right = deref(right);
   if (refstr_str(slot(right, 0)) != "property") return false;
   auto args = list_items(slot(right, 1));
@@ -215,8 +213,11 @@ bool property_member(Live left, Live right) {
   const std::string pattern = refstr_str(slot(left, 0));
   auto value = sv.func("property", slot(right, 1));
   if (!value || !is_struct(*value, Alt::s)) return false;
-  std::vector<std::string> members = sv.str_strlist(refstr_str(slot(deref(*value), 0)));
-  return sv.compare_strlist({pattern}, members);
+  // The members at the list separator of the work mode, tested by the
+  // record search's pattern rule.
+  const std::vector<std::string> members =
+      strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, records::get_listsep());
+  return records::compare_strlist({pattern}, members);
 }
 
 bool equality(Live left, Live right) {
@@ -318,8 +319,7 @@ bool decide_case(Live e) {
     return holds;
   }
   if (name == "s" || name == "fun") {
-    const auto& prove = engine_services().prove;
-    if (prove && prove(name, args_list)) return true;
+    if (prove_goal(name, args_list)) return true;
     undo(m);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "inference/env.h"
 #include "inference/eval.h"
 #include "inference/services.h"
+#include "inference/trace_dialog.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
 #include "kb/kb_file.h"
@@ -19,6 +20,7 @@
 #include "runtime/ui_port.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
+#include "writer/writer.h"
 
 namespace lumden::inference {
 
@@ -125,16 +127,10 @@ void trace_line(const std::string& text, int mode) {  // mode 0 no dialog, 1 ope
     out("\n" + text);
   }
   if (mode == 0) return;
-  const auto& dialog = engine_services().trace_dialog;
   if (mode == 2) dialogue_state().add("wait_click_flag");
-  if (dialog) dialog(mode == 2);
+  dlg_continue_Create1();
+  if (mode == 2) wait_click();
   if (mode == 2) dialogue_state().retract(t::f("wait_click_flag"));
-}
-
-std::optional<std::string> english(const Term& sent) {
-  const auto& write = engine_services().write_sent;
-  if (!write) return std::nullopt;
-  return write(sent);
 }
 
 // showtrace: the goal rendered with the generator from its start.
@@ -146,7 +142,7 @@ std::string showtrace(const std::string& name, Live args, const std::string& pre
     sent = terms::from_generic::sent_list(t::f("c", {t::s(name), *stored}));
   undo(m);
   if (sent) {
-    if (auto text = english(*sent)) {
+    if (auto text = write_sent(*sent)) {
       trace_line(prefix + *text, 2);
       return *text;
     }
@@ -552,15 +548,16 @@ class Machine {
       if (a && is_struct(*a, Alt::comm)) {
         const std::string& cname = bound_name(slot(*a, 0));
         Live cargs = slot(*a, 1);
-        const int which = name == "comm" ? 0 : name == "comm1" ? 1 : 2;
-        if (which == 0) {  // the first argument alone
+        const CommandForm form =
+            name == "comm" ? CommandForm::comm : name == "comm1" ? CommandForm::comm1 : CommandForm::comm2;
+        if (form == CommandForm::comm) {  // the first argument alone
           Live l = deref(cargs);
           if (!is_struct(l, Alt::cons)) return fail();
           cargs = live_list({slot(l, 0)});
         }
         const auto& comm = engine_services().comm;
         Mark m = mark();
-        if (comm && builtin([&] { return comm(which, cname, cargs); })) return succeed(record, empty(), next);
+        if (builtin([&] { return comm(form, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }
@@ -579,7 +576,7 @@ class Machine {
         if (fname != "ehandler") {
           const auto& func = engine_services().func;
           Mark m = mark();
-          if (func && builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
+          if (builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
           undo(m);
           return fail();
         }
@@ -704,7 +701,7 @@ class Machine {
         }
       }
       if (running && sent) {
-        if (auto text = english(*sent)) {
+        if (auto text = write_sent(*sent)) {
           out("\n" + *text);
           return succeed(record, head, cont);
         }
@@ -763,7 +760,7 @@ class Machine {
         const Live args = c.env;
         const std::uint32_t cont = c.cont;
         const bool record = c.record;
-        if (func1 && builtin([&] { return func1(name, args, k); }))
+        if (builtin([&] { return func1(name, args, k); }))
           return succeed(record, t::f("c", {t::s("fun"), t::l({})}), cont);
         undo(choices_.back().m);
         choices_.pop_back();
@@ -933,7 +930,7 @@ bool prove_goal(const std::string& name, Live args) {
 }
 
 std::string showtrace1(const Term& sent, const std::string& prefix) {
-  if (auto text = english(sent)) {
+  if (auto text = write_sent(sent)) {
     trace_line(prefix + *text, 2);
     return *text;
   }
@@ -941,6 +938,5 @@ std::string showtrace1(const Term& sent, const std::string& prefix) {
   return std::string();
 }
 
-void install_prover() { engine_services().prove = prove_goal; }
 
 }  // namespace lumden::inference

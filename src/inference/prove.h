@@ -44,8 +44,9 @@ inline constexpr std::uint32_t kMaxProofFrames = 1u << 20;
 bool unify_body1(const Term& body, Live env, Yield<const Term&> proof);
 // The first proof only; its bindings stay.
 bool prove_first(const Term& body, Live env);
-// The goal (name, live arguments) as trace_call gets it; the first proof
-// decides and its bindings stay (the logical expressions' "s" and "fun").
+// trace_call: the goal (name, live arguments) of a logical expression's "s"
+// (a statement) or "fun" (a built-in function used as a condition) proved
+// by a machine of its own; the first proof decides and its bindings stay.
 bool prove_goal(const std::string& name, Live args);
 
 // Forward inference: every conclusion of the stored rules (the clauses
@@ -59,9 +60,6 @@ bool frw_inf(std::string_view chain, Yield<const Term&> conclusion);
 // One trace line for a sentence: "\n", the prefix and the English text,
 // then the wait for Continue or Break. The text, or "" after "Trace error.".
 std::string showtrace1(const Term& sent, const std::string& prefix);
-
-// Fills the engine's own slot of the logical expressions (prove).
-void install_prover();
 
 // A proof is running (it may be waiting in the trace or in a built-in's
 // wait): what would free the knowledge base or the store under it (a

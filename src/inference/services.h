@@ -1,6 +1,7 @@
-// What the engine needs of the libraries above it, registered by them when
-// the program starts (docs/architecture.md, "The library graph"). An empty
-// slot means that library is not there; each slot says what then happens.
+// What the engine needs of the libraries above it: the built-in functions
+// and the command goals stand above the proof (they call it) and are called
+// from it. They fill these slots when the program starts
+// (shell/subsystems.h); a test of the engine fills them with stand-ins.
 //
 //   EngineServices s;
 //   s.func = [](const std::string& name, Live args) -> std::optional<Live> { ... };
@@ -10,12 +11,16 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "inference/live.h"
 #include "runtime/term.h"
 
 namespace lumden::inference {
+
+// The form of a command goal, named as the goal's functor: comm (one live
+// sentence), comm1 (the live generic terms of the command's tokens), comm2
+// (the variable's name and the expression of an assignment).
+enum class CommandForm { comm, comm1, comm2 };
 
 struct EngineServices {
   // FUNC: the built-in function `name` applied to its live argument list, as
@@ -23,49 +28,19 @@ struct EngineServices {
   // table has no such function or the function refuses the arguments.
   // The value is made with the engine's own builders (unify_term1 of a
   // stored term, live_str, ...), so that its strings live in the store.
-  // Filled by the built-in functions. Empty: no function is known, so every
-  // function call fails (in an expression and as a condition alike).
+  // Filled by the built-in functions (functions/install.h).
   std::function<std::optional<Live>(const std::string& name, Live args)> func;
-
-  // str_strlist: the members of a list value ("a; b" gives "a" and "b", at
-  // the list separator of the work mode). Filled by the shell. Empty: the
-  // property-membership test of "=" does not apply.
-  std::function<std::vector<std::string>(const std::string& value)> str_strlist;
-
-  // compare_strlist: every pattern matches some value under the record
-  // search's pattern rule. Filled by the record database. Empty: the
-  // property-membership test of "=" does not apply.
-  std::function<bool(const std::vector<std::string>& patterns, const std::vector<std::string>& values)>
-      compare_strlist;
-
-  // trace_call: proves the goal `name` ("s", a statement; "fun", a built-in
-  // function used as a condition) with its live arguments; the first proof
-  // decides and its bindings stay. Filled by the proof of rule bodies (in
-  // this library, once it is there: the slot keeps the logical expressions
-  // free of it meanwhile). Empty: such a condition is never proved, so it is
-  // false.
-  std::function<bool(const std::string& name, Live args)> prove;
 
   // FUNC1: the k-th result (from 0) of a function that gives several
   // ("repeat"); true when there is one, its bindings made in args. Filled
-  // by the built-in functions. Empty: such a goal has no proof.
+  // by the built-in functions.
   std::function<bool(const std::string& name, Live args, int k)> func1;
 
-  // comm, comm1, comm2 (`which` 0, 1, 2): the built-in command `name` with
-  // its live argument list; true when it succeeded. Filled by the built-in
-  // functions. Empty: every command goal fails.
-  std::function<bool(int which, const std::string& name, Live args)> comm;
-
-  // write_sent: the English text of a sentence (`sent`), or nothing when
-  // the writer has no English form for it. Filled by the writer. Empty:
-  // every trace line is "Trace error." and a chain run writes no conclusion.
-  std::function<std::optional<std::string>(const Term& sent)> write_sent;
-
-  // trace_dialog: opens the Trace dialog unless it is open and, with
-  // `wait`, handles the user's events while wait_click_flag holds (Continue
-  // and Break remove it). Filled by the shell. Empty: no dialog; a waiting
-  // line takes the flag away again and goes on at once.
-  std::function<void(bool wait)> trace_dialog;
+  // COMM: the built-in command `name` of the goal's form with its live
+  // argument list; true when it succeeded. Filled by the command goals
+  // (functions/command_goals.h), which carry out the reactions' and the
+  // scripts' commands.
+  std::function<bool(CommandForm form, const std::string& name, Live args)> comm;
 };
 
 EngineServices& engine_services();

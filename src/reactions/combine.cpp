@@ -9,36 +9,43 @@
 #include "inference/prove.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
-#include "reactions/commands.h"
 #include "runtime/output.h"
+#include "runtime/ui_port.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 #include "writer/writer.h"
 
 namespace lumden::reactions {
 namespace {
 
-Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
+Term one(const Term& element) { return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})}); }
 
 // Something sells the item for something.
 Term offer_pattern(const Term& item) {
-  const Term sell = t::f("w", {t::s("sell"), t::s("sell"), t::f("v", {t::l({t::i(258), t::i(260)})}), t::i(1)});
-  const Term prepp = t::f("fp", {t::s("Prepp1"), t::f("p", {t::s("for"), t::f("n", {one(t::f("f", {t::s("Nounp1")}))})})});
-  const Term vp = t::f("vp", {sell, t::f("d", {t::f("n", {one(item)})}), t::f("n"),
-                              t::f("fi", {t::s("Indirobj"), one(prepp)}), t::f("f", {t::s("Adv_m")})});
-  return t::f("s", {t::f("f", {t::s("Subjp")}), t::f("p", {t::f("vp", {one(vp)})}), t::f("s", {t::s("n")})});
+  const Term sell = t::f(alt::w, {t::s("sell"), t::s("sell"), t::f(alt::v, {t::l({t::i(258), t::i(260)})}), t::i(1)});
+  const Term prepp =
+      t::f(alt::fp, {t::s("Prepp1"), t::f(alt::p, {t::s("for"), t::f(alt::n, {one(t::f(alt::f, {t::s("Nounp1")}))})})});
+  const Term vp = t::f(alt::vp, {sell, t::f(alt::d, {t::f(alt::n, {one(item)})}), t::f(alt::n),
+                                 t::f(alt::fi, {t::s("Indirobj"), one(prepp)}), t::f(alt::f, {t::s("Adv_m")})});
+  return t::f(alt::s,
+              {t::f(alt::f, {t::s("Subjp")}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), t::f(alt::s, {t::s("n")})});
 }
 
 // The number of a price phrase n(d(Words), dollar, n).
 std::optional<double> price_of(const Term& np1) {
-  if (!np1.is("n", 3) || !np1.arg(2).is("n", 0)) return std::nullopt;
+  if (!np1.is(alt::n, 3) || !np1.arg(2).is(alt::n, 0)) return std::nullopt;
   if (!word_str(np1.arg(1), "dollar")) return std::nullopt;
   const Term& det = np1.arg(0);
-  if (!det.is("d", 1)) return std::nullopt;
+  if (!det.is(alt::d, 1)) return std::nullopt;
   const Term& words = det.arg(0);
-  if (!words.is("ml", 2) || !words.arg(1).is("ll", 3)) return std::nullopt;
+  if (!words.is(alt::ml, 2) || !words.arg(1).is(alt::ll, 3)) return std::nullopt;
   return is_num(words.arg(1).arg(1));
 }
+
+// The answers of the question after a combination: the chosen entry's
+// position plus 1 ("No" is 2), 0 for a typed text that matches no entry.
+constexpr int kYes = 1, kSave = 3;
 
 std::string rest_text(double rest) {
   char figure[32];
@@ -47,6 +54,31 @@ std::string rest_text(double rest) {
 }
 
 }  // namespace
+
+bool ync_act(int answer, const std::vector<std::string>& items, double rest) {
+  switch (answer) {
+    case kYes:
+      return false;
+    case kSave: {
+      WriteTo to(Stream::ansfil);
+      write_comb(items);
+      out("\n        Rest: " + rest_text(rest));
+      out("\n******************");
+      return false;
+    }
+    default:  // 2 "No", 0 no entry matched
+      return true;
+  }
+}
+
+bool yes_no_comb(const std::vector<std::string>& items, double rest) {
+  auto choice = ui().select_from_list("Choose", {"Yes", "No", "Save"}, 0);
+  return ync_act(choice ? choice->index + 1 : kYes, items, rest);
+}
+
+void write_comb(const std::vector<std::string>& items) {
+  for (const std::string& item : items) out("\n" + item);
+}
 
 std::optional<double> get_price(const Term& sent) {
   std::optional<double> price;
@@ -60,12 +92,12 @@ std::optional<double> get_price(const Term& sent) {
 
 bool combine(const Term& items, double budget, const std::vector<std::string>& acc,
              Yield<double, const std::vector<std::string>&> combination) {
-  if (items.is("n", 0)) return combination(budget, acc);
-  if (!items.is("ml", 2)) return false;
+  if (items.is(alt::n, 0)) return combination(budget, acc);
+  if (!items.is(alt::ml, 2)) return false;
   const Term& list = items.arg(1);
-  if (list.is("n", 0)) return combination(budget, acc);
-  if (!list.is("ll", 3)) return false;  // an open end: no items to buy
-  const Term rest_items = t::f("ml", {items.arg(0), list.arg(2)});
+  if (list.is(alt::n, 0)) return combination(budget, acc);
+  if (!list.is(alt::ll, 3)) return false;  // an open end: no items to buy
+  const Term rest_items = t::f(alt::ml, {items.arg(0), list.arg(2)});
   auto pattern = terms::to_generic::sent_list(offer_pattern(list.arg(1)));
   if (!pattern) return false;
   inference::Mark start = inference::mark();
@@ -104,13 +136,12 @@ std::string find_comb(const Term& sent) {
   auto budget = get_price(sent);
   if (!budget) return "OK.";
   terms::get_dirobj(sent, [&](const Term& dirobj) {
-    if (!dirobj.is("d", 1) || !dirobj.arg(0).is("n", 1)) return kNext;
+    if (!dirobj.is(alt::d, 1) || !dirobj.arg(0).is(alt::n, 1)) return kNext;
     return combine(dirobj.arg(0).arg(0), *budget, {}, [&](double rest, const std::vector<std::string>& texts) {
       for (const std::string& text : texts) out("\n" + text);
       out("\n        Rest: " + rest_text(rest) + "\n******************");
       out("\n     Next combination?");
-      const auto& ask = command_output().yes_no_comb;
-      return !ask || ask(texts, rest) ? kStop : kNext;
+      return yes_no_comb(texts, rest) ? kStop : kNext;
     }) ? kStop : kNext;
   });
   return "OK.";

@@ -28,4 +28,16 @@ bool combine(const Term& items, double budget, const std::vector<std::string>& a
 // The number of the first "for N dollars" phrase of the sentence.
 std::optional<double> get_price(const Term& sent);
 
+// The user's choice after a combination has been found and written, a list
+// selection titled "Choose" of "Yes", "No" and "Save" (a cancel counts as
+// "Yes"): true when the search is to stop ("No", or a typed text that
+// matches no entry), false when the next one is wanted ("Yes", or "Save",
+// which first writes the combination and its rest to the answer file,
+// ansfil, which the caller holds open).
+bool yes_no_comb(const std::vector<std::string>& items, double rest);
+// The choice's answer: its position plus 1, 0 for a typed text.
+bool ync_act(int answer, const std::vector<std::string>& items, double rest);
+// Each item after a line feed, to the current output device.
+void write_comb(const std::vector<std::string>& items);
+
 }  // namespace lumden::reactions

@@ -5,6 +5,7 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/live.h"
 #include "inference/prove.h"
@@ -13,11 +14,18 @@
 #include "reactions/forecast.h"
 #include "reactions/questions.h"
 #include "reactions/reaction.h"
-#include "reactions/script_services.h"
 #include "reactions/trace.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
+#include "scripts/behaviours.h"
+#include "scripts/blocks.h"
+#include "scripts/compile.h"
+#include "scripts/headers.h"
+#include "scripts/problems.h"
+#include "scripts/runner.h"
+#include "scripts/subroutines.h"
+#include "scripts/variables.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -27,7 +35,7 @@ namespace lumden::reactions {
 namespace {
 
 const Term& true_body() {
-  static const Term body = t::f("a", {t::s("true")});
+  static const Term body = t::f(alt::a, {t::s("true")});
   return body;
 }
 
@@ -35,7 +43,7 @@ const Term& true_body() {
 std::optional<std::string> first_string_token(const Term& tokens) {
   if (!tokens.is_list() || tokens.elements().empty()) return std::nullopt;
   const Term& tok = tokens.elements().front();
-  if (!tok.is("s", 1) || !tok.arg(0).is_str()) return std::nullopt;
+  if (!tok.is(alt::s, 1) || !tok.arg(0).is_str()) return std::nullopt;
   return tok.arg(0).as_str();
 }
 
@@ -49,7 +57,7 @@ int delete_matching(const Term& head, const Term& body) {
 }
 
 std::string block_flag() {
-  auto f = dialogue_state().first("block_flag");
+  auto f = dialogue_state().first(fact::block_flag);
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -65,33 +73,35 @@ bool framed(const Term& sent, Steps steps) {
 
 bool comm1_case(int leading_blanks, const std::string& text, const std::string& name, const Term& sent) {
   const Term& tokens = sent.arg(1);
-  const ScriptServices& s = script_services();
   if (name == "call") {
     auto sub = first_string_token(tokens);
     if (!sub) return false;
     return framed(sent, [&] {
-      return s.exe_call && s.exe_call(static_cast<int>(text.size()) + leading_blanks, text::to_lower(*sub));
+      return scripts::exe_call(static_cast<int>(text.size()) + leading_blanks, text::to_lower(*sub));
     });
   }
   if (name == "variables") {
     auto type = first_string_token(tokens);
     if (!type) return false;
     Terms rest(tokens.elements().begin() + 1, tokens.elements().end());
-    return framed(sent, [&] { return s.put_proc_vars && s.put_proc_vars(block_flag(), *type, t::l(std::move(rest))); });
+    return framed(sent, [&] { return scripts::put_proc_vars(block_flag(), *type, t::l(std::move(rest))); });
   }
   if (name == "behavior") {
     return framed(sent, [&] {
-      if (!s.exe_behav || !s.exe_behav(tokens)) return false;
-      dialogue_state().assertz(t::f("edit_flag"));
+      if (!scripts::exe_behav(tokens)) return false;
+      dialogue_state().assertz(t::f(fact::edit_flag));
       return true;
     });
   }
-  if (name == "block") return framed(sent, [&] { return s.exe_block1 && s.exe_block1(tokens); });
-  if (name == "end block") return framed(sent, [&] { return s.exe_end_block1 && s.exe_end_block1(tokens); });
+  if (name == "block") return framed(sent, [&] { return scripts::exe_block1(tokens); });
+  if (name == "end block") return framed(sent, [&] { return scripts::exe_end_block1(tokens); });
   if (name == "run") {
     auto chain = first_string_token(tokens);
     if (!chain) return false;
-    return framed(sent, [&] { return s.run_chain && s.run_chain(*chain); });
+    return framed(sent, [&] {
+      scripts::run_chain(*chain);
+      return true;
+    });
   }
   if (name == "forecast") {
     std::string reply;
@@ -119,15 +129,14 @@ bool comm1_case(int leading_blanks, const std::string& text, const std::string& 
 
 bool comm_case(const std::string& name, const Term& sent) {
   const Term& arg = sent.arg(1);
-  const ScriptServices& s = script_services();
   if (name == "solve problem") {
-    return framed(sent, [&] { return s.get_bkgr_id && s.exe_solve && s.exe_solve(arg, s.get_bkgr_id()); });
+    return framed(sent, [&] { return scripts::exe_solve(arg, scripts::get_bkgr_id()); });
   }
-  if (name == "end problem") return framed(sent, [&] { return s.exe_end_probl && s.exe_end_probl(arg); });
-  if (name == "start block") return framed(sent, [&] { return s.exe_block && s.exe_block(arg); });
-  if (name == "end block") return framed(sent, [&] { return s.exe_end_block && s.exe_end_block(arg); });
+  if (name == "end problem") return framed(sent, [&] { return scripts::exe_end_probl(arg); });
+  if (name == "start block") return framed(sent, [&] { return scripts::exe_block(arg); });
+  if (name == "end block") return framed(sent, [&] { return scripts::exe_end_block(arg); });
   if (name == "write") return framed(sent, [&] { return write_command(arg); });
-  if (name == "use chapter") return framed(sent, [&] { return s.run_chapt && s.run_chapt(arg); });
+  if (name == "use chapter") return framed(sent, [&] { return scripts::run_chapt(arg); });
   if (name == "remember") {
     if (!framed(sent, [&] { return remember_sent(arg); })) return false;
     write_reply("Accepted.");
@@ -135,7 +144,7 @@ bool comm_case(const std::string& name, const Term& sent) {
   }
   if (name == "forget sentence") {
     const std::string traced = trace_comm(sent);
-    if (!arg.is("c", 2)) return false;
+    if (!arg.is(alt::c, 2)) return false;
     auto head = terms::to_generic::sent_list(terms::cla_sent(arg.arg(0)));
     auto body = terms::to_generic::body_list(arg.arg(1));
     if (!head || !body) return false;
@@ -170,57 +179,48 @@ bool comm_case(const std::string& name, const Term& sent) {
 
 }  // namespace
 
-CommandOutput& command_output() {
-  static CommandOutput output;
-  return output;
-}
 
 bool remember_sent(const Term& sent) {
   auto term = terms::to_generic::sent_list(sent);
   if (!term) return false;
-  kb::insert_kb(1, "general", t::f("c", {*term, true_body()}));
+  kb::insert_kb(1, "general", t::f(alt::c, {*term, true_body()}));
   extdb::flush(DbSelector::kb);
   inference::kb_changed();
   return true;
 }
 
-int forget_sent(const Term& sent) {
-  auto head = terms::to_generic::sent_list(sent);
-  if (!head) return 0;
-  return delete_matching(*head, true_body());
-}
-
 bool write_command(const Term& sent) {
   auto text = write_sent(sent);
   if (!text) return false;
-  if (const auto& write = command_output().cond_write)
-    write(*text);
-  else
-    out("\n" + *text);
+  inference::cond_write(*text);
   return true;
 }
 
 void contents_command(const std::string& chain) {
-  if (const auto& open = answer_window().open_ansstream) open();
+  inference::open_ansstream();
   struct Close {
     ~Close() {
-      if (const auto& close = answer_window().close_ansstream) close();
+      try {
+        inference::close_ansstream();
+      } catch (...) {
+        // A destructor must not throw; the next answer closes the file.
+      }
     }
   } close;
   gen_contents(4, chain);
 }
 
 bool command_case(int leading_blanks, const std::string& text, const Term& sent) {
-  if (sent.is("comm1", 2) && sent.arg(0).is_str()) return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
-  if (sent.is("comm2", 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == ":=") {
+  if (sent.is(alt::comm1, 2) && sent.arg(0).is_str())
+    return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
+  if (sent.is(alt::comm2, 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == ":=") {
     const Term& args = sent.arg(1);
     if (!args.is_list() || args.elements().size() < 2) return false;
     const Term& var = args.elements()[0];
-    if (!var.is("s", 1) || !var.arg(0).is_str()) return false;
-    const ScriptServices& s = script_services();
-    return framed(sent, [&] { return s.sel_assign && s.sel_assign(var.arg(0).as_str(), args.elements()[1]); });
+    if (!var.is(alt::s, 1) || !var.arg(0).is_str()) return false;
+    return framed(sent, [&] { return scripts::sel_assign(var.arg(0).as_str(), args.elements()[1]); });
   }
-  if (sent.is("comm", 2) && sent.arg(0).is_str()) return comm_case(sent.arg(0).as_str(), sent);
+  if (sent.is(alt::comm, 2) && sent.arg(0).is_str()) return comm_case(sent.arg(0).as_str(), sent);
   return false;
 }
 

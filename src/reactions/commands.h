@@ -1,5 +1,5 @@
-// The command sentences (cases 7 to 25 of reaction): "run:", "remember:",
-// "forget:", "write:", "contents:", ":=", the block and problem commands.
+// The command sentences of reaction: "run:", "remember:", "forget:",
+// "write:", "contents:", ":=", the block and problem commands.
 //
 // Every case has one frame: its kind, name and argument shape are tested,
 // the "Try: " trace line is written (trace_comm), the case's steps run,
@@ -7,9 +7,7 @@
 // whose shape or step fails is not taken; lines already written stay.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "runtime/term.h"
 
@@ -20,31 +18,13 @@ namespace lumden::reactions {
 // its last case).
 bool command_case(int leading_blanks, const std::string& text, const Term& sent);
 
-// What the commands need of the libraries above them, filled when the
-// program starts.
-struct CommandOutput {
-  // cond_write(line): the line writer of "write:" (a line break and the
-  // line into the answer file and window when answers are routed there,
-  // else on the current output). Empty: a line break and the line on the
-  // current output.
-  std::function<void(const std::string& line)> cond_write;
-  // yes_no_comb(combination, rest): the user's choice after a combination
-  // was shown; true when the search is to stop ("No"), false for the next
-  // one ("Yes", or "Save", which first writes the combination and its rest
-  // into the open answer file). Empty: the search stops after the first.
-  std::function<bool(const std::vector<std::string>& combination, double rest)> yes_no_comb;
-};
-CommandOutput& command_output();
 
 // The cases' own steps, for the command goals of proofs.
 // remember: the sentence stored as a statement at the end of "general";
 // false when it has no stored form (a rule, a compound sentence).
 bool remember_sent(const Term& sent);
-// forget: every stored statement whose head unifies with the sentence; the
-// number deleted.
-int forget_sent(const Term& sent);
-// write: the sentence as English through cond_write; false when the writer
-// has no English for it.
+// write: the sentence as English through the answer output's line writer
+// (cond_write); false when the writer has no English for it.
 bool write_command(const Term& sent);
 // The answer bracket of the contents listing: the answer stream opened,
 // gen_contents(4, chain), the stream closed on every way out.

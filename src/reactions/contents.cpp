@@ -3,37 +3,30 @@
 #include <algorithm>
 #include <vector>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 #include "writer/writer.h"
 
 namespace lumden::reactions {
 namespace {
 
-void write_line(const std::string& line) {
-  const auto& write = inference::answer_output().write;
-  if (write)
-    write(line);
-  else
-    out(line);
-}
-
 // The chapter a stored "use chapter:" entry names by one quoted text.
 std::optional<std::string> used_chapter(const Term& entry) {
-  if (!entry.is("s", 1)) return std::nullopt;
+  if (!entry.is(alt::s, 1)) return std::nullopt;
   const Term& comm = entry.arg(0);
-  if (!comm.is("comm", 2) || !comm.arg(0).is_str() || comm.arg(0).as_str() != "use chapter") return std::nullopt;
+  if (!comm.is(alt::comm, 2) || !comm.arg(0).is_str() || comm.arg(0).as_str() != "use chapter") return std::nullopt;
   const Term& s = comm.arg(1);
-  if (!s.is("s", 3) || !s.arg(0).is("s", 1)) return std::nullopt;
+  if (!s.is(alt::s, 3) || !s.arg(0).is(alt::s, 1)) return std::nullopt;
   const Term& np = s.arg(0).arg(0);
-  if (!np.is("n", 1) || !np.arg(0).is("ml", 2)) return std::nullopt;
+  if (!np.is(alt::n, 1) || !np.arg(0).is(alt::ml, 2)) return std::nullopt;
   const Term& ll = np.arg(0).arg(1);
-  if (!ll.is("ll", 3) || !ll.arg(2).is("n", 0)) return std::nullopt;
+  if (!ll.is(alt::ll, 3) || !ll.arg(2).is(alt::n, 0)) return std::nullopt;
   const Term& el = ll.arg(1);
-  if (!el.is("n", 3) || !el.arg(1).is("s", 1) || !el.arg(1).arg(0).is_str()) return std::nullopt;
+  if (!el.is(alt::n, 3) || !el.arg(1).is(alt::s, 1) || !el.arg(1).arg(0).is_str()) return std::nullopt;
   return el.arg(1).arg(0).as_str();
 }
 
@@ -46,13 +39,13 @@ std::vector<std::string>& listing() {
 }  // namespace
 
 bool wc_header1(const Term& entry, const std::string& pad) {
-  if (entry.is("c", 2)) {
+  if (entry.is(alt::c, 2)) {
     auto sent = terms::from_generic::sent_list(entry.arg(0));
     std::string text = pad;
-    if (sent && write_sent(*sent, text)) write_line("\n" + text);
+    if (sent && write_sent(*sent, text)) inference::write_stream("\n" + text);
     return false;
   }
-  return entry.is("s", 1);
+  return entry.is(alt::s, 1);
 }
 
 bool wc_header(const Term& entry, int indent, bool& first) {

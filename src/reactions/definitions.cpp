@@ -10,13 +10,13 @@ namespace lumden::reactions {
 namespace {
 
 // Adds the definition at the end of the table unless it is there.
-void add_once(const char* kind, const std::string& a, const std::string& b) {
+void add_once(const FactKind& kind, const std::string& a, const std::string& b) {
   const Term fact = t::f(kind, {t::s(a), t::s(b)});
   if (!semantics().exists(fact)) semantics().assertz(fact);
 }
 
 // n(n, Noun, n): no determiner, no relative clause.
-bool bare_noun(const Term& np1) { return np1.is("n", 3) && np1.arg(0).is("n", 0) && np1.arg(2).is("n", 0); }
+bool bare_noun(const Term& np1) { return np1.is(alt::n, 3) && np1.arg(0).is(alt::n, 0) && np1.arg(2).is(alt::n, 0); }
 
 // The element as the writer writes it, without its leading blank; nothing
 // when it has no text.
@@ -30,13 +30,13 @@ std::optional<std::string> element_text(const Term& np1) {
 
 bool is_exclamation(const Term& sent) {
   auto type = terms::get_senttype(sent);
-  return type && type->is("s", 1) && type->arg(0).is_str() && type->arg(0).as_str() == "e";
+  return type && type->is(alt::s, 1) && type->arg(0).is_str() && type->arg(0).as_str() == "e";
 }
 
 }  // namespace
 
 std::optional<std::string> sem_pred(const Term& verb) {
-  if (!verb.is("w", 4) || !verb.arg(1).is_str()) return std::nullopt;
+  if (!verb.is(alt::w, 4) || !verb.arg(1).is_str()) return std::nullopt;
   const std::string& base = verb.arg(1).as_str();
   for (const char* kind : {"be", "mean", "equal"})
     if (base == kind) return std::string(kind);
@@ -45,18 +45,18 @@ std::optional<std::string> sem_pred(const Term& verb) {
 
 bool assert_str_is(const std::string& kind, const std::string& word, const std::string& word2) {
   if (kind == "be") {
-    add_once("is0", word, word2);
+    add_once(fact::is0, word, word2);
     return true;
   }
   if (kind == "equal") {
-    add_once("eq0", word, word2);
+    add_once(fact::eq0, word, word2);
     return true;
   }
   return false;
 }
 
 bool assert_sem1(const std::string& text, const std::string& text2) {
-  add_once("means", text, text2);
+  add_once(fact::means, text, text2);
   return true;
 }
 

@@ -11,15 +11,17 @@
 #include <string_view>
 
 #include "analyser/word_values.h"
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/live.h"
 #include "inference/prove.h"
 #include "reactions/execute_cases.h"
-#include "reactions/script_services.h"
 #include "reactions/trace.h"
 #include "runtime/output.h"
+#include "scripts/blocks.h"
+#include "scripts/vm.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
@@ -45,31 +47,31 @@ bool object(const Term& sent, std::string_view keyword) {
   return terms::get_dirobjnoun(sent, [&](const Term& n) { return is_kw(n, keyword) ? kStop : kNext; });
 }
 
-bool is_n(const Term& t) { return t.is("n", 0); }
+bool is_n(const Term& t) { return t.is(alt::n, 0); }
 
 // The one word of a determiner d(Words): Words a plain list or a
 // conjunction list ml(_, ll(_, Word, n)) of exactly one word.
 std::optional<Term> single_determiner_word(const Term& determ) {
-  if (!determ.is("d", 1)) return std::nullopt;
+  if (!determ.is(alt::d, 1)) return std::nullopt;
   const Term& words = determ.arg(0);
   if (words.is_list()) {
     if (words.elements().size() != 1) return std::nullopt;
     return words.elements()[0];
   }
-  if (words.is("ml", 2) && words.arg(1).is("ll", 3) && is_n(words.arg(1).arg(2))) return words.arg(1).arg(1);
+  if (words.is(alt::ml, 2) && words.arg(1).is(alt::ll, 3) && is_n(words.arg(1).arg(2))) return words.arg(1).arg(1);
   return std::nullopt;
 }
 
 // n(d([Adjective]), Noun, n)
 bool adjective_noun_shape(const Term& element, std::string_view adjective, std::string_view noun) {
-  if (!element.is("n", 3) || !is_n(element.arg(2))) return false;
+  if (!element.is(alt::n, 3) || !is_n(element.arg(2))) return false;
   auto word = single_determiner_word(element.arg(0));
   return word && is_kw(*word, adjective) && is_kw(element.arg(1), noun);
 }
 
 // n(n, Noun, n)
 bool bare_noun_shape(const Term& element, std::string_view noun) {
-  return element.is("n", 3) && is_n(element.arg(0)) && is_n(element.arg(2)) && is_kw(element.arg(1), noun);
+  return element.is(alt::n, 3) && is_n(element.arg(0)) && is_n(element.arg(2)) && is_kw(element.arg(1), noun);
 }
 
 // Some switch phrase: the preposition, then the element's shape. A switch
@@ -81,10 +83,10 @@ bool switch_phrase(const Term& sent, std::string_view prep, const std::function<
   auto phrase = [&](const Term& element, const std::string& p) { return p == prep && shape(element) ? kStop : kNext; };
   if (terms::get_advmnp_p(sent, phrase) || terms::get_indirobjnp_p(sent, phrase)) return true;
   return terms::get_dirobjnounp(sent, [&](const Term& element) {
-    if (!element.is("n", 3)) return kNext;
+    if (!element.is(alt::n, 3)) return kNext;
     auto particle = single_determiner_word(element.arg(0));
     if (!particle || !is_kw(*particle, prep)) return kNext;
-    return shape(t::f("n", {t::f("n"), element.arg(1), element.arg(2)})) ? kStop : kNext;
+    return shape(t::f(alt::n, {t::f(alt::n), element.arg(1), element.arg(2)})) ? kStop : kNext;
   });
 }
 
@@ -102,20 +104,20 @@ bool turn_switch(const Term& sent, std::string_view prep, std::string_view noun)
 // The exact imperative form: no subject, one plain verb element with only a
 // direct object, and that object one bare noun. Gives (verb, noun).
 std::optional<std::pair<Term, Term>> exact_form(const Term& sent) {
-  if (!sent.is("s", 3) || !is_n(sent.arg(0)) || !sent.arg(2).is("o", 0)) return std::nullopt;
+  if (!sent.is(alt::s, 3) || !is_n(sent.arg(0)) || !sent.arg(2).is(alt::o, 0)) return std::nullopt;
   const Term& predp = sent.arg(1);
-  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return std::nullopt;
+  if (!predp.is(alt::p, 1) || !predp.arg(0).is(alt::vp, 1)) return std::nullopt;
   const Term& verbs = predp.arg(0).arg(0);
-  if (!verbs.is("ml", 2) || !verbs.arg(1).is("ll", 3) || !is_n(verbs.arg(1).arg(2))) return std::nullopt;
+  if (!verbs.is(alt::ml, 2) || !verbs.arg(1).is(alt::ll, 3) || !is_n(verbs.arg(1).arg(2))) return std::nullopt;
   const Term& element = verbs.arg(1).arg(1);
-  if (!element.is("vp", 5) || !is_n(element.arg(2)) || !is_n(element.arg(3)) || !is_n(element.arg(4)))
+  if (!element.is(alt::vp, 5) || !is_n(element.arg(2)) || !is_n(element.arg(3)) || !is_n(element.arg(4)))
     return std::nullopt;
   const Term& dirobj = element.arg(1);
-  if (!dirobj.is("d", 1) || !dirobj.arg(0).is("n", 1)) return std::nullopt;
+  if (!dirobj.is(alt::d, 1) || !dirobj.arg(0).is(alt::n, 1)) return std::nullopt;
   const Term& nouns = dirobj.arg(0).arg(0);
-  if (!nouns.is("ml", 2) || !nouns.arg(1).is("ll", 3) || !is_n(nouns.arg(1).arg(2))) return std::nullopt;
+  if (!nouns.is(alt::ml, 2) || !nouns.arg(1).is(alt::ll, 3) || !is_n(nouns.arg(1).arg(2))) return std::nullopt;
   const Term& noun = nouns.arg(1).arg(1);
-  if (!noun.is("n", 3) || !is_n(noun.arg(0)) || !is_n(noun.arg(2))) return std::nullopt;
+  if (!noun.is(alt::n, 3) || !is_n(noun.arg(0)) || !is_n(noun.arg(2))) return std::nullopt;
   return std::make_pair(element.arg(0), noun.arg(1));
 }
 
@@ -125,53 +127,51 @@ bool exact(const Term& sent, std::string_view verb_kw, std::string_view noun_kw)
 }
 
 // A switch turned on: exactly one fact of its name remains.
-void switch_on(FactDb& db, std::string_view name) {
-  db.clear(name);
-  db.add(name);
+void switch_on(FactDb& db, const FactKind& kind) {
+  db.clear(kind);
+  db.add(kind);
 }
 
 const Term& short_answers() {
-  static const Term f = t::f("flag", {t::i(1), t::i(1)});
+  static const Term f = t::f(fact::flag, {t::i(1), t::i(1)});
   return f;
 }
 
 // ---- The cases ---------------------------------------------------------------
 
-// Case 5: "Calculate the mean(@X); ..." over the other clauses.
+// A calculation: "Calculate the mean(@X); ..." over the other clauses.
 std::optional<std::string> calculate(const Term& sent) {
-  if (!sent.is("b", 1) || !sent.arg(0).is_list() || sent.arg(0).elements().empty()) return std::nullopt;
+  if (!sent.is(alt::b, 1) || !sent.arg(0).is_list() || sent.arg(0).elements().empty()) return std::nullopt;
   const Terms& clauses = sent.arg(0).elements();
   const Term first = terms::cla_sent(clauses[0]);
   if (!verb(first, "calculate")) return std::nullopt;
   trace_comm(sent);
   auto calc = terms::get_calc_fun(first);
   if (!calc) return std::nullopt;
-  const Term rest = t::f("b", {t::l(Terms(clauses.begin() + 1, clauses.end()))});
-  inference::AnswerOutput& a = inference::answer_output();
+  const Term rest = t::f(alt::b, {t::l(Terms(clauses.begin() + 1, clauses.end()))});
   // The answer bracket is closed however the calculation ends.
-  if (a.open) a.open();
+  inference::open_ansstream();
   const inference::Mark m = inference::mark();
   try {
     inference::calc_amount(calc->fun, calc->var, rest, inference::new_env());
   } catch (...) {
-    if (a.close) a.close();
+    inference::close_ansstream();
     throw;
   }
   inference::undo(m);
-  if (a.close) a.close();
+  inference::close_ansstream();
   return "OK.";
 }
 
-// Case 11: the virtual machine runs inside this call until it is stopped.
-std::optional<std::string> start_vm() {
-  auto& run_vm = script_services().run_vm;
-  if (!run_vm) return std::nullopt;
+// The virtual machine runs inside this call until it is stopped.
+std::string start_vm() {
   out("\nStarting virtual machine 1.0.");
-  run_vm();
+  scripts::run_vm();
   return "Virtual machine 1.0 is stopped.";
 }
 
-// Case 28: the sentence proved as a goal; the first proof commits.
+// The user's own action or a built-in function: the sentence proved as a
+// goal; the first proof commits.
 bool user_action(const Term& sent) {
   auto goal = terms::to_generic::csent_list(sent);
   if (!goal) return false;
@@ -185,24 +185,24 @@ bool user_action(const Term& sent) {
 
 std::string execute(const Term& sent) {
   FactDb& db = ds();
-  // 1 to 3: run control.
+  // Run control.
   if (verb(sent, "stop")) {
-    put_stop();
+    scripts::put_stop();
     return "Stop.";
   }
   if (verb(sent, "pause")) {
-    db.add("pause_flag");
+    db.add(fact::pause_flag);
     return "Pause.";
   }
   if (verb(sent, "continue")) {
-    db.clear("pause_flag");
+    db.clear(fact::pause_flag);
     return "Continue.";
   }
-  // 4: the rules of a chain, after the user's confirmation.
+  // The rules of a chain, after the user's confirmation.
   if (verb(sent, "forget") && object(sent, "rule")) return inference::del_rules(sent);
-  // 5
+  // A calculation over the clauses after the first.
   if (auto reply = calculate(sent)) return *reply;
-  // 6 to 9: short and full answers.
+  // Short and full answers.
   if (turn_switch(sent, "on", "short", "answer")) {
     if (db.exists(short_answers())) return "I already turned on short answers.";
     db.assertz(short_answers());
@@ -213,84 +213,84 @@ std::string execute(const Term& sent) {
     db.retract_all(short_answers());
     return "OK.";
   }
-  // 10 to 12: the virtual machine.
+  // The virtual machine.
   if (turn_switch(sent, "on", "virtual", "machine")) {
-    if (vm_state().exists("vm_flag")) return "Virtual machine 1.0 is already running.";
-    if (auto reply = start_vm()) return *reply;
+    if (vm_state().exists(fact::vm_flag)) return "Virtual machine 1.0 is already running.";
+    return start_vm();
   }
   if (turn_switch(sent, "off", "virtual", "machine")) {
-    vm_state().add("stop_vm_flag");
+    vm_state().add(fact::stop_vm_flag);
     return "OK.";
   }
-  // 13, 14: the conscience.
+  // The conscience.
   if (turn_switch(sent, "on", "conscience")) {
-    switch_on(db, "conscience_flag");
+    switch_on(db, fact::conscience_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "conscience")) {
-    db.clear("conscience_flag");
+    db.clear(fact::conscience_flag);
     return "OK.";
   }
-  // 15, 16: the answer file appended to or rewritten.
+  // The answer file appended to or rewritten.
   if (exact(sent, "add", "answer")) {
-    db.add("add_flag");
+    db.add(fact::add_flag);
     // Without an answer window there is nothing to show again: the mode
     // is set all the same.
     refresh_answer_window();
     return "OK.";
   }
   if (exact(sent, "overwrite", "answer")) {
-    db.clear("add_flag");
+    db.clear(fact::add_flag);
     return "OK.";
   }
-  // 17, 18: forecasts remembered.
+  // Forecasts remembered.
   if (verb(sent, "remember") && object(sent, "forecast")) {
-    switch_on(db, "remem_forec_flag");
+    switch_on(db, fact::remem_forec_flag);
     return "OK.";
   }
   if (verb(sent, "forget") && object(sent, "forecast")) {
-    db.clear("remem_forec_flag");
+    db.clear(fact::remem_forec_flag);
     return "OK.";
   }
-  // 19, 20: the step trace.
+  // The step trace.
   if (turn_switch(sent, "on", "trace")) {
-    switch_on(db, "trace_flag");
+    switch_on(db, fact::trace_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "trace")) {
-    db.clear("trace_flag");
+    db.clear(fact::trace_flag);
     return "OK.";
   }
-  // 21: the combination search.
+  // The combination search.
   if (verb(sent, "combine")) {
     if (auto reply = combine_case(sent)) return *reply;
   }
-  // 22 to 25: sound and the display of sentence terms.
+  // Sound and the display of sentence terms.
   if (turn_switch(sent, "on", "sound")) {
-    switch_on(db, "beep_flag");
+    switch_on(db, fact::beep_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "sound")) {
-    db.clear("beep_flag");
+    db.clear(fact::beep_flag);
     return "OK.";
   }
   if (turn_switch(sent, "on", "object")) {
-    switch_on(db, "object_flag");
+    switch_on(db, fact::object_flag);
     return "OK.";
   }
   if (turn_switch(sent, "off", "object")) {
-    db.clear("object_flag");
+    db.clear(fact::object_flag);
     return "OK.";
   }
-  // 26, 27: the knowledge base erased after the user's confirmation.
+  // The knowledge base erased after the user's confirmation.
   if (exact(sent, "erase", "knowledge")) {
     const bool erased = erase_knowledge();
-    db.add("edit_flag");
+    db.add(fact::edit_flag);
     return erased ? "Knowledge base was erased." : "Knowledge base was not erased.";
   }
-  // 28: the user's own actions and the built-in functions.
+  // The user's own actions and the built-in functions.
   if (user_action(sent)) return "";
-  // 29
+  // Nothing else took it.
   return "Now I can't execute this action.";
 }
 

@@ -1,5 +1,6 @@
 // The imperative executor: imperative sentences, compound sentences,
-// predicates and function sentences (cases 26 to 29 of reaction).
+// predicates and function sentences, which reaction hands on when no
+// statement or command took them.
 #pragma once
 
 #include <string>

@@ -24,16 +24,16 @@
 namespace lumden::reactions {
 namespace {
 
-bool has(std::string_view kind) { return dialogue_state().exists(kind); }
+bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
 
 // A dictionary verb reading in the future form ("will" and the verb).
 bool future_verb(const Term& w) {
-  return w.is("w", 4) && w.arg(2).is("v", 1) && w.arg(3).is_int() && w.arg(3).as_int() == 10;
+  return w.is(alt::w, 4) && w.arg(2).is(alt::v, 1) && w.arg(3).is_int() && w.arg(3).as_int() == 10;
 }
 
 // The inference pass: every conclusion of every rule, each handled in turn.
 void forecast1() {
-  dialogue_state().assertz(t::f("unify_tense_flag"));
+  dialogue_state().assertz(t::f(fact::unify_tense_flag));
   inference::frw_inf([](const Term& conclusion) {
     if (auto sent = terms::from_generic::sent_list(conclusion)) forecast2(*sent);
     return kNext;
@@ -44,16 +44,16 @@ void forecast1() {
 void set_wait_t(double seconds) {
   const long hundredths = std::lround(seconds * 100.0);
   FactDb& state = dialogue_state();
-  state.clear("wait_t");
+  state.clear(fact::wait_t);
   try {
-    state.assertz(t::f("wait_t", {t::i(static_cast<std::int32_t>(hundredths))}));
+    state.assertz(t::f(fact::wait_t, {t::i(static_cast<std::int32_t>(hundredths))}));
   } catch (const std::invalid_argument&) {
-    state.assertz(t::f("wait_t", {t::r(static_cast<double>(hundredths))}));
+    state.assertz(t::f(fact::wait_t, {t::r(static_cast<double>(hundredths))}));
   }
 }
 
 int wait_hundredths() {
-  auto f = dialogue_state().first("wait_t");
+  auto f = dialogue_state().first(fact::wait_t);
   if (!f) return 0;
   const Term& v = f->arg(0);
   return v.is_int() ? v.as_int() : static_cast<int>(std::lround(v.as_real()));
@@ -61,8 +61,8 @@ int wait_hundredths() {
 
 // The user's Break while modelling waits ends modelling.
 void check_modelling_break() {
-  if (!has("break_flag")) return;
-  dialogue_state().clear("modell_flag");
+  if (!has(fact::break_flag)) return;
+  dialogue_state().clear(fact::modell_flag);
   throw RunError(0);
 }
 
@@ -73,7 +73,7 @@ void wait_step() {
   do {
     ui().process_events();
     check_modelling_break();
-    if (!has("modell_flag")) return;
+    if (!has(fact::modell_flag)) return;
     if (Clock::now() >= until) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } while (true);
@@ -89,13 +89,13 @@ void forec_err(int code) {
 }
 
 void remem_forec(const Term& term) {
-  if (!has("remem_forec_flag")) return;
-  kb::insert_kb(0, kb::get_work_chain("future"), t::f("c", {term, t::f("a", {t::s("true")})}));
+  if (!has(fact::remem_forec_flag)) return;
+  kb::insert_kb(0, kb::get_work_chain("future"), t::f(alt::c, {term, t::f(alt::a, {t::s("true")})}));
   inference::kb_changed();
 }
 
 bool forecast2(const Term& sent) {
-  if (sent.is("comm", 2) || sent.is("comm2", 2) || sent.is("fun", 2)) {
+  if (sent.is(alt::comm, 2) || sent.is(alt::comm2, 2) || sent.is(alt::fun, 2)) {
     (void)execute(sent);
     return true;
   }
@@ -112,7 +112,7 @@ bool forecast2(const Term& sent) {
 }
 
 std::string forecast() {
-  if (has("probl_id0")) {
+  if (has(fact::probl_id0)) {
     out(std::string("\n") + kForecastInProblem);
     return "";
   }
@@ -121,7 +121,7 @@ std::string forecast() {
   } catch (const RunError& e) {
     forec_err(e.code());
   }
-  dialogue_state().clear("unify_tense_flag");
+  dialogue_state().clear(fact::unify_tense_flag);
   const std::string present = kb::get_work_chain("present");
   if (kb::adj_ind_del(present)) {
     const auto names = extdb::chain_names(DbSelector::kb);
@@ -137,23 +137,23 @@ std::string forecast() {
 
 std::optional<std::string> forecast(const std::string& mode, double seconds) {
   if (mode == "off") {
-    dialogue_state().clear("modell_flag");
+    dialogue_state().clear(fact::modell_flag);
     return std::string();
   }
   if (mode != "on") return std::nullopt;
-  if (has("probl_id0")) {
+  if (has(fact::probl_id0)) {
     out(std::string("\n") + kForecastInProblem);
     return std::string();
   }
-  dialogue_state().clear("modell_flag");
-  dialogue_state().assertz(t::f("modell_flag"));
+  dialogue_state().clear(fact::modell_flag);
+  dialogue_state().assertz(t::f(fact::modell_flag));
   set_wait_t(seconds);
   do {
     forecast();
     ui().process_events();
     check_modelling_break();
     wait_step();
-  } while (has("modell_flag"));
+  } while (has(fact::modell_flag));
   return std::string();
 }
 
@@ -161,7 +161,7 @@ std::optional<std::string> sel_forec_args(const Term& tokens) {
   if (!tokens.is_list()) return std::nullopt;
   const Terms& toks = tokens.elements();
   auto str = [](const Term& tok) -> std::optional<std::string> {
-    if (tok.is("s", 1) && tok.arg(0).is_str()) return tok.arg(0).as_str();
+    if (tok.is(alt::s, 1) && tok.arg(0).is_str()) return tok.arg(0).as_str();
     return std::nullopt;
   };
   if (!toks.empty() && str(toks[0]) == "off") return forecast("off", 0.0);
@@ -170,9 +170,9 @@ std::optional<std::string> sel_forec_args(const Term& tokens) {
   if (!mode) return std::nullopt;
   const Term& n = toks[1];
   double seconds = 0;
-  if (n.is("i", 1) && n.arg(0).is_int())
+  if (n.is(alt::i, 1) && n.arg(0).is_int())
     seconds = n.arg(0).as_int();
-  else if (n.is("r", 1) && n.arg(0).is_real())
+  else if (n.is(alt::r, 1) && n.arg(0).is_real())
     seconds = n.arg(0).as_real();
   else
     return std::nullopt;

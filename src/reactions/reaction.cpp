@@ -9,10 +9,15 @@
 #include "reactions/commands.h"
 #include "reactions/execute.h"
 #include "reactions/questions.h"
-#include "reactions/script_services.h"
 #include "reactions/statements.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scripts/chapters.h"
+#include "scripts/compile.h"
+#include "scripts/cycles.h"
+#include "scripts/if_blocks.h"
+#include "scripts/reactions.h"
+#include "scripts/subroutines.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -34,56 +39,53 @@ bool for_each_fact(const Term& pattern, Handler handler) {
 
 std::string str_arg(const Term& fact, int i) { return fact.arg(i).is_str() ? fact.arg(i).as_str() : std::string(); }
 
-// Cases 1 to 5: a recording or skipping mode sees the sentence first. An
-// empty slot is a mode that is not there: it takes nothing.
+// The recording and skipping modes of the scripts see the sentence first:
+// a chapter or a chain being recorded, a cycle, a subroutine or an if block
+// being skipped to its end, one try for each fact of the mode.
 bool mode_case(const Term& sent) {
-  const ScriptServices& s = script_services();
   const Term any = Term::any();
-  if (s.chk_chapt && for_each_fact(t::f("block_flag1", {t::s("chapt"), any}),
-                                   [&](const Term&) { return s.chk_chapt(sent); }))
+  if (for_each_fact(t::f(fact::block_flag1, {t::s("chapt"), any}),
+                    [&](const Term&) { return scripts::chk_chapt(sent); }))
     return true;
-  if (s.chk_compile &&
-      for_each_fact(t::f("block_flag", {t::s("comp")}), [&](const Term&) { return s.chk_compile(sent); }))
+  if (for_each_fact(t::f(fact::block_flag, {t::s("comp")}), [&](const Term&) { return scripts::chk_compile(sent); }))
     return true;
-  if (s.chk_end_cycle && for_each_fact(t::f("end_cycle_flag", {any}), [&](const Term& f) {
-        return s.chk_end_cycle(str_arg(f, 0), sent);
-      }))
+  if (for_each_fact(t::f(fact::end_cycle_flag, {any}),
+                    [&](const Term& f) { return scripts::chk_end_cycle(str_arg(f, 0), sent); }))
     return true;
-  if (s.chk_sub &&
-      for_each_fact(t::f("call_flag", {any}), [&](const Term& f) { return s.chk_sub(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f(fact::call_flag, {any}), [&](const Term& f) { return scripts::chk_sub(str_arg(f, 0), sent); }))
     return true;
-  if (s.chk_end_if &&
-      for_each_fact(t::f("end_if_flag", {any}), [&](const Term& f) { return s.chk_end_if(str_arg(f, 0), sent); }))
+  if (for_each_fact(t::f(fact::end_if_flag, {any}),
+                    [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
     return true;
   return false;
 }
 
-// Cases 26 to 29: function and predicate sentences, compound sentences and
-// imperatives go to the executor, which always gives a reply.
+// Function and predicate sentences, compound sentences and imperatives go
+// to the executor, which always gives a reply.
 bool executes(const Term& sent) {
-  if (sent.is("fun", 2) || sent.is("pred", 2) || sent.is("b", 1)) return true;
-  return sent.is("s", 3) && sent.arg(2).is("o", 0);
+  if (sent.is(alt::fun, 2) || sent.is(alt::pred, 2) || sent.is(alt::b, 1)) return true;
+  return sent.is(alt::s, 3) && sent.arg(2).is(alt::o, 0);
 }
 
-// Case 30: a rule goes to the rules work chain.
+// A rule goes to the rules work chain.
 bool rule_case(const Term& sent) {
-  if (!sent.is("c", 2)) return false;
+  if (!sent.is(alt::c, 2)) return false;
   auto head = terms::to_generic::sent_list(terms::cla_sent(sent.arg(0)));
   if (!head) return false;
   auto body = terms::to_generic::body_list(sent.arg(1));
   if (!body) return false;
-  kb::insert_kb(1, kb::get_work_chain("misc"), t::f("c", {*head, *body}));
+  kb::insert_kb(1, kb::get_work_chain("misc"), t::f(alt::c, {*head, *body}));
   inference::kb_changed();
   extdb::flush(DbSelector::kb);
   write_reply("Rule accepted.");
   return true;
 }
 
-// Case 36: nothing took the sentence; the run stops through the flags.
+// Nothing took the sentence: the run stops through the flags.
 void no_reaction() {
   write_reply(" No reaction for this sentence.");
-  ds().add("stop_flag");
-  ds().add("edit_flag");
+  ds().add(fact::stop_flag);
+  ds().add(fact::edit_flag);
 }
 
 }  // namespace
@@ -95,16 +97,22 @@ void write_reply(const std::string& reply) {
 }
 
 void reaction(int leading_blanks, const std::string& text, const Term& sent) {
-  if (mode_case(sent)) return;                                 // 1-5
-  if (ins_statem(sent)) return;                                // 6
-  if (command_case(leading_blanks, text, sent)) return;        // 7-25
-  if (executes(sent)) {                                        // 26-29
+  if (mode_case(sent)) return;
+  if (ins_statem(sent)) return;  // statements, word definitions, the conscience
+  if (command_case(leading_blanks, text, sent)) return;
+  if (executes(sent)) {
     write_reply(execute(sent));
     return;
   }
-  if (rule_case(sent)) return;                                 // 30
-  if (question_case(sent)) return;                             // 31-35
-  no_reaction();                                               // 36
+  if (rule_case(sent)) return;
+  if (question_case(sent)) return;
+  no_reaction();
+}
+
+void install_reactions() {
+  scripts::SentenceReactions& r = scripts::sentence_reactions();
+  r.react = [](const Term& sent) { reaction(0, "", sent); };
+  r.execute = [](const Term& sent) { write_reply(execute(sent)); };
 }
 
 }  // namespace lumden::reactions

@@ -20,4 +20,9 @@ void reaction(int leading_blanks, const std::string& text, const Term& sent);
 // A line break and the reply on the current output; nothing for "".
 void write_reply(const std::string& reply);
 
+// Installs the reactions the scripts hand a chain's sentences to, and the
+// executor they carry function sentences and imperatives out with
+// (scripts/reactions.h). The program calls it once at its start.
+void install_reactions();
+
 }  // namespace lumden::reactions

@@ -17,16 +17,16 @@ namespace lumden::reactions {
 namespace {
 
 const Term& true_body() {
-  static const Term body = t::f("a", {t::s("true")});
+  static const Term body = t::f(alt::a, {t::s("true")});
   return body;
 }
 
-bool is_statement(const Term& sent) { return sent.is("s", 3) && sent.arg(2).is("s", 1); }
+bool is_statement(const Term& sent) { return sent.is(alt::s, 3) && sent.arg(2).is(alt::s, 1); }
 
-Term with_type(const Term& sent, const Term& type) { return t::f("s", {sent.arg(0), sent.arg(1), type}); }
+Term with_type(const Term& sent, const Term& type) { return t::f(alt::s, {sent.arg(0), sent.arg(1), type}); }
 
 const Term& plain_type() {
-  static const Term type = t::f("s", {t::s("n")});
+  static const Term type = t::f(alt::s, {t::s("n")});
   return type;
 }
 
@@ -35,7 +35,7 @@ const Term& plain_type() {
 bool store_statement(const std::string& chain, const Term& sent) {
   auto head = terms::to_generic::sent_list(sent);
   if (!head) return false;
-  kb::insert_kb(1, chain, t::f("c", {*head, true_body()}));
+  kb::insert_kb(1, chain, t::f(alt::c, {*head, true_body()}));
   // The proofs that follow see the new entry.
   inference::kb_changed();
   return true;
@@ -63,23 +63,23 @@ std::set<Term> conscience_now() {
 // `budget` is what may still be stored; at 0 the pass stops.
 bool consc_pass(int& budget) {
   FactDb& ds = dialogue_state();
-  ds.clear("got_consc_flag");
+  ds.clear(fact::got_consc_flag);
   // Read once a pass: during the pass only the pass itself adds to the chain.
   std::set<Term> held = conscience_now();
   inference::frw_inf("consc_rules", [&](const Term& conclusion) {
     if (!held.insert(conclusion).second) return kNext;
     put_got_consc_flag();
-    kb::insert_kb(1, "conscience", t::f("c", {conclusion, true_body()}));
+    kb::insert_kb(1, "conscience", t::f(alt::c, {conclusion, true_body()}));
     inference::kb_changed();
     return --budget > 0 ? kNext : kStop;
   });
-  return ds.exists("got_consc_flag");
+  return ds.exists(fact::got_consc_flag);
 }
 
 }  // namespace
 
 void put_got_consc_flag() {
-  if (!dialogue_state().exists("got_consc_flag")) dialogue_state().add("got_consc_flag");
+  if (!dialogue_state().exists(fact::got_consc_flag)) dialogue_state().add(fact::got_consc_flag);
 }
 
 void insert_consc() {
@@ -89,7 +89,7 @@ void insert_consc() {
       // Rules that never reach a fixed point: each pass derives something
       // new, or one pass never ends since what it stores feeds its own
       // proofs. What was stored stays in "conscience".
-      dialogue_state().clear("got_consc_flag");
+      dialogue_state().clear(fact::got_consc_flag);
       write_reply(kConscBound);
       return;
     }
@@ -97,14 +97,14 @@ void insert_consc() {
 }
 
 std::optional<Term> chk_get_probl(const Term& type) {
-  if (dialogue_state().retract(t::f("probl_flag"))) return type;
-  if (type.is("s", 1)) return plain_type();
+  if (dialogue_state().retract(t::f(fact::probl_flag))) return type;
+  if (type.is(alt::s, 1)) return plain_type();
   return std::nullopt;
 }
 
 bool ins_statem(const Term& sent) {
   FactDb& ds = dialogue_state();
-  if (ds.exists("conscience_flag")) {
+  if (ds.exists(fact::conscience_flag)) {
     if (!is_statement(sent)) return false;
     if (!store_statement(section_chain(), with_type(sent, plain_type()))) return false;
     extdb::flush(DbSelector::kb);
@@ -112,8 +112,8 @@ bool ins_statem(const Term& sent) {
     accepted("Got it.");
     return true;
   }
-  if (ds.exists("probl_id0")) {
-    if (!sent.is("s", 3)) return false;
+  if (ds.exists(fact::probl_id0)) {
+    if (!sent.is(alt::s, 3)) return false;
     auto type = chk_get_probl(sent.arg(2));
     if (!type) return false;
     if (!store_statement(kb::get_work_chain("main"), with_type(sent, *type))) return false;

@@ -1,15 +1,15 @@
 // Statement acceptance: what the dialogue does with a statement. Four ways
-// are tried in order, the first that applies takes the sentence:
+// are tried in this order, the first that applies takes the sentence:
 //
-//   1. the conscience is on (conscience_flag): the statement is stored in
-//      the current work chain, then the rules of the chain "consc_rules"
-//      draw their conclusions into the chain "conscience"; "Got it.";
-//   2. a problem is open (probl_id0): the statement goes to the problem's
-//      chain "pr_sp_" + name; the first sentence after "solve problem" (the
-//      problem's goal) keeps its own type, even a question; "Accepted.";
-//   3. a word definition (definitions.h): "Semantics accepted.";
-//   4. an ordinary statement, stored in the work chain of the current
-//      section (by default "general") as c(Head, a("true")); "Accepted.".
+//   - the conscience is on (conscience_flag): the statement is stored in
+//     the current work chain, then the rules of the chain "consc_rules"
+//     draw their conclusions into the chain "conscience"; "Got it.";
+//   - a problem is open (probl_id0): the statement goes to the problem's
+//     chain "pr_sp_" + name; the first sentence after "solve problem" (the
+//     problem's goal) keeps its own type, even a question; "Accepted.";
+//   - a word definition (definitions.h): "Semantics accepted.";
+//   - an ordinary statement, stored in the work chain of the current
+//     section (by default "general") as c(Head, a("true")); "Accepted.".
 //
 // Stored heads have the statement type s("n") ("!" is not kept).
 #pragma once

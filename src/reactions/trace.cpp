@@ -1,7 +1,7 @@
 #include "reactions/trace.h"
 
 #include "inference/prove.h"
-#include "inference/services.h"
+#include "inference/trace_dialog.h"
 #include "runtime/output.h"
 #include "terms/shared_state.h"
 
@@ -9,7 +9,7 @@ namespace lumden::reactions {
 
 namespace {
 
-bool trace_on() { return dialogue_state().exists("trace_flag"); }
+bool trace_on() { return dialogue_state().exists(fact::trace_flag); }
 
 }  // namespace
 
@@ -27,12 +27,7 @@ void trace_comm1(const std::string& prefix, const std::string& text) {
     WriteTo screen(Stream::screen);
     out("\n" + prefix + text);
   }
-  if (const auto& dialog = inference::engine_services().trace_dialog) dialog(false);
-}
-
-void put_stop() {
-  FactDb& ds = dialogue_state();
-  ds.add(ds.exists("run_chain_flag") || ds.exists("tell_flag") ? "stop_flag" : "edit_flag");
+  inference::dlg_continue_Create1();
 }
 
 }  // namespace lumden::reactions

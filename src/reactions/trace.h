@@ -1,7 +1,5 @@
 // The command trace: with the trace switch on, a "Try: " line before a
-// command (then a wait for Continue) and a "Success: " line after it; and
-// the stop requests of the imperative "stop", an undefined script variable
-// and the behaviours.
+// command (then a wait for Continue) and a "Success: " line after it.
 //
 // The trace lines go to the message window even while the answer file is
 // the current output.
@@ -19,10 +17,5 @@ std::string trace_comm(const Term& sent);
 // With trace_flag: writes "\n", prefix and text; without: nothing.
 void trace_comm1(const std::string& prefix, const std::string& text);
 
-// A request to stop: while a chain is run or told, stop_flag (the chain runs
-// and tellings end at their next step, the dialogue goes on); otherwise
-// edit_flag (the dialogue's pass ends after the current sentence). Writes
-// nothing: the caller gives its own reply.
-void put_stop();
 
 }  // namespace lumden::reactions

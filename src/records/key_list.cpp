@@ -146,7 +146,7 @@ void set_key_list_dialog(KeyListDialog dialog) { dialog_slot() = std::move(dialo
 
 bool dlg_dbmenu_Create() {
   auto field = app_state().first("curr_field");
-  if (!field || !dialog_slot()) return false;
+  if (!field) return false;
   const std::string name = field->arg(0).as_str();
   std::optional<BtSelector> tree = record_tree(name);
   if (!tree) return false;

@@ -71,9 +71,10 @@ class KeyList {
   std::string edit_;
 };
 
-// The modal dialog over the model, filled by the desktop: true when it was
-// closed with OK (the model's edit text is then the choice). Empty: the key
-// list cannot be shown.
+// The modal dialog over the model, which the desktop draws: true when it was
+// closed with OK (the model's edit text is then the choice). The Qt desktop
+// installs its dialog when it starts (shell/gui/key_list_qt.h), a test its
+// stand-in.
 using KeyListDialog = std::function<bool(KeyList& list)>;
 void set_key_list_dialog(KeyListDialog dialog);
 

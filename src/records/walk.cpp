@@ -10,6 +10,7 @@
 #include "records/record_state.h"
 #include "records/search.h"
 #include "records/storage.h"
+#include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -377,7 +378,7 @@ bool templ_se(const Term& tmpl) {
   if (found && chk_empty_search()) {
     read_value(*found);
     update_oldvals();
-    return record_dialogs().browse_create && record_dialogs().browse_create();
+    return record_dialogs().browse_create();
   }
   app_state().clear("end_flag");
   // Nothing matched: the example comes back in the Template dialog.
@@ -385,7 +386,7 @@ bool templ_se(const Term& tmpl) {
   set_flag("template_flag");
   clear_form();
   restore_templ();
-  return record_dialogs().template_create && record_dialogs().template_create();
+  return record_dialogs().template_create();
 }
 
 bool templ_match() {
@@ -393,7 +394,7 @@ bool templ_match() {
   set_flag("template_flag");
   clear_form();
   restore_templ();
-  return record_dialogs().template_create && record_dialogs().template_create();
+  return record_dialogs().template_create();
 }
 
 bool start_by_example(std::string_view mode) {
@@ -409,7 +410,7 @@ bool proc_templ() {
       file.keep();  // the Browse dialog, or the Template dialog again, holds it
       return true;
     }
-    if (record_dialogs().restore_main) record_dialogs().restore_main();
+    desktop().set_main_state(WinState::normal);  // back from the maximised search
     return true;
   }
   if (chk_mode("mark")) {

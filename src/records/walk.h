@@ -38,9 +38,9 @@ namespace lumden::records {
 
 // ---- The dialogs the walk opens --------------------------------------------------
 //
-// Filled by the desktop side; each gives false when its dialog could not be
-// opened. An empty slot is a dialog that is not there: the step that would
-// open it fails.
+// The record dialogs are the shell's (shell/record_dialogs.h), which stands
+// above the records: it fills these slots when the program starts. Each
+// gives false when its dialog could not be opened.
 struct RecordDialogs {
   // The modeless Template dialog on the main window, showing the form (the
   // stored search template); opening it opens the record file.
@@ -48,8 +48,6 @@ struct RecordDialogs {
   // The modeless Browse dialog on the main window, showing the record on the
   // form; the record file stays open while it lives.
   std::function<bool()> browse_create;
-  // The main window back from its maximised state. Empty: nothing.
-  std::function<void()> restore_main;
 };
 RecordDialogs& record_dialogs();
 

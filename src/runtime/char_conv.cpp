@@ -7,7 +7,7 @@
 namespace lumden {
 
 std::string conv_str(std::string_view text, const FactDb& conv_table) {
-  if (text.empty() || !conv_table.declared("wd")) return std::string(text);
+  if (text.empty() || !conv_table.declared(fact::wd)) return std::string(text);
   // The first wd fact of each character, in table order.
   std::array<int, 256> to;
   to.fill(-1);
@@ -16,7 +16,7 @@ std::string conv_str(std::string_view text, const FactDb& conv_table) {
     if (t.is_str() && t.as_str().size() == 1) return static_cast<unsigned char>(t.as_str()[0]);
     return -1;
   };
-  conv_table.each(t::f("wd", {t::any(), t::any()}), [&](const Term& fact) {
+  conv_table.each(t::f(fact::wd, {t::any(), t::any()}), [&](const Term& fact) {
     int from = char_of(fact.arg(0));
     int dest = char_of(fact.arg(1));
     if (from >= 0 && dest >= 0 && to[static_cast<std::size_t>(from)] < 0) to[static_cast<std::size_t>(from)] = dest;

@@ -9,6 +9,12 @@
 
 namespace lumden {
 
+// The one kind of a conversion table, wd(from, to); the program's table
+// (conv_table, terms/shared_state.h) is declared with it.
+namespace fact {
+LUMDEN_FACT_KIND(wd, "char, char")
+}  // namespace fact
+
 // Every character c replaced by d of the first wd(c, d) fact of the table
 // (the table's arguments are characters; one-character strings do as well);
 // characters without a fact stay.

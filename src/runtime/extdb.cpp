@@ -42,6 +42,11 @@ constexpr std::int64_t kFormat = 1;
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
 
+// The direction of one step along a chain or through a tree's keys.
+enum class Step { forward, backward };
+// What opening a database does when there is none yet.
+enum class IfMissing { create, fail };
+
 constexpr const char* kSchema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE types(id INTEGER PRIMARY KEY, sig BLOB NOT NULL UNIQUE);
@@ -75,7 +80,7 @@ void append_type_sig(std::string& out, const TypeRef& type0) {
     case TypeRef::Kind::String:
     case TypeRef::Kind::Symbol: out += "string"; return;
     case TypeRef::Kind::Char: out += "char"; return;
-    case TypeRef::Kind::Ref: out += "ref"; return;
+    case TypeRef::Kind::Reference: out += "ref"; return;
     case TypeRef::Kind::Named: out += t->name; return;
     case TypeRef::Kind::List:
       append_type_sig(out, *t->elem);
@@ -138,8 +143,8 @@ void exec(sqlite3* db, const char* sql, const std::string& what) {
   if (rc != SQLITE_OK) throw_sqlite(db, rc, what);
 }
 
-// Opens a connection. `create`: make the file (or memory database) if needed.
-DbHandle connect(const std::string& path, bool create, const std::string& label) {
+// Opens a connection, making the file (or memory database) if needed and asked.
+DbHandle connect(const std::string& path, IfMissing missing, const std::string& label) {
   // Before SQLite starts: no statistics of its memory use, which cost a lock
   // on every allocation (nothing reads them). Refused, harmlessly, once
   // SQLite has started.
@@ -150,7 +155,7 @@ DbHandle connect(const std::string& path, bool create, const std::string& label)
   (void)configured;
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  if (create) flags |= SQLITE_OPEN_CREATE;
+  if (missing == IfMissing::create) flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   DbHandle db(raw);
   if (rc != SQLITE_OK) {
@@ -808,7 +813,8 @@ class Store {
   // A link back to the chain's first term (walking forward) is a loop too,
   // and a walk from term to term that takes more steps than there ever were
   // terms goes round in a loop of links that agree.
-  std::optional<Ref> neighbour(Ref ref, bool forward) {
+  std::optional<Ref> neighbour(Ref ref, Step step) {
+    const bool forward = step == Step::forward;
     // The row read at the last step is the one wanted now, while no links changed.
     bool walking = ref == probe_.at && forward == probe_.forward && probe_.changes == chain_changes;
     TermRow r = walking ? probe_.row : row_or_throw(ref);
@@ -969,7 +975,8 @@ class Store {
 
   // Moves the cursor from its entry one step forward or backward; false
   // (cursor unchanged) at the end.
-  bool walk(OpenTree& t, bool forward) {
+  bool walk(OpenTree& t, Step step) {
+    const bool forward = step == Step::forward;
     Walk& w = forward ? t.forward : t.backward;
     stop(forward ? t.backward : t.forward);
     if (!w.live || w.gen != key_gen_) {
@@ -1406,7 +1413,7 @@ void check_writable(sqlite3* db, std::string_view name, const std::string& label
 
 std::shared_ptr<Store> new_memory_store(std::string_view name) {
   std::string label = memory_label(name);
-  DbHandle db = connect(":memory:", true, label);
+  DbHandle db = connect(":memory:", IfMissing::create, label);
   configure(db.get(), false, label);
   init_schema(db.get(), label);
   return std::make_shared<Store>(std::move(db), label);
@@ -1457,7 +1464,7 @@ void create_file(DbSelector sel, std::string_view name, Place place, bool scratc
   std::string sp = sqlite_path(name);
   remove_file(sp);
   remove_file(sp + "-journal");  // a stale journal must not be played into the new file
-  DbHandle db = connect(sp, true, label);
+  DbHandle db = connect(sp, IfMissing::create, label);
   configure(db.get(), true, label, scratch);
   init_schema(db.get(), label);
   auto st = std::make_shared<Store>(std::move(db), label);
@@ -1483,7 +1490,7 @@ void open(DbSelector sel, std::string_view name, Place place) {
     return;
   }
   check_file_to_open(name, label);
-  DbHandle db = connect(sqlite_path(name), false, label);
+  DbHandle db = connect(sqlite_path(name), IfMissing::fail, label);
   check_ours(db.get(), label);
   check_writable(db.get(), name, label);
   configure(db.get(), true, label);
@@ -1537,7 +1544,7 @@ void copy(DbSelector sel, std::string_view name, Place place) {
         throw RunError(err::kDbOpen, "cannot replace " + memory_label(name) + ": it is open");
     }
     std::string label = memory_label(name);
-    DbHandle db = connect(":memory:", true, label);
+    DbHandle db = connect(":memory:", IfMissing::create, label);
     configure(db.get(), false, label);
     backup_into(db.get(), src, "cannot copy " + src.label() + " to " + label);
     auto st = std::make_shared<Store>(std::move(db), label);
@@ -1556,7 +1563,7 @@ void copy(DbSelector sel, std::string_view name, Place place) {
   remove_file(tmp);
   remove_file(tmp + "-journal");
   try {
-    DbHandle db = connect(tmp, true, label);
+    DbHandle db = connect(tmp, IfMissing::create, label);
     configure(db.get(), true, label);
     backup_into(db.get(), src, "cannot copy " + src.label() + " to " + label);
   } catch (...) {
@@ -1603,8 +1610,10 @@ std::vector<std::string> memory_names() {
 
 namespace {
 
+enum class Side { front, back };
+
 // At the front or at the back of the chain, which its first term creates.
-Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, bool front) {
+Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, Side side) {
   Store& st = active(sel);
   return as_change(st, [&] {
     ChainInfo* c = st.find_chain(chain);
@@ -1612,18 +1621,19 @@ Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, c
       encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
       c = &st.chain_for_insert(chain);
     }
-    return front ? st.insert_term(*c, 0, c->first, type, term) : st.insert_term(*c, c->last, 0, type, term);
+    return side == Side::front ? st.insert_term(*c, 0, c->first, type, term)
+                               : st.insert_term(*c, c->last, 0, type, term);
   });
 }
 
 }  // namespace
 
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
-  return insert_at_end(sel, chain, type, term, false);
+  return insert_at_end(sel, chain, type, term, Side::back);
 }
 
 Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
-  return insert_at_end(sel, chain, type, term, true);
+  return insert_at_end(sel, chain, type, term, Side::front);
 }
 
 Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term) {
@@ -1668,9 +1678,9 @@ std::optional<Ref> chain_last(DbSelector sel, std::string_view chain) {
   return c->last;
 }
 
-std::optional<Ref> chain_next(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, true); }
+std::optional<Ref> chain_next(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, Step::forward); }
 
-std::optional<Ref> chain_prev(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, false); }
+std::optional<Ref> chain_prev(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, Step::backward); }
 
 bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield) {
   Store& st = active(sel);
@@ -1762,12 +1772,17 @@ void ChangeScope::commit() {
 
 namespace {
 
+// Whether a tree operation begins the database's transaction or takes the
+// store as it is (closing a tree, and the looks at its settings, its key
+// count and its cursor, which change nothing).
+enum class Txn { begin, as_is };
+
 // A tree selector whose database is closed is stale like any other.
-Store& tree_store(DbSelector sel, bool active_txn = true) {
+Store& tree_store(DbSelector sel, Txn txn = Txn::begin) {
   if (!is_open(sel))
     throw RunError(err::kBadTree, std::string("B+tree selector is not open: database ") + selector_name(sel) +
                                       " is closed");
-  return active_txn ? active(sel) : store_of(sel);
+  return txn == Txn::begin ? active(sel) : store_of(sel);
 }
 
 OpenTree& open_tree(Store& st, DbSelector sel, BtSelector bt) {
@@ -1808,7 +1823,7 @@ BtSelector bt_open(DbSelector sel, std::string_view name) {
 }
 
 void bt_close(DbSelector sel, BtSelector bt) {
-  Store& st = tree_store(sel, false);
+  Store& st = tree_store(sel, Txn::as_is);
   open_tree(st, sel, bt);
   st.open_trees.erase(bt.id);
 }
@@ -1821,10 +1836,10 @@ void bt_delete(DbSelector sel, std::string_view name) {
 
 std::vector<std::string> bt_names(DbSelector sel) { return store_of(sel).tree_names(); }
 
-int bt_keylen(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, false), sel, bt).keylen; }
-int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, false), sel, bt).order; }
+int bt_keylen(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, Txn::as_is), sel, bt).keylen; }
+int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, Txn::as_is), sel, bt).order; }
 std::int64_t bt_key_count(DbSelector sel, BtSelector bt) {
-  Store& st = tree_store(sel, false);
+  Store& st = tree_store(sel, Txn::as_is);
   return st.count_keys(open_tree(st, sel, bt).tree_id);
 }
 
@@ -1902,7 +1917,7 @@ std::optional<Ref> key_next(DbSelector sel, BtSelector bt) {
       found = st.seek(t, Store::Seek::first);
       break;
     case Cursor::State::on_entry:
-      found = st.walk(t, true);
+      found = st.walk(t, Step::forward);
       break;
     case Cursor::State::past_end:
       break;
@@ -1924,7 +1939,7 @@ std::optional<Ref> key_prev(DbSelector sel, BtSelector bt) {
     case Cursor::State::before_start:
       break;
     case Cursor::State::on_entry:
-      found = st.walk(t, false);
+      found = st.walk(t, Step::backward);
       break;
     case Cursor::State::past_end:
       found = st.seek(t, Store::Seek::last);
@@ -1938,7 +1953,7 @@ std::optional<Ref> key_prev(DbSelector sel, BtSelector bt) {
 }
 
 std::optional<std::pair<std::string, Ref>> key_current(DbSelector sel, BtSelector bt) {
-  Store& st = tree_store(sel, false);
+  Store& st = tree_store(sel, Txn::as_is);
   OpenTree& t = open_tree(st, sel, bt);
   if (t.cur.state != Cursor::State::on_entry) return std::nullopt;
   return std::make_pair(t.cur.key, t.cur.ref);

@@ -50,12 +50,12 @@ std::size_t hash_term(const Term& t, int depth) {
     case Term::Kind::Real: mix(t.as_real() == 0.0 ? 0 : std::hash<double>{}(t.as_real())); break;
     case Term::Kind::Str: mix(std::hash<std::string_view>{}(t.as_str())); break;
     case Term::Kind::Char: mix(t.as_char()); break;
-    case Term::Kind::Ref: mix(t.as_ref()); break;
+    case Term::Kind::Reference: mix(t.as_ref()); break;
     case Term::Kind::Any: break;
     case Term::Kind::List:
     case Term::Kind::Compound: {
       const Terms& items = t.is_list() ? t.elements() : t.args();
-      if (t.is_compound()) mix(std::hash<std::string_view>{}(t.functor()));
+      if (t.is_compound()) mix(t.name().id());
       mix(items.size());
       if (depth > 0)
         for (std::size_t k = 0; k < items.size() && k < 4; ++k) mix(hash_term(items[k], depth - 1));
@@ -138,14 +138,35 @@ class FactDb::WalkGuard {
   const FactDb& db_;
 };
 
+std::string FactKind::declaration() const {
+  std::string out(text());
+  if (!args_.empty()) out.append("(").append(args_).append(")");
+  return out;
+}
+
+namespace {
+
+std::string declarations(std::initializer_list<FactKind> kinds) {
+  std::string out;
+  for (const FactKind& k : kinds) out.append(k.declaration()).append(";");
+  return out;
+}
+
+}  // namespace
+
 FactDb::FactDb(std::string name, std::string_view decls) : name_(std::move(name)), decls_(parse_decls(decls)) {
   for (const FactDecl& d : decls_) {
     auto [it, fresh] = facts_.try_emplace(d.name);
     if (!fresh) throw std::invalid_argument("fact " + d.name + " declared twice in " + name_);
     it->second.decl = &d;
-    by_name_[Name(d.name).id()] = &it->second;
+    std::uint32_t id = Name(d.name).id();
+    if (id >= by_name_.size()) by_name_.resize(id + 1, nullptr);
+    by_name_[id] = &it->second;
   }
 }
+
+FactDb::FactDb(std::string name, std::initializer_list<FactKind> kinds)
+    : FactDb(std::move(name), declarations(kinds)) {}
 
 FactDb::~FactDb() { free_all(); }
 
@@ -190,11 +211,21 @@ void FactDb::free_all() {
 
 bool FactDb::declared(std::string_view kind) const { return facts_.find(kind) != facts_.end(); }
 
+bool FactDb::declared(const FactKind& kind) const {
+  std::uint32_t id = kind.name().id();
+  return id < by_name_.size() && by_name_[id];
+}
+
 const FactDecl& FactDb::decl(std::string_view kind) const { return *kind_of(kind).decl; }
+const FactDecl& FactDb::decl(const FactKind& kind) const { return *kind_of(kind.name()).decl; }
+
+void FactDb::no_such_kind(std::string_view kind) const {
+  throw std::out_of_range("no fact " + std::string(kind) + " in " + name_);
+}
 
 const FactDb::Kind& FactDb::kind_of(std::string_view kind) const {
   auto it = facts_.find(kind);
-  if (it == facts_.end()) throw std::out_of_range("no fact " + std::string(kind) + " in " + name_);
+  if (it == facts_.end()) no_such_kind(kind);
   return it->second;
 }
 
@@ -202,16 +233,17 @@ FactDb::Kind& FactDb::kind_of(std::string_view kind) {
   return const_cast<Kind&>(std::as_const(*this).kind_of(kind));
 }
 
-const FactDb::Kind& FactDb::kind_of(const Term& fact) const {
-  auto it = by_name_.find(fact.name().id());
-  return it != by_name_.end() ? *it->second : kind_of(fact.functor());
+const FactDb::Kind& FactDb::kind_of(Name kind) const {
+  std::uint32_t id = kind.id();
+  if (id >= by_name_.size() || !by_name_[id]) no_such_kind(kind.text());
+  return *by_name_[id];
 }
 
-FactDb::Kind& FactDb::kind_of(const Term& fact) { return const_cast<Kind&>(std::as_const(*this).kind_of(fact)); }
+FactDb::Kind& FactDb::kind_of(Name kind) { return const_cast<Kind&>(std::as_const(*this).kind_of(kind)); }
 
 FactDb::Kind& FactDb::checked_kind(const Term& fact) {
   if (!fact.is_compound()) throw std::invalid_argument("a fact must be a compound: " + term_text(fact));
-  Kind& k = kind_of(fact);
+  Kind& k = kind_of(fact.name());
   const FactDecl& d = *k.decl;
   if (d.args.size() != fact.arity())
     throw std::invalid_argument("fact " + d.name + " takes " + std::to_string(d.args.size()) + " arguments");
@@ -222,7 +254,7 @@ FactDb::Kind& FactDb::checked_kind(const Term& fact) {
   return k;
 }
 
-void FactDb::link(Kind& k, const Term& fact, bool front) {
+void FactDb::link(Kind& k, const Term& fact, End end) {
   auto n = std::make_unique<Node>();
   n->fact = fact;
   n->stamp = stamp_++;
@@ -235,7 +267,7 @@ void FactDb::link(Kind& k, const Term& fact, bool front) {
   Node* raw = n.release();
   raw->bucket = b;
   // At the front is at the back of the list read backwards.
-  if (front) {
+  if (end == End::front) {
     put_last(k.tail, k.head, &Node::next, &Node::prev, raw);
     if (b) put_last(b->tail, b->head, &Node::knext, &Node::kprev, raw);
   } else {
@@ -315,14 +347,15 @@ FactDb::Node* FactDb::find(const Kind& k, const Term& pattern) const {
   return hit;
 }
 
-void FactDb::asserta(const Term& fact) { link(checked_kind(fact), fact, true); }
+void FactDb::asserta(const Term& fact) { link(checked_kind(fact), fact, End::front); }
 
-void FactDb::assertz(const Term& fact) { link(checked_kind(fact), fact, false); }
+void FactDb::assertz(const Term& fact) { link(checked_kind(fact), fact, End::back); }
 
+void FactDb::add(const FactKind& kind, Terms args) { assertz(Term::compound(kind, std::move(args))); }
 void FactDb::add(std::string_view kind, Terms args) { assertz(Term::compound(kind, std::move(args))); }
 
 bool FactDb::retract(const Term& pattern) {
-  Kind& k = kind_of(pattern);
+  Kind& k = kind_of(pattern.name());
   Node* n = find(k, pattern);
   if (!n) return false;
   remove(k, n);
@@ -331,7 +364,7 @@ bool FactDb::retract(const Term& pattern) {
 }
 
 std::size_t FactDb::retract_all(const Term& pattern) {
-  Kind& k = kind_of(pattern);
+  Kind& k = kind_of(pattern.name());
   std::vector<Node*> hits;
   walk(k, pattern, [&](Node* n) {
     hits.push_back(n);
@@ -342,8 +375,10 @@ std::size_t FactDb::retract_all(const Term& pattern) {
   return hits.size();
 }
 
-std::size_t FactDb::clear(std::string_view kind) {
-  Kind& k = kind_of(kind);
+std::size_t FactDb::clear(const FactKind& kind) { return clear_kind(kind_of(kind.name())); }
+std::size_t FactDb::clear(std::string_view kind) { return clear_kind(kind_of(kind)); }
+
+std::size_t FactDb::clear_kind(Kind& k) {
   std::size_t n = k.live;
   for (Node* x = k.head; x;) {
     Node* next = x->next;
@@ -355,32 +390,38 @@ std::size_t FactDb::clear(std::string_view kind) {
 }
 
 void FactDb::clear_all() {
-  for (const FactDecl& d : decls_) clear(d.name);
+  for (auto& [name, k] : facts_) clear_kind(k);
 }
 
 void FactDb::replace_all(const Term& fact) {
   Kind& k = checked_kind(fact);
-  clear(fact.functor());
-  link(k, fact, false);
+  clear_kind(k);
+  link(k, fact, End::back);
 }
 
 std::optional<Term> FactDb::first(const Term& pattern) const {
-  if (Node* n = find(kind_of(pattern), pattern)) return n->fact;
+  if (Node* n = find(kind_of(pattern.name()), pattern)) return n->fact;
   return std::nullopt;
 }
 
-std::optional<Term> FactDb::first(std::string_view kind) const {
-  for (Node* n = kind_of(kind).head; n; n = n->next)
+std::optional<Term> FactDb::first_of(const Kind& k) {
+  for (Node* n = k.head; n; n = n->next)
     if (!n->removed) return n->fact;
   return std::nullopt;
 }
 
-bool FactDb::exists(const Term& pattern) const { return find(kind_of(pattern), pattern) != nullptr; }
+std::optional<Term> FactDb::first(const FactKind& kind) const { return first_of(kind_of(kind.name())); }
+std::optional<Term> FactDb::first(std::string_view kind) const { return first_of(kind_of(kind)); }
+
+bool FactDb::exists(const Term& pattern) const { return find(kind_of(pattern.name()), pattern) != nullptr; }
+bool FactDb::exists(const FactKind& kind) const { return kind_of(kind.name()).live > 0; }
 bool FactDb::exists(std::string_view kind) const { return kind_of(kind).live > 0; }
 
-std::vector<Term> FactDb::all(std::string_view kind) const {
+std::vector<Term> FactDb::all(const FactKind& kind) const { return all_of(kind_of(kind.name())); }
+std::vector<Term> FactDb::all(std::string_view kind) const { return all_of(kind_of(kind)); }
+
+std::vector<Term> FactDb::all_of(const Kind& k) {
   std::vector<Term> out;
-  const Kind& k = kind_of(kind);
   out.reserve(k.live);
   for (Node* n = k.head; n; n = n->next)
     if (!n->removed) out.push_back(n->fact);
@@ -389,7 +430,7 @@ std::vector<Term> FactDb::all(std::string_view kind) const {
 
 std::vector<Term> FactDb::all(const Term& pattern) const {
   std::vector<Term> out;
-  walk(kind_of(pattern), pattern, [&](Node* n) {
+  walk(kind_of(pattern.name()), pattern, [&](Node* n) {
     out.push_back(n->fact);
     return false;
   });
@@ -397,13 +438,15 @@ std::vector<Term> FactDb::all(const Term& pattern) const {
 }
 
 bool FactDb::each(const Term& pattern, Yield<const Term&> yield) const {
-  const Kind& k = kind_of(pattern);
+  const Kind& k = kind_of(pattern.name());
   WalkGuard guard(*this);
   return walk(k, pattern, [&](Node* n) { return yield(n->fact); });
 }
 
+std::size_t FactDb::count(const FactKind& kind) const { return kind_of(kind.name()).live; }
 std::size_t FactDb::count(std::string_view kind) const { return kind_of(kind).live; }
 
+FactDb::KindRef FactDb::kind_ref(const FactKind& kind) const { return KindRef(this, &kind_of(kind.name())); }
 FactDb::KindRef FactDb::kind_ref(std::string_view kind) const { return KindRef(this, &kind_of(kind)); }
 
 bool FactDb::KindRef::empty() const { return static_cast<const Kind*>(kind_)->live == 0; }
@@ -471,10 +514,10 @@ ConsultResult FactDb::consult_text(std::string_view text, const std::string& fil
         r.problems.push_back({file_label, line_no, *extra});
         continue;
       }
-      link(kind_of(fact), fact, false);
+      link(kind_of(fact.name()), fact, End::back);
       ++r.loaded;
-    } catch (const TermSyntaxError& e) {
-      r.problems.push_back({file_label, line_no, e.what()});
+    } catch (const TermSyntaxError& syntax) {
+      r.problems.push_back({file_label, line_no, syntax.what()});
     }
   }
   return r;

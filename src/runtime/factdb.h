@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,30 @@ struct FactDecl {
   std::string name;
   std::vector<TypeRef> args;
 };
+
+// A kind of fact as a constant: its name and its argument types in the text
+// form of a declaration ("" for a kind without arguments). A table is
+// declared from its kinds and looked up by them, so a misspelt kind fails to
+// compile; the kind is also the functor of its facts:
+//
+//   LUMDEN_FACT_KIND(rect, "symbol, integer, rct")   // inline constexpr FactKind rect{"rect", ...};
+//   FactDb screen("screen_cfg", {rect, remember_win_flag});
+//   screen.exists(remember_win_flag);
+//   screen.retract_all(t::f(rect, {t::s("editor"), t::any(), t::any()}));
+class FactKind : public FixedName {
+ public:
+  consteval FactKind(std::string_view name, std::string_view args) : FixedName(name), args_(args) {}
+  // "name(args)", or "name" without arguments.
+  std::string declaration() const;
+
+ private:
+  std::string_view args_;
+};
+
+// Declares a kind's constant named as the kind (a trailing underscore for a
+// C++ keyword): LUMDEN_FACT_KIND(tw, "string, string, part, integer").
+#define LUMDEN_FACT_KIND(id, args) \
+  inline constexpr ::lumden::FactKind id{::lumden::identifier_name(#id), args};
 
 // One problem met while loading a fact file.
 struct ConsultProblem {
@@ -55,6 +80,8 @@ class FactDb {
   // `decls` in the text form "name(type, type)" or "name", ';' or newline
   // separated: FactDb("screen_cfg", "rect(string, integer, rct); remember_win_flag").
   FactDb(std::string name, std::string_view decls);
+  // The kinds in their declaration order: FactDb("alphabet", {consonant, vowel}).
+  FactDb(std::string name, std::initializer_list<FactKind> kinds);
   ~FactDb();
   FactDb(FactDb&&) noexcept;
   FactDb& operator=(FactDb&&) noexcept;
@@ -62,13 +89,19 @@ class FactDb {
   FactDb& operator=(const FactDb&) = delete;
 
   const std::string& name() const { return name_; }
+  // A kind is given by its constant (FactKind) or, for a name that comes from
+  // outside the program, by its text. Naming a kind the table does not
+  // declare throws std::out_of_range.
   bool declared(std::string_view kind) const;
-  const FactDecl& decl(std::string_view kind) const;  // throws std::out_of_range
+  bool declared(const FactKind& kind) const;
+  const FactDecl& decl(std::string_view kind) const;
+  const FactDecl& decl(const FactKind& kind) const;
 
   // Adding checks the fact against its declaration (std::invalid_argument).
   void asserta(const Term& fact);
   void assertz(const Term& fact);
   // Shorthands: assertz(Term::compound(kind, args)).
+  void add(const FactKind& kind, Terms args = {});
   void add(std::string_view kind, Terms args = {});
 
   // Removes the first fact that matches the pattern; false when none does.
@@ -76,6 +109,7 @@ class FactDb {
   // Removes every fact that matches; gives how many.
   std::size_t retract_all(const Term& pattern);
   // Removes every fact of the kind.
+  std::size_t clear(const FactKind& kind);
   std::size_t clear(std::string_view kind);
   void clear_all();
   // Removes every fact of the pattern's kind and adds the fact at the back:
@@ -85,11 +119,14 @@ class FactDb {
   // The first fact that matches; nullopt when none.
   std::optional<Term> first(const Term& pattern) const;
   // The first fact of the kind; nullopt when none.
+  std::optional<Term> first(const FactKind& kind) const;
   std::optional<Term> first(std::string_view kind) const;
   bool exists(const Term& pattern) const;
+  bool exists(const FactKind& kind) const;
   bool exists(std::string_view kind) const;
   // The facts of the kind (that match the pattern), in order, as a copy:
   // changing the table while walking the result is safe.
+  std::vector<Term> all(const FactKind& kind) const;
   std::vector<Term> all(std::string_view kind) const;
   std::vector<Term> all(const Term& pattern) const;
   // Delivers the matching facts in order, one at a time, without copying
@@ -97,6 +134,7 @@ class FactDb {
   // walk is not delivered, a fact removed before the walk reaches it is
   // skipped, the fact just delivered may be removed.
   bool each(const Term& pattern, Yield<const Term&> yield) const;
+  std::size_t count(const FactKind& kind) const;
   std::size_t count(std::string_view kind) const;
   // One kind looked up once, for a test made at every step of a long run
   // (is the flag there?) without a lookup by name each time. It stays valid
@@ -113,7 +151,7 @@ class FactDb {
     const FactDb* db_;
     const void* kind_;
   };
-  // std::out_of_range for an undeclared kind.
+  KindRef kind_ref(const FactKind& kind) const;
   KindRef kind_ref(std::string_view kind) const;
 
   // Writes the facts of the given kinds (all kinds in declaration order when
@@ -155,17 +193,22 @@ class FactDb {
 
   Kind& kind_of(std::string_view kind);
   const Kind& kind_of(std::string_view kind) const;
-  // The kind of a fact or pattern, found by its functor's interned name.
-  const Kind& kind_of(const Term& fact) const;
-  Kind& kind_of(const Term& fact);
+  // By the interned name: no lookup by text.
+  Kind& kind_of(Name kind);
+  const Kind& kind_of(Name kind) const;
+  [[noreturn]] void no_such_kind(std::string_view kind) const;
   Kind& checked_kind(const Term& fact);
-  void link(Kind& k, const Term& fact, bool front);
+  enum class End { front, back };
+  void link(Kind& k, const Term& fact, End end);
   // Takes a fact out: at once, or (while a walk is on) by marking it removed
   // until the last walk ends.
   void remove(Kind& k, Node* n);
   void unlink(Kind& k, Node* n);
   void sweep() const;
   void drop_empty_buckets(Kind& k);
+  std::size_t clear_kind(Kind& k);
+  static std::optional<Term> first_of(const Kind& k);
+  static std::vector<Term> all_of(const Kind& k);
   // Calls f on each fact of the kind that matches, in order, until f answers true.
   template <class F>
   bool walk(const Kind& k, const Term& pattern, F&& f) const;
@@ -175,7 +218,7 @@ class FactDb {
   std::string name_;
   std::vector<FactDecl> decls_;
   std::map<std::string, Kind, std::less<>> facts_;
-  std::unordered_map<std::uint32_t, Kind*> by_name_;  // the kinds by their names' numbers
+  std::vector<Kind*> by_name_;  // indexed by the kind's Name id; null for other names
   std::uint64_t stamp_ = 0;      // stamped on every fact added, in order
   mutable int walks_ = 0;        // walks in progress
   mutable bool removed_ = false;  // facts marked removed wait for the end of the walks

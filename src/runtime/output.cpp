@@ -104,23 +104,6 @@ std::optional<std::string> Streams::read_line() {
   return line;
 }
 
-std::optional<char> Streams::read_char() {
-  std::FILE* f = file(read_);
-  if (!f) return std::nullopt;
-  int c = std::fgetc(f);
-  if (c == EOF) return std::nullopt;
-  return static_cast<char>(c);
-}
-
-bool Streams::eof() {
-  std::FILE* f = file(read_);
-  if (!f) return true;
-  int c = std::fgetc(f);
-  if (c == EOF) return true;
-  std::ungetc(c, f);
-  return false;
-}
-
 Streams& io() {
   static Streams s;
   return s;

@@ -58,8 +58,6 @@ class Streams {
   // to a line feed, which is dropped with a carriage return before it;
   // nullopt at the end of the file.
   std::optional<std::string> read_line();
-  std::optional<char> read_char();
-  bool eof();
 
   // Closes every file stream; the first failure is thrown after all are closed.
   void close_all();

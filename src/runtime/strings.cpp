@@ -9,12 +9,10 @@ namespace lumden::strings {
 
 namespace {
 
-// The blank test of the analyser's skipspaces: blank, tab, line feed.
-std::string_view skip_spaces(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && is_space(s[i])) ++i;
-  return s.substr(i);
-}
+// The alternatives of a record property value (`propval`, declared with the
+// shared types above this library).
+constexpr FixedName kS{"s"};
+constexpr FixedName kSl{"sl"};
 
 std::string_view cut_spaces(std::string_view s) {
   std::size_t n = s.size();
@@ -41,13 +39,16 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_lower1(char c) { return is_lower(c) || (c >= '0' && c <= '9'); }
 bool is_prop_end(char c) { return c == '#'; }
 
-char up_low(char c) { return text::to_lower(c); }
-char low_up(char c) { return text::to_upper(c); }
-
 Skipped skipsp(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && issp(text[i])) ++i;
-  return {std::string(text.substr(i)), static_cast<int>(i)};
+  return {static_cast<int>(i), text.substr(i)};
+}
+
+Skipped skipspaces(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_space(text[i])) ++i;
+  return {static_cast<int>(i), text.substr(i)};
 }
 
 std::string skipspa(std::string_view text) {
@@ -161,7 +162,7 @@ std::optional<Split> frontmember(std::string_view text, std::string_view sep) {
 std::vector<std::string> str_strlist(std::string_view text, std::vector<std::string> list, std::string_view sep) {
   std::vector<std::string> members;  // in text order
   std::string rest(text);
-  while (auto m = frontmember(skip_spaces(rest), sep)) {
+  while (auto m = frontmember(skipspaces(rest).rest, sep)) {
     members.push_back(std::move(m->first));
     rest = std::move(m->rest);
   }
@@ -176,15 +177,15 @@ std::string strlist_str(const std::vector<std::string>& list, std::string_view t
 }
 
 Term str_val_value(std::string_view kind, std::string_view text, std::string_view sep) {
-  if (kind != "list") return t::f("s", {t::s(text)});
+  if (kind != "list") return t::f(kS, {t::s(text)});
   Terms items;
   for (const std::string& m : str_strlist(text, {}, sep)) items.push_back(t::s(m));
-  return t::f("sl", {t::l(std::move(items))});
+  return t::f(kSl, {t::l(std::move(items))});
 }
 
 std::optional<std::string> str_val_text(std::string_view kind, const Term& value) {
-  if (value.is("s", 1) && value.arg(0).is_str()) return value.arg(0).as_str();
-  if (kind != "list" || !value.is("sl", 1) || !value.arg(0).is_list()) return std::nullopt;
+  if (value.is(kS, 1) && value.arg(0).is_str()) return value.arg(0).as_str();
+  if (kind != "list" || !value.is(kSl, 1) || !value.arg(0).is_list()) return std::nullopt;
   std::vector<std::string> items;
   for (const Term& e : value.arg(0).elements()) {
     if (!e.is_str()) return std::nullopt;

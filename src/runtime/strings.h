@@ -24,26 +24,30 @@ namespace lumden::strings {
 
 inline constexpr std::string_view kDefaultListSep = ";";
 
-// Character classes.
+// Character classes. The blank classes are apart on purpose, each as the
+// texts its helpers read have it; none counts a carriage return: issp (of
+// skipsp) takes a hyphen too, is_space (of skipspaces and cutspaces) does
+// not, and skipspa takes the blank alone, so that a leading tab stays. The
+// tokenizer's white space (text::is_blank) and that of term text are wider.
 bool issp(char c);         // blank, "-", tab, line feed
-bool is_space(char c);     // blank, tab, line feed (a carriage return is none)
+bool is_space(char c);     // blank, tab, line feed
 bool is_lower(char c);     // "a".."z"
 bool is_lower1(char c);    // "a".."z", "0".."9"
 bool is_prop_end(char c);  // "#"
 
-// One character lower-cased or upper-cased ("A".."Z" and 0xC0..0xDF <-> their
-// small letters 32 codes above; everything else unchanged).
-char up_low(char c);
-char low_up(char c);
-
 // --- Blanks ---
 
+// How many leading characters were dropped, and the text after them (a view
+// into the text given).
 struct Skipped {
-  std::string rest;
   int count = 0;
+  std::string_view rest;
 };
 // Drops the leading characters of class issp and counts them.
 Skipped skipsp(std::string_view text);
+// Drops the leading characters of class is_space and counts them: the white
+// space in front of a sentence, a call's argument or a record's value.
+Skipped skipspaces(std::string_view text);
 // Drops the leading blanks (32 only; a tab stays).
 std::string skipspa(std::string_view text);
 // Drops the trailing characters of class is_space.

@@ -161,7 +161,7 @@ Term Term::chr(unsigned char c) {
 
 Term Term::ref(lumden::Ref r) {
   Term t;
-  t.kind_ = Kind::Ref;
+  t.kind_ = Kind::Reference;
   t.ref_ = r;
   return t;
 }
@@ -228,7 +228,7 @@ unsigned char Term::as_char() const {
 }
 
 lumden::Ref Term::as_ref() const {
-  if (kind_ != Kind::Ref) wrong_kind("a reference");
+  if (kind_ != Kind::Reference) wrong_kind("a reference");
   return ref_;
 }
 
@@ -283,7 +283,7 @@ struct TermWalk {
       case Term::Kind::Int: return three_way(a.i_, b.i_);
       case Term::Kind::Real: return three_way_real(a.r_, b.r_);
       case Term::Kind::Char: return three_way(a.c_, b.c_);
-      case Term::Kind::Ref: return three_way(a.ref_, b.ref_);
+      case Term::Kind::Reference: return three_way(a.ref_, b.ref_);
       case Term::Kind::Any: return 0;
       case Term::Kind::Str: {
         // Unsigned byte order, as the database keys are ordered.
@@ -319,7 +319,7 @@ struct TermWalk {
       case Term::Kind::Int: return a.i_ == b.i_;
       case Term::Kind::Real: return same_real(a.r_, b.r_);
       case Term::Kind::Char: return a.c_ == b.c_;
-      case Term::Kind::Ref: return a.ref_ == b.ref_;
+      case Term::Kind::Reference: return a.ref_ == b.ref_;
       case Term::Kind::Any: return true;
       case Term::Kind::Str: return a.node_ == b.node_ || a.as_str() == b.as_str();
       case Term::Kind::Compound:

@@ -61,6 +61,7 @@ class Name {
 
  private:
   friend class Term;
+  friend class FixedName;
   struct FromId {};
   Name(FromId, std::uint32_t id) : id_(id) {}
   std::uint32_t id_ = 0;
@@ -69,9 +70,47 @@ class Name {
 // Order of two names by their texts, unsigned bytes: -1, 0 or 1.
 int compare_names(Name a, Name b);
 
+// A name the program knows when it is built: an alternative of a closed
+// type or a kind of fact, declared once as a constant so that a misspelt one
+// fails to compile (`alt::vp` in terms/sentence_types.h, `fact::tw` in
+// terms/shared_state.h). The constant holds only its text; the name is
+// interned when it is first used, so a constant needs no construction at
+// start-up and is usable in any other static's initialiser. It stands
+// wherever a Name does:
+//
+//   inline constexpr FixedName vp{"vp"};
+//   t::f(vp, {verb, dirobj});   term.is(vp, 5);   term.name() == vp
+class FixedName {
+ public:
+  consteval explicit FixedName(std::string_view text) : text_(text) {
+    if (text.empty()) throw "a fixed name is never empty";  // fails to compile
+  }
+  constexpr std::string_view text() const { return text_; }
+  Name name() const {
+    if (id_ == 0) id_ = Name(text_).id();
+    return Name(Name::FromId{}, id_);
+  }
+  operator Name() const { return name(); }  // implicit: it stands wherever a Name does
+
+ private:
+  std::string_view text_;
+  mutable std::uint32_t id_ = 0;  // 0 until first used (no non-empty name has it)
+};
+
+// The text of a constant's identifier as the name it stands for: one
+// trailing underscore, which lets a C++ keyword be a name (`template_` for
+// "template"), is not part of it.
+consteval std::string_view identifier_name(std::string_view identifier) {
+  return identifier.ends_with('_') ? identifier.substr(0, identifier.size() - 1) : identifier;
+}
+
+// Declares the constant of a name spelt as its identifier, so that the two
+// cannot differ: LUMDEN_FIXED_NAME(vp) is `inline constexpr FixedName vp{"vp"};`.
+#define LUMDEN_FIXED_NAME(id) inline constexpr ::lumden::FixedName id{::lumden::identifier_name(#id)};
+
 class Term {
  public:
-  enum class Kind : std::uint8_t { Int, Real, Str, Char, Ref, List, Compound, Any };
+  enum class Kind : std::uint8_t { Int, Real, Str, Char, Reference, List, Compound, Any };
 
   Term() : i_(0) {}  // the integer 0
   Term(const Term&) = default;
@@ -98,7 +137,7 @@ class Term {
   bool is_real() const { return kind_ == Kind::Real; }
   bool is_str() const { return kind_ == Kind::Str; }
   bool is_char() const { return kind_ == Kind::Char; }
-  bool is_ref() const { return kind_ == Kind::Ref; }
+  bool is_ref() const { return kind_ == Kind::Reference; }
   bool is_list() const { return kind_ == Kind::List; }
   bool is_compound() const { return kind_ == Kind::Compound; }
   bool is_any() const { return kind_ == Kind::Any; }

@@ -54,7 +54,7 @@ class Encoder {
         if (!term.is_char()) not_of_type(type);
         out_.push_back(static_cast<char>(term.as_char()));
         return;
-      case TypeRef::Kind::Ref:
+      case TypeRef::Kind::Reference:
         if (!term.is_ref()) not_of_type(type);
         put_varint(out_, term.as_ref());
         return;
@@ -104,7 +104,7 @@ class Decoder {
       case TypeRef::Kind::String:
       case TypeRef::Kind::Symbol: return Term::str(in_.string());
       case TypeRef::Kind::Char: return Term::chr(in_.byte());
-      case TypeRef::Kind::Ref: return Term::ref(in_.ref());
+      case TypeRef::Kind::Reference: return Term::ref(in_.ref());
       case TypeRef::Kind::List: return get_list(*type.elem, depth);
       case TypeRef::Kind::Named: return get_compound(type.decl(), depth);
     }
@@ -207,7 +207,7 @@ void TermReader::skip(const TypeRef& type0, int depth) {
     case TypeRef::Kind::String:
     case TypeRef::Kind::Symbol: string(); return;
     case TypeRef::Kind::Char: byte(); return;
-    case TypeRef::Kind::Ref: ref(); return;
+    case TypeRef::Kind::Reference: ref(); return;
     case TypeRef::Kind::List: {
       if (depth >= kMaxTermDepth) corrupt("nested too deeply");
       for (std::size_t n = list(); n > 0; --n) skip(*type.elem, depth + 1);

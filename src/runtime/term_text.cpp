@@ -97,7 +97,7 @@ void append_term(std::string& out, const Term& t, int depth) {
       append_escaped(out, std::string_view(&c, 1), '\'');
       break;
     }
-    case Term::Kind::Ref: out += ref_text(t.as_ref()); break;
+    case Term::Kind::Reference: out += ref_text(t.as_ref()); break;
     case Term::Kind::Any: out += '_'; break;
     case Term::Kind::List:
       if (depth >= kMaxTermDepth) throw_term_too_deep();
@@ -158,7 +158,7 @@ class Reader {
   std::size_t pos() const { return p_; }
 
   void skip() {
-    while (p_ < t_.size() && (t_[p_] == ' ' || t_[p_] == '\t' || t_[p_] == '\n' || t_[p_] == '\r')) ++p_;
+    while (p_ < t_.size() && text::is_term_space(t_[p_])) ++p_;
   }
 
   char peek() const { return p_ < t_.size() ? t_[p_] : '\0'; }
@@ -308,7 +308,7 @@ class Reader {
         if (c != '\'') fail("character expected");
         return one_char();
       }
-      case TypeRef::Kind::Ref:
+      case TypeRef::Kind::Reference:
         if (c != '~') fail("reference expected");
         return ref();
       case TypeRef::Kind::List: return typed_list(*type.elem);
@@ -512,7 +512,7 @@ Term read_fact_line(std::string_view line, const FactArgLookup& lookup) {
       rest.remove_prefix(used);
       off += used;
       std::size_t b = 0;
-      while (b < rest.size() && (rest[b] == ' ' || rest[b] == '\t')) ++b;
+      while (b < rest.size() && text::is_term_space(rest[b])) ++b;  // a fact line holds no line end
       rest.remove_prefix(b);
       off += b;
       char want = ++k < args->size() ? ',' : ')';

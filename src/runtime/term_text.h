@@ -42,8 +42,8 @@ std::string ref_text(Ref r);
 bool parse_ref_text(std::string_view text, Ref& out);
 
 struct TermSyntaxError : std::runtime_error {
-  TermSyntaxError(const std::string& what, std::size_t offset)
-      : std::runtime_error(what + " at column " + std::to_string(offset + 1)), offset(offset) {}
+  TermSyntaxError(const std::string& what, std::size_t at)
+      : std::runtime_error(what + " at column " + std::to_string(at + 1)), offset(at) {}
   std::size_t offset;
 };
 

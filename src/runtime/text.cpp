@@ -103,6 +103,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
+bool is_term_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool is_blank(char c) {
   switch (c) {
@@ -136,16 +137,6 @@ std::optional<std::pair<std::string, std::string_view>> front_token(std::string_
     while (end < s.size() && (is_letter(s[end]) || is_digit(s[end]) || s[end] == '_')) ++end;
   }
   return std::make_pair(std::string(s.substr(0, end)), s.substr(end));
-}
-
-std::optional<std::pair<std::string_view, std::string_view>> front_str(std::size_t n, std::string_view s) {
-  if (s.size() < n) return std::nullopt;
-  return std::make_pair(s.substr(0, n), s.substr(n));
-}
-
-std::optional<std::pair<char, std::string_view>> front_char(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  return std::make_pair(s[0], s.substr(1));
 }
 
 std::optional<std::int32_t> str_to_int(std::string_view s) {
@@ -276,24 +267,27 @@ std::string cp1251_to_utf8(std::string_view s) {
 
 namespace {
 // A character without a byte becomes `missing`, or, when `exact`, fails the whole text.
-std::optional<std::string> to_cp1251(std::string_view s, bool exact, char missing = '?') {
+// What becomes of a character that cp1251 has no byte for.
+enum class Unmapped { replaced, refused };
+
+std::optional<std::string> to_cp1251(std::string_view s, Unmapped unmapped, char missing = '?') {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
     std::optional<char32_t> u = decode_utf8(s, i);
     int b = u ? byte_of(*u) : -1;
-    if (b < 0 && exact) return std::nullopt;
+    if (b < 0 && unmapped == Unmapped::refused) return std::nullopt;
     out.push_back(b < 0 ? missing : static_cast<char>(b));
   }
   return out;
 }
 }  // namespace
 
-std::string utf8_to_cp1251(std::string_view s) { return *to_cp1251(s, false); }
+std::string utf8_to_cp1251(std::string_view s) { return *to_cp1251(s, Unmapped::replaced); }
 
-std::string utf8_to_cp1251(std::string_view s, char missing) { return *to_cp1251(s, false, missing); }
+std::string utf8_to_cp1251(std::string_view s, char missing) { return *to_cp1251(s, Unmapped::replaced, missing); }
 
-std::optional<std::string> utf8_to_cp1251_exact(std::string_view s) { return to_cp1251(s, true); }
+std::optional<std::string> utf8_to_cp1251_exact(std::string_view s) { return to_cp1251(s, Unmapped::refused); }
 
 }  // namespace lumden::text

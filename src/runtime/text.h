@@ -28,7 +28,8 @@
 
 namespace lumden::text {
 
-// Inline: searches fold every byte they compare.
+// The case mapping of one character (up_low and low_up of the string
+// helpers) and of a text. Inline: searches fold every byte they compare.
 inline char to_lower(char c) {
   const auto b = static_cast<unsigned char>(c);
   if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 0x20);
@@ -48,6 +49,10 @@ bool is_blank(char c);
 // digits and "_". (Words of sentences are the front token's, above.)
 bool is_name_start(char c);
 bool is_name_char(char c);
+// The white space between the parts of term text and of declarations:
+// space, tab, line feed, carriage return. Narrower than is_blank, whose
+// vertical tab, form feed and byte 26 are characters of a term's text.
+bool is_term_space(char c);
 
 // The text without its leading blanks.
 std::string_view skip_blanks(std::string_view s);
@@ -57,10 +62,6 @@ std::string_view trim_blanks(std::string_view s);
 // The front token and the text behind it (blanks after the token stay in the
 // rest); nullopt for a text of blanks only.
 std::optional<std::pair<std::string, std::string_view>> front_token(std::string_view s);
-// The first n bytes and the rest; nullopt when the text is shorter than n.
-std::optional<std::pair<std::string_view, std::string_view>> front_str(std::size_t n, std::string_view s);
-// The first byte and the rest; nullopt for the empty text.
-std::optional<std::pair<char, std::string_view>> front_char(std::string_view s);
 
 // An integer: an optional sign, then decimal digits, "0x" and hex digits or
 // "0o" and octal digits, with blanks allowed around. Fails on anything else

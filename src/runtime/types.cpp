@@ -1,7 +1,6 @@
 #include "runtime/types.h"
 
 #include <map>
-#include <mutex>
 #include <stdexcept>
 
 #include "runtime/text.h"
@@ -18,11 +17,6 @@ struct Registry {
 Registry& registry() {
   static Registry r;
   return r;
-}
-
-std::mutex& registry_mutex() {
-  static std::mutex m;
-  return m;
 }
 
 // Type declarations ("name = alt ; alt") and signature lists ("alt ; alt",
@@ -120,7 +114,7 @@ class DeclParser {
   void skip() {
     while (p_ < t_.size()) {
       char c = t_[p_];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') { ++p_; continue; }
+      if (text::is_term_space(c)) { ++p_; continue; }
       if (c == '%') {  // comment to the end of the line
         while (p_ < t_.size() && t_[p_] != '\n') ++p_;
         continue;
@@ -155,7 +149,7 @@ TypeRef TypeRef::parse(std::string_view text) {
   else if (text == "string" || text == "binary") r.kind = Kind::String;
   else if (text == "symbol") r.kind = Kind::Symbol;
   else if (text == "char") r.kind = Kind::Char;
-  else if (text == "ref") r.kind = Kind::Ref;
+  else if (text == "ref") r.kind = Kind::Reference;
   else {
     if (text.empty()) throw std::invalid_argument("empty type name");
     r.kind = Kind::Named;
@@ -187,7 +181,7 @@ std::string TypeRef::text() const {
     case Kind::String: return "string";
     case Kind::Symbol: return "symbol";
     case Kind::Char: return "char";
-    case Kind::Ref: return "ref";
+    case Kind::Reference: return "ref";
     case Kind::Named: return name;
     case Kind::List: return elem->text() + "*";
   }
@@ -214,7 +208,6 @@ const AltDecl& TypeDecl::alt(int number) const {
 
 void declare_types(std::string_view text) {
   auto decls = DeclParser(text, "type declaration").parse();
-  std::lock_guard lock(registry_mutex());
   Registry& r = registry();
   for (auto& d : decls)
     if (r.by_name.count(d->name)) throw std::invalid_argument("type " + d->name + " declared twice");
@@ -230,19 +223,16 @@ std::vector<AltDecl> parse_signatures(std::string_view text) {
 }
 
 const TypeDecl& type_decl(std::string_view name) {
-  std::lock_guard lock(registry_mutex());
   auto it = registry().by_name.find(name);
   if (it == registry().by_name.end()) throw std::out_of_range("unknown type " + std::string(name));
   return *it->second;
 }
 
 bool type_declared(std::string_view name) {
-  std::lock_guard lock(registry_mutex());
   return registry().by_name.count(name) != 0;
 }
 
 std::vector<std::string> declared_type_names() {
-  std::lock_guard lock(registry_mutex());
   return registry().order;
 }
 
@@ -257,7 +247,7 @@ bool has_type_at(const Term& term, const TypeRef& type0, int depth) {
     case TypeRef::Kind::String:
     case TypeRef::Kind::Symbol: return term.is_str();
     case TypeRef::Kind::Char: return term.is_char();
-    case TypeRef::Kind::Ref: return term.is_ref();
+    case TypeRef::Kind::Reference: return term.is_ref();
     case TypeRef::Kind::List:
       if (!term.is_list()) return false;
       if (depth >= kMaxTermDepth) throw_term_too_deep();

@@ -30,7 +30,7 @@ struct TypeDecl;
 
 // The type of one value: a primitive, a declared type, or a list of a type.
 struct TypeRef {
-  enum class Kind : std::uint8_t { Integer, Real, String, Symbol, Char, Ref, Named, List };
+  enum class Kind : std::uint8_t { Integer, Real, String, Symbol, Char, Reference, Named, List };
   Kind kind = Kind::Integer;
   std::string name;                    // for Named (resolved on first use)
   std::shared_ptr<const TypeRef> elem;  // for List

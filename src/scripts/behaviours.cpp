@@ -1,9 +1,9 @@
 #include "scripts/behaviours.h"
 
-#include "reactions/questions.h"
-#include "reactions/script_services.h"
-#include "reactions/trace.h"
+#include "inference/answer_output.h"
 #include "runtime/extdb.h"
+#include "scripts/blocks.h"
+#include "scripts/runner.h"
 #include "scripts/telling.h"
 #include "terms/shared_state.h"
 
@@ -13,11 +13,9 @@ namespace {
 
 FactDb& ds() { return dialogue_state(); }
 
-bool answers_to_file() { return ds().exists(t::f("stream_type", {t::s("ansfile")})); }
-
 // The text of a string token s(Text).
 std::optional<std::string> string_token(const Term& tok) {
-  if (!tok.is("s", 1) || !tok.arg(0).is_str()) return std::nullopt;
+  if (!tok.is(alt::s, 1) || !tok.arg(0).is_str()) return std::nullopt;
   return tok.arg(0).as_str();
 }
 
@@ -30,27 +28,12 @@ bool chain_has_entries(const std::string& chain) {
   return extdb::is_open(DbSelector::kb) && extdb::chain_first(DbSelector::kb, chain).has_value();
 }
 
-std::string stream_str() {
-  auto& str = reactions::answer_window().stream_str;
-  return str ? str() : std::string();
-}
-
-bool clear_txt2() {
-  auto& clear = reactions::answer_window().clear_txt2;
-  return clear ? clear() : !answers_to_file();
-}
-
-bool add_txt1(const std::string& text) {
-  auto& add = reactions::answer_window().add_txt1;
-  return add ? add(text) : !answers_to_file();
-}
-
 // The conversation: the answer window shows the answer file, a line break
 // after the answers so far, and the told chain follows.
 bool conversation(const std::string& chain) {
   if (!tell_sent3("\n")) return false;
-  const std::string text = stream_str();
-  if (!clear_txt2() || !add_txt1(text)) return false;
+  const std::string text = inference::stream_str();
+  if (!inference::clear_txt2() || !inference::add_txt1(text)) return false;
   tell_o(chain);
   return true;
 }
@@ -58,15 +41,15 @@ bool conversation(const std::string& chain) {
 }  // namespace
 
 std::optional<std::string> string_clause_name(const Term& sent) {
-  if (!sent.is("s", 3)) return std::nullopt;
+  if (!sent.is(alt::s, 3)) return std::nullopt;
   const Term& subj = sent.arg(0);
-  if (!subj.is("s", 1) || !subj.arg(0).is("n", 1)) return std::nullopt;
+  if (!subj.is(alt::s, 1) || !subj.arg(0).is(alt::n, 1)) return std::nullopt;
   const Term& list = subj.arg(0).arg(0);
-  if (!list.is("ml", 2) || !list.arg(1).is("ll", 3)) return std::nullopt;
+  if (!list.is(alt::ml, 2) || !list.arg(1).is(alt::ll, 3)) return std::nullopt;
   const Term& link = list.arg(1);
-  if (!link.arg(2).is("n", 0)) return std::nullopt;  // exactly one element
+  if (!link.arg(2).is(alt::n, 0)) return std::nullopt;  // exactly one element
   const Term& element = link.arg(1);
-  if (!element.is("n", 3)) return std::nullopt;
+  if (!element.is(alt::n, 3)) return std::nullopt;
   return string_token(element.arg(1));
 }
 
@@ -75,9 +58,7 @@ bool exe_behav(const Term& tokens) {
   const Terms& tok = tokens.elements();
   if (tok.size() >= 2 && token_is(tok[0], "on")) {
     if (auto chain = string_token(tok[1]); chain && chain_has_entries(*chain)) {
-      auto& run = reactions::script_services().run_chain;
-      if (!run) return false;
-      run(*chain);
+      run_chain(*chain);
       return true;
     }
   }
@@ -86,7 +67,7 @@ bool exe_behav(const Term& tokens) {
   }
   if (tok.size() >= 3 && token_is(tok[0], "off")) {
     if (auto chain = string_token(tok[2])) {
-      reactions::put_stop();
+      put_stop();
       del_behav_flags(*chain);
       return true;
     }
@@ -96,10 +77,10 @@ bool exe_behav(const Term& tokens) {
 
 void del_behav_flags(const std::string& chain) {
   for (;;) {
-    auto current = ds().first(t::f("cur_chain", {Term::any()}));
+    auto current = ds().first(t::f(fact::cur_chain, {Term::any()}));
     if (!current) return;
     ds().retract(*current);
-    ds().retract(Term::compound("tell_flag", {}));
+    ds().retract(Term::compound(fact::tell_flag, {}));
     if (current->arg(0).as_str() == chain) return;
   }
 }
@@ -109,12 +90,6 @@ bool run_chapt(const Term& sent) {
   if (!name) return false;
   tell_o(*name);
   return true;
-}
-
-void install_behaviours() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.exe_behav = [](const Term& tokens) { return exe_behav(tokens); };
-  s.run_chapt = [](const Term& sent) { return run_chapt(sent); };
 }
 
 }  // namespace lumden::scripts

@@ -27,7 +27,4 @@ bool run_chapt(const Term& sent);
 // whose word is a quoted text.
 std::optional<std::string> string_clause_name(const Term& sent);
 
-// Fills the reactions' exe_behav and run_chapt slots.
-void install_behaviours();
-
 }  // namespace lumden::scripts

@@ -4,7 +4,6 @@
 #include "inference/live.h"
 #include "inference/prove.h"
 #include "kb/kb_file.h"
-#include "reactions/script_services.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/text.h"
@@ -26,21 +25,21 @@ FactDb& ds() { return dialogue_state(); }
 
 }  // namespace
 
-bool chain_running() { return ds().exists("run_chain_flag"); }
+bool chain_running() { return ds().exists(fact::run_chain_flag); }
 
 std::optional<Ref> get_cpos() {
-  auto f = ds().first("cpos");
+  auto f = ds().first(fact::cpos);
   if (!f) return std::nullopt;
   return f->arg(0).as_ref();
 }
 
 int get_pos() {
-  auto f = ds().first("pos");
+  auto f = ds().first(fact::pos);
   return f ? f->arg(0).as_int() : 0;
 }
 
 std::optional<std::string> cur_chain() {
-  auto f = ds().first("cur_chain");
+  auto f = ds().first(fact::cur_chain);
   if (!f) return std::nullopt;
   return f->arg(0).as_str();
 }
@@ -59,50 +58,50 @@ std::optional<Term> entry_at(Ref ref) {
 
 bool jump_chain(Ref target) {
   if (!entry_at(target)) return false;
-  if (auto f = ds().first("cpos")) ds().retract(*f);
-  ds().asserta(t::f("cpos", {Term::ref(target)}));
-  ds().add("not_shift_cpos_flag");
+  if (auto f = ds().first(fact::cpos)) ds().retract(*f);
+  ds().asserta(t::f(fact::cpos, {Term::ref(target)}));
+  ds().add(fact::not_shift_cpos_flag);
   return true;
 }
 
 void jump_text(int offset) {
-  ds().clear("pos");
-  ds().add("pos", {t::i(offset)});
-  ds().add("not_shift_pos_flag");
+  ds().clear(fact::pos);
+  ds().add(fact::pos, {t::i(offset)});
+  ds().add(fact::not_shift_pos_flag);
 }
 
 void put_stop() {
-  if (ds().exists("run_chain_flag") || ds().exists("tell_flag"))
-    ds().add("stop_flag");
+  if (ds().exists(fact::run_chain_flag) || ds().exists(fact::tell_flag))
+    ds().add(fact::stop_flag);
   else
-    ds().add("edit_flag");
+    ds().add(fact::edit_flag);
 }
 
 std::string get_block_flag() {
-  auto f = ds().first("block_flag");
+  auto f = ds().first(fact::block_flag);
   return f ? f->arg(0).as_str() : std::string();
 }
 
 void open_block(const std::string& marker) {
-  ds().retract_all(t::f("block_flag", {t::s(marker)}));
-  ds().asserta(t::f("block_flag", {t::s(marker)}));
+  ds().retract_all(t::f(fact::block_flag, {t::s(marker)}));
+  ds().asserta(t::f(fact::block_flag, {t::s(marker)}));
 }
 
 void close_block(const std::string& marker) {
-  ds().retract_all(t::f("proc_var", {t::s(marker), t::any(), t::any()}));
-  ds().retract_all(t::f("block_flag", {t::s(marker)}));
+  ds().retract_all(t::f(fact::proc_var, {t::s(marker), t::any(), t::any()}));
+  ds().retract_all(t::f(fact::block_flag, {t::s(marker)}));
 }
 
 std::optional<std::string> string_clause(const Term& clause) {
-  if (!clause.is("s", 3)) return std::nullopt;
+  if (!clause.is(alt::s, 3)) return std::nullopt;
   const Term& subject = clause.arg(0);
-  if (!subject.is("s", 1) || !subject.arg(0).is("n", 1)) return std::nullopt;
+  if (!subject.is(alt::s, 1) || !subject.arg(0).is(alt::n, 1)) return std::nullopt;
   const Term& list = subject.arg(0).arg(0);
-  if (!list.is("ml", 2) || !list.arg(1).is("ll", 3) || !list.arg(1).arg(2).is("n", 0)) return std::nullopt;
+  if (!list.is(alt::ml, 2) || !list.arg(1).is(alt::ll, 3) || !list.arg(1).arg(2).is(alt::n, 0)) return std::nullopt;
   const Term& element = list.arg(1).arg(1);
-  if (!element.is("n", 3)) return std::nullopt;
+  if (!element.is(alt::n, 3)) return std::nullopt;
   const Term& word = element.arg(1);
-  if (!word.is("s", 1) || !word.arg(0).is_str()) return std::nullopt;
+  if (!word.is(alt::s, 1) || !word.arg(0).is_str()) return std::nullopt;
   return word.arg(0).as_str();
 }
 
@@ -112,7 +111,7 @@ bool is_string_clause(const Term& clause, std::string_view text) {
 }
 
 const Terms* compound_clauses(const Term& sent) {
-  if (!sent.is("b", 1) || !sent.arg(0).is_list()) return nullptr;
+  if (!sent.is(alt::b, 1) || !sent.arg(0).is_list()) return nullptr;
   return &sent.arg(0).elements();
 }
 
@@ -157,24 +156,6 @@ bool exe_end_block(const Term& arg) {
   }
   if (is_string_clause(arg, "if")) if_end();
   return true;
-}
-
-void install_blocks() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.chk_chapt = [](const Term& sent) { return chk_chapt(sent); };
-  s.chk_compile = [](const Term& sent) { return chk_compile(sent); };
-  s.chk_end_cycle = [](const std::string& var, const Term& sent) { return chk_end_cycle(var, sent); };
-  s.chk_sub = [](const std::string& name, const Term& sent) { return chk_sub(name, sent); };
-  s.chk_end_if = [](const std::string& n, const Term& sent) { return chk_end_if(n, sent); };
-  s.exe_call = [](int length, const std::string& name) { return exe_call(length, name); };
-  s.sel_assign = [](const std::string& var, const Term& expr) { return sel_assign(var, expr); };
-  s.put_proc_vars = [](const std::string& block, const std::string& type, const Term& tokens) {
-    return put_proc_vars(block, type, tokens);
-  };
-  s.exe_block = [](const Term& arg) { return exe_block(arg); };
-  s.exe_end_block = [](const Term& arg) { return exe_end_block(arg); };
-  s.exe_block1 = [](const Term& tokens) { return exe_block1(tokens); };
-  s.exe_end_block1 = [](const Term& tokens) { return exe_end_block1(tokens); };
 }
 
 }  // namespace lumden::scripts

@@ -81,8 +81,4 @@ bool exe_block(const Term& arg);
 // "end block" with a sentence argument; always succeeds.
 bool exe_end_block(const Term& arg);
 
-// Fills the script slots of the reactions that the blocks, cycles,
-// conditional blocks, headers, subroutines, variables and recordings serve.
-void install_blocks();
-
 }  // namespace lumden::scripts

@@ -15,32 +15,32 @@ namespace {
 FactDb& ds() { return dialogue_state(); }
 
 bool is_command(const Term& sent, std::string_view name) {
-  return sent.is("comm", 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == name;
+  return sent.is(alt::comm, 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == name;
 }
 
 }  // namespace
 
 std::string make_if_flag() {
   int n = 1;
-  if (auto f = ds().first("if_flag")) {
+  if (auto f = ds().first(fact::if_flag)) {
     auto v = text::str_to_int(f->arg(0).as_str());
     n = (v ? *v : 0) + 1;
   }
   std::string number = std::to_string(n);
-  ds().asserta(t::f("if_flag", {t::s(number)}));
+  ds().asserta(t::f(fact::if_flag, {t::s(number)}));
   return number;
 }
 
 bool if_start(const Terms& clauses) {
   const std::string n = make_if_flag();
-  ds().retract_all(t::f("end_if_flag", {t::s(n)}));
+  ds().retract_all(t::f(fact::end_if_flag, {t::s(n)}));
   open_block("if " + n);
   Terms condition(clauses.begin() + 1, clauses.end());
-  return exe_if(n, t::f("b", {t::l(std::move(condition))}));
+  return exe_if(n, t::f(alt::b, {t::l(std::move(condition))}));
 }
 
 bool exe_if(const std::string& n, const Term& condition) {
-  if (!condition_holds(condition)) ds().asserta(t::f("end_if_flag", {t::s(n)}));
+  if (!condition_holds(condition)) ds().asserta(t::f(fact::end_if_flag, {t::s(n)}));
   return true;
 }
 
@@ -54,7 +54,7 @@ bool chk_end_if(const std::string& n, const Term& sent) {
     }
   }
   if (is_command(sent, "end block") && is_string_clause(sent.arg(1), "if")) {
-    while (auto f = ds().first("if_flag")) {
+    while (auto f = ds().first(fact::if_flag)) {
       ds().retract(*f);
       if (f->arg(0).as_str() == n) return false;
     }
@@ -63,7 +63,7 @@ bool chk_end_if(const std::string& n, const Term& sent) {
 }
 
 bool if_end() {
-  auto f = ds().first(t::f("end_if_flag", {t::any()}));
+  auto f = ds().first(t::f(fact::end_if_flag, {t::any()}));
   if (!f) return false;
   ds().retract(*f);
   close_block("if " + f->arg(0).as_str());

@@ -1,11 +1,11 @@
 #include "scripts/problems.h"
+#include "scripts/runner.h"
 
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/prove.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
@@ -27,9 +27,9 @@ bool chain_has_entries(const std::string& chain) {
 }
 
 void cant_find_solution(const std::string& name) {
-  ds().clear("find_solu_flag");
+  ds().clear(fact::find_solu_flag);
   out("\n Can't find solution: " + name + ".");
-  ds().add("edit_flag");
+  ds().add(fact::edit_flag);
 }
 
 // The action-collecting mode for the length of one proof. However the
@@ -39,19 +39,19 @@ void cant_find_solution(const std::string& name) {
 // collecting actions.
 class CollectingActions {
  public:
-  explicit CollectingActions(const std::string& chain) : marks_(ds().count("bcktrck_ch_ptr1")) {
-    ds().clear("find_solu_flag");
-    ds().add("find_solu_flag");
-    ds().asserta(t::f("cur_chain", {t::s(chain)}));
-    cur_chain_ = t::f("cur_chain", {t::s(chain)});
+  explicit CollectingActions(const std::string& chain) : marks_(ds().count(fact::bcktrck_ch_ptr1)) {
+    ds().clear(fact::find_solu_flag);
+    ds().add(fact::find_solu_flag);
+    ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
+    cur_chain_ = t::f(fact::cur_chain, {t::s(chain)});
   }
   ~CollectingActions() {
-    ds().clear("find_solu_flag");
+    ds().clear(fact::find_solu_flag);
     ds().retract(cur_chain_);
-    while (ds().count("bcktrck_ch_ptr1") > marks_) {
-      auto level = ds().first("bcktrck_ch_ptr1");
+    while (ds().count(fact::bcktrck_ch_ptr1) > marks_) {
+      auto level = ds().first(fact::bcktrck_ch_ptr1);
       ds().retract(*level);
-      if (level->arg(0).as_int() != 0) ds().retract(t::f("bcktrck_ch_ptr", {Term::any()}));
+      if (level->arg(0).as_int() != 0) ds().retract(t::f(fact::bcktrck_ch_ptr, {Term::any()}));
     }
   }
   CollectingActions(const CollectingActions&) = delete;
@@ -71,23 +71,23 @@ void drop_actions(const std::string& chain) {
 }
 
 void exe_solu(const std::string& name) {
-  if (auto& run = reactions::script_services().run_chain) run(name);
+  run_chain(name);
 }
 
-// Steps 7 and 8 of ending a problem that was open: its chain goes, the
+// The last steps of ending a problem that was open: its chain goes, the
 // solution chain too when the problem made it, and its facts.
 void close_problem(const std::string& name, bool own_solution) {
   inference::del_chain(problem_chain(name));
   if (own_solution) inference::del_chain(name);
-  ds().retract_all(t::f("pr_sp", {t::s(problem_chain(name))}));
-  ds().clear("probl_flag");
+  ds().retract_all(t::f(fact::pr_sp, {t::s(problem_chain(name))}));
+  ds().clear(fact::probl_flag);
 }
 
 }  // namespace
 
 std::string get_bkgr_id() {
   std::string id = "1";
-  ds().each(t::f("bkgr_flag", {Term::any(), Term::any()}), [&](const Term& f) {
+  ds().each(t::f(fact::bkgr_flag, {Term::any(), Term::any()}), [&](const Term& f) {
     auto n = text::str_to_int(f.arg(1).as_str());
     if (!n) return kNext;
     id = std::to_string(*n + 1);
@@ -97,7 +97,7 @@ std::string get_bkgr_id() {
 }
 
 bool exe_solve(const Term& sent, const std::string& id) {
-  if (ds().exists(t::f("probl_id", {Term::any(), t::s(id)}))) return false;
+  if (ds().exists(t::f(fact::probl_id, {Term::any(), t::s(id)}))) return false;
   auto name = string_clause_name(sent);
   if (!name) return false;
   get_probl(*name, id);
@@ -105,12 +105,12 @@ bool exe_solve(const Term& sent, const std::string& id) {
 }
 
 void get_probl(const std::string& name, const std::string& id) {
-  if (ds().exists(t::f("bkgr_flag", {t::s(kGetProbl), t::s(id)}))) return;
-  ds().asserta(t::f("bkgr_flag", {t::s(kGetProbl), t::s(id)}));
-  ds().asserta(t::f("probl_id0", {t::s(name), t::s(id)}));
-  ds().asserta(t::f("pr_sp", {t::s(problem_chain(name))}));
-  ds().clear("probl_flag");
-  ds().add("probl_flag");
+  if (ds().exists(t::f(fact::bkgr_flag, {t::s(kGetProbl), t::s(id)}))) return;
+  ds().asserta(t::f(fact::bkgr_flag, {t::s(kGetProbl), t::s(id)}));
+  ds().asserta(t::f(fact::probl_id0, {t::s(name), t::s(id)}));
+  ds().asserta(t::f(fact::pr_sp, {t::s(problem_chain(name))}));
+  ds().clear(fact::probl_flag);
+  ds().add(fact::probl_flag);
 }
 
 bool exe_end_probl(const Term& sent) {
@@ -121,33 +121,33 @@ bool exe_end_probl(const Term& sent) {
   // problem's: it is neither run nor deleted.
   const bool own_solution = !chain_has_entries(name);
   bool opened = false;
-  while (auto open = ds().first(t::f("probl_id0", {t::s(name), Term::any()}))) {
+  while (auto open = ds().first(t::f(fact::probl_id0, {t::s(name), Term::any()}))) {
     ds().retract(*open);
     opened = true;
     const std::string id = open->arg(1).as_str();
-    ds().asserta(t::f("probl_id", {t::s(name), t::s(id)}));
-    ds().retract_all(t::f("bkgr_flag", {t::s(kGetProbl), t::s(id)}));
+    ds().asserta(t::f(fact::probl_id, {t::s(name), t::s(id)}));
+    ds().retract_all(t::f(fact::bkgr_flag, {t::s(kGetProbl), t::s(id)}));
     try {
       if (!find_solu(name)) continue;  // the next problem of the same name, if any
       exe_solu(name);
     } catch (...) {
       // Left by a break or an error: the problem is closed all the same,
       // so that it neither blocks its number nor leaves its chains behind.
-      ds().retract_all(t::f("probl_id", {Term::any(), t::s(id)}));
+      ds().retract_all(t::f(fact::probl_id, {Term::any(), t::s(id)}));
       close_problem(name, own_solution);
       throw;
     }
-    ds().retract_all(t::f("probl_id", {Term::any(), t::s(id)}));
+    ds().retract_all(t::f(fact::probl_id, {Term::any(), t::s(id)}));
     close_problem(name, own_solution);
     return true;
   }
   // Not solved. A problem that was not open has nothing to close, and
   // nothing of that name is deleted.
-  const bool stopped = ds().exists("stop_flag");
+  const bool stopped = ds().exists(fact::stop_flag);
   if (!stopped) out("\n Can't solve problem: " + name + ".");
-  ds().retract_all(t::f("probl_id", {t::s(name), Term::any()}));
+  ds().retract_all(t::f(fact::probl_id, {t::s(name), Term::any()}));
   if (opened) close_problem(name, own_solution);
-  if (!stopped) ds().add("edit_flag");
+  if (!stopped) ds().add(fact::edit_flag);
   return true;
 }
 
@@ -184,7 +184,7 @@ std::optional<Term> get_chain_probl(const std::string& name) {
   if (extdb::is_open(DbSelector::kb)) {
     if (auto ref = extdb::chain_first(DbSelector::kb, chain)) {
       const Term entry = extdb::ref_term(DbSelector::kb, *ref, kb::kbterm_type());
-      if (entry.is("c", 2) && entry.arg(1) == t::f("a", {t::s("true")})) {
+      if (entry.is(alt::c, 2) && entry.arg(1) == t::f(alt::a, {t::s("true")})) {
         // Its word keys go with it, so that no key points at a deleted entry.
         kb::delete_ind(1, chain, entry, *ref);
         extdb::term_delete(DbSelector::kb, chain, *ref);
@@ -194,15 +194,8 @@ std::optional<Term> get_chain_probl(const std::string& name) {
     }
   }
   out("\nI don't see a problem in " + name + ".");
-  ds().add("edit_flag");
+  ds().add(fact::edit_flag);
   return std::nullopt;
-}
-
-void install_problems() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.get_bkgr_id = [] { return get_bkgr_id(); };
-  s.exe_solve = [](const Term& sent, const std::string& id) { return exe_solve(sent, id); };
-  s.exe_end_probl = [](const Term& sent) { return exe_end_probl(sent); };
 }
 
 }  // namespace lumden::scripts

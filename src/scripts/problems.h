@@ -39,7 +39,4 @@ bool find_solu(const std::string& name);
 // no statement.
 std::optional<Term> get_chain_probl(const std::string& name);
 
-// Fills the reactions' get_bkgr_id, exe_solve and exe_end_probl slots.
-void install_problems();
-
 }  // namespace lumden::scripts

@@ -5,13 +5,13 @@
 #include "inference/live.h"
 #include "inference/prove.h"
 #include "kb/kb_file.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/ui_port.h"
+#include "scripts/reactions.h"
 #include "terms/shared_state.h"
 
 namespace lumden::scripts {
@@ -21,39 +21,39 @@ namespace {
 FactDb& ds() { return dialogue_state(); }
 
 const Term& first_cpos_fact() {
-  static const Term f = Term::compound("first_cpos", {});
+  static const Term f = Term::compound(fact::first_cpos, {});
   return f;
 }
 const Term& not_shift_fact() {
-  static const Term f = Term::compound("not_shift_cpos_flag", {});
+  static const Term f = Term::compound(fact::not_shift_cpos_flag, {});
   return f;
 }
 const Term& any_cpos() {
-  static const Term f = t::f("cpos", {Term::any()});
+  static const Term f = t::f(fact::cpos, {Term::any()});
   return f;
 }
 
 void bee_beep() {
-  if (ds().exists("beep_flag")) ui().beep();
+  if (ds().exists(fact::beep_flag)) ui().beep();
 }
 
 void show_object(const Term& sent) {
-  if (ds().exists("object_flag")) ui().note("SARVEL OBJECT", term_text(sent));
+  if (ds().exists(fact::object_flag)) ui().note("SARVEL OBJECT", term_text(sent));
 }
 
-bool chk_interr_flag() { return screen_cfg().exists("interr_flag"); }
+bool chk_interr_flag() { return screen_cfg().exists(fact::interr_flag); }
 
 // get_cur_chain: the chain of the innermost run, or the end of the run.
 std::optional<std::string> get_cur_chain() {
-  if (ds().exists("stop_flag")) {
+  if (ds().exists(fact::stop_flag)) {
     ds().retract(any_cpos());
     return std::nullopt;
   }
-  if (ds().exists("break_flag")) {
-    ds().clear("cpos");
+  if (ds().exists(fact::break_flag)) {
+    ds().clear(fact::cpos);
     throw RunError(err::kBreak);
   }
-  auto f = ds().first("cur_chain");
+  auto f = ds().first(fact::cur_chain);
   if (!f) return std::nullopt;
   return f->arg(0).as_str();
 }
@@ -65,7 +65,7 @@ std::optional<Term> get_chain_sent(const std::string& chain) {
   if (ds().retract(first_cpos_fact())) {
     auto ref = extdb::chain_first(DbSelector::kb, chain);
     if (!ref) return std::nullopt;
-    ds().asserta(t::f("cpos", {Term::ref(*ref)}));
+    ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
     return entry_at(*ref);
   }
   if (ds().retract(not_shift_fact())) {
@@ -78,18 +78,18 @@ std::optional<Term> get_chain_sent(const std::string& chain) {
   ds().retract(*pos);
   auto next = extdb::chain_next(DbSelector::kb, pos->arg(0).as_ref());
   if (!next) return std::nullopt;
-  ds().asserta(t::f("cpos", {Term::ref(*next)}));
+  ds().asserta(t::f(fact::cpos, {Term::ref(*next)}));
   return entry_at(*next);
 }
 
 // run_chain3: one entry; stored clauses c(Head, Body) are not sentences.
 void run_chain3(const Term& entry) {
   if (chk_interr_flag()) ui().process_events();
-  if (!entry.is("s", 1)) return;
+  if (!entry.is(alt::s, 1)) return;
   const Term& sent = entry.arg(0);
   bee_beep();
   show_object(sent);
-  reactions::reaction(0, "", sent);
+  sentence_reactions().react(sent);
 }
 
 // The loop: true when it ended normally.
@@ -118,29 +118,24 @@ void run_loop() {
 class RunFacts {
  public:
   explicit RunFacts(const std::string& chain) {
-    ds().clear("stop_flag");
-    ds().clear("not_shift_cpos_flag");
-    ds().clear("first_cpos");
-    ds().asserta(t::f("cur_chain", {t::s(chain)}));
-    ds().asserta(Term::compound("run_chain_flag", {}));
+    ds().clear(fact::stop_flag);
+    ds().clear(fact::not_shift_cpos_flag);
+    ds().clear(fact::first_cpos);
+    ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
+    ds().asserta(Term::compound(fact::run_chain_flag, {}));
     ds().assertz(first_cpos_fact());
   }
   ~RunFacts() {
     // The end of a compile block or a behaviour switched off inside the
     // run may have taken the chain names already.
-    ds().retract(t::f("cur_chain", {Term::any()}));
-    ds().retract(Term::compound("run_chain_flag", {}));
+    ds().retract(t::f(fact::cur_chain, {Term::any()}));
+    ds().retract(Term::compound(fact::run_chain_flag, {}));
   }
   RunFacts(const RunFacts&) = delete;
   RunFacts& operator=(const RunFacts&) = delete;
 };
 
 }  // namespace
-
-RunnerServices& runner_services() {
-  static RunnerServices services;
-  return services;
-}
 
 namespace {
 int run_depth = 0;
@@ -163,25 +158,19 @@ void run_chain(const std::string& chain) {
   run_loop();
 }
 
-std::string get_errmsg_ch(int code) {
-  if (code == err::kBreak) return " Break.";
-  if (auto& lookup = runner_services().get_errmsg) return lookup(code);
-  return std::to_string(code);
-}
+std::string get_errmsg_ch(int code) { return get_errmsg(code); }
 
 void proc_err_ch(int code) {
   bee_beep();
-  ds().add("stop_flag");
-  ds().add("edit_flag");
+  ds().add(fact::stop_flag);
+  ds().add(fact::edit_flag);
   ui().error("Error", get_errmsg_ch(code));
   io().close(Stream::ansfil);
 }
 
-void install_runner() {
-  reactions::script_services().run_chain = [](const std::string& chain) {
-    run_chain(chain);
-    return true;
-  };
+SentenceReactions& sentence_reactions() {
+  static SentenceReactions reactions;
+  return reactions;
 }
 
 }  // namespace lumden::scripts

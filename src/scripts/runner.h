@@ -15,18 +15,9 @@
 //   run_chain("chain1");   // returns when the chain has ended
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace lumden::scripts {
-
-// What the runner needs of the shell, which stands above it.
-struct RunnerServices {
-  // The text of an error code for the error box, as the dialogue shows it
-  // (from "sarvel.err"). Empty: the code's number.
-  std::function<std::string(int code)> get_errmsg;
-};
-RunnerServices& runner_services();
 
 // Runs the chain until its end, a stop or an error in one of its
 // sentences (reported with proc_err_ch). A missing or empty chain runs
@@ -38,7 +29,8 @@ void run_chain(const std::string& chain);
 // stop_flag and edit_flag, the message in an error box, the answer file
 // closed.
 void proc_err_ch(int code);
-// " Break." for code 0, else the code's text.
+// The text of the code for the error box, as the dialogue shows it (from
+// "sarvel.err", runtime/error_messages.h): " Break." for code 0.
 std::string get_errmsg_ch(int code);
 
 // One more chain run or telling nested in the ones in progress. A chain
@@ -56,7 +48,5 @@ class RunNesting {
   RunNesting& operator=(const RunNesting&) = delete;
 };
 
-// Fills the reactions' run_chain slot.
-void install_runner();
 
 }  // namespace lumden::scripts

@@ -13,22 +13,22 @@ namespace {
 
 FactDb& ds() { return dialogue_state(); }
 
-Term call_flag(const std::string& name) { return t::f("call_flag", {t::s(name)}); }
+Term call_flag(const std::string& name) { return t::f(fact::call_flag, {t::s(name)}); }
 
 // The header is block: "subroutine" "X". with X the name in any case.
 bool is_header(const Term& sent, const std::string& name) {
-  if (!sent.is("comm1", 2) || !sent.arg(0).is_str() || sent.arg(0).as_str() != "block") return false;
+  if (!sent.is(alt::comm1, 2) || !sent.arg(0).is_str() || sent.arg(0).as_str() != "block") return false;
   const Term& tokens = sent.arg(1);
   if (!tokens.is_list() || tokens.elements().size() < 2) return false;
   const Term& kind = tokens.elements()[0];
   const Term& x = tokens.elements()[1];
-  return kind.is("s", 1) && kind.arg(0).is_str() && kind.arg(0).as_str() == "subroutine" && x.is("s", 1) &&
+  return kind.is(alt::s, 1) && kind.arg(0).is_str() && kind.arg(0).as_str() == "subroutine" && x.is(alt::s, 1) &&
          x.arg(0).is_str() && same_lower(x.arg(0).as_str(), name);
 }
 
 // A return position more may wait for the name; a call past the limit is
 // refused with a message and a stop, so an endless recursion ends.
-bool room_for_return(std::string_view kind, const std::string& name) {
+bool room_for_return(const FactKind& kind, const std::string& name) {
   int waiting = 0;
   ds().each(t::f(kind, {t::s(name), t::any()}), [&](const Term&) { return ++waiting >= kMaxCallDepth ? kStop : kNext; });
   if (waiting < kMaxCallDepth) return true;
@@ -42,7 +42,7 @@ bool room_for_return(std::string_view kind, const std::string& name) {
 std::optional<Ref> recorded_header(const std::string& name) {
   auto chain = cur_chain();
   if (!chain) return std::nullopt;
-  auto f = ds().first(t::f("sub_cpos", {t::s(name), t::s(*chain), t::any()}));
+  auto f = ds().first(t::f(fact::sub_cpos, {t::s(name), t::s(*chain), t::any()}));
   if (!f) return std::nullopt;
   const Ref ref = f->arg(2).as_ref();
   auto entry = entry_at(ref);
@@ -56,47 +56,47 @@ std::optional<Ref> recorded_header(const std::string& name) {
 }  // namespace
 
 bool is_sub_header(const Term& entry, const std::string& name) {
-  return entry.is("s", 1) && is_header(entry.arg(0), name);
+  return entry.is(alt::s, 1) && is_header(entry.arg(0), name);
 }
 
 void shift_pos1(int length) {
-  if (ds().retract(t::f("not_shift_pos_flag"))) return;
+  if (ds().retract(t::f(fact::not_shift_pos_flag))) return;
   const int pos = get_pos() + length;
-  ds().clear("pos");
-  ds().add("pos", {t::i(pos)});
+  ds().clear(fact::pos);
+  ds().add(fact::pos, {t::i(pos)});
 }
 
 bool exe_call(int length, const std::string& name0) {
   const std::string name = text::to_lower(name0);
   if (chain_running()) return exe_call3(name);
-  if (!room_for_return("ret_sub_pos", name)) return true;
+  if (!room_for_return(fact::ret_sub_pos, name)) return true;
   shift_pos1(length);
   // Every call keeps its own way back: a subroutine that calls itself
   // returns through each level in turn.
-  ds().asserta(t::f("ret_sub_pos", {t::s(name), t::i(get_pos())}));
+  ds().asserta(t::f(fact::ret_sub_pos, {t::s(name), t::i(get_pos())}));
   exe_call2(name);
   return true;
 }
 
 void exe_call2(const std::string& name) {
   ds().retract_all(call_flag(name));
-  if (auto f = ds().first(t::f("sub_pos", {t::s(name), t::any()}))) {
+  if (auto f = ds().first(t::f(fact::sub_pos, {t::s(name), t::any()}))) {
     jump_text(f->arg(1).as_int());
     return;
   }
-  ds().clear("pos");
-  ds().add("pos", {t::i(0)});
+  ds().clear(fact::pos);
+  ds().add(fact::pos, {t::i(0)});
   ds().assertz(call_flag(name));
-  ds().add("not_shift_pos_flag");
+  ds().add(fact::not_shift_pos_flag);
 }
 
 bool exe_call3(const std::string& name) {
-  if (!room_for_return("ret_sub_cpos", name)) return true;
+  if (!room_for_return(fact::ret_sub_cpos, name)) return true;
   // The way back is the call's own entry: the run goes on with the entry
   // after it, or ends there when the call was its chain's last entry.
   auto here = get_cpos();
   if (!exe_call1(name)) return false;
-  if (here) ds().asserta(t::f("ret_sub_cpos", {t::s(name), Term::ref(*here)}));
+  if (here) ds().asserta(t::f(fact::ret_sub_cpos, {t::s(name), Term::ref(*here)}));
   return true;
 }
 
@@ -105,12 +105,12 @@ bool exe_call1(const std::string& name) {
   if (auto header = recorded_header(name)) return jump_chain(*header);
   // The header is searched for from the chain's first entry. A stop
   // requested meanwhile ends the run instead, and a break breaks it.
-  if (ds().exists("stop_flag")) {
-    if (auto f = ds().first("cpos")) ds().retract(*f);
+  if (ds().exists(fact::stop_flag)) {
+    if (auto f = ds().first(fact::cpos)) ds().retract(*f);
     return false;
   }
-  if (ds().exists("break_flag")) {
-    ds().clear("cpos");
+  if (ds().exists(fact::break_flag)) {
+    ds().clear(fact::cpos);
     throw RunError(0);
   }
   auto chain = cur_chain();

@@ -1,22 +1,23 @@
 #include "scripts/telling.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 #include <utility>
 
-#include "inference/answers.h"
+#include "inference/answer_output.h"
 #include "inference/live.h"
 #include "kb/kb_file.h"
-#include "reactions/execute.h"
-#include "reactions/questions.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "runtime/clock.h"
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "scripts/behaviours.h"
+#include "scripts/reactions.h"
 #include "scripts/runner.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
@@ -26,21 +27,20 @@ namespace lumden::scripts {
 
 namespace {
 
+// How long a wait gives the processor away between two looks at the
+// desktop's events, in milliseconds.
+constexpr std::int64_t kWaitSlice = 10;
+
 FactDb& ds() { return dialogue_state(); }
 
-bool answers_to_file() { return ds().exists(t::f("stream_type", {t::s("ansfile")})); }
-
-std::string answer_file() {
-  auto f = app_state().first("work_dir");
-  return (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
-}
+bool answers_to_file() { return ds().exists(t::f(fact::stream_type, {t::s("ansfile")})); }
 
 // open_ansfil: the answer file on ansfil, appended to under add_flag, else
 // emptied. Gives the position the writing starts at.
 long open_ansfil() {
-  const std::string name = answer_file();
+  const std::string name = inference::answer_file();
   long position = 0;
-  const bool append = ds().exists("add_flag");
+  const bool append = ds().exists(fact::add_flag);
   if (append) {
     if (std::FILE* f = open_file(name, "rb")) {
       if (std::fseek(f, 0, SEEK_END) == 0) position = std::ftell(f);
@@ -51,28 +51,10 @@ long open_ansfil() {
   return position < 0 ? 0 : position;
 }
 
-void wait_tim() {
-  if (auto& wait = tell_services().wait_tim) {
-    wait();
-    return;
-  }
-  ui().process_events();
-}
-
-bool clear_txt() {
-  auto& clear = reactions::answer_window().clear_txt;
-  return clear && clear();
-}
-
-bool add_txt(const std::string& text) {
-  auto& add = tell_services().add_txt;
-  return add && add(text);
-}
-
 // chk_pause: the user's events run while the telling is held. A stop or a
 // break asked for meanwhile ends the hold, so that the next step sees it.
 void chk_pause() {
-  while (ds().exists("pause_flag") && !ds().exists("stop_flag") && !ds().exists("break_flag")) {
+  while (ds().exists(fact::pause_flag) && !ds().exists(fact::stop_flag) && !ds().exists(fact::break_flag)) {
     ui().process_events();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -80,15 +62,15 @@ void chk_pause() {
 
 // get_cur_chain: the chain to fetch from, or the end of the telling.
 std::optional<std::string> get_cur_chain() {
-  if (ds().exists("stop_flag")) {
-    ds().retract(t::f("cpos", {Term::any()}));
+  if (ds().exists(fact::stop_flag)) {
+    ds().retract(t::f(fact::cpos, {Term::any()}));
     return std::nullopt;
   }
-  if (ds().exists("break_flag")) {
-    ds().clear("cpos");
+  if (ds().exists(fact::break_flag)) {
+    ds().clear(fact::cpos);
     throw RunError(err::kBreak);
   }
-  auto f = ds().first(t::f("cur_chain", {Term::any()}));
+  auto f = ds().first(t::f(fact::cur_chain, {Term::any()}));
   if (!f) return std::nullopt;
   return f->arg(0).as_str();
 }
@@ -103,23 +85,23 @@ Term entry_at(Ref ref) { return extdb::ref_term(DbSelector::kb, ref, kb::kbterm_
 // get_chain_sent: the next entry, by first_cpos, a jump's
 // not_shift_cpos_flag or the step past the first cpos.
 std::optional<Fetched> get_chain_sent(const std::string& chain) {
-  if (ds().retract(Term::compound("first_cpos", {}))) {
+  if (ds().retract(Term::compound(fact::first_cpos, {}))) {
     auto ref = extdb::chain_first(DbSelector::kb, chain);
     if (!ref) return std::nullopt;
-    ds().asserta(t::f("cpos", {Term::ref(*ref)}));
+    ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
     return Fetched{entry_at(*ref), 1};
   }
-  if (ds().retract(Term::compound("not_shift_cpos_flag", {}))) {
-    auto pos = ds().first(t::f("cpos", {Term::any()}));
+  if (ds().retract(Term::compound(fact::not_shift_cpos_flag, {}))) {
+    auto pos = ds().first(t::f(fact::cpos, {Term::any()}));
     if (!pos) return std::nullopt;
     return Fetched{entry_at(pos->arg(0).as_ref()), 0};
   }
-  auto pos = ds().first(t::f("cpos", {Term::any()}));
+  auto pos = ds().first(t::f(fact::cpos, {Term::any()}));
   if (!pos) return std::nullopt;
   ds().retract(*pos);
   auto next = extdb::chain_next(DbSelector::kb, pos->arg(0).as_ref());
   if (!next) return std::nullopt;
-  ds().asserta(t::f("cpos", {Term::ref(*next)}));
+  ds().asserta(t::f(fact::cpos, {Term::ref(*next)}));
   return Fetched{entry_at(*next), 0};
 }
 
@@ -128,8 +110,8 @@ void wait_for_fun(const Term& name, const Term& args) {
   if (!name.is_str() || name.as_str() != "show" || !args.is_list()) return;
   const Terms& a = args.elements();
   if (a.size() < 2) return;
-  if (a[0] != t::f("s", {t::s("picture")})) return;
-  if (!a[1].is("s", 1) || !a[1].arg(0).is_str() || a[1].arg(0).as_str().empty()) return;
+  if (a[0] != t::f(alt::s, {t::s("picture")})) return;
+  if (!a[1].is(alt::s, 1) || !a[1].arg(0).is_str() || a[1].arg(0).as_str().empty()) return;
   wait_tim();
   wait_tim();
 }
@@ -137,13 +119,13 @@ void wait_for_fun(const Term& name, const Term& args) {
 
 // tell_sent1: a statement entry as English, or a nested chapter.
 std::optional<std::string> tell_sent1(const Term& entry) {
-  if (entry.is("c", 2) && entry.arg(0).is("c", 2)) {
-    if (entry.arg(1) != t::f("a", {t::s("true")})) return std::nullopt;  // a rule is not told
+  if (entry.is(alt::c, 2) && entry.arg(0).is(alt::c, 2)) {
+    if (entry.arg(1) != t::f(alt::a, {t::s("true")})) return std::nullopt;  // a rule is not told
     auto sent = terms::from_generic::sent_list(entry.arg(0));
     if (!sent) return std::nullopt;
     return write_sent(*sent);
   }
-  if (entry.is("s", 1) && entry.arg(0).is("comm", 2) && entry.arg(0).arg(0).is_str() &&
+  if (entry.is(alt::s, 1) && entry.arg(0).is(alt::comm, 2) && entry.arg(0).arg(0).is_str() &&
       entry.arg(0).arg(0).as_str() == "use chapter") {
     if (!run_chapt(entry.arg(0).arg(1))) return std::nullopt;
     return std::string();
@@ -162,41 +144,51 @@ void tell_o2(const Fetched& f) {
 }
 
 void pop_telling() {
-  ds().retract(t::f("cur_chain", {Term::any()}));
-  ds().retract(Term::compound("tell_flag", {}));
+  ds().retract(t::f(fact::cur_chain, {Term::any()}));
+  ds().retract(Term::compound(fact::tell_flag, {}));
 }
 
 }  // namespace
 
-TellServices& tell_services() {
-  static TellServices services;
-  return services;
-}
-
-std::string run_error_text(const RunError& e) {
-  if (auto& text = tell_services().error_text) return text(e);
-  if (e.code() == err::kBreak) return " Break.";
-  return std::to_string(e.code());
+void wait_tim() {
+  auto f = dialogue_state().first(fact::wait_t);
+  if (!f) return;
+  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
+  FactDb& ds = dialogue_state();
+  ds.add(fact::wait_flag1);
+  // The first wait to end, nested or not, takes every wait_flag1 away.
+  struct EndOfWait {
+    ~EndOfWait() { dialogue_state().clear(fact::wait_flag1); }
+  } end_of_wait;
+  Clock& c = clock_port();
+  const std::int64_t until = c.steady_ms() + hundredths * 10;
+  for (;;) {
+    ui().process_events();
+    if (ds.exists(fact::break_flag)) return;
+    const std::int64_t now = c.steady_ms();
+    if (now >= until) return;
+    c.pause(std::min(until - now, kWaitSlice));
+  }
 }
 
 void report_chain_error(const RunError& e) {
-  if (ds().exists("beep_flag")) ui().beep();
-  ds().add("stop_flag");
-  ds().add("edit_flag");
-  ui().error("Error", run_error_text(e));
+  if (ds().exists(fact::beep_flag)) ui().beep();
+  ds().add(fact::stop_flag);
+  ds().add(fact::edit_flag);
+  ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 
 void tell_o(const std::string& chain) {
   RunNesting nesting;  // a chapter that uses itself
-  ds().clear("stop_flag");
-  ds().clear("first_cpos");
+  ds().clear(fact::stop_flag);
+  ds().clear(fact::first_cpos);
   // A jump's flag left by a run that ended right after the jump would make
   // the second fetch take the first entry again.
-  ds().clear("not_shift_cpos_flag");
-  ds().asserta(t::f("cur_chain", {t::s(chain)}));
-  ds().asserta(Term::compound("tell_flag", {}));
-  ds().add("first_cpos");
+  ds().clear(fact::not_shift_cpos_flag);
+  ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
+  ds().asserta(Term::compound(fact::tell_flag, {}));
+  ds().add(fact::first_cpos);
   try {
     for (;;) {
       chk_pause();
@@ -216,15 +208,15 @@ void tell_o(const std::string& chain) {
 }
 
 bool tell_sent(const Term& entry, int first_flag) {
-  if (entry.is("s", 1)) {
+  if (entry.is(alt::s, 1)) {
     const Term& sent = entry.arg(0);
-    if (sent.is("fun", 2)) {
-      reactions::write_reply(reactions::execute(sent));
+    if (sent.is(alt::fun, 2)) {
+      sentence_reactions().execute(sent);
       ui().process_events();
       wait_for_fun(sent.arg(0), sent.arg(1));
       return true;
     }
-    if (sent.is("s", 3) && (sent.arg(2).is("o", 0) || sent.arg(2).is("q", 1))) {
+    if (sent.is(alt::s, 3) && (sent.arg(2).is(alt::o, 0) || sent.arg(2).is(alt::q, 1))) {
       auto text = write_sent(sent);  // told, not carried out or answered
       return text && tell_sent5(*text);
     }
@@ -236,11 +228,11 @@ bool tell_sent(const Term& entry, int first_flag) {
 
 std::string mark_head(int first_flag, const std::string& text) {
   if (first_flag != 1) {
-    ds().clear("mark_head_flag");
+    ds().clear(fact::mark_head_flag);
     return text;
   }
-  if (ds().exists("mark_head_flag")) return text + "\n";
-  ds().add("mark_head_flag");
+  if (ds().exists(fact::mark_head_flag)) return text + "\n";
+  ds().add(fact::mark_head_flag);
   return "\n" + text + "\n";
 }
 
@@ -249,7 +241,7 @@ bool tell_sent5(const std::string& text) {
   open_ansfil();
   io().write(Stream::ansfil, text);
   io().close(Stream::ansfil);
-  if (!clear_txt() || !add_txt(text)) return false;
+  if (!inference::clear_txt() || !inference::add_txt(text)) return false;
   ui().process_events();
   wait_tim();
   return true;
@@ -261,12 +253,12 @@ bool tell_sent3(const std::string& text) {
     const long position = open_ansfil();
     if (position == 0) {
       // An empty file: the heading that follows needs no line end before it.
-      ds().add("mark_head_flag");
+      ds().add(fact::mark_head_flag);
     } else {
-      ds().clear("mark_head_flag");
+      ds().clear(fact::mark_head_flag);
       io().write(Stream::ansfil, text);
-      clear_txt();
-      add_txt(text);
+      inference::clear_txt();
+      inference::add_txt(text);
     }
     io().close(Stream::ansfil);
     return true;
@@ -274,18 +266,6 @@ bool tell_sent3(const std::string& text) {
     report_chain_error(e);
     return false;
   }
-}
-
-void install_telling() {
-  reactions::ScriptServices& s = reactions::script_services();
-  s.tell_o = [](const std::string& chain) {
-    tell_o(chain);
-    return true;
-  };
-  s.tell_sent3 = [](const std::string& text) { tell_sent3(text); };
-  // A question answered while a chain is told: its answer starts on a line
-  // of its own.
-  inference::answer_output().tell_sent3 = [](const std::string& text) { tell_sent3(text); };
 }
 
 }  // namespace lumden::scripts

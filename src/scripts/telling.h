@@ -14,7 +14,6 @@
 //   tell_o("Intro");   // returns when the chapter has been told
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,23 +22,11 @@
 
 namespace lumden::scripts {
 
-// What telling and the virtual machine need of the shell and of the
-// built-in functions, which stand above them, beyond the reactions' answer
-// window (reactions/questions.h). Filled when the program starts (the
-// shell's install of the subsystems); each slot says what an empty one does.
-struct TellServices {
-  // add_txt: appends the text to the answer window; false when none is
-  // open. Empty: false.
-  std::function<bool(const std::string& text)> add_txt;
-  // wait_tim: waits wait_t hundredths of a second handling the user's
-  // events; at once without wait_t. Empty: no wait, the events are handled
-  // once.
-  std::function<void()> wait_tim;
-  // The message of a run error for the error box (" Break." for code 0).
-  // Empty: " Break." or the code's number.
-  std::function<std::string(const RunError& e)> error_text;
-};
-TellServices& tell_services();
+// wait_tim: waits the wait time (wait_t hundredths of a second) letting the
+// user's events run, and gives the processor away between two looks at them;
+// returns at once when no wait time is set, and early on Break. The pause of
+// a telling and #wait.
+void wait_tim();
 
 // Tells the chain; returns when the telling has ended (its end, a stop, an
 // error reported in its box). A missing or empty chain tells nothing. A
@@ -68,10 +55,6 @@ bool tell_sent3(const std::string& text);
 // stop_flag and edit_flag, the message in an error box, the answer file
 // closed.
 void report_chain_error(const RunError& e);
-// The text of the error box for a run error.
-std::string run_error_text(const RunError& e);
 
-// Fills the reactions' tell_o and tell_sent3 slots and the answers' tell_sent3.
-void install_telling();
 
 }  // namespace lumden::scripts

@@ -16,13 +16,13 @@ namespace {
 FactDb& ds() { return dialogue_state(); }
 
 Term proc_var(const std::string& block, const std::string& name, Term value) {
-  return t::f("proc_var", {t::s(block), t::s(name), std::move(value)});
+  return t::f(fact::proc_var, {t::s(block), t::s(name), std::move(value)});
 }
 
 std::optional<Term> initial_value(const std::string& type) {
-  if (type == "real") return t::f("r", {t::r(0.0)});
-  if (type == "string") return t::f("s", {t::s("")});
-  if (type == "socket") return t::f("n");
+  if (type == "real") return t::f(alt::r, {t::r(0.0)});
+  if (type == "string") return t::f(alt::s, {t::s("")});
+  if (type == "socket") return t::f(alt::n);
   return std::nullopt;
 }
 
@@ -35,8 +35,8 @@ struct StoreScope {
 // The value of the expression for a variable whose value has the old
 // value's kind; nothing when it has none.
 std::optional<Term> evaluate(const Term& old, const Term& expr) {
-  const bool real = old.is("r", 1);
-  if (!real && !old.is("s", 1)) return std::nullopt;
+  const bool real = old.is(alt::r, 1);
+  if (!real && !old.is(alt::s, 1)) return std::nullopt;
   StoreScope scope;
   auto live = inference::unify_term1(expr, inference::new_env());
   if (!live) return std::nullopt;
@@ -45,22 +45,22 @@ std::optional<Term> evaluate(const Term& old, const Term& expr) {
   if (real) {
     auto r = inference::eval_real(*live);
     if (!r) return std::nullopt;
-    return t::f("r", {t::r(*r)});
+    return t::f(alt::r, {t::r(*r)});
   }
   auto s = inference::eval_str(*live);
   if (!s) return std::nullopt;
-  return t::f("s", {t::s(*s)});
+  return t::f(alt::s, {t::s(*s)});
 }
 
 // Sets a cycle variable from its text, unless a jump back keeps it.
 bool put_cycle_value(const std::string& block, const std::string& name, const std::string& text) {
-  if (ds().retract(t::f("next_cycle_flag")) && ds().exists(proc_var(block, name, t::any()))) return true;
+  if (ds().retract(t::f(fact::next_cycle_flag)) && ds().exists(proc_var(block, name, t::any()))) return true;
   auto value = text::str_to_real(text);
   if (!value) return false;
   // One fact per variable: a pass replaces the value instead of piling
   // up one more fact each time round.
   ds().retract_all(proc_var(block, name, t::any()));
-  ds().asserta(proc_var(block, name, t::f("r", {t::r(*value)})));
+  ds().asserta(proc_var(block, name, t::f(alt::r, {t::r(*value)})));
   return true;
 }
 
@@ -70,7 +70,7 @@ bool put_proc_vars(const std::string& block, const std::string& type, const Term
   if (!tokens.is_list()) return false;
   for (const Term& token : tokens.elements()) {
     auto initial = initial_value(type);
-    if (!initial || !token.is("s", 1) || !token.arg(0).is_str()) return false;
+    if (!initial || !token.is(alt::s, 1) || !token.arg(0).is_str()) return false;
     const std::string name = text::to_upper(token.arg(0).as_str());
     ds().retract_all(proc_var(block, name, t::any()));
     ds().asserta(proc_var(block, name, *initial));
@@ -80,7 +80,7 @@ bool put_proc_vars(const std::string& block, const std::string& type, const Term
 
 std::optional<std::string> owner_block(const std::string& name) {
   std::vector<std::string> blocks;
-  for (const Term& f : ds().all("block_flag")) blocks.push_back(f.arg(0).as_str());
+  for (const Term& f : ds().all(fact::block_flag)) blocks.push_back(f.arg(0).as_str());
   blocks.emplace_back();
   for (const std::string& block : blocks)
     if (ds().exists(proc_var(block, name, t::any()))) return block;

@@ -7,12 +7,11 @@
 #include "inference/live.h"
 #include "inference/question.h"
 #include "kb/kb_file.h"
-#include "reactions/execute.h"
-#include "reactions/reaction.h"
-#include "reactions/script_services.h"
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
+#include "scripts/reactions.h"
 #include "scripts/telling.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -23,8 +22,8 @@ namespace {
 
 constexpr const char* kGoals = "goals";
 
-bool is_imperative(const Term& s) { return s.is("s", 3) && s.arg(2).is("o", 0); }
-bool is_statement(const Term& s) { return s.is("s", 3) && s.arg(2).is("s", 1); }
+bool is_imperative(const Term& s) { return s.is(alt::s, 3) && s.arg(2).is(alt::o, 0); }
+bool is_statement(const Term& s) { return s.is(alt::s, 3) && s.arg(2).is(alt::s, 1); }
 
 // run_vm3: one goal inside the error trap; a goal that fails or raises an
 // error does not end the pass.
@@ -42,7 +41,7 @@ bool run_vm2() {
   try {
     if (!extdb::is_open(DbSelector::kb)) return false;
     extdb::chain_terms(DbSelector::kb, kGoals, kb::kbterm_type(), [&](const Term& entry, Ref) {
-      if (!entry.is("s", 1)) return kNext;
+      if (!entry.is(alt::s, 1)) return kNext;
       any = true;
       run_vm3(entry.arg(0));
       ui().process_events();
@@ -57,8 +56,8 @@ bool run_vm2() {
 // vm_flag for exactly the time the machine runs.
 class Running {
  public:
-  Running() { vm_state().add("vm_flag"); }
-  ~Running() { vm_state().clear("vm_flag"); }
+  Running() { vm_state().add(fact::vm_flag); }
+  ~Running() { vm_state().clear(fact::vm_flag); }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 };
@@ -67,10 +66,10 @@ class Running {
 
 void run_vm_goal(const Term& goal) {
   if (is_imperative(goal)) {
-    reactions::write_reply(reactions::execute(goal));
+    sentence_reactions().execute(goal);
     return;
   }
-  if (!goal.is("c", 2) || !goal.arg(1).is_list() || goal.arg(1).elements().empty()) return;
+  if (!goal.is(alt::c, 2) || !goal.arg(1).is_list() || goal.arg(1).elements().empty()) return;
   const Term action = terms::cla_sent(goal.arg(0));
   const Term test = terms::cla_sent(goal.arg(1).elements()[0]);
   if (!is_imperative(action) || !is_statement(test)) return;
@@ -82,18 +81,18 @@ void run_vm_goal(const Term& goal) {
     holds = inference::proc_unif(test, inference::new_env(), [](const Term&) { return kStop; });
     inference::undo(m);
   }
-  if (holds) reactions::write_reply(reactions::execute(action));
+  if (holds) sentence_reactions().execute(action);
 }
 
 void proc_err_vm(const RunError& e) {
-  if (dialogue_state().exists("beep_flag")) ui().beep();
-  vm_state().add("stop_vm_flag");
-  ui().error("Error", run_error_text(e));
+  if (dialogue_state().exists(fact::beep_flag)) ui().beep();
+  vm_state().add(fact::stop_vm_flag);
+  ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 
 void run_vm() {
-  vm_state().clear("stop_vm_flag");
+  vm_state().clear(fact::stop_vm_flag);
   Running running;
   for (;;) {
     const inference::Mark m = inference::mark();
@@ -104,20 +103,13 @@ void run_vm() {
     // a Break still reaches it.
     if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ui().process_events();
-    if (vm_state().exists("stop_vm_flag")) break;
-    if (dialogue_state().exists("break_flag")) {
+    if (vm_state().exists(fact::stop_vm_flag)) break;
+    if (dialogue_state().exists(fact::break_flag)) {
       // No goal of the pass met the break: it stops the machine here.
       proc_err_vm(RunError(err::kBreak));
       break;
     }
   }
-}
-
-void install_vm() {
-  reactions::script_services().run_vm = [] {
-    run_vm();
-    return true;
-  };
 }
 
 }  // namespace lumden::scripts

@@ -26,7 +26,4 @@ void run_vm_goal(const Term& goal);
 // nor edit_flag: the dialogue goes on once the machine has stopped.
 void proc_err_vm(const RunError& e);
 
-// Fills the reactions' run_vm slot.
-void install_vm();
-
 }  // namespace lumden::scripts

@@ -1,15 +1,15 @@
 #include "shell/command.h"
 
+#include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
-#include "shell/hooks.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {
@@ -30,26 +30,23 @@ WinHandle dlg_command_Create() {
   desktop().set_main_state(WinState::maximised);
   desktop().place_command_dialog();
   ui().process_events();
-  app_state().replace_all(t::f("commdlg_flag", {t::i(dialog)}));
-  if (auto& create = shell_hooks().records.create_obj)
-    create("text");
-  else
-    win_objeditor_Create();
+  app_state().replace_all(t::f(fact::commdlg_flag, {t::i(dialog)}));
+  win_objeditor_Create();
   ui().process_events();
   win_editor_Create("");
   ui().process_events();
   win_command_Create();
   ui().process_events();
-  for (const char* f : {"noexit_flag", "call_flag", "end_cycle_flag", "block_flag", "end_if_flag", "sub_pos",
-                        "stream_type"})
-    ds().clear(f);
+  for (const FactKind& kind : {fact::noexit_flag, fact::call_flag, fact::end_cycle_flag, fact::block_flag,
+                               fact::end_if_flag, fact::sub_pos, fact::stream_type})
+    ds().clear(kind);
   return dialog;
 }
 
 }  // namespace
 
 WinHandle run_notebook() {
-  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
+  app_state().replace_all(t::f(fact::edwin_flag, {t::s("rec")}));
   return dlg_command_Create();
 }
 
@@ -64,11 +61,11 @@ void command_go() {
   WinHandle cw = command_window();
   if (!cw) return;
   // A GO while a run is going on would change the running text and position.
-  if (ds().exists("noexit_flag")) return;
-  WinHandle aw = answer_window();
-  app_state().replace_all(t::f("tmp_str1", {t::s(desktop().editor_text(cw))}));
+  if (ds().exists(fact::noexit_flag)) return;
+  WinHandle aw = inference::answer_window();
+  app_state().replace_all(t::f(fact::tmp_str1, {t::s(desktop().editor_text(cw))}));
   set_pos(desktop().caret(cw) - 1);
-  ds().clear("break_flag");
+  ds().clear(fact::break_flag);
   if (aw) desktop().focus(aw);
   dialogue();
   desktop().focus(cw);
@@ -80,78 +77,26 @@ bool command_exit() {
   // uses the knowledge base that the exit would close: it is asked to stop,
   // and the exit can be given again once it has.
   const bool proving = inference::proof_running();
-  if (proving) ds().add("break_flag");
-  if (proving || ds().exists("noexit_flag") || ds().exists("wait_flag1")) {
+  if (proving) ds().add(fact::break_flag);
+  if (proving || ds().exists(fact::noexit_flag) || ds().exists(fact::wait_flag1)) {
     out("\nPlease wait...");
     return false;
   }
   return true;
 }
 
-void command_break() { ds().add("break_flag"); }
+void command_break() { ds().add(fact::break_flag); }
 
 void command_help() { desktop().show_help(program_file("lumden.hlp")); }
 
 void command_dialog_closed() {
   // The timers set on the dialog end with it (functions/timers.h).
-  app_state().clear("commdlg_flag");
+  app_state().clear(fact::commdlg_flag);
   enable_dialogue_menus(true);
   destroy_txt();
   destroy_obj();
   destroy_comm();
   desktop().set_main_state(WinState::normal);
-}
-
-bool command_timer(int timer_id) {
-  auto& handler = shell_hooks().functions.ehandler;
-  return handler && handler(timer_id);
-}
-
-void dlg_continue_Create1() {
-  if (ds().exists("dlg_continue_flag")) return;
-  WinHandle dialog = desktop().open_trace_dialog();
-  if (dialog) ds().replace_all(t::f("dlg_continue_flag", {t::i(dialog)}));
-}
-
-void rmv_continue_dlog() {
-  if (ds().clear("dlg_continue_flag") > 0) desktop().close_trace_dialog();
-}
-
-void trace_continue() { ds().clear("wait_click_flag"); }
-
-void trace_break() {
-  ds().add("break_flag");
-  ds().clear("wait_click_flag");
-  rmv_continue_dlog();
-}
-
-void trace_dialog_closed() {
-  // Closed while a step waits: the step must not wait for a dialog that is
-  // gone, so the close is taken as Break.
-  if (ds().clear("wait_click_flag") > 0) ds().add("break_flag");
-  ds().clear("dlg_continue_flag");
-}
-
-void wait_click() {
-  while (ds().exists("wait_click_flag")) {
-    if (!ds().exists("dlg_continue_flag")) {
-      trace_dialog_closed();
-      break;
-    }
-    desktop().wait_for_events();
-  }
-}
-
-void trace_step(const std::string& line) {
-  if (!ds().exists("trace_flag")) return;
-  {
-    WriteTo screen(Stream::screen);
-    out("\n" + line);
-  }
-  ds().add("wait_click_flag");
-  dlg_continue_Create1();
-  wait_click();
-  check_break();
 }
 
 }  // namespace lumden

@@ -1,8 +1,9 @@
-// The Command dialog and the Trace dialog, the core half: what their buttons
-// do. The desktop draws them (shell/desktop.h) and calls these.
+// The Command dialog, the core half: what its buttons do. The desktop draws
+// it (runtime/desktop.h) and calls these. The Trace dialog's half is the
+// proof's (inference/trace_dialog.h).
 #pragma once
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 
@@ -27,28 +28,5 @@ void command_help();
 // The dialog is being destroyed: the menus come back, the three windows
 // close, the main window is restored.
 void command_dialog_closed();
-// A timer tick of the Command dialog: the user's event-handler rule; false
-// when it cannot be proved.
-bool command_timer(int timer_id);
-
-// --- Trace dialog -------------------------------------------------------------
-
-// Opens the Trace dialog unless it is open.
-void dlg_continue_Create1();
-// Closes the Trace dialog if it is open.
-void rmv_continue_dlog();
-// Continue: the waiting step goes on.
-void trace_continue();
-// Break: break_flag, the waiting step goes on (and stops at the break), the
-// dialog closes.
-void trace_break();
-// The user closed the Trace dialog: while a step waits this is Break.
-void trace_dialog_closed();
-// Waits while wait_click_flag holds, handling the user's events.
-void wait_click();
-// A traced step: writes "\n" + line to the message window, then waits for
-// Continue or Break in the Trace dialog; after Break, throws the break
-// (RunError 0). Does nothing while tracing (trace_flag) is off.
-void trace_step(const std::string& line);
 
 }  // namespace lumden

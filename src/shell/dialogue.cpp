@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "analyser/sentences.h"
+#include "inference/trace_dialog.h"
+#include "reactions/reaction.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
+#include "runtime/strings.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
@@ -23,18 +26,25 @@ constexpr const char* kUnclosedQuote = "   Quotation marks not closed.";
 
 FactDb& ds() { return dialogue_state(); }
 
-bool flag(std::string_view name) { return ds().exists(name); }
-void set_flag(std::string_view name) {
-  if (!flag(name)) ds().add(name);
+bool flag(const FactKind& kind) { return ds().exists(kind); }
+void set_flag(const FactKind& kind) {
+  if (!flag(kind)) ds().add(kind);
 }
-void clear_flag(std::string_view name) { ds().clear(name); }
+void clear_flag(const FactKind& kind) { ds().clear(kind); }
 
 void shift_pos(const std::string& sentence) { shift_pos1(static_cast<int>(sentence.size())); }
 
-bool peer_write(const std::string& text) {
-  auto& write = shell_hooks().functions.inetmsg_write;
-  return write && write(text);
+DialogueSteps*& installed_steps() {
+  static DialogueSteps* steps = nullptr;
+  return steps;
 }
+
+DialogueSteps& steps() {
+  static DialogueSteps program;
+  return installed_steps() ? *installed_steps() : program;
+}
+
+bool peer_write(const std::string& text) { return steps().send(text); }
 
 // Tells the peer about a switch to or from "remote_user"; a failed send is ignored.
 void chk_talk_to(const std::string& name) {
@@ -62,30 +72,18 @@ std::optional<std::string> talk_to_switch(std::string_view sentence) {
 
 // Analyses and reacts to one sentence; false when it cannot be handled.
 bool run3(const std::string& sentence) {
-  auto [k, rest] = skipspaces(sentence);
+  auto [k, rest] = strings::skipspaces(sentence);
   if (rest.empty()) return false;
   std::string text(rest);
-  ShellHooks& h = shell_hooks();
-  if (h.analyser.forget_readings) h.analyser.forget_readings();
-  ds().replace_all(t::f("err_pos", {t::i(get_pos() + 1 + k)}));
+  ds().replace_all(t::f(fact::err_pos, {t::i(get_pos() + 1 + k)}));
   bee_beep();
-  std::optional<Term> tokens = h.analyser.tokl ? h.analyser.tokl(k, text) : std::optional<Term>(t::l({}));
+  std::optional<Term> tokens = steps().tokens(k, text);
   if (!tokens) return false;
   bee_beep();
-  std::optional<Term> sent;
-  if (h.analyser.parse) {
-    sent = h.analyser.parse(*tokens);
-  } else {
-    set_flag("edit_flag");
-    out("\nI don't understand this sentence.");
-  }
+  std::optional<Term> sent = steps().parse(*tokens);
   if (!sent) return false;
   show_object(*sent);
-  if (h.reactions.reaction) return h.reactions.reaction(k, text, *sent);
-  out("\n No reaction for this sentence.");
-  set_flag("stop_flag");
-  set_flag("edit_flag");
-  return false;
+  return steps().react(k, text, *sent);
 }
 
 // Handles one sentence; false ends the run (a failed send to the peer).
@@ -100,7 +98,7 @@ bool run2(const std::string& sentence) {
 
   if (auto name = talk_to_switch(sentence)) {
     chk_talk_to(*name);
-    ds().replace_all(t::f("talk_to", {t::s(*name)}));
+    ds().replace_all(t::f(fact::talk_to, {t::s(*name)}));
     out(format("\nTalk to %s.", {*name}));
     shift_pos(sentence);
     return true;
@@ -127,26 +125,27 @@ bool run2(const std::string& sentence) {
   }
   if (handled) {
     shift_pos(sentence);
-  } else if (!flag("edit_flag")) {
+  } else if (!flag(fact::edit_flag)) {
     // A step that failed without asking for a stop: the run stops here as
     // for any failed sentence, instead of taking the same sentence again.
-    set_flag("edit_flag");
+    set_flag(fact::edit_flag);
   }
   return true;
 }
 
 void chk_single_sent() {
-  if (flag("tell_flag") || flag("run_chain_flag")) set_flag("edit_flag");
+  if (flag(fact::tell_flag) || flag(fact::run_chain_flag)) set_flag(fact::edit_flag);
 }
 
-// The loop over a text; `local` tells the notebook run from the peer's.
-void run_loop(bool local) {
+// The loop over the text the fact holds: tmp_str1, the notebook's, for a
+// local run; tmp_str2 for the text the peer sent.
+void run_loop(const FactKind& text_kind) {
   for (;;) {
-    if (flag("edit_flag")) return;
+    if (flag(fact::edit_flag)) return;
     // Read afresh on every pass, but never copied: the fact holds the text
     // while this pass looks at it, and a notebook of megabytes costs no more
     // per sentence than a short one.
-    const std::optional<Term> text_fact = app_state().first(local ? "tmp_str1" : "tmp_str2");
+    const std::optional<Term> text_fact = app_state().first(text_kind);
     std::string_view text = text_fact ? std::string_view(text_fact->arg(0).as_str()) : std::string_view();
     auto sentence = get_sent(text);
     if (!sentence) return;
@@ -156,14 +155,33 @@ void run_loop(bool local) {
 }
 
 void clear_run_flags() {
-  for (const char* f : {"stop_flag", "edit_flag", "pause_flag", "not_shift_pos_flag"}) clear_flag(f);
+  for (const FactKind& kind : {fact::stop_flag, fact::edit_flag, fact::pause_flag, fact::not_shift_pos_flag})
+    clear_flag(kind);
 }
 
 void pop_stream_type() {
-  if (auto f = ds().first("stream_type")) ds().retract(*f);
+  if (auto f = ds().first(fact::stream_type)) ds().retract(*f);
 }
 
 }  // namespace
+
+std::optional<Term> DialogueSteps::tokens(int offset, const std::string& text) {
+  forget_readings();
+  return tokl(offset, text);
+}
+
+std::optional<Term> DialogueSteps::parse(const Term& tokens) { return lumden::parse(tokens); }
+
+bool DialogueSteps::react(int offset, const std::string& text, const Term& sent) {
+  // The reactions always take the sentence: at worst with " No reaction for
+  // this sentence." and a stop.
+  reactions::reaction(offset, text, sent);
+  return true;
+}
+
+bool DialogueSteps::send(const std::string& text) { return inetmsg_write(text); }
+
+void set_dialogue_steps(DialogueSteps* steps) { installed_steps() = steps; }
 
 std::size_t search_endmark(std::string_view text) {
   std::size_t length = 0;
@@ -191,7 +209,7 @@ std::size_t search_endmark(std::string_view text) {
       // token. The position is left alone: the sentence is still cut out
       // and handled from where it starts.
       out(std::string("\n") + kUnclosedQuote);
-      set_flag("edit_flag");
+      set_flag(fact::edit_flag);
       unclosed = true;
     } else if (tok == "." || tok == "?" || tok == "!") {
       return length + step;
@@ -208,7 +226,7 @@ std::optional<std::string> get_sent(std::string_view text) {
     std::size_t n = search_endmark(rest);
     if (n > 0) return std::string(rest.substr(0, n));
   }
-  set_flag("edit_flag");
+  set_flag(fact::edit_flag);
   out("\nSet cursor in front of the sentence.");
   return std::nullopt;
 }
@@ -216,7 +234,7 @@ std::optional<std::string> get_sent(std::string_view text) {
 bool chk_talk_to1(std::string_view partner) { return partner == "remote_machine" || partner == "remote_user"; }
 
 std::string current_talk_to() {
-  auto f = ds().first("talk_to");
+  auto f = ds().first(fact::talk_to);
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -226,18 +244,18 @@ namespace {
 void dialogue_run() {
   // GO pressed again while a run is going on (the run lets events through):
   // the running run goes on, no second one starts inside it.
-  if (ds().exists("noexit_flag")) return;
-  ds().replace_all(t::f("noexit_flag"));
+  if (ds().exists(fact::noexit_flag)) return;
+  ds().replace_all(t::f(fact::noexit_flag));
   clear_run_flags();
-  ds().asserta(t::f("stream_type", {t::s("ansfile")}));
+  ds().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   struct CleanUp {
     ~CleanUp() {
-      clear_flag("noexit_flag");
-      rmv_continue_dlog();
+      clear_flag(fact::noexit_flag);
+      inference::rmv_continue_dlog();
       pop_stream_type();
     }
   } clean_up;
-  run_loop(true);
+  run_loop(fact::tmp_str1);
 }
 
 }  // namespace
@@ -249,18 +267,18 @@ void dialogue() {
 }
 
 void inet_dialogue(const std::string& text) {
-  app_state().replace_all(t::f("tmp_str2", {t::s(text)}));
+  app_state().replace_all(t::f(fact::tmp_str2, {t::s(text)}));
   clear_run_flags();
   set_pos(0);
-  ds().asserta(t::f("stream_type", {t::s("inet")}));
+  ds().asserta(t::f(fact::stream_type, {t::s("inet")}));
   struct CleanUp {
     ~CleanUp() {
-      ds().clear("pos");
-      rmv_continue_dlog();
+      ds().clear(fact::pos);
+      inference::rmv_continue_dlog();
       pop_stream_type();
     }
   } clean_up;
-  run_loop(false);
+  run_loop(fact::tmp_str2);
 }
 
 }  // namespace lumden

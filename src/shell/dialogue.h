@@ -1,7 +1,7 @@
 // The dialogue loop: takes one sentence after another out of a text from the
 // position `pos`, skips comments, switches the talk partner, sends sentences
 // to a remote partner, and hands every other sentence to the analyser and the
-// reactions (shell/hooks.h: tokl, parse, reaction) under an error trap.
+// reactions under an error trap.
 //
 // A sentence ends at ".", "?" or "!" standing as a token of its own (so the
 // "." of 3.5 does not end one); quoted strings are skipped whole; text after
@@ -16,8 +16,30 @@
 
 // The quoted-string scanner (find_closing_quote, scan_str) is the analyser's.
 #include "analyser/tokens.h"
+#include "runtime/term.h"
 
 namespace lumden {
+
+// The steps a sentence takes once the loop has cut it out, and the way a
+// sentence goes to a remote partner. The program's are the analyser (the
+// previous sentence's readings forgotten, tokl, then parse), the reactions
+// and the talk; a test of the loop puts steps of its own in their place.
+class DialogueSteps {
+ public:
+  virtual ~DialogueSteps() = default;
+  // The token list of the text (`offset` blanks stood before it); nullopt
+  // when the sentence fails (the tokenizer has said why).
+  virtual std::optional<Term> tokens(int offset, const std::string& text);
+  // The sentence term of the tokens; nullopt (after "\nI don't understand
+  // this sentence." and edit_flag) for a sentence that cannot be parsed.
+  virtual std::optional<Term> parse(const Term& tokens);
+  // What the sentence does; false when it could not be handled.
+  virtual bool react(int offset, const std::string& text, const Term& sent);
+  // The text to the peer; false when no connection takes it.
+  virtual bool send(const std::string& text);
+};
+// Puts a test's steps in place; nullptr gives the program's back.
+void set_dialogue_steps(DialogueSteps* steps);
 
 // Runs the notebook text tmp_str1 from pos to its end or to a stop. The
 // caller (GO) has set tmp_str1 and pos and cleared break_flag; afterwards it

@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "records/db_files.h"
+#include "records/key_list.h"
 #include "runtime/paths.h"
+#include "runtime/strings.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
+#include "shell/links.h"
 #include "shell/loop_points.h"
 #include "shell/menu.h"
-#include "runtime/strings.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
 
@@ -42,8 +43,8 @@ std::vector<FileFilter> filters(std::initializer_list<const char*> masks) {
 }
 
 void set_file_name(WinHandle w, const std::string& name) {
-  app_state().retract_all(t::f("edit_fname", {t::i(w), t::any()}));
-  app_state().add("edit_fname", {t::i(w), t::s(name)});
+  app_state().retract_all(t::f(fact::edit_fname, {t::i(w), t::any()}));
+  app_state().add(fact::edit_fname, {t::i(w), t::s(name)});
 }
 
 bool is_directory(const std::string& name) {
@@ -170,11 +171,10 @@ EditorAnswer act(WinHandle w, EditAction a) {
 
 EditorAnswer field_key_list(WinHandle w) {
   auto name = read_field_name(w);
-  auto& key_list = shell_hooks().field_keys.key_list;
-  if (!name || !key_list) return kDeclined;
-  app_state().replace_all(t::f("curr_field", {t::s(*name)}));
-  key_list(w);
-  auto value = rec_form().first(t::f("value", {t::s(*name), t::any()}));
+  if (!name) return kDeclined;
+  app_state().replace_all(t::f(fact::curr_field, {t::s(*name)}));
+  records::dlg_dbmenu_Create();
+  auto value = rec_form().first(t::f(fact::value, {t::s(*name), t::any()}));
   if (!value) return kDeclined;
   desktop().put_clipboard(value->arg(1).as_str());
   return kHandled;
@@ -182,9 +182,8 @@ EditorAnswer field_key_list(WinHandle w) {
 
 EditorAnswer field_link(WinHandle w) {
   auto name = read_field_name(w);
-  auto& show_link = shell_hooks().field_keys.show_link;
-  if (!name || !show_link) return kDeclined;
-  app_state().replace_all(t::f("curr_field", {t::s(*name)}));
+  if (!name) return kDeclined;
+  app_state().replace_all(t::f(fact::curr_field, {t::s(*name)}));
   show_link(*name);
   return kHandled;
 }
@@ -261,17 +260,13 @@ EditorAnswer editor_key(WinHandle w, EditorKey key, KeyModifiers mods) {
   return kDeclined;
 }
 
-EditorAnswer editor_user_event(int kind, int code) {
-  return kind == 3 && code >= 4 && code <= 8 ? kHandled : kDeclined;
-}
-
 std::string edit_fname(WinHandle w) {
-  auto f = app_state().first(t::f("edit_fname", {t::i(w), t::any()}));
+  auto f = app_state().first(t::f(fact::edit_fname, {t::i(w), t::any()}));
   return f ? f->arg(1).as_str() : std::string();
 }
 
 std::string det_mask(WinHandle w) {
-  return app_state().exists(t::f("edwin_type", {t::i(w), t::s("command")})) ? "*.scp" : "*.txt";
+  return app_state().exists(t::f(fact::edwin_type, {t::i(w), t::s("command")})) ? "*.scp" : "*.txt";
 }
 
 std::optional<std::string> read_field_name1(std::string_view text, int caret) {

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 
@@ -89,9 +89,6 @@ struct KeyModifiers {
   bool ctrl = false, shift = false, alt = false;
 };
 EditorAnswer editor_key(WinHandle window, EditorKey key, KeyModifiers mods);
-
-// The user events (3, 4) .. (3, 8): handled with no action; others declined.
-EditorAnswer editor_user_event(int kind, int code);
 
 // The window's remembered file ("" for none) and its mask: "*.scp" for the
 // command window, "*.txt" for every other.

@@ -4,12 +4,12 @@
 #include "records/form.h"
 #include "records/record_file.h"
 #include "runtime/bt_registry.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/strings.h"
 #include "runtime/ui_port.h"
 #include "shell/record_dialogs.h"
-#include "shell/runerr.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -25,10 +25,10 @@ bool show_link1(BtSelector tree, const std::string& key) {
   // behind its keys, only the placeholder reference.
   if (!data || *data == records::kNoTerm) return false;
   Term head = extdb::ref_term(kBib1, *data, records::refnum_type());
-  if (!head.is("rf2", 2)) return false;
+  if (!head.is(alt::rf2, 2)) return false;
   Term rec = extdb::ref_term(kBib1, head.arg(0).as_ref(), records::rec_type());
-  rec_form().clear("value");
-  if (!rec.is("r", 3) || !records::put_objs5(rec.arg(1).elements())) return false;
+  rec_form().clear(fact::value);
+  if (!rec.is(alt::r, 3) || !records::put_objs5(rec.arg(1).elements())) return false;
   ui().note("Note", records::get_descr());
   return true;
 }
@@ -39,7 +39,7 @@ bool try_link(const std::string& field, const std::string& file, const std::stri
   if (!records::open_db1(file, tree)) return false;
   auto handle = get_bt_sel(kBib1, tree);
   if (!handle) return false;
-  rec_form().clear("value");
+  rec_form().clear(fact::value);
   read_descr();
   auto value = records::get_value1(field);
   if (!value) return false;
@@ -49,7 +49,7 @@ bool try_link(const std::string& field, const std::string& file, const std::stri
 }  // namespace
 
 void show_link(const std::string& field) {
-  for (const Term& link : db_settings().all(t::f("link", {t::s(field), t::any(), t::any(), t::any()}))) {
+  for (const Term& link : db_settings().all(t::f(fact::link, {t::s(field), t::any(), t::any(), t::any()}))) {
     bool shown = false;
     try {
       shown = try_link(field, link.arg(1).as_str(), link.arg(2).as_str(), link.arg(3).as_str());

@@ -50,8 +50,8 @@ bool repeat(Yield<> step) {
 bool cond_repeat(Yield<> step) {
   for (;;) {
     if (step() == kStop) return true;
-    if (dialogue_state().exists("condrep_flag")) {
-      dialogue_state().clear("condrep_flag");
+    if (dialogue_state().exists(fact::condrep_flag)) {
+      dialogue_state().clear(fact::condrep_flag);
       return false;
     }
   }
@@ -59,26 +59,26 @@ bool cond_repeat(Yield<> step) {
 
 bool repeat1(int n, Yield<> step) {
   if (step() == kStop) return true;
-  while (app_state().exists(t::f("repflag_b", {t::i(n)})))
+  while (app_state().exists(t::f(fact::repflag_b, {t::i(n)})))
     if (step() == kStop) return true;
   return false;
 }
 
 void init_counter() {
-  app_state().clear("counter");
-  app_state().add("counter", {t::r(0.0)});
+  app_state().clear(fact::counter);
+  app_state().add(fact::counter, {t::r(0.0)});
 }
 
 bool upd_counter(double x) {
-  std::optional<Term> first = app_state().first("counter");
+  std::optional<Term> first = app_state().first(fact::counter);
   if (!first) return false;
   app_state().retract(*first);
-  app_state().add("counter", {t::r(first->arg(0).as_real() + x)});
+  app_state().add(fact::counter, {t::r(first->arg(0).as_real() + x)});
   return true;
 }
 
 double get_counter() {
-  std::optional<Term> first = app_state().first("counter");
+  std::optional<Term> first = app_state().first(fact::counter);
   return first ? first->arg(0).as_real() : 0.0;
 }
 
@@ -122,6 +122,9 @@ std::string file_contents(const std::string& name) {
   return text;
 }
 
+namespace {
+
+// The eleven memory figures of the running program, in KiB.
 std::string memory_report() {
   std::string status;
   read_file("/proc/self/status", status);
@@ -147,6 +150,8 @@ std::string memory_report() {
        proc_status_kib(status, "VmSize"), proc_status_kib(status, "VmPeak"), proc_status_kib(status, "VmRSS"),
        sys_free, sys_total});
 }
+
+}  // namespace
 
 void show_storage(const std::string& title) { ui().note(title, memory_report()); }
 

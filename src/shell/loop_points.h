@@ -13,10 +13,10 @@
 //   cond_repeat: delivers one result, then another on each request until the
 //   fact condrep_flag is present, which it then removes. A walk over B+tree
 //   keys clears the flag, and its step adds the flag when no key is left:
-//     condrep_facts().clear("condrep_flag");
+//     condrep_facts().clear(fact::condrep_flag);
 //     cond_repeat([&] {
 //       auto key = next_key();
-//       if (!key) { condrep_facts().add("condrep_flag"); return kNext; }
+//       if (!key) { condrep_facts().add(fact::condrep_flag); return kNext; }
 //       return handle(*key);   // kStop ends the walk early
 //     });
 //
@@ -71,6 +71,5 @@ std::string file_contents(const std::string& name);
 // A note box with the title and eleven memory figures of the running
 // program (KiB), as "Name=%12.3" pairs.
 void show_storage(const std::string& title);
-std::string memory_report();
 
 }  // namespace lumden::shell

@@ -2,13 +2,12 @@
 
 #include <map>
 
-#include "runtime/output.h"
+#include "runtime/desktop.h"
 #include "shell/command.h"
-#include "shell/desktop.h"
 #include "shell/settings.h"
 #include "shell/talk.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 namespace {
@@ -41,7 +40,7 @@ const std::map<int, bool (*)()>& own_handlers() {
       {menu_id::kExit, [] { return done([] { desktop().close_main_window(); }); }},
       {menu_id::kEditor,
        [] {
-         app_state().replace_all(t::f("edwin_flag", {t::s("editor")}));
+         app_state().replace_all(t::f(fact::edwin_flag, {t::s("editor")}));
          return win_sepeditor_Create("") != 0;
        }},
       {menu_id::kSimplifiedStart, [] { return done(toggle_simplified_start); }},
@@ -62,18 +61,11 @@ std::map<int, std::function<bool()>>& installed() {
   return handlers;
 }
 
-bool in_menu(int id) {
-  for (int m : kMenuOrder)
-    if (m == id) return true;
-  return false;
-}
-
 }  // namespace
 
 bool menu_command(int id) {
   if (auto it = installed().find(id); it != installed().end()) return it->second();
   if (auto it = own_handlers().find(id); it != own_handlers().end()) return it->second();
-  if (in_menu(id)) out("\nThis command is not available yet.");
   return false;
 }
 

@@ -53,16 +53,15 @@ inline constexpr int kAbout = 10144;
 // Handles one menu command; true when it was handled (the event is taken),
 // false when no clause took it (a cancelled dialog, a failing step, an id
 // without a clause): the event is then left unhandled, with no message.
-// A command whose subsystem is not there yet writes "\nThis command is not
-// available yet." and is not handled.
 bool menu_command(int id);
 
 // The ids whose handlers exist, in menu order: the desktop enables exactly
 // these items (and disables the others).
 std::vector<int> available_menu_commands();
 
-// A later subsystem installs the handler of its command; the handler gives
-// true when it completed the command. An empty function removes it.
+// The handler of a subsystem's command, installed with the subsystems
+// (shell/subsystems.h); it gives true when it completed the command. An
+// empty function removes it.
 void set_menu_handler(int id, std::function<bool()> handler);
 void reset_menu_handlers();
 

@@ -7,7 +7,7 @@
 namespace lumden {
 namespace {
 
-int first_int(FactDb& db, std::string_view kind) {
+int first_int(FactDb& db, const FactKind& kind) {
   auto f = db.first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
@@ -15,12 +15,12 @@ int first_int(FactDb& db, std::string_view kind) {
 }  // namespace
 
 int get_pos() { return reactions::get_pos(); }
-int get_err_pos() { return first_int(dialogue_state(), "err_pos"); }
+int get_err_pos() { return first_int(dialogue_state(), fact::err_pos); }
 
-void set_pos(int pos) { dialogue_state().replace_all(t::f("pos", {t::i(pos)})); }
+void set_pos(int pos) { dialogue_state().replace_all(t::f(fact::pos, {t::i(pos)})); }
 
 void shift_pos1(int n) {
-  if (dialogue_state().retract(t::f("not_shift_pos_flag"))) return;
+  if (dialogue_state().retract(t::f(fact::not_shift_pos_flag))) return;
   set_pos(get_pos() + n);
 }
 
@@ -41,7 +41,7 @@ double min(double a, double b) { return a < b ? a : b; }
 double max(double a, double b) { return a > b ? a : b; }
 
 std::optional<std::string> make_wf_name(std::string_view name) {
-  auto f = app_state().first("work_dir");
+  auto f = app_state().first(fact::work_dir);
   if (!f) return std::nullopt;
   return f->arg(0).as_str() + std::string(name);
 }

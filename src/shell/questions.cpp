@@ -1,7 +1,5 @@
 #include "shell/questions.h"
 
-#include <cstdio>
-
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/loop_points.h"
@@ -10,21 +8,24 @@ namespace lumden::shell {
 
 namespace {
 
+// The answers: the chosen entry's position plus 1, or no entry matched.
+constexpr int kNoEntry = 0, kYes = 1, kNo = 2, kHelp = 3;
+
 // The answer of a "Choose" list: position plus 1; a cancel is the first entry.
 int choose(const std::vector<std::string>& entries, int preselected) {
   auto choice = ui().select_from_list("Choose", entries, preselected - 1);
-  return choice ? choice->index + 1 : 1;
+  return choice ? choice->index + 1 : kYes;
 }
 
 }  // namespace
 
 bool yes_no_act(int answer) {
   switch (answer) {
-    case 0:
-    case 1:
-    case 2:
+    case kNoEntry:
+    case kYes:
+    case kNo:
       return true;
-    case 3:
+    case kHelp:
       out_mess("  Help file is not available.");
       return false;
     default:
@@ -40,32 +41,6 @@ int yes_no(int help, int preselected) {
     return yes_no_act(answer) ? kStop : kNext;
   });
   return answer;
-}
-
-void write_comb(const std::vector<std::string>& items) {
-  for (const std::string& item : items) out("\n" + item);
-}
-
-bool ync_act(int answer, const std::vector<std::string>& items, double rest) {
-  switch (answer) {
-    case 1:
-      return false;
-    case 3: {
-      WriteTo to(Stream::ansfil);
-      write_comb(items);
-      char figure[32];
-      std::snprintf(figure, sizeof figure, "%g", rest);
-      out(std::string("\n        Rest: ") + figure);
-      out("\n******************");
-      return false;
-    }
-    default:  // 2 "No", 0 no entry matched
-      return true;
-  }
-}
-
-bool yes_no_comb(const std::vector<std::string>& items, double rest) {
-  return ync_act(choose({"Yes", "No", "Save"}, 1), items, rest);
 }
 
 }  // namespace lumden::shell

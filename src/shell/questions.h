@@ -1,10 +1,9 @@
-// The yes/no questions that other parts put to the user while they run, and
-// the combination search's results.
+// The yes/no question that other parts put to the user while they run (the
+// combination search asks its own, reactions/combine.h).
 //
-// Both questions are a list selection titled "Choose"; an answer is the
-// chosen entry's position plus 1 (1 "Yes", 2 "No", 3 "Help" or "Save"), 0
-// for a typed text that matches no entry. Cancelling the list counts as its
-// first entry, "Yes".
+// The question is a list selection titled "Choose"; an answer is the chosen
+// entry's position plus 1 (1 "Yes", 2 "No", 3 "Help"), 0 for a typed text
+// that matches no entry. Cancelling the list counts as its first entry, "Yes".
 #pragma once
 
 #include <string>
@@ -18,15 +17,5 @@ namespace lumden::shell {
 int yes_no(int help, int preselected);
 // Accepts an answer of the help form (0, 1, 2); Help is shown and refused.
 bool yes_no_act(int answer);
-
-// After a combination has been found and written: true when the search is
-// to stop ("No"), false when the next one is wanted ("Yes", or "Save", which
-// first writes the combination and its rest to the answer file, ansfil,
-// which the caller holds open).
-bool yes_no_comb(const std::vector<std::string>& items, double rest);
-bool ync_act(int answer, const std::vector<std::string>& items, double rest);
-
-// Each item after a line feed, to the current output device.
-void write_comb(const std::vector<std::string>& items);
 
 }  // namespace lumden::shell

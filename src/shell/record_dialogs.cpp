@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "inference/answer_output.h"
+#include "records/browse.h"
 #include "records/convert.h"
 #include "records/db_files.h"
 #include "records/key_list.h"
@@ -9,13 +11,11 @@
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "records/walk.h"
-#include "records/browse.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/windows.h"
@@ -45,13 +45,13 @@ WinHandle& text_object_window() {
 }
 
 void clear_form() {
-  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
+  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
 }
 
-void set_current_field(bool type) {
-  app_state().clear("curr_field");
-  if (type) app_state().assertz(t::f("curr_field", {t::s("type")}));
-}
+// The type field is the current field, whose key list the Dictionary
+// button opens.
+void type_is_current_field() { app_state().replace_all(t::f(fact::curr_field, {t::s("type")})); }
+void no_current_field() { app_state().clear(fact::curr_field); }
 
 // The strip along the bottom of the main window's area that every record
 // dialog takes: 2 % to 98 % across, 77 % to 95 % down, of the remembered
@@ -68,7 +68,7 @@ void place(RecordDialogView& view) {
 // the session on to each other only after the one that hands it on has
 // left its place.
 RecordDialogView* open_view(RecordDialogKind kind, const std::string& type, bool mark) {
-  if (any_record_dialog_open() || !factory()) return nullptr;
+  if (any_record_dialog_open()) return nullptr;
   slot(kind) = factory()(kind, type, mark);
   if (!slot(kind)) return nullptr;
   place(*slot(kind));
@@ -80,15 +80,15 @@ RecordDialogView* open_view(RecordDialogKind kind, const std::string& type, bool
 void read_obj() {
   WinHandle w = object_window();
   if (!w || w != text_object_window()) return;
-  rec_form().replace_all(t::f("obj", {t::s(records::text_object(desktop().editor_text(w)))}));
+  rec_form().replace_all(t::f(fact::obj, {t::s(records::text_object(desktop().editor_text(w)))}));
 }
 
 // The description editor's values and the object window's text onto the
 // form, before the windows close, so that no value lives only in a window
 // that is gone.
 void park_windows() {
-  if (answer_window()) {
-    rec_form().clear("value");
+  if (inference::answer_window()) {
+    rec_form().clear(fact::value);
     read_descr();
   }
   read_obj();
@@ -110,7 +110,7 @@ bool store_new_record() {
 
 // The Text button: closes the two windows, or opens them again.
 bool text_toggle() {
-  if (answer_window()) {
+  if (inference::answer_window()) {
     park_windows();
     destroy_txt();
     if (object_window()) {
@@ -129,7 +129,7 @@ const std::vector<FileFilter> kFormFilters = {{"tml", "*.tml"}, {"txt", "*.txt"}
 void form_load() {
   std::string name = ui().open_file_name("", kFormFilters, current_dir());
   if (name.empty()) return;
-  templates().clear("r_template");
+  templates().clear(fact::r_template);
   ConsultResult r = templates().consult(name);
   if (!r.problems.empty()) ui().error("Error", r.problems.front().text());
   if (!clear_obj()) return;
@@ -142,7 +142,7 @@ void form_save(RecordDialogView& view) {
   if (name.empty()) return;
   read_screen(view, "current");
   records::save_r_templ();
-  templates().save(name, {"r_template"}, "\r\n");
+  templates().save(name, {std::string(fact::r_template.text())}, "\r\n");
 }
 
 // ---- The rules of each dialog -----------------------------------------------------
@@ -152,11 +152,11 @@ void form_save(RecordDialogView& view) {
 // other controls' focus differs: the Browse dialog passes it on.
 std::optional<bool> focus_rule(RecordDialogKind kind, RecordEvent event) {
   if (event == RecordEvent::type_focus) {
-    set_current_field(true);
+    type_is_current_field();
     return true;
   }
   if (event == RecordEvent::other_focus) {
-    set_current_field(false);
+    no_current_field();
     return kind != RecordDialogKind::browse;
   }
   return std::nullopt;
@@ -166,9 +166,9 @@ bool template_rule(RecordDialogView& view, RecordEvent event) {
   switch (event) {
     case RecordEvent::ok: {
       std::string type = view.type_text();
-      if (answer_window()) rec_form().clear("value");
-      rec_form().clear("type");
-      rec_form().clear("mark");
+      if (inference::answer_window()) rec_form().clear(fact::value);
+      rec_form().clear(fact::type);
+      rec_form().clear(fact::mark);
       records::put_type(type);
       read_descr();
       destroy_txt();
@@ -219,15 +219,15 @@ bool browse_rule(RecordDialogView& view, RecordEvent event) {
     case RecordEvent::home: return browse_navigate(view, "home");
     case RecordEvent::mark:
       records::key_react(KeyCode::ch(' '));
-      if (auto m = rec_form().first("mark")) view.set_mark_checked(m->arg(0).as_str() == "1");
+      if (auto m = rec_form().first(fact::mark)) view.set_mark_checked(m->arg(0).as_str() == "1");
       return true;
     case RecordEvent::del: {
       // Only a deleted record changes the form: a record kept (No) keeps its
       // values in the description editor, which is not rebuilt from a form
       // that the editor emptied when it opened.
-      const bool deleted_before = app_state().exists("del_flag");
+      const bool deleted_before = app_state().exists(fact::del_flag);
       records::key_react(KeyCode::named(KeyCode::Kind::del));
-      if (deleted_before || !app_state().exists("del_flag")) return true;
+      if (deleted_before || !app_state().exists(fact::del_flag)) return true;
       return update_screen(view);
     }
     default:
@@ -296,10 +296,10 @@ bool closes(RecordEvent event) {
 // record: it leaves the form's values once it stands in the type field.
 bool dictionary(RecordDialogView& view) {
   if (!records::dlg_dbmenu_Create()) return false;
-  auto type = rec_form().first(t::f("value", {t::s("type"), t::any()}));
+  auto type = rec_form().first(t::f(fact::value, {t::s("type"), t::any()}));
   if (!type) return false;
   view.set_type_text(type->arg(1).as_str());
-  rec_form().retract_all(t::f("value", {t::s("type"), t::any()}));
+  rec_form().retract_all(t::f(fact::value, {t::s("type"), t::any()}));
   return true;
 }
 
@@ -325,7 +325,6 @@ void destroyed(RecordDialogKind kind) {
 }  // namespace
 
 void set_record_dialog_factory(RecordDialogFactory f) { factory() = std::move(f); }
-bool has_record_dialog_factory() { return static_cast<bool>(factory()); }
 
 bool record_dialog_open(RecordDialogKind kind) { return slot(kind) != nullptr; }
 bool any_record_dialog_open() {
@@ -382,8 +381,8 @@ void close_record_dialogs() {
 
 bool dlg_template_Create() {
   std::string type = records::get_type();
-  rec_form().replace_all(t::f("obj", {t::s(records::empty_object())}));
-  set_current_field(true);
+  rec_form().replace_all(t::f(fact::obj, {t::s(records::empty_object())}));
+  type_is_current_field();
   // The record file first: a file that cannot be opened (damaged, not a
   // record database) gets no dialog to work on it.
   records::open_db();
@@ -396,10 +395,10 @@ bool dlg_template_Create() {
 }
 
 bool dlg_browse_Create() {
-  auto type = rec_form().first("type");
+  auto type = rec_form().first(fact::type);
   if (!type) return false;
-  set_current_field(true);
-  auto mark = rec_form().first("mark");
+  type_is_current_field();
+  auto mark = rec_form().first(fact::mark);
   bool marked = mark && mark->arg(0).as_str() != "0";
   if (!open_view(RecordDialogKind::browse, type->arg(0).as_str(), marked)) return false;
   create_obj(records::get_objtype());
@@ -413,11 +412,11 @@ namespace {
 bool dlg_add_Create() {
   clear_form();
   records::restore_r_templ();
-  rec_form().assertz(t::f("obj", {t::s(records::empty_object())}));
-  set_current_field(true);
+  rec_form().assertz(t::f(fact::obj, {t::s(records::empty_object())}));
+  type_is_current_field();
   RecordDialogView* view = open_view(RecordDialogKind::add, records::get_type(), false);
   if (!view) return false;
-  screen_cfg().retract_all(t::f("rect", {t::s("add"), t::any(), t::any()}));
+  screen_cfg().retract_all(t::f(fact::rect, {t::s("add"), t::any(), t::any()}));
   put_rect1("normal", "add", 0, view->client_rect());
   // The doubles check writes here; each Add dialog starts it empty.
   io().open(Stream::logfil, "ovra.log", OpenMode::write);
@@ -432,7 +431,7 @@ bool dlg_add_Create() {
 
 bool add_db() {
   records::open_db();
-  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
+  app_state().replace_all(t::f(fact::edwin_flag, {t::s("rec")}));
   bool opened = false;
   try {
     opened = dlg_add_Create();
@@ -447,23 +446,22 @@ bool add_db() {
 // ---- The form's windows ---------------------------------------------------------
 
 void create_obj(const std::string& kind) {
-  auto& graph = shell_hooks().records.create_obj;
-  if (kind == "graphics" && graph) {
+  if (kind == "graphics") {
     text_object_window() = 0;
-    graph(kind);
+    desktop().open_graph_window();
     return;
   }
   text_object_window() = win_objeditor_Create();
 }
 
 bool update_screen(RecordDialogView& dialog) {
-  auto type = rec_form().first("type");
+  auto type = rec_form().first(fact::type);
   if (!type) return false;
   dialog.set_type_text(type->arg(0).as_str());
-  auto mark = rec_form().first("mark");
+  auto mark = rec_form().first(fact::mark);
   if (!mark) return false;
   dialog.set_mark_checked(mark->arg(0).as_str() == "1");
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   destroy_obj();
   create_obj(records::get_objtype());
@@ -472,7 +470,7 @@ bool update_screen(RecordDialogView& dialog) {
 }
 
 bool update_txt() {
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   win_editor_Create("");
   return true;
@@ -486,7 +484,7 @@ bool update_obj() {
 }
 
 bool clear_obj() {
-  rec_form().clear("obj");
+  rec_form().clear(fact::obj);
   return update_obj();
 }
 
@@ -495,22 +493,21 @@ void read_screen(RecordDialogView& dialog, const std::string& mode) {
   // "with_prev" and "current" read the same text back from a text window.
   (void)mode;
   records::put_prevtype();
-  if (answer_window()) rec_form().clear("value");
-  rec_form().clear("type");
-  rec_form().clear("mark");
+  if (inference::answer_window()) rec_form().clear(fact::value);
+  rec_form().clear(fact::type);
+  rec_form().clear(fact::mark);
   records::put_type(dialog.type_text());
-  rec_form().assertz(t::f("mark", {t::s(dialog.mark_checked() ? "1" : "0")}));
+  rec_form().assertz(t::f(fact::mark, {t::s(dialog.mark_checked() ? "1" : "0")}));
   read_obj();
   read_descr();
 }
 
 void read_descr() {
-  if (WinHandle w = answer_window()) records::parse_descr(desktop().editor_text(w));
+  if (WinHandle w = inference::answer_window()) records::parse_descr(desktop().editor_text(w));
 }
 
 void install_record_dialogs() {
   records::RecordDialogs& slots = records::record_dialogs();
-  if (!has_record_dialog_factory()) return;
   slots.template_create = [] { return dlg_template_Create(); };
   slots.browse_create = [] { return dlg_browse_Create(); };
 }

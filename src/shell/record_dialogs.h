@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 
@@ -52,11 +52,11 @@ class RecordDialogView {
 };
 
 // Makes the view of a new dialog: its type field preset, its check box set.
-// Filled by the desktop; empty: no record dialog can be opened.
+// The Qt desktop installs its factory when it starts (record_dialogs_qt.h),
+// the tests and the transcript driver the fake views of tests/support.
 using RecordDialogFactory =
     std::function<std::unique_ptr<RecordDialogView>(RecordDialogKind kind, const std::string& type, bool mark)>;
 void set_record_dialog_factory(RecordDialogFactory factory);
-bool has_record_dialog_factory();
 
 // What the user does in a record dialog. Focus events are those of the
 // type field (type_focus) and of any other control (other_focus).
@@ -111,7 +111,7 @@ void read_screen(RecordDialogView& dialog, const std::string& mode);
 // nothing without an editor.
 void read_descr();
 
-// Fills the walk's dialog slots and the Add record command, when the desktop makes record dialogs.
+// Fills the walk's dialog slots (records/walk.h).
 void install_record_dialogs();
 
 }  // namespace lumden

@@ -1,112 +1,32 @@
 #include "shell/runerr.h"
 
-#include <cstdio>
-#include <optional>
-#include <vector>
-
+#include "runtime/error_messages.h"
 #include "runtime/output.h"
-#include "runtime/paths.h"
 #include "runtime/term_text.h"
-#include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
-namespace {
-
-constexpr const char* kErrFile = "sarvel.err";
-
-struct ErrFile {
-  bool opened = false;
-  bool read = false;
-  std::vector<std::string> lines;
-};
-
-ErrFile load_err_file() {
-  ErrFile f;
-  std::FILE* fp = open_file(kErrFile, "rb");
-  if (!fp) return f;
-  f.opened = true;
-  std::string bytes;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, n);
-  f.read = !std::ferror(fp);
-  std::fclose(fp);
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    f.lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return f;
-}
-
-// The line that begins with the code's digits, followed by no further digit.
-bool is_code_line(const std::string& line, const std::string& digits) {
-  if (line.compare(0, digits.size(), digits) != 0) return false;
-  return line.size() == digits.size() || !text::is_digit(line[digits.size()]);
-}
-
-std::optional<std::size_t> find_code(const ErrFile& f, const std::string& digits) {
-  for (std::size_t i = 0; i < f.lines.size(); ++i)
-    if (is_code_line(f.lines[i], digits)) return i;
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::string get_errmsg(int code) {
-  if (code == 0) return " Break.";
-  std::string digits = std::to_string(code);
-  ErrFile f = load_err_file();
-  if (!f.opened) return digits + " (" + kErrFile + " can not be opened)";
-  if (!f.read) return digits + " (" + kErrFile + " can not be read)";
-  if (auto i = find_code(f, digits)) return f.lines[*i];
-  return digits + " No error messages";
-}
-
-std::string error_text(const RunError& e) {
-  std::string text = get_errmsg(e.code());
-  if (!e.detail().empty()) text += " (" + e.detail() + ")";
-  return text;
-}
-
-std::string get_errhelp(int code) {
-  if (code == 0) return {};
-  ErrFile f = load_err_file();
-  auto i = find_code(f, std::to_string(code));
-  if (!i) return {};
-  std::string help;
-  for (std::size_t k = *i + 1; k < f.lines.size() && f.lines[k].rfind('#', 0) != 0; ++k) {
-    if (!help.empty()) help += '\n';
-    help += f.lines[k];
-  }
-  return help;
-}
 
 void proc_err(int code) { stop_run_with_error(get_errmsg(code)); }
 
 void stop_run_with_error(const std::string& text) {
   ui().beep();
-  dialogue_state().add("edit_flag");
+  dialogue_state().add(fact::edit_flag);
   ui().error("Error", text);
   io().close(Stream::ansfil);
 }
 
 void bee_beep() {
-  if (dialogue_state().exists("beep_flag")) ui().beep();
+  if (dialogue_state().exists(fact::beep_flag)) ui().beep();
 }
 
 void show_object(const Term& sent) {
-  if (dialogue_state().exists("object_flag")) ui().note("SARVEL OBJECT", term_text(sent));
+  if (dialogue_state().exists(fact::object_flag)) ui().note("SARVEL OBJECT", term_text(sent));
 }
 
 void check_break() {
-  if (dialogue_state().exists("break_flag")) throw RunError(err::kBreak);
+  if (dialogue_state().exists(fact::break_flag)) throw RunError(err::kBreak);
 }
 
 }  // namespace lumden

@@ -1,10 +1,5 @@
-// Run errors of a dialogue run, the sound switch and the object display.
-//
-// The text of an error code comes from "sarvel.err" in the current
-// directory, read each time: the first line that begins with the code's
-// decimal digits (and no further digit) is the message, taken whole; the
-// lines after it, up to the next line that begins with "#", are its help
-// text. Code 0 is " Break.".
+// Run errors of a dialogue run, the sound switch and the object display. The
+// texts of the codes are "sarvel.err"'s (runtime/error_messages.h).
 #pragma once
 
 #include <string>
@@ -25,13 +20,6 @@ inline constexpr int kScriptRead = 1102;    // the simplified-start script canno
 void proc_err(int code);
 // The same with the text given: the run stops with this text in the box.
 void stop_run_with_error(const std::string& text);
-// The text for a code: " Break." for 0; "N No error messages" when no line
-// has it; "N (sarvel.err can not be opened)" without the file.
-std::string get_errmsg(int code);
-// A run error's text: its code's text, and its detail in brackets when it has one.
-std::string error_text(const RunError& e);
-// The help text that follows the code's line; "" when there is none.
-std::string get_errhelp(int code);
 // Beeps when the sound switch (beep_flag) is on.
 void bee_beep();
 // With the object switch (object_flag) on, shows the sentence term's text in

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 
@@ -90,8 +90,13 @@ void toggle_simplified_start();
 // File\Dialogue to start." is written. Nothing without a script.
 void chk_simplstart();
 
-// The list separator: ";" outside an import.
-std::string get_listsep();
+// A proof that is running (waiting in the trace, say) reads the knowledge
+// base in use, which is then not closed, switched or erased under it: true
+// after an error box that says so.
+bool kb_in_use();
+// Closes the open knowledge base, drops a memory copy, and opens the given
+// file held in its file (load_kb(1, file)); nothing while a proof runs.
+void switch_kb(const std::string& file);
 
 // The wait cursor around long work.
 void set_wait_cursor();

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <exception>
 
+#include "dictionary/store.h"
+#include "import/import.h"
+#include "kb/kb_commands.h"
+#include "kb/kb_file.h"
+#include "records/db_files.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
+#include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
-#include "shell/hooks.h"
-#include "shell/runerr.h"
 #include "shell/settings.h"
 #include "shell/talk.h"
 #include "terms/shared_state.h"
@@ -16,13 +21,9 @@
 namespace lumden {
 namespace {
 
-void run_hook(const std::function<void()>& hook) {
-  if (hook) hook();
-}
-
 // Refreshes the remembered rectangle of a bar with its present outer rectangle.
 void refresh_bar(std::string_view role) {
-  auto old = screen_cfg().first(t::f("rect", {t::s(role), t::any(), t::any()}));
+  auto old = screen_cfg().first(t::f(fact::rect, {t::s(role), t::any(), t::any()}));
   if (!old) return;
   screen_cfg().retract(*old);
   WinHandle bar = old->arg(1).as_int();
@@ -62,11 +63,10 @@ Rect working_rect(const Rect& c) {
 }
 
 bool start_up() {
-  ShellHooks& h = shell_hooks();
   try {
-    screen_cfg().retract_all(t::f("rect", {t::any(), t::any(), t::any()}));
+    screen_cfg().retract_all(t::f(fact::rect, {t::any(), t::any(), t::any()}));
     read_screen_cfg();
-    run_hook(h.importer.read_imp_cfg);
+    import::read_imp_cfg();
     check_remwin();
     check_simplstart();
     check_indexing();
@@ -80,13 +80,13 @@ bool start_up() {
     place_main_window();
     refresh_bar("toolbar");
     refresh_bar("help");
-    app_state().replace_all(t::f("tmp_str1", {t::s("")}));
+    app_state().replace_all(t::f(fact::tmp_str1, {t::s("")}));
     std::string dir = current_dir();
-    app_state().replace_all(t::f("work_dir", {t::s(dir)}));
-    app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
-    run_hook(h.dictionary.begin_dic);
-    run_hook(h.importer.load_conv_dic);
-    if (h.kb.open_kb) h.kb.open_kb(dir + "inf.kbo");
+    app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));
+    app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
+    begin_dic();
+    import::load_conv_dic();
+    kb::open_kb(DbSelector::kb, dir + "inf.kbo", Place::in_file);
     load_semantics();
     chk_simplstart();
   } catch (const RunError& e) {
@@ -97,11 +97,10 @@ bool start_up() {
 }
 
 bool shut_down() {
-  ShellHooks& h = shell_hooks();
   bool ok = true;
-  auto step = [&ok](const std::function<void()>& action) {
+  auto step = [&ok](auto action) {
     try {
-      if (action) action();
+      action();
     } catch (const RunError& e) {
       ok = false;
       out("\n" + error_text(e));
@@ -110,15 +109,17 @@ bool shut_down() {
       out(std::string("\n") + e.what());
     }
   };
-  step(h.records.remember_templates);
+  step(records::remember_templates);
   step([] {
     for (const char* role : {"screen", "task", "toolbar", "help"})
-      screen_cfg().retract_all(t::f("rect", {t::s(role), t::any(), t::any()}));
+      screen_cfg().retract_all(t::f(fact::rect, {t::s(role), t::any(), t::any()}));
   });
   step(save_screen_cfg);
-  step(h.kb.close_kb);
-  step(h.dictionary.end_dic);
-  step([] { semantics().clear_all(); });
+  step([] {
+    if (extdb::is_open(DbSelector::kb)) kb::close_kb();
+  });
+  step(end_dic);
+  step(kb::end_prog);
   return ok;
 }
 

@@ -1,11 +1,11 @@
 // The program's start-up and stop: the ordered steps that bring every
 // subsystem's state into being when the main window has been created, and
 // take it down when the main window is destroyed. The desktop calls them;
-// the window steps go through the desktop interface, the later subsystems'
-// steps through their hooks (shell/hooks.h).
+// the window steps go through the desktop interface, the subsystems' steps
+// call the dictionary, the import, the knowledge base and the record file.
 #pragma once
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 

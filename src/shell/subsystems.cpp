@@ -1,53 +1,36 @@
 #include "shell/subsystems.h"
 
-#include "analyser/sentences.h"
-#include "analyser/tokens.h"
 #include "dictionary/dic_commands.h"
-#include "dictionary/store.h"
 #include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/records_fn.h"
-#include "functions/services.h"
-#include "functions/timers.h"
-#include "inference/answers.h"
-#include "inference/engine.h"
-#include "inference/prove.h"
-#include "inference/services.h"
-#include "kb/kb_commands.h"
 #include "import/import.h"
 #include "import/report.h"
 #include "import/settings_dialogs.h"
-#include "kb/kb_file.h"
+#include "inference/engine.h"
+#include "kb/kb_commands.h"
+#include "reactions/reaction.h"
 #include "records/busy.h"
 #include "records/db_commands.h"
-#include "records/key_list.h"
 #include "records/db_files.h"
 #include "records/export.h"
 #include "records/form.h"
+#include "records/key_list.h"
 #include "records/walk.h"
-#include "reactions/commands.h"
-#include "reactions/questions.h"
-#include "reactions/reaction.h"
+#include "runtime/desktop.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
-#include "runtime/extdb.h"
 #include "runtime/ui_port.h"
-#include "scripts/install.h"
-#include "scripts/runner.h"
-#include "scripts/telling.h"
 #include "shell/answer.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
 #include "shell/links.h"
 #include "shell/menu.h"
-#include "shell/questions.h"
-#include "shell/desktop.h"
 #include "shell/record_dialogs.h"
-#include "shell/runerr.h"
+#include "shell/settings.h"
 #include "shell/talk.h"
 #include "shell/viewer.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
-#include "writer/writer.h"
 
 namespace lumden {
 
@@ -74,30 +57,13 @@ bool choose_database(bool fresh) {
   return true;
 }
 
-// The dictionary: its start and stop, and its menu commands.
-void install_dictionary(DictionaryHooks& h) {
-  h.begin_dic = [] { begin_dic(); };
-  h.end_dic = [] { end_dic(); };
+// The dictionary's menu commands.
+void install_dictionary() {
   set_menu_handler(menu_id::kShowWordForms, [] { return menu_guarded([] { return misc(1); }); });
   set_menu_handler(menu_id::kShowDirectories, [] { return menu_guarded([] { return misc(2); }); });
   set_menu_handler(menu_id::kLoadDictionary, [] { return menu_guarded([] { return misc(4); }); });
   set_menu_handler(menu_id::kSaveDictionary, [] { return menu_guarded([] { return misc(5); }); });
   set_menu_handler(menu_id::kChangeWorkDir, [] { return menu_guarded([] { return misc(6); }); });
-}
-
-// The analyser: the word readings, tokens and sentence term of each sentence.
-void install_analyser(AnalyserHooks& h) {
-  h.forget_readings = [] { forget_readings(); };
-  h.tokl = [](int offset, const std::string& text) { return tokl(offset, text); };
-  h.parse = [](const Term& tokens) { return parse(tokens); };
-}
-
-// A proof that is running (waiting in the trace, say) reads the knowledge
-// base in use: it is not closed, switched or erased under it.
-bool kb_in_use() {
-  if (!inference::proof_running()) return false;
-  ui().error("Knowledge base", "The knowledge base is in use by a running proof. Stop the proof first.");
-  return true;
 }
 
 // A knowledge-base command of the menu, refused while a proof runs.
@@ -106,19 +72,8 @@ bool kb_command(Command command) {
   return menu_guarded([&] { return !kb_in_use() && command(); });
 }
 
-// The knowledge base: opened at start-up, closed at exit, and its commands.
-void install_kb(KbHooks& h) {
-  h.open_kb = [](const std::string& file) { kb::open_kb(DbSelector::kb, file, Place::in_file); };
-  h.switch_kb = [](const std::string& file) {
-    if (kb_in_use()) return;
-    const KbName old = get_kb_name();
-    if (extdb::is_open(old.sel)) extdb::close(old.sel);
-    kb::delete_kb(old.file, old.place);
-    kb::load_kb(1, file);
-  };
-  h.close_kb = [] {
-    if (extdb::is_open(DbSelector::kb)) kb::close_kb();
-  };
+// The knowledge base's menu commands.
+void install_kb() {
   set_menu_handler(menu_id::kLoadKb, [] { return kb_command([] { return kb::process(3); }); });
   set_menu_handler(menu_id::kSaveKb, [] { return menu_guarded([] { return kb::process(4); }); });
   set_menu_handler(menu_id::kLoadSemantics, [] { return menu_guarded([] { return kb::process(6); }); });
@@ -126,33 +81,11 @@ void install_kb(KbHooks& h) {
   set_menu_handler(menu_id::kEraseKb, [] { return kb_command([] { return kb::erase_kb(); }); });
 }
 
-// The engine's and the answers' services from the shell: the English text
-// of the writer, the answer output of the dialogue ("answer.txt" and the
-// answer window) and the Trace dialog a traced step waits in.
-void install_inference() {
-  inference::EngineServices& e = inference::engine_services();
-  e.write_sent = [](const Term& sent) { return write_sent(sent); };
-  e.trace_dialog = [](bool wait) {
-    dlg_continue_Create1();
-    if (wait) wait_click();
-  };
-  inference::AnswerOutput& a = inference::answer_output();
-  a.open = [] { open_ansstream(); };
-  a.close = [] { close_ansstream(); };
-  a.write = [](const std::string& line) { return write_stream(line); };
-  a.write_sentterm = [](const Term& part) { return write_sentterm(part); };
-}
-
 // Search, mark and export by example: each command sets its work mode and
 // opens the Template dialog, whose OK runs the walk (records/walk.h); Add
-// record opens the Add dialog (shell/record_dialogs.h). The commands are
-// offered once the desktop makes the record dialogs; until then their items
-// stay greyed.
+// record opens the Add dialog (shell/record_dialogs.h).
 void install_search_by_example() {
-  records::RecordDialogs& dialogs = records::record_dialogs();
-  dialogs.restore_main = [] { desktop().set_main_state(WinState::normal); };
   install_record_dialogs();
-  if (!dialogs.template_create) return;
   // One record session at a time: while a record dialog is open, the
   // commands that would start another only beep (and leave its work mode).
   set_menu_handler(menu_id::kAddRecord, [] {
@@ -197,31 +130,8 @@ void install_search_by_example() {
   });
 }
 
-// The record database: its templates at exit, the record's object, and the
-// record-file commands of the menu.
-void install_records(RecordHooks& h, ImportHooks& imp, FieldKeyHooks& keys) {
-  // Ctrl+F8 in the description editor: the key list of the field at the caret
-  // (the editor has made it curr_field).
-  keys.key_list = [](WinHandle) { records::dlg_dbmenu_Create(); };
-  // Ctrl+F7: the record that the field's value links to, in a note box.
-  keys.show_link = [](const std::string& field) { show_link(field); };
-  h.remember_templates = [] { records::remember_templates(); };
-  h.get_descr = [] { return records::get_descr(); };
-  h.get_txt = [] { return records::get_txt(); };
-  h.get_obj = []() -> std::string {
-    auto f = rec_form().first("obj");
-    return f ? f->arg(0).as_str() : std::string();
-  };
-  h.set_obj = [](const std::string& binary) {
-    if (binary.empty())
-      rec_form().clear("obj");
-    else
-      rec_form().replace_all(t::f("obj", {t::s(binary)}));
-  };
-  imp.stored_listsep = []() -> std::optional<std::string> {
-    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
-    return std::nullopt;
-  };
+// The record-file commands of the menu.
+void install_records() {
   set_menu_handler(menu_id::kNewDatabase, [] { return menu_guarded([] { return choose_database(true); }); });
   set_menu_handler(menu_id::kOpenDatabase, [] { return menu_guarded([] { return choose_database(false); }); });
   set_menu_handler(menu_id::kSaveDatabaseAs, [] { return menu_guarded(records::save_database_as); });
@@ -270,10 +180,8 @@ void install_reports() {
   set_menu_handler(menu_id::kListSeparator, [] { return menu_guarded(import::list_separator_command); });
 }
 
-// The import: its start-up files and the Import and Choose thesaurus commands.
-void install_import(ImportHooks& h) {
-  h.read_imp_cfg = [] { import::read_imp_cfg(); };
-  h.load_conv_dic = [] { import::load_conv_dic(); };
+// The Import and Choose thesaurus commands, and the reports.
+void install_import() {
   set_menu_handler(menu_id::kImport, [] {
     return menu_guarded([] {
       import::import_command();
@@ -289,25 +197,13 @@ void install_import(ImportHooks& h) {
   install_reports();
 }
 
-// The command sentences and the command goals of proofs: the combination
-// search asks the user through the shell's choice box.
-void install_commands() {
-  reactions::command_output().yes_no_comb = [](const std::vector<std::string>& combination, double rest) {
-    return shell::yes_no_comb(combination, rest);
-  };
-  functions::install_command_goals();
-}
+// The command goals of proofs: the commands of the reactions and the scripts.
+void install_commands() { functions::install_command_goals(); }
 
-// The built-in functions: the table, the answer window for their output,
-// and the timer ticks, which the Command dialog answers with the user's
-// "ehandler" rule.
-void install_builtin_functions(FunctionHooks& h) {
+// The built-in functions: the table, and the record functions' ways into
+// the record windows.
+void install_builtin_functions() {
   functions::install_functions();
-  functions::FunctionServices& s = functions::function_services();
-  s.replace_txt = [](const std::string& text) { return replace_txt(text); };
-  s.timer_tick = [](int id) { command_timer(id); };
-  h.ehandler = [](int id) { return functions::ehandler_event("timer", t::f("i", {t::i(id)})); };
-  // The record functions' ways into the record windows.
   functions::RecordFunctionServices& r = functions::record_function_services();
   r.browse = [](const std::string& direction) { return browse("datum", direction); };
   r.show_datum = [] { return show_datum(); };
@@ -316,58 +212,19 @@ void install_builtin_functions(FunctionHooks& h) {
   r.draw_clear = [] { draw_obj("clear"); };
 }
 
-// The reactions: every parsed sentence of the dialogue goes to reaction,
-// which always takes it (at worst with " No reaction for this sentence."
-// and a stop). The question cases show their answers in the answer window.
-void install_reactions(ReactionHooks& h) {
-  h.reaction = [](int offset, const std::string& text, const Term& sent) {
-    reactions::reaction(offset, text, sent);
-    return true;
-  };
-  reactions::AnswerWindow& w = reactions::answer_window();
-  w.clear_txt = [] { return clear_txt(); };
-  w.clear_txt2 = [] { return clear_txt2(); };
-  w.add_txt1 = [](const std::string& text) { return add_txt1(text); };
-  w.open_ansstream = [] { open_ansstream(); };
-  w.close_ansstream = [] { close_ansstream(); };
-  w.stream_str = [] { return stream_str(); };
-  w.chk_write_inet = [](const std::string& text) { chk_write_inet(text); };
-}
-
-// What telling, behaviours and the virtual machine need of the shell beyond
-// the reactions' answer window: appending to the window and the texts of
-// run errors.
-void install_telling_desk() {
-  scripts::TellServices& t = scripts::tell_services();
-  t.add_txt = [](const std::string& text) { return add_txt(text); };
-  t.error_text = [](const RunError& e) { return error_text(e); };
-  t.wait_tim = [] { functions::wait_tim(); };
-}
-
-// The texts of run errors for the chain runner's error box.
-void install_runner_desk() {
-  scripts::runner_services().get_errmsg = [](int code) { return get_errmsg(code); };
-}
-
 }  // namespace
 
-// One installer per subsystem, each filling its own group of hooks and its
-// own menu commands.
+// The menu commands of each subsystem, and what the libraries below need of
+// those above them.
 void install_subsystems() {
-  ShellHooks& h = shell_hooks();
-  install_dictionary(h.dictionary);
-  install_analyser(h.analyser);
-  install_kb(h.kb);
+  install_dictionary();
+  install_kb();
   inference::install_engine();
-  install_inference();
-  install_records(h.records, h.importer, h.field_keys);
-  install_import(h.importer);
+  install_records();
+  install_import();
   install_commands();
-  install_reactions(h.reactions);
-  scripts::install_scripts();
-  install_telling_desk();
-  install_runner_desk();
-  install_builtin_functions(h.functions);
+  reactions::install_reactions();
+  install_builtin_functions();
   install_talk();
 }
 

@@ -8,17 +8,16 @@
 #include "dictionary/store.h"
 #include "functions/net.h"
 #include "functions/timers.h"
+#include "inference/answer_output.h"
 #include "inference/prove.h"
+#include "runtime/desktop.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
-#include "shell/answer.h"
-#include "shell/desktop.h"
 #include "shell/dialogue.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
 #include "terms/shared_state.h"
 
@@ -45,10 +44,12 @@ Talk& talk() {
 }
 
 // The sock facts: sock(name, connection), newest first; the name is always "".
+LUMDEN_FACT_KIND(sock, "string, integer")
+
 FactDb& socks() {
   static FactDb* db = [] {
     on_reset_state([] { socks().clear_all(); });
-    return new FactDb("talk_socks", "sock(string, integer)");
+    return new FactDb("talk_socks", {sock});
   }();
   return *db;
 }
@@ -92,9 +93,7 @@ std::string event_text(const SocketEvent& e) {
 
 // Something else is running: a local dialogue, a run of an earlier message
 // of the peer's, or a proof (a timer's rule, a wait inside one).
-bool busy() {
-  return dialogue_state().exists("noexit_flag") || talk().peer_runs > 0 || inference::proof_running();
-}
+bool busy() { return dialogue_state().exists(fact::noexit_flag) || talk().peer_runs > 0 || inference::proof_running(); }
 
 bool conn_err(int code) {
   switch (code) {
@@ -154,7 +153,7 @@ bool proc_inet_str2(const std::string& name, std::string_view rest) {
 void proc_inet_str1(const std::string& s) {
   // No knowledge base, no rules: nothing to prove.
   if (!extdb::is_open(get_kb_name().sel)) return;
-  functions::ehandler_event("str", t::f("s", {t::s(s)}));
+  functions::ehandler_event("str", t::f(alt::s, {t::s(s)}));
 }
 
 // A message run as the dialogue's input; what arrives meanwhile waits.
@@ -187,14 +186,13 @@ void accepted(const SocketEvent& e) {
     return;
   }
   talk().live.insert(e.conn);
-  socks().asserta(t::f("sock", {t::s(""), t::i(e.conn)}));
+  socks().asserta(t::f(sock, {t::s(""), t::i(e.conn)}));
   out("\nServer: " + event_text(e));
 }
 
 }  // namespace
 
 void set_socket_layer(SocketLayer* layer) { layer_slot() = layer; }
-SocketLayer* socket_layer() { return layer_slot(); }
 
 void talk_event(const SocketEvent& e) {
   using K = SocketEvent::Kind;
@@ -228,7 +226,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
   // peer: it gives way to the new open (its records go, quietly).
   if (talk().mode == Mode::client && talk().live.empty()) {
     if (layer) layer->close_all();
-    socks().clear("sock");
+    socks().clear(sock);
     talk().mode = Mode::closed;
     talk().queue.clear();
   }
@@ -242,7 +240,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
     if (conn <= 0) return conn_err(-conn);
     talk().mode = Mode::client;
     talk().live.insert(conn);
-    socks().asserta(t::f("sock", {t::s(""), t::i(conn)}));
+    socks().asserta(t::f(sock, {t::s(""), t::i(conn)}));
     out("\nConnecting...");
     return true;
   }
@@ -259,7 +257,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
 
 void inetmsg_close() {
   if (SocketLayer* layer = layer_slot()) layer->close_all();
-  socks().clear("sock");
+  socks().clear(sock);
   talk().mode = Mode::closed;
   talk().live.clear();
   talk().queue.clear();
@@ -268,7 +266,7 @@ void inetmsg_close() {
 
 bool inetmsg_write(const std::string& text) {
   SocketLayer* layer = layer_slot();
-  for (const Term& f : socks().all("sock")) {
+  for (const Term& f : socks().all(sock)) {
     if (!f.arg(0).as_str().empty()) continue;
     out("\nWrite: " + text);
     if (layer && layer->write(f.arg(1).as_int(), text)) return true;
@@ -284,10 +282,10 @@ bool proc_inet_str(const std::string& s) {
     if (token && proc_inet_str2(token->first, token->second)) return true;
   }
   if (chk_chat()) {
-    clear_txt();
-    return add_txt(s);
+    inference::clear_txt();
+    return inference::add_txt(s);
   }
-  if (dialogue_state().exists(t::f("inet_protocol", {t::s("natural")}))) {
+  if (dialogue_state().exists(t::f(fact::inet_protocol, {t::s("natural")}))) {
     run_for_peer(s);
     return true;
   }
@@ -323,8 +321,8 @@ void check_remote_control() {
 
 void toggle_remote_control() {
   FactDb& db = screen_cfg();
-  bool on = !db.retract(t::f("remote_ctl_flag"));
-  if (on) db.add("remote_ctl_flag");
+  bool on = !db.retract(t::f(fact::remote_ctl_flag));
+  if (on) db.add(fact::remote_ctl_flag);
   desktop().check_menu_item(menu_id::kAllowRemoteControl, on);
 }
 
@@ -337,20 +335,18 @@ bool proc_conn_dlog(const ConnectDialog& dialog) {
 }
 
 bool dlg_connect_Create() {
-  if (!view_slot()) return false;
   ConnectDialog dialog;  // client, no address, the port 50100: also after a Server choice
   if (!view_slot()(dialog)) return false;
   return proc_conn_dlog(dialog);
 }
 
 void install_talk() {
-  shell_hooks().functions.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
+  inference::set_peer_write([](const std::string& text) { return inetmsg_write(text); });
   functions::NetServices& net = functions::net_services();
   net.inetmsg_open = [](const std::string& mode, const std::string& host, int port) {
     return inetmsg_open(mode, host, port);
   };
   net.inetmsg_close = [] { inetmsg_close(); };
-  net.inetmsg_write = [](const std::string& text) { return inetmsg_write(text); };
   functions::install_net_functions();
   set_menu_handler(menu_id::kConnect, [] { return dlg_connect_Create(); });
   set_menu_handler(menu_id::kDisconnect, [] {

@@ -87,7 +87,6 @@ class SocketLayer {
 
 // The layer in use (none: every open fails with "Not able to create Socket").
 void set_socket_layer(SocketLayer* layer);
-SocketLayer* socket_layer();
 // The layer hands every event here (from the event loop, under guarded).
 void talk_event(const SocketEvent& event);
 
@@ -131,7 +130,7 @@ struct ConnectDialog {
 };
 // The desktop's modal view: shows the dialog over the main window, leaves
 // the user's choice and fields in it, and gives true for OK, false for
-// Cancel. Unset: File>Connect is not offered.
+// Cancel. The Qt desktop installs it when it starts, a test its stand-in.
 using ConnectDialogView = std::function<bool(ConnectDialog& dialog)>;
 void set_connect_dialog_view(ConnectDialogView view);
 // dlg_connect_Create: the dialog, client mode, the fields as above; on OK

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "inference/answer_output.h"
 #include "records/form.h"
 #include "records/record_state.h"
 #include "records/walk.h"
@@ -16,9 +17,9 @@ namespace lumden {
 
 bool browse(std::string_view kind, std::string_view direction) {
   if (kind != "datum") return false;
-  auto stored = templates().first("template");
+  auto stored = templates().first(fact::template_);
   if (!stored) return false;
-  app_state().replace_all(t::f("search_dir", {t::s(direction)}));
+  app_state().replace_all(t::f(fact::search_dir, {t::s(direction)}));
   std::optional<Ref> found = records::templ_s(stored->arg(0), direction);
   if (!found) return false;
   records::read_value(*found);
@@ -28,7 +29,7 @@ bool browse(std::string_view kind, std::string_view direction) {
 bool show_datum() {
   // Only this record's values come back: no field of an earlier one.
   records::replace_oldvals();
-  if (!answer_window()) return false;
+  if (!inference::answer_window()) return false;
   destroy_txt();
   destroy_obj();
   create_obj(records::get_objtype());
@@ -37,26 +38,47 @@ bool show_datum() {
   return true;
 }
 
-PictureRects adj_rect_pict(int mode, double kx, double ky, const Rect& s, const Rect& c) {
-  auto trunc = [](double v) { return static_cast<int>(std::trunc(v)); };
-  if (mode == 1) {
-    if (kx > ky) {
-      int h = trunc(s.bottom * kx);
-      int d = trunc(std::abs(h - c.bottom) * 0.5);
-      return {{s.left, s.top + d, s.right, s.bottom}, {c.left, c.top, c.right, h}};
-    }
-    int w = trunc(s.right * ky);
-    int d = trunc(std::abs(w - c.right) * 0.5);
-    return {{s.left + d, s.top, s.right, s.bottom}, {c.left, c.top, w, c.bottom}};
-  }
-  if (kx > ky) {
-    int w = trunc(s.right * ky);
-    int d = trunc(std::abs(c.right - w) * 0.5);
-    return {s, {c.left + d, c.top, c.right - d, c.bottom}};
-  }
-  int h = trunc(s.bottom * kx);
-  int d = trunc(std::abs(c.bottom - h) * 0.5);
+namespace {
+
+int trunc_int(double v) { return static_cast<int>(std::trunc(v)); }
+
+// Filling, the picture relatively taller than the window: scaled by KX,
+// its top rows left out so that the rest starts at the window's top.
+PictureRects adj_rect_pict4(double kx, const Rect& s, const Rect& c) {
+  int h = trunc_int(s.bottom * kx);
+  int d = trunc_int(std::abs(h - c.bottom) * 0.5);
+  return {{s.left, s.top + d, s.right, s.bottom}, {c.left, c.top, c.right, h}};
+}
+
+// Filling, the picture relatively wider than the window: scaled by KY, its
+// left columns left out.
+PictureRects adj_rect_pict3(double ky, const Rect& s, const Rect& c) {
+  int w = trunc_int(s.right * ky);
+  int d = trunc_int(std::abs(w - c.right) * 0.5);
+  return {{s.left + d, s.top, s.right, s.bottom}, {c.left, c.top, w, c.bottom}};
+}
+
+// Fitting, the picture relatively wider: scaled by KY, centred across with
+// equal margins left and right.
+PictureRects adj_rect_pict1(double ky, const Rect& s, const Rect& c) {
+  int w = trunc_int(s.right * ky);
+  int d = trunc_int(std::abs(c.right - w) * 0.5);
+  return {s, {c.left + d, c.top, c.right - d, c.bottom}};
+}
+
+// Fitting, the picture relatively taller: scaled by KX, centred down with
+// equal margins above and below.
+PictureRects adj_rect_pict2(double kx, const Rect& s, const Rect& c) {
+  int h = trunc_int(s.bottom * kx);
+  int d = trunc_int(std::abs(c.bottom - h) * 0.5);
   return {s, {c.left, c.top + d, c.right, c.bottom - d}};
+}
+
+}  // namespace
+
+PictureRects adj_rect_pict(int mode, double kx, double ky, const Rect& s, const Rect& c) {
+  if (mode == 1) return kx > ky ? adj_rect_pict4(kx, s, c) : adj_rect_pict3(ky, s, c);
+  return kx > ky ? adj_rect_pict1(ky, s, c) : adj_rect_pict2(kx, s, c);
 }
 
 PictureWindows& picture_windows() {
@@ -67,7 +89,7 @@ PictureWindows& picture_windows() {
 std::optional<std::string> load_pic(const std::string& file) {
   std::string name = native_path(file);
   if (name.empty() || name.front() != '/') {
-    auto work = app_state().first("work_dir");
+    auto work = app_state().first(fact::work_dir);
     if (!work) return std::nullopt;
     name = join_path(work->arg(0).as_str(), name);
   }
@@ -81,8 +103,7 @@ bool show_picture(const std::string& file, int mode) {
   PictureWindows& pw = picture_windows();
   WinHandle w = object_window();
   if (!w) return false;
-  if (file.empty()) return pw.clear && pw.clear(w);
-  if (!pw.picture_size || !pw.draw || !pw.client) return false;
+  if (file.empty()) return pw.clear(w);
   std::optional<std::string> name = load_pic(file);
   if (!name) return false;
   const std::string disk = os_path(*name);

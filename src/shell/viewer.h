@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 
@@ -35,7 +35,9 @@ struct PictureRects {
 };
 PictureRects adj_rect_pict(int mode, double kx, double ky, const Rect& picture, const Rect& client);
 
-// What the desktop does with pictures. Empty slots: no picture can be shown.
+// What the desktop does with pictures, which only it can read and draw: the
+// Qt desktop fills these slots when it starts (shell/gui/pictures_qt.h), a
+// test its stand-ins.
 struct PictureWindows {
   // The picture's width and height; nullopt when the file holds no picture.
   std::function<std::optional<std::pair<int, int>>(const std::string& disk_path)> picture_size;

@@ -1,10 +1,13 @@
 #include "shell/windows.h"
 
+#include "inference/answer_output.h"
 #include "records/db_files.h"
+#include "records/export.h"
+#include "records/form.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "shell/hooks.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "terms/shared_state.h"
@@ -12,12 +15,12 @@
 namespace lumden {
 namespace {
 
-WinHandle first_window(std::string_view fact) {
-  auto f = app_state().first(fact);
+WinHandle first_window(const FactKind& kind) {
+  auto f = app_state().first(kind);
   return f ? f->arg(0).as_int() : 0;
 }
 
-bool description_mode() { return app_state().exists(t::f("edwin_flag", {t::s("rec")})); }
+bool description_mode() { return app_state().exists(t::f(fact::edwin_flag, {t::s("rec")})); }
 bool main_maximised() { return desktop().main_state() == WinState::maximised; }
 
 // Where an editor of the role opens: its remembered rectangle when Remember
@@ -30,7 +33,7 @@ std::optional<Rect> remembered_place(std::string_view role) {
   return r->rect;
 }
 
-void forget_file_name(WinHandle w) { app_state().retract_all(t::f("edit_fname", {t::i(w), t::any()})); }
+void forget_file_name(WinHandle w) { app_state().retract_all(t::f(fact::edit_fname, {t::i(w), t::any()})); }
 
 // Every new editor window starts without a file and in the editor font of
 // the last Font command; a font store that cannot be read gives the default
@@ -54,16 +57,15 @@ WinHandle open_description(EditorKind plain_kind, const std::string& title, cons
   bool rec = description_mode();
   WinHandle w = 0;
   if (rec) {
-    auto& descr = shell_hooks().records.get_descr;
     EditorKind kind = plain_kind == EditorKind::plain ? EditorKind::answer : plain_kind;
-    w = desktop().open_editor(kind, title, descr ? descr() : std::string(), remembered_place("editor"));
+    w = desktop().open_editor(kind, title, records::get_descr(), remembered_place("editor"));
   } else {
     w = desktop().open_editor(plain_kind, title, text, std::nullopt);
   }
   if (!w) return 0;
   created(w);
   record_place("editor", w);
-  if (rec) app_state().replace_all(t::f("txt_flag", {t::i(w)}));
+  if (rec) app_state().replace_all(t::f(fact::txt_flag, {t::i(w)}));
   return w;
 }
 
@@ -74,9 +76,8 @@ void close(WinHandle w) {
 
 }  // namespace
 
-WinHandle answer_window() { return first_window("txt_flag"); }
-WinHandle object_window() { return first_window("obj_flag"); }
-WinHandle command_window() { return first_window("comm_flag"); }
+WinHandle object_window() { return first_window(fact::obj_flag); }
+WinHandle command_window() { return first_window(fact::comm_flag); }
 
 WinHandle win_editor_Create(const std::string& text) {
   return open_description(EditorKind::plain, "Description", text);
@@ -87,12 +88,10 @@ WinHandle win_sepeditor_Create(const std::string& text) {
 }
 
 WinHandle win_objeditor_Create() {
-  auto& txt = shell_hooks().records.get_txt;
-  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", txt ? txt() : std::string(),
-                                      remembered_place("object"));
+  WinHandle w = desktop().open_editor(EditorKind::record_text, "Text", records::get_txt(), remembered_place("object"));
   if (!w) return 0;
   created(w);
-  app_state().replace_all(t::f("obj_flag", {t::i(w)}));
+  app_state().replace_all(t::f(fact::obj_flag, {t::i(w)}));
   record_place("object", w);
   return w;
 }
@@ -101,17 +100,17 @@ WinHandle win_command_Create() {
   WinHandle w = desktop().open_editor(EditorKind::command, "Command", take_init_txt(), std::nullopt);
   if (!w) return 0;
   created(w);
-  app_state().replace_all(t::f("comm_flag", {t::i(w)}));
-  screen_cfg().retract_all(t::f("commrect", {t::s("command"), t::any(), t::any()}));
+  app_state().replace_all(t::f(fact::comm_flag, {t::i(w)}));
+  screen_cfg().retract_all(t::f(fact::commrect, {t::s("command"), t::any(), t::any()}));
   if (auto r = desktop().client_rect(w)) put_rect1("command", "command", w, *r);
-  app_state().retract_all(t::f("edwin_type", {t::any(), t::s("command")}));
-  app_state().add("edwin_type", {t::i(w), t::s("command")});
+  app_state().retract_all(t::f(fact::edwin_type, {t::any(), t::s("command")}));
+  app_state().add(fact::edwin_type, {t::i(w), t::s("command")});
   return w;
 }
 
 bool put_rect(std::string_view role, WinHandle window, const Rect& rect) {
   if (role != "editor" && role != "object" && role != "graphics") return false;
-  const char* fam = main_maximised() ? "commrect" : "rect";
+  const FactKind& fam = main_maximised() ? fact::commrect : fact::rect;
   screen_cfg().retract_all(t::f(fam, {t::s(role), t::any(), t::any()}));
   return put_rect1(main_maximised() ? "command" : "normal", role, window, rect);
 }
@@ -126,13 +125,14 @@ bool editor_resized(WinHandle window) {
 
 void editor_destroyed(WinHandle window) {
   FactDb& app = app_state();
-  for (const char* f : {"txt_flag", "obj_flag", "comm_flag"}) app.retract_all(t::f(f, {t::i(window)}));
+  for (const FactKind& kind : {fact::txt_flag, fact::obj_flag, fact::comm_flag})
+    app.retract_all(t::f(kind, {t::i(window)}));
   forget_file_name(window);
-  app.retract_all(t::f("edwin_type", {t::i(window), t::any()}));
+  app.retract_all(t::f(fact::edwin_type, {t::i(window), t::any()}));
 }
 
 void destroy_txt() {
-  if (WinHandle w = answer_window()) close(w);
+  if (WinHandle w = inference::answer_window()) close(w);
 }
 
 void destroy_obj() {
@@ -145,7 +145,7 @@ void destroy_comm() {
 
 std::string take_init_txt() {
   auto script = simpl_start_script();
-  auto work = app_state().first("work_dir");
+  auto work = app_state().first(fact::work_dir);
   if (!script || !work) return {};
   set_current_dir(work->arg(0).as_str());
   std::string text;

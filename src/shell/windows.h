@@ -2,19 +2,19 @@
 // (the answer window txt_flag, the record-text window obj_flag, the command
 // window comm_flag), where a window opens (a remembered rectangle, or the
 // desktop's computed place), and the remembered rectangle that follows a
-// window's resizing. The desktop draws the windows (shell/desktop.h).
+// window's resizing. The desktop draws the windows (runtime/desktop.h).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 
-// The first txt_flag / obj_flag / comm_flag window; 0 when none.
-WinHandle answer_window();
+// The first obj_flag / comm_flag window; 0 when none. The answer window,
+// txt_flag's, is the answer output's (inference/answer_output.h).
 WinHandle object_window();
 WinHandle command_window();
 

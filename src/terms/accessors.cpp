@@ -1,6 +1,7 @@
 #include "terms/accessors.h"
 
 #include "terms/helpers.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::terms {
 
@@ -9,28 +10,28 @@ namespace {
 // Each element of a conjunction list ml(_, ll(_, element, rest) ...), front
 // to back; the ends n and n1 (and anything else) end the walk.
 bool each_element(const Term& ml, Parts yield) {
-  if (!ml.is("ml", 2)) return false;
-  for (const Term* link = &ml.arg(1); link->is("ll", 3); link = &link->arg(2))
+  if (!ml.is(alt::ml, 2)) return false;
+  for (const Term* link = &ml.arg(1); link->is(alt::ll, 3); link = &link->arg(2))
     if (yield(link->arg(1))) return kStop;
   return false;
 }
 
 // The elements of a plain noun phrase n(ml(...)); f and fn deliver nothing.
 bool each_noun_element(const Term& nounp, Parts yield) {
-  if (!nounp.is("n", 1)) return false;
+  if (!nounp.is(alt::n, 1)) return false;
   return each_element(nounp.arg(0), yield);
 }
 
 // The plain verb element vp/5, or the one inside fvp(name, vp/5); nullptr otherwise.
 const Term* vp5_through_named(const Term& verbp1) {
-  if (verbp1.is("vp", 5)) return &verbp1;
-  if (verbp1.is("fvp", 2) && verbp1.arg(1).is("vp", 5)) return &verbp1.arg(1);
+  if (verbp1.is(alt::vp, 5)) return &verbp1;
+  if (verbp1.is(alt::fvp, 2) && verbp1.arg(1).is(alt::vp, 5)) return &verbp1.arg(1);
   return nullptr;
 }
 
 // An argument of a plain vp/5, or nothing.
 std::optional<Term> vp5_arg(const Term& verbp1, std::size_t k) {
-  if (!verbp1.is("vp", 5)) return std::nullopt;
+  if (!verbp1.is(alt::vp, 5)) return std::nullopt;
   return verbp1.arg(k);
 }
 
@@ -47,30 +48,36 @@ bool equal_to(const std::optional<Term>& part, const Term& given) { return part 
 // ---- Subject, predicate and modifiers ---------------------------------
 
 std::optional<Term> get_senttype(const Term& sent) {
-  if (sent.is("s", 3)) return sent.arg(2);
-  if (sent.is("b", 1) && sent.arg(0).is_list() && !sent.arg(0).elements().empty()) {
+  if (sent.is(alt::s, 3)) return sent.arg(2);
+  if (sent.is(alt::b, 1) && sent.arg(0).is_list() && !sent.arg(0).elements().empty()) {
     const Term& first = sent.arg(0).elements().front();
-    if (first.is("s", 3)) return first.arg(2);
+    if (first.is(alt::s, 3)) return first.arg(2);
   }
   return std::nullopt;
 }
 bool get_senttype(const Term& sent, const Term& senttype) { return equal_to(get_senttype(sent), senttype); }
 
+std::optional<std::string> question_tag(const Term& sent) {
+  auto type = get_senttype(sent);
+  if (!type || !type->is(alt::q, 1) || !type->arg(0).is_str()) return std::nullopt;
+  return type->arg(0).as_str();
+}
+
 std::optional<Term> get_subjp(const Term& sent) {
-  if (sent.is("s", 3)) return sent.arg(0);
+  if (sent.is(alt::s, 3)) return sent.arg(0);
   return std::nullopt;
 }
 bool get_subjp(const Term& sent, const Term& subjp) { return equal_to(get_subjp(sent), subjp); }
 
 std::optional<Term> get_predp(const Term& sent) {
-  if (sent.is("s", 3)) return sent.arg(1);
+  if (sent.is(alt::s, 3)) return sent.arg(1);
   return std::nullopt;
 }
 bool get_predp(const Term& sent, const Term& predp) { return equal_to(get_predp(sent), predp); }
 
 bool get_subjnounp_(const Term& subjp, Parts yield) {
-  if (subjp.is("s", 1)) return each_noun_element(subjp.arg(0), yield);
-  if (subjp.is("fs", 2)) return each_noun_element(subjp.arg(1), yield);
+  if (subjp.is(alt::s, 1)) return each_noun_element(subjp.arg(0), yield);
+  if (subjp.is(alt::fs, 2)) return each_noun_element(subjp.arg(1), yield);
   return false;
 }
 bool get_subjnounp_(const Term& subjp, const Term& nounp1, Matches each) {
@@ -86,8 +93,8 @@ bool get_subjnounp(const Term& sent, const Term& nounp1, Matches each) {
 }
 
 bool get_predp1_(const Term& predp, Parts yield) {
-  const Term* verbp = predp.is("p", 1) ? &predp.arg(0) : predp.is("fp", 2) ? &predp.arg(1) : nullptr;
-  if (!verbp || !verbp->is("vp", 1)) return false;
+  const Term* verbp = predp.is(alt::p, 1) ? &predp.arg(0) : predp.is(alt::fp, 2) ? &predp.arg(1) : nullptr;
+  if (!verbp || !verbp->is(alt::vp, 1)) return false;
   return each_element(verbp->arg(0), yield);
 }
 bool get_predp1_(const Term& predp, const Term& verbp1, Matches each) {
@@ -144,12 +151,12 @@ bool get_advmm(const Term& sent, const Term& adv_m, Matches each) {
 }
 
 bool get_advmnpl_p_(const Term& adv_m, PrepParts yield) {
-  if (!adv_m.is("a", 1)) return false;
+  if (!adv_m.is(alt::a, 1)) return false;
   return each_element(adv_m.arg(0), [&](const Term& m) {
     // a(p(preposition, n(nouns)), class)
-    if (!m.is("a", 2)) return kNext;
+    if (!m.is(alt::a, 2)) return kNext;
     const Term& content = m.arg(0);
-    if (!content.is("p", 2) || !content.arg(0).is_str() || !content.arg(1).is("n", 1)) return kNext;
+    if (!content.is(alt::p, 2) || !content.arg(0).is_str() || !content.arg(1).is(alt::n, 1)) return kNext;
     return yield(content.arg(1).arg(0), content.arg(0).as_str());
   });
 }
@@ -219,8 +226,8 @@ bool get_dirobj(const Term& sent, const Term& dirobj, Matches each) {
 }
 
 bool get_dirobjnounp_(const Term& dirobj, Parts yield) {
-  if (dirobj.is("d", 1)) return each_noun_element(dirobj.arg(0), yield);
-  if (dirobj.is("fd", 2)) return each_noun_element(dirobj.arg(1), yield);
+  if (dirobj.is(alt::d, 1)) return each_noun_element(dirobj.arg(0), yield);
+  if (dirobj.is(alt::fd, 2)) return each_noun_element(dirobj.arg(1), yield);
   return false;
 }
 bool get_dirobjnounp_(const Term& dirobj, const Term& nounp1, Matches each) {
@@ -235,9 +242,9 @@ bool get_dirobjnounp(const Term& sent, const Term& nounp1, Matches each) {
 }
 
 std::optional<Term> get_noun_(const Term& nounp1) {
-  if (nounp1.is("n", 3)) return nounp1.arg(1);
-  if (nounp1.is("fn", 2) && nounp1.arg(1).is("n", 3)) return nounp1.arg(1).arg(1);
-  if (nounp1.is("vp", 5)) return nounp1.arg(0);
+  if (nounp1.is(alt::n, 3)) return nounp1.arg(1);
+  if (nounp1.is(alt::fn, 2) && nounp1.arg(1).is(alt::n, 3)) return nounp1.arg(1).arg(1);
+  if (nounp1.is(alt::vp, 5)) return nounp1.arg(0);
   return std::nullopt;
 }
 bool get_noun_(const Term& nounp1, const Term& noun) { return equal_to(get_noun_(nounp1), noun); }
@@ -276,10 +283,10 @@ bool get_indirobj(const Term& sent, const Term& indirobj, Matches each) {
 }
 
 bool get_indirobjnpl_p_(const Term& indirobj, PrepParts yield) {
-  if (!indirobj.is("i", 1)) return false;
+  if (!indirobj.is(alt::i, 1)) return false;
   return each_element(indirobj.arg(0), [&](const Term& pp) {
     // p(preposition, n(nouns))
-    if (!pp.is("p", 2) || !pp.arg(0).is_str() || !pp.arg(1).is("n", 1)) return kNext;
+    if (!pp.is(alt::p, 2) || !pp.arg(0).is_str() || !pp.arg(1).is(alt::n, 1)) return kNext;
     return yield(pp.arg(1).arg(0), pp.arg(0).as_str());
   });
 }
@@ -352,9 +359,9 @@ std::optional<CalcFun> get_calc_fun(const Term& sent) {
   std::optional<CalcFun> found;
   get_dirobjnoun(sent, [&](const Term& noun) {
     // fun(name, [v(variable)])
-    if (!noun.is("fun", 2) || !noun.arg(0).is_str() || !noun.arg(1).is_list()) return kNext;
+    if (!noun.is(alt::fun, 2) || !noun.arg(0).is_str() || !noun.arg(1).is_list()) return kNext;
     const Terms& args = noun.arg(1).elements();
-    if (args.size() != 1 || !args[0].is("v", 1) || !args[0].arg(0).is_str()) return kNext;
+    if (args.size() != 1 || !args[0].is(alt::v, 1) || !args[0].arg(0).is_str()) return kNext;
     found = CalcFun{noun.arg(0).as_str(), args[0].arg(0).as_str()};
     return kStop;
   });
@@ -362,8 +369,8 @@ std::optional<CalcFun> get_calc_fun(const Term& sent) {
 }
 
 std::optional<Term> first_sent(const Term& sent) {
-  if (sent.is("s", 3)) return sent;
-  if (sent.is("b", 1) && sent.arg(0).is_list() && !sent.arg(0).elements().empty())
+  if (sent.is(alt::s, 3)) return sent;
+  if (sent.is(alt::b, 1) && sent.arg(0).is_list() && !sent.arg(0).elements().empty())
     return cla_sent(sent.arg(0).elements().front());
   return std::nullopt;
 }

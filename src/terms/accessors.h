@@ -60,6 +60,9 @@ using Matches = Yield<>;
 // that clause is s(_, _, type).
 std::optional<Term> get_senttype(const Term& sent);
 bool get_senttype(const Term& sent, const Term& senttype);
+// The tag of a question, the Tag of its senttype q(Tag) ("g" for a yes/no
+// question); nothing for a sentence that is no question.
+std::optional<std::string> question_tag(const Term& sent);
 // The `subjp` of s(subject, _, _).
 std::optional<Term> get_subjp(const Term& sent);
 bool get_subjp(const Term& sent, const Term& subjp);

@@ -6,38 +6,39 @@
 #include <string_view>
 
 #include "runtime/term.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::terms::conv {
 
 using Conv = std::optional<Term> (*)(const Term&);
 
-inline Term gc(std::string_view name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-inline Term gv(std::string_view name) { return t::f("v", {t::s(name)}); }
-inline Term ga(std::string_view text) { return t::f("a", {t::s(text)}); }
-inline Term gs(std::string_view text) { return t::f("s", {t::s(text)}); }
+inline Term gc(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+inline Term gv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+inline Term ga(std::string_view text) { return t::f(alt::a, {t::s(text)}); }
+inline Term gs(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
 
 // The elements of c(name, [...]) when the term has that name and exactly n
 // elements; nullptr otherwise.
 inline const Terms* c_args(const Term& g, std::string_view name, std::size_t n) {
-  if (!g.is("c", 2) || !g.arg(0).is_str() || g.arg(0).as_str() != name || !g.arg(1).is_list()) return nullptr;
+  if (!g.is(alt::c, 2) || !g.arg(0).is_str() || g.arg(0).as_str() != name || !g.arg(1).is_list()) return nullptr;
   const Terms& items = g.arg(1).elements();
   return items.size() == n ? &items : nullptr;
 }
 
 // The name of c(name, [...]), or nullptr for any other term.
 inline const std::string* c_name(const Term& g) {
-  if (!g.is("c", 2) || !g.arg(0).is_str() || !g.arg(1).is_list()) return nullptr;
+  if (!g.is(alt::c, 2) || !g.arg(0).is_str() || !g.arg(1).is_list()) return nullptr;
   return &g.arg(0).as_str();
 }
 
 // The text of a one-string compound such as s(text), a(text), v(name), f(name).
-inline const std::string* str1(const Term& g, std::string_view functor) {
+inline const std::string* str1(const Term& g, Name functor) {
   if (!g.is(functor, 1) || !g.arg(0).is_str()) return nullptr;
   return &g.arg(0).as_str();
 }
 
 inline bool is_atom(const Term& g, std::string_view text) {
-  const std::string* s = str1(g, "a");
+  const std::string* s = str1(g, alt::a);
   return s && *s == text;
 }
 
@@ -51,11 +52,11 @@ inline bool add(Terms& out, Conv f, const Term& x) {
 
 // A phrase variable f(name) and the generic v(name), both ways.
 inline std::optional<Term> var_to(const Term& typed) {
-  if (const std::string* n = str1(typed, "f")) return gv(*n);
+  if (const std::string* n = str1(typed, alt::f)) return gv(*n);
   return std::nullopt;
 }
 inline std::optional<Term> var_from(const Term& g) {
-  if (const std::string* n = str1(g, "v")) return t::f("f", {t::s(*n)});
+  if (const std::string* n = str1(g, alt::v)) return t::f(alt::f, {t::s(*n)});
   return std::nullopt;
 }
 

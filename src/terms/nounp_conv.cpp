@@ -3,6 +3,7 @@
 #include "terms/conv_util.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::terms {
 
@@ -11,14 +12,14 @@ using namespace conv;
 namespace to_generic {
 
 std::optional<Term> subjp_list(const Term& x) {
-  if (x.is("n", 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga("n");
   if (auto v = var_to(x)) return v;
-  if (x.is("fs", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::fs, 2) && x.arg(0).is_str()) {
     auto np = nounp_list(x.arg(1));
     if (!np) return std::nullopt;
     return gc("fsp", {gs(x.arg(0).as_str()), *np});
   }
-  if (x.is("s", 1)) {
+  if (x.is(alt::s, 1)) {
     auto np = nounp_list(x.arg(0));
     if (!np) return std::nullopt;
     return gc("sp", {*np});
@@ -28,12 +29,12 @@ std::optional<Term> subjp_list(const Term& x) {
 
 std::optional<Term> nounp_list(const Term& x) {
   if (auto v = var_to(x)) return v;
-  if (x.is("fn", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::fn, 2) && x.arg(0).is_str()) {
     auto els = nounpl_list(x.arg(1));
     if (!els) return std::nullopt;
     return gc("fnp", {gs(x.arg(0).as_str()), *els});
   }
-  if (x.is("n", 1)) {
+  if (x.is(alt::n, 1)) {
     auto els = nounpl_list(x.arg(0));
     if (!els) return std::nullopt;
     return gc("np", {*els});
@@ -54,62 +55,62 @@ std::optional<Term> nounp1_list(const Term& x) {
   // An indefinite pronoun standing alone is a variable; its attribute is dropped.
   if (auto name = nounp_var(x)) return gv(*name);
   if (auto v = var_to(x)) return v;
-  if (x.is("n", 3)) {
+  if (x.is(alt::n, 3)) {
     Terms parts;
     if (!noun_parts(parts, x)) return std::nullopt;
     return gc("np1", std::move(parts));
   }
   // The verbal element has the shape of a verb-phrase element.
-  if (x.is("vp", 5)) return verbp1_list(x);
-  if (x.is("cn", 1)) {
+  if (x.is(alt::vp, 5)) return verbp1_list(x);
+  if (x.is(alt::cn, 1)) {
     auto c = subcla1_list(x.arg(0));
     if (!c) return std::nullopt;
     return gc("cnp1", {*c});
   }
-  if (x.is("fn", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::fn, 2) && x.arg(0).is_str()) {
     // Only a named noun has a generic form: its three parts follow the name.
-    if (!x.arg(1).is("n", 3)) return std::nullopt;
+    if (!x.arg(1).is(alt::n, 3)) return std::nullopt;
     Terms parts{gs(x.arg(0).as_str())};
     if (!noun_parts(parts, x.arg(1))) return std::nullopt;
     return gc("fnp1", std::move(parts));
   }
-  if (x.is("no", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::no, 2) && x.arg(0).is_str()) {
     auto inner = nounp1_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return t::f("no", {x.arg(0), *inner});
+    return t::f(alt::no, {x.arg(0), *inner});
   }
   return std::nullopt;
 }
 
 std::optional<Term> prepp_list(const Term& x) {
   if (auto v = var_to(x)) return v;
-  if (x.is("fp", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::fp, 2) && x.arg(0).is_str()) {
     auto inner = prepp_list(x.arg(1));
     if (!inner) return std::nullopt;
     return gc("fpr", {gs(x.arg(0).as_str()), *inner});
   }
-  if (x.is("p", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::p, 2) && x.arg(0).is_str()) {
     auto np = nounp_list(x.arg(1));
     if (!np) return std::nullopt;
     return gc("pr", {gs(x.arg(0).as_str()), *np});
   }
-  if (x.is("no", 2) && x.arg(0).is_str() && x.arg(1).is("p", 2)) {
+  if (x.is(alt::no, 2) && x.arg(0).is_str() && x.arg(1).is(alt::p, 2)) {
     auto inner = prepp_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return t::f("no", {x.arg(0), *inner});
+    return t::f(alt::no, {x.arg(0), *inner});
   }
   return std::nullopt;
 }
 
 std::optional<Term> subcla_list(const Term& x) {
-  if (!x.is("sc", 1)) return std::nullopt;
+  if (!x.is(alt::sc, 1)) return std::nullopt;
   auto clauses = subclal_list(x.arg(0));
   if (!clauses) return std::nullopt;
   return gc("sc", {*clauses});
 }
 
 std::optional<Term> subcla1_list(const Term& x) {
-  const char* name = x.is("sc", 3) ? "sc1" : x.is("sc1", 3) ? "sc11" : nullptr;
+  const char* name = x.is(alt::sc, 3) ? "sc1" : x.is(alt::sc1, 3) ? "sc11" : nullptr;
   if (!name || !x.arg(0).is_str()) return std::nullopt;
   Terms parts{gs(x.arg(0).as_str())};
   if (!add(parts, subjp_list, x.arg(1)) || !add(parts, predp_list, x.arg(2))) return std::nullopt;
@@ -117,9 +118,9 @@ std::optional<Term> subcla1_list(const Term& x) {
 }
 
 std::optional<Term> determ_list(const Term& x) {
-  if (x.is("n", 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga("n");
   if (auto v = var_to(x)) return v;
-  if (x.is("d", 1)) {
+  if (x.is(alt::d, 1)) {
     // A determiner led by an indefinite pronoun is a variable: the question
     // variable "Determ" or the pronoun's base in upper case. The other words go.
     if (determs_var(x.arg(0), "Determ")) return gv("Determ");
@@ -128,7 +129,7 @@ std::optional<Term> determ_list(const Term& x) {
     if (!words) return std::nullopt;
     return gc("d", {*words});
   }
-  if (x.is("fd", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::fd, 2) && x.arg(0).is_str()) {
     auto words = wordl_list(x.arg(1));
     if (!words) return std::nullopt;
     return gc("fd", {gs(x.arg(0).as_str()), *words});
@@ -137,15 +138,15 @@ std::optional<Term> determ_list(const Term& x) {
 }
 
 std::optional<Term> relcl_list(const Term& x) {
-  if (x.is("n", 0)) return ga("n");
-  if (x.is("cd", 1)) {
+  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::cd, 1)) {
     auto clauses = subcla_list(x.arg(0));
     if (!clauses) return std::nullopt;
     return gc("c", {*clauses});
   }
   // The prepositional attribute has the shape of a prepositional phrase.
-  if (x.is("p", 2)) return prepp_list(x);
-  if (x.is("r", 2) && x.arg(0).is_str()) {
+  if (x.is(alt::p, 2)) return prepp_list(x);
+  if (x.is(alt::r, 2) && x.arg(0).is_str()) {
     auto element = verbp1_list(x.arg(1));
     if (!element) return std::nullopt;
     return gc("re", {gs(x.arg(0).as_str()), *element});
@@ -158,19 +159,19 @@ std::optional<Term> relcl_list(const Term& x) {
 namespace from_generic {
 
 std::optional<Term> subjp_list(const Term& g) {
-  if (is_atom(g, "n")) return t::f("n");
+  if (is_atom(g, "n")) return t::f(alt::n);
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fsp", 2)) {
-    const std::string* name = str1((*a)[0], "s");
+    const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto np = nounp_list((*a)[1]);
     if (!np) return std::nullopt;
-    return t::f("fs", {t::s(*name), *np});
+    return t::f(alt::fs, {t::s(*name), *np});
   }
   if (const Terms* a = c_args(g, "sp", 1)) {
     auto np = nounp_list((*a)[0]);
     if (!np) return std::nullopt;
-    return t::f("s", {*np});
+    return t::f(alt::s, {*np});
   }
   return std::nullopt;
 }
@@ -178,16 +179,16 @@ std::optional<Term> subjp_list(const Term& g) {
 std::optional<Term> nounp_list(const Term& g) {
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fnp", 2)) {
-    const std::string* name = str1((*a)[0], "s");
+    const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto els = nounpl_list((*a)[1]);
     if (!els) return std::nullopt;
-    return t::f("fn", {t::s(*name), *els});
+    return t::f(alt::fn, {t::s(*name), *els});
   }
   if (const Terms* a = c_args(g, "np", 1)) {
     auto els = nounpl_list((*a)[0]);
     if (!els) return std::nullopt;
-    return t::f("n", {*els});
+    return t::f(alt::n, {*els});
   }
   return std::nullopt;
 }
@@ -198,32 +199,32 @@ namespace {
 std::optional<Term> noun_from(const Term& d, const Term& w, const Term& r) {
   Terms parts;
   if (!add(parts, determ_list, d) || !add(parts, word_list, w) || !add(parts, relcl_list, r)) return std::nullopt;
-  return t::f("n", std::move(parts));
+  return t::f(alt::n, std::move(parts));
 }
 
 }  // namespace
 
 std::optional<Term> nounp1_list(const Term& g) {
   // A variable in an element's place is always a noun whose word is the variable.
-  if (const std::string* name = str1(g, "v")) return nounp_var(*name);
+  if (const std::string* name = str1(g, alt::v)) return nounp_var(*name);
   if (const Terms* a = c_args(g, "np1", 3)) return noun_from((*a)[0], (*a)[1], (*a)[2]);
   if (c_args(g, "vp1", 5)) return verbp1_list(g);
   if (const Terms* a = c_args(g, "cnp1", 1)) {
     auto c = subcla1_list((*a)[0]);
     if (!c) return std::nullopt;
-    return t::f("cn", {*c});
+    return t::f(alt::cn, {*c});
   }
   if (const Terms* a = c_args(g, "fnp1", 4)) {
-    const std::string* name = str1((*a)[0], "s");
+    const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto noun = noun_from((*a)[1], (*a)[2], (*a)[3]);
     if (!noun) return std::nullopt;
-    return t::f("fn", {t::s(*name), *noun});
+    return t::f(alt::fn, {t::s(*name), *noun});
   }
-  if (g.is("no", 2) && g.arg(0).is_str()) {
+  if (g.is(alt::no, 2) && g.arg(0).is_str()) {
     auto inner = nounp1_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f("no", {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), *inner});
   }
   return std::nullopt;
 }
@@ -231,24 +232,24 @@ std::optional<Term> nounp1_list(const Term& g) {
 std::optional<Term> prepp_list(const Term& g) {
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fpr", 2)) {
-    const std::string* name = str1((*a)[0], "s");
+    const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto inner = prepp_list((*a)[1]);
     if (!inner) return std::nullopt;
-    return t::f("fp", {t::s(*name), *inner});
+    return t::f(alt::fp, {t::s(*name), *inner});
   }
   if (const Terms* a = c_args(g, "pr", 2)) {
-    const std::string* prep = str1((*a)[0], "s");
+    const std::string* prep = str1((*a)[0], alt::s);
     if (!prep) return std::nullopt;
     auto np = nounp_list((*a)[1]);
     if (!np) return std::nullopt;
-    return t::f("p", {t::s(*prep), *np});
+    return t::f(alt::p, {t::s(*prep), *np});
   }
   // Negation only around a prepositional phrase proper.
-  if (g.is("no", 2) && g.arg(0).is_str() && c_args(g.arg(1), "pr", 2)) {
+  if (g.is(alt::no, 2) && g.arg(0).is_str() && c_args(g.arg(1), "pr", 2)) {
     auto inner = prepp_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f("no", {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), *inner});
   }
   return std::nullopt;
 }
@@ -258,60 +259,60 @@ std::optional<Term> subcla_list(const Term& g) {
   if (!a) return std::nullopt;
   auto clauses = subclal_list((*a)[0]);
   if (!clauses) return std::nullopt;
-  return t::f("sc", {*clauses});
+  return t::f(alt::sc, {*clauses});
 }
 
 std::optional<Term> subcla1_list(const Term& g) {
   const Terms* a = c_args(g, "sc1", 3);
-  const char* alt = "sc";
+  Name functor = alt::sc;
   if (!a) {
     a = c_args(g, "sc11", 3);
-    alt = "sc1";
+    functor = alt::sc1;
   }
   if (!a) return std::nullopt;
-  const std::string* word = str1((*a)[0], "s");
+  const std::string* word = str1((*a)[0], alt::s);
   if (!word) return std::nullopt;
   Terms parts{t::s(*word)};
   if (!add(parts, subjp_list, (*a)[1]) || !add(parts, predp_list, (*a)[2])) return std::nullopt;
-  return t::f(alt, std::move(parts));
+  return t::f(functor, std::move(parts));
 }
 
 std::optional<Term> determ_list(const Term& g) {
-  if (is_atom(g, "n")) return t::f("n");
+  if (is_atom(g, "n")) return t::f(alt::n);
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "d", 1))
-    if (auto words = wordl_list((*a)[0])) return t::f("d", {*words});
+    if (auto words = wordl_list((*a)[0])) return t::f(alt::d, {*words});
   // A bare word is a determiner of that one word.
   if (auto word = word_list(g))
-    return t::f("d", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), *word, t::f("n")})})});
+    return t::f(alt::d, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), *word, t::f(alt::n)})})});
   if (const Terms* a = c_args(g, "fd", 2)) {
-    const std::string* name = str1((*a)[0], "s");
+    const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto words = wordl_list((*a)[1]);
     if (!words) return std::nullopt;
-    return t::f("fd", {t::s(*name), *words});
+    return t::f(alt::fd, {t::s(*name), *words});
   }
   return std::nullopt;
 }
 
 std::optional<Term> relcl_list(const Term& g) {
-  if (is_atom(g, "n")) return t::f("n");
+  if (is_atom(g, "n")) return t::f(alt::n);
   if (const Terms* a = c_args(g, "re", 2)) {
-    const std::string* word = str1((*a)[0], "s");
+    const std::string* word = str1((*a)[0], alt::s);
     if (!word) return std::nullopt;
     auto element = verbp1_list((*a)[1]);
     if (!element) return std::nullopt;
-    return t::f("r", {t::s(*word), *element});
+    return t::f(alt::r, {t::s(*word), *element});
   }
   if (const Terms* a = c_args(g, "c", 1)) {
     auto clauses = subcla_list((*a)[0]);
     if (!clauses) return std::nullopt;
-    return t::f("cd", {*clauses});
+    return t::f(alt::cd, {*clauses});
   }
   // Anything else is read as a prepositional phrase, kept only when it is one
   // proper (not its variable, named form or negation).
   auto pp = prepp_list(g);
-  if (pp && pp->is("p", 2)) return pp;
+  if (pp && pp->is(alt::p, 2)) return pp;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "terms/conv_util.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::terms {
 
@@ -13,30 +14,30 @@ using namespace conv;
 namespace to_generic {
 
 std::optional<Term> sent_list(const Term& s) {
-  if (s.is("s", 3)) {
+  if (s.is(alt::s, 3)) {
     Terms parts;
     if (!add(parts, subjp_list, s.arg(0)) || !add(parts, predp_list, s.arg(1)) ||
         !add(parts, senttype_list, s.arg(2)))
       return std::nullopt;
     return gc("s", std::move(parts));
   }
-  if (s.is("l", 1)) return gc("l", {s.arg(0)});
+  if (s.is(alt::l, 1)) return gc("l", {s.arg(0)});
   if (s.arity() == 2 && s.arg(0).is_str()) {
     const Term& name = s.arg(0);
-    if (s.is("comm", 2)) {
+    if (s.is(alt::comm, 2)) {
       auto inner = sent_list(s.arg(1));
       if (!inner) return std::nullopt;
-      return gc("comm", {t::f("comm", {name, t::l({*inner})})});
+      return gc("comm", {t::f(alt::comm, {name, t::l({*inner})})});
     }
-    if (s.is("comm1", 2)) {
+    if (s.is(alt::comm1, 2)) {
       auto args = tokl_terml(s.arg(1));
       if (!args) return std::nullopt;
-      return gc("comm1", {t::f("comm", {name, *args})});
+      return gc("comm1", {t::f(alt::comm, {name, *args})});
     }
     if (!s.arg(1).is_list()) return std::nullopt;
-    if (s.is("comm2", 2)) return gc("comm2", {t::f("comm", {name, s.arg(1)})});
-    if (s.is("fun", 2)) return gc("fun", {t::f("fun", {name, s.arg(1)})});
-    if (s.is("pred", 2)) return t::f("c", {name, s.arg(1)});
+    if (s.is(alt::comm2, 2)) return gc("comm2", {t::f(alt::comm, {name, s.arg(1)})});
+    if (s.is(alt::fun, 2)) return gc("fun", {t::f(alt::fun, {name, s.arg(1)})});
+    if (s.is(alt::pred, 2)) return t::f(alt::c, {name, s.arg(1)});
   }
   return std::nullopt;  // n, a rule c(..), a compound sentence b(..)
 }
@@ -52,15 +53,15 @@ std::optional<Term> body_list(const Term& clal) {
 }
 
 std::optional<Term> csent_list(const Term& s) {
-  if (s.is("b", 1))
+  if (s.is(alt::b, 1))
     if (auto chain = body_list(s.arg(0))) return chain;
   return sent_list(s);
 }
 
 std::optional<Term> senttype_list(const Term& st) {
-  if (const std::string* kind = str1(st, "s")) return gc("st", {ga(*kind)});
-  if (const std::string* kind = str1(st, "q")) return gc("q", {ga(*kind)});
-  if (st.is("o", 0)) return ga("or");
+  if (const std::string* kind = str1(st, alt::s)) return gc("st", {ga(*kind)});
+  if (const std::string* kind = str1(st, alt::q)) return gc("q", {ga(*kind)});
+  if (st.is(alt::o, 0)) return ga("or");
   return std::nullopt;
 }
 
@@ -73,7 +74,7 @@ namespace {
 // The comm(name, list) term that the command sentences wrap, or nullptr.
 const Term* inner_comm(const Terms& items) {
   const Term& c = items[0];
-  return c.is("comm", 2) && c.arg(0).is_str() && c.arg(1).is_list() ? &c : nullptr;
+  return c.is(alt::comm, 2) && c.arg(0).is_str() && c.arg(1).is_list() ? &c : nullptr;
 }
 
 }  // namespace
@@ -84,26 +85,26 @@ std::optional<Term> sent_list(const Term& g) {
   if (const Terms* a = c_args(g, "s", 3)) {
     Terms parts;
     if (add(parts, subjp_list, (*a)[0]) && add(parts, predp_list, (*a)[1]) && add(parts, senttype_list, (*a)[2]))
-      return t::f("s", std::move(parts));
+      return t::f(alt::s, std::move(parts));
   }
-  if (const Terms* a = c_args(g, "l", 1)) return t::f("l", {(*a)[0]});
+  if (const Terms* a = c_args(g, "l", 1)) return t::f(alt::l, {(*a)[0]});
   if (const Terms* a = c_args(g, "fun", 1)) {
     const Term& f = (*a)[0];
-    if (f.is("fun", 2) && f.arg(0).is_str() && f.arg(1).is_list()) return t::f("fun", {f.arg(0), f.arg(1)});
+    if (f.is(alt::fun, 2) && f.arg(0).is_str() && f.arg(1).is_list()) return t::f(alt::fun, {f.arg(0), f.arg(1)});
   }
   if (const Terms* a = c_args(g, "comm", 1)) {
     const Term* c = inner_comm(*a);
     if (c && c->arg(1).elements().size() == 1)
-      if (auto inner = sent_list(c->arg(1).elements()[0])) return t::f("comm", {c->arg(0), *inner});
+      if (auto inner = sent_list(c->arg(1).elements()[0])) return t::f(alt::comm, {c->arg(0), *inner});
   }
   if (const Terms* a = c_args(g, "comm1", 1)) {
     if (const Term* c = inner_comm(*a))
-      if (auto toks = tokl_terml(c->arg(1))) return t::f("comm1", {c->arg(0), *toks});
+      if (auto toks = tokl_terml(c->arg(1))) return t::f(alt::comm1, {c->arg(0), *toks});
   }
   if (const Terms* a = c_args(g, "comm2", 1)) {
-    if (const Term* c = inner_comm(*a)) return t::f("comm2", {c->arg(0), c->arg(1)});
+    if (const Term* c = inner_comm(*a)) return t::f(alt::comm2, {c->arg(0), c->arg(1)});
   }
-  return t::f("pred", {g.arg(0), g.arg(1)});
+  return t::f(alt::pred, {g.arg(0), g.arg(1)});
 }
 
 std::optional<Term> body_list(const Term& g) {
@@ -122,16 +123,16 @@ std::optional<Term> body_list(const Term& g) {
 }
 
 std::optional<Term> csent_list(const Term& g) {
-  if (auto parts = body_list(g)) return t::f("b", {*parts});
+  if (auto parts = body_list(g)) return t::f(alt::b, {*parts});
   return sent_list(g);
 }
 
 std::optional<Term> senttype_list(const Term& g) {
   if (const Terms* a = c_args(g, "q", 1))
-    if (const std::string* kind = str1((*a)[0], "a")) return t::f("q", {t::s(*kind)});
+    if (const std::string* kind = str1((*a)[0], alt::a)) return t::f(alt::q, {t::s(*kind)});
   if (const Terms* a = c_args(g, "st", 1))
-    if (const std::string* kind = str1((*a)[0], "a")) return t::f("s", {t::s(*kind)});
-  if (is_atom(g, "or")) return t::f("o");
+    if (const std::string* kind = str1((*a)[0], alt::a)) return t::f(alt::s, {t::s(*kind)});
+  if (is_atom(g, "or")) return t::f(alt::o);
   return std::nullopt;
 }
 
@@ -151,7 +152,7 @@ std::optional<Term> term_list(const Term& g) {
       if (*name == row.name)
         if (auto part = row.read(g)) return t::f(row.part, {*part});
   }
-  if (auto word = word_list(g)) return t::f("stword", {*word});
+  if (auto word = word_list(g)) return t::f(alt::stword, {*word});
   return std::nullopt;
 }
 

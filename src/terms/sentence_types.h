@@ -19,6 +19,8 @@
 // (`kbterm` and the live `term` belong to the shared types, shared_types.h.)
 #pragma once
 
+#include "runtime/term.h"
+
 namespace lumden::terms {
 
 // Declares the sentence-side types; safe to call any number of times (the
@@ -26,3 +28,35 @@ namespace lumden::terms {
 void declare_sentence_types();
 
 }  // namespace lumden::terms
+
+// The names of the sentence types' alternatives, each once, grouped by the
+// types that first use them. Each is a constant of namespace alt spelt as the
+// name (alt::vp is "vp"); one name stands for the alternatives of that name
+// in every type:
+//
+//   t::f(alt::n, {det, noun, relcl});   phrase.is(alt::vp, 5)
+#define LUMDEN_SENTENCE_ALTERNATIVES(ALT)                                                               \
+  /* tokens */ ALT(t) ALT(comma) ALT(semicolon) ALT(colon) ALT(fullstop) ALT(questionmark) ALT(exclmmark) \
+  ALT(lpar) ALT(rpar) ALT(plus) ALT(minus) ALT(mult) ALT(div) ALT(greater) ALT(ge) ALT(less) ALT(le)      \
+  ALT(equal) ALT(no) ALT(nt) ALT(eol) ALT(i) ALT(r) ALT(s) ALT(p) ALT(v) ALT(f) ALT(fun) ALT(pred)        \
+  /* parts of speech */ ALT(n) ALT(adj) ALT(art) ALT(pro) ALT(adv) ALT(pre) ALT(c) ALT(pt) ALT(unknown)   \
+  /* words and lists */ ALT(n1) ALT(w) ALT(e) ALT(ml) ALT(ll)                                            \
+  /* sentences */ ALT(l) ALT(b) ALT(comm) ALT(comm1) ALT(comm2) ALT(q) ALT(o)                             \
+  /* phrases */ ALT(fs) ALT(fp) ALT(fn) ALT(vp) ALT(cn) ALT(d) ALT(fd) ALT(cd) ALT(sc) ALT(sc1) ALT(fvp)   \
+  ALT(fi) ALT(fa) ALT(a) ALT(ca) ALT(ap)                                                                 \
+  /* generic terms */ ALT(ch) ALT(sck)                                                                   \
+  /* sentence parts */ ALT(stsent) ALT(stsubjp) ALT(stpredp) ALT(stdirobj) ALT(stindirobj) ALT(stadv_m)  \
+  ALT(stnounp) ALT(stdeterm) ALT(stword)
+
+namespace lumden::alt {
+LUMDEN_SENTENCE_ALTERNATIVES(LUMDEN_FIXED_NAME)
+}  // namespace lumden::alt
+
+namespace lumden {
+
+// How a conjunction chain ll(separator, element, rest) may end: always in n,
+// or also in the open end n1 (the lists of noun phrases and of subordinate
+// clauses, where "|" after an element leaves the list open).
+enum class ChainEnd { closed, open };
+
+}  // namespace lumden

@@ -5,6 +5,7 @@
 #include "terms/conv_util.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::terms {
 
@@ -14,16 +15,16 @@ namespace {
 
 // The word alternatives whose generic form is the same term.
 bool same_in_both(const Term& w) {
-  return w.is("w", 4) || w.is("i", 1) || w.is("r", 1) || w.is("s", 1) || w.is("p", 1) || w.is("e", 1);
+  return w.is(alt::w, 4) || w.is(alt::i, 1) || w.is(alt::r, 1) || w.is(alt::s, 1) || w.is(alt::p, 1) || w.is(alt::e, 1);
 }
 
 // One link chain ll(separator, element, rest) ... ending in n, or in n1 when
-// `open`: the typed and the generic chains have the same shape, so this
+// the end may be open: the typed and the generic chains have the same shape, so this
 // serves both directions with the element converter of that direction.
-std::optional<Term> convert_links(const Term& links, Conv element, bool open) {
+std::optional<Term> convert_links(const Term& links, Conv element, ChainEnd end) {
   std::vector<std::pair<Term, Term>> done;  // separator, converted element
   const Term* cur = &links;
-  while (cur->is("ll", 3)) {
+  while (cur->is(alt::ll, 3)) {
     if (!cur->arg(0).is_str()) return std::nullopt;
     auto e = element(cur->arg(1));
     if (!e) return std::nullopt;
@@ -31,25 +32,25 @@ std::optional<Term> convert_links(const Term& links, Conv element, bool open) {
     cur = &cur->arg(2);
   }
   Term chain;
-  if (cur->is("n", 0)) chain = t::f("n");
-  else if (open && cur->is("n1", 0)) chain = t::f("n1");
+  if (cur->is(alt::n, 0)) chain = t::f(alt::n);
+  else if (end == ChainEnd::open && cur->is(alt::n1, 0)) chain = t::f(alt::n1);
   else return std::nullopt;
-  for (auto it = done.rbegin(); it != done.rend(); ++it) chain = t::f("ll", {it->first, it->second, chain});
+  for (auto it = done.rbegin(); it != done.rend(); ++it) chain = t::f(alt::ll, {it->first, it->second, chain});
   return chain;
 }
 
 // A conjunction list ml(or-flag, links); the flag is copied unchanged.
 std::optional<Term> convert_list(const Term& ml, Conv links) {
-  if (!ml.is("ml", 2) || !ml.arg(0).is_int()) return std::nullopt;
+  if (!ml.is(alt::ml, 2) || !ml.arg(0).is_int()) return std::nullopt;
   auto chain = links(ml.arg(1));
   if (!chain) return std::nullopt;
-  return t::f("ml", {ml.arg(0), *chain});
+  return t::f(alt::ml, {ml.arg(0), *chain});
 }
 
 // The number, string and variable tokens have the same shape as their generic terms.
 std::optional<Term> same_token(const Term& x) {
-  if ((x.is("s", 1) && x.arg(0).is_str()) || (x.is("r", 1) && x.arg(0).is_real()) ||
-      (x.is("i", 1) && x.arg(0).is_int()) || (x.is("v", 1) && x.arg(0).is_str()))
+  if ((x.is(alt::s, 1) && x.arg(0).is_str()) || (x.is(alt::r, 1) && x.arg(0).is_real()) ||
+      (x.is(alt::i, 1) && x.arg(0).is_int()) || (x.is(alt::v, 1) && x.arg(0).is_str()))
     return x;
   return std::nullopt;
 }
@@ -67,30 +68,30 @@ std::optional<Term> convert_tokens(const Term& list) {
 namespace to_generic {
 
 std::optional<Term> word_list(const Term& w) {
-  if (w.is("n", 0)) return ga("n");
+  if (w.is(alt::n, 0)) return ga("n");
   if (auto v = var_to(w)) return v;
   if (auto name = word_var(w)) return gv(*name);
   if (same_in_both(w)) return w;
-  if (w.is("no", 2) && w.arg(0).is_str()) {
+  if (w.is(alt::no, 2) && w.arg(0).is_str()) {
     auto inner = word_list(w.arg(1));
     if (!inner) return std::nullopt;
-    return t::f("no", {w.arg(0), *inner});
+    return t::f(alt::no, {w.arg(0), *inner});
   }
   return std::nullopt;  // n1, fun and pred words have no generic form
 }
 
 std::optional<Term> logexp_list(const Term& x) {
-  if (x.is("n", 0)) return ga("n");
-  if (x.is("le", 1)) return x;
+  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::le, 1)) return x;
   return std::nullopt;
 }
 
-std::optional<Term> nounpl_list1(const Term& x) { return convert_links(x, nounp1_list, true); }
-std::optional<Term> subclal_list1(const Term& x) { return convert_links(x, subcla1_list, true); }
-std::optional<Term> preppl_list1(const Term& x) { return convert_links(x, prepp_list, false); }
-std::optional<Term> verbpl_list1(const Term& x) { return convert_links(x, verbp1_list, false); }
-std::optional<Term> adv_ml_list1(const Term& x) { return convert_links(x, adv_m1_list, false); }
-std::optional<Term> wordl_list1(const Term& x) { return convert_links(x, word_list, false); }
+std::optional<Term> nounpl_list1(const Term& x) { return convert_links(x, nounp1_list, ChainEnd::open); }
+std::optional<Term> subclal_list1(const Term& x) { return convert_links(x, subcla1_list, ChainEnd::open); }
+std::optional<Term> preppl_list1(const Term& x) { return convert_links(x, prepp_list, ChainEnd::closed); }
+std::optional<Term> verbpl_list1(const Term& x) { return convert_links(x, verbp1_list, ChainEnd::closed); }
+std::optional<Term> adv_ml_list1(const Term& x) { return convert_links(x, adv_m1_list, ChainEnd::closed); }
+std::optional<Term> wordl_list1(const Term& x) { return convert_links(x, word_list, ChainEnd::closed); }
 
 std::optional<Term> nounpl_list(const Term& x) { return convert_list(x, nounpl_list1); }
 std::optional<Term> subclal_list(const Term& x) { return convert_list(x, subclal_list1); }
@@ -107,29 +108,29 @@ std::optional<Term> tokl_terml(const Term& toks) { return convert_tokens(toks); 
 namespace from_generic {
 
 std::optional<Term> word_list(const Term& g) {
-  if (is_atom(g, "n")) return t::f("n");
+  if (is_atom(g, "n")) return t::f(alt::n);
   if (auto f = var_from(g)) return f;
   if (same_in_both(g)) return g;
-  if (g.is("no", 2) && g.arg(0).is_str()) {
+  if (g.is(alt::no, 2) && g.arg(0).is_str()) {
     auto inner = word_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f("no", {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), *inner});
   }
   return std::nullopt;
 }
 
 std::optional<Term> logexp_list(const Term& g) {
-  if (is_atom(g, "n")) return t::f("n");
-  if (g.is("le", 1)) return g;
+  if (is_atom(g, "n")) return t::f(alt::n);
+  if (g.is(alt::le, 1)) return g;
   return std::nullopt;
 }
 
-std::optional<Term> nounpl_list1(const Term& g) { return convert_links(g, nounp1_list, true); }
-std::optional<Term> subclal_list1(const Term& g) { return convert_links(g, subcla1_list, true); }
-std::optional<Term> preppl_list1(const Term& g) { return convert_links(g, prepp_list, false); }
-std::optional<Term> verbpl_list1(const Term& g) { return convert_links(g, verbp1_list, false); }
-std::optional<Term> adv_ml_list1(const Term& g) { return convert_links(g, adv_m1_list, false); }
-std::optional<Term> wordl_list1(const Term& g) { return convert_links(g, word_list, false); }
+std::optional<Term> nounpl_list1(const Term& g) { return convert_links(g, nounp1_list, ChainEnd::open); }
+std::optional<Term> subclal_list1(const Term& g) { return convert_links(g, subcla1_list, ChainEnd::open); }
+std::optional<Term> preppl_list1(const Term& g) { return convert_links(g, prepp_list, ChainEnd::closed); }
+std::optional<Term> verbpl_list1(const Term& g) { return convert_links(g, verbp1_list, ChainEnd::closed); }
+std::optional<Term> adv_ml_list1(const Term& g) { return convert_links(g, adv_m1_list, ChainEnd::closed); }
+std::optional<Term> wordl_list1(const Term& g) { return convert_links(g, word_list, ChainEnd::closed); }
 
 std::optional<Term> nounpl_list(const Term& g) { return convert_list(g, nounpl_list1); }
 std::optional<Term> subclal_list(const Term& g) { return convert_list(g, subclal_list1); }

@@ -1,6 +1,7 @@
 // The noun side: subjects, noun phrases and their elements, determiners,
 // relative clauses and subordinate clauses.
 #include "analyser/word_values.h"
+#include "terms/sentence_types.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 
@@ -9,22 +10,23 @@ namespace lumden {
 using namespace writer;
 
 bool write_subjp(const Term& subjp, std::string& text) {
-  if (subjp.is("n", 0)) return true;
-  if (subjp.is("s", 1)) return write_nounp(0, subjp.arg(0), text);
-  if (auto r = phrase_var(subjp, "fs", text, [](const Term& c, std::string& t) { return write_nounp(0, c, t); }))
+  if (subjp.is(alt::n, 0)) return true;
+  if (subjp.is(alt::s, 1)) return write_nounp(0, subjp.arg(0), text);
+  if (auto r = phrase_var(subjp, alt::fs, text, [](const Term& c, std::string& t) { return write_nounp(0, c, t); }))
     return *r;
   return false;
 }
 
 bool write_nounp(int modal, const Term& nounp, std::string& text) {
-  if (nounp.is("n", 1)) return write_nounpllist(modal, nounp.arg(0), text);
-  if (auto r = phrase_var(nounp, "fn", text, [&](const Term& c, std::string& t) { return write_nounpllist(modal, c, t); }))
+  if (nounp.is(alt::n, 1)) return write_nounpllist(modal, nounp.arg(0), text);
+  if (auto r = phrase_var(nounp, alt::fn, text,
+                          [&](const Term& c, std::string& t) { return write_nounpllist(modal, c, t); }))
     return *r;
   return false;
 }
 
 bool write_nounpllist(int modal, const Term& nounps, std::string& text) {
-  return write_plain_list(nounps, true, text,
+  return write_plain_list(nounps, ChainEnd::open, text,
                            [modal](const Term& e, std::string& t) { return write_nounp1(modal, e, t); });
 }
 
@@ -43,9 +45,9 @@ bool noun_element(const Term& e, std::string& text) {
 
 bool write_nounp1(int modal, const Term& e, std::string& text) {
   Nest nest;
-  if (e.is("n", 3)) {
+  if (e.is(alt::n, 3)) {
     // A script variable alone stands for its value; its attribute is not shown.
-    if (e.arg(0).is("n", 0) && e.arg(1).is("v", 1)) {
+    if (e.arg(0).is(alt::n, 0) && e.arg(1).is(alt::v, 1)) {
       auto value = wform_str(e.arg(1));
       if (!value) return false;
       put(text, *value);
@@ -53,58 +55,59 @@ bool write_nounp1(int modal, const Term& e, std::string& text) {
     }
     return noun_element(e, text);
   }
-  if (e.is("no", 2)) {
+  if (e.is(alt::no, 2)) {
     const Term& inner = e.arg(1);
-    if (inner.is("n", 3)) {
+    if (inner.is(alt::n, 3)) {
       text += " not ";
       text += e.arg(0).as_str();
       return noun_element(inner, text);
     }
-    if (inner.is("vp", 5)) return write_verbp1(0, modal, e, text);
+    if (inner.is(alt::vp, 5)) return write_verbp1(0, modal, e, text);
     return false;
   }
-  if (e.is("cn", 1)) return write_subcla1(e.arg(0), text);
-  if (e.is("vp", 5)) return write_verbp1(0, modal, e, text);
-  if (auto r = phrase_var(e, "fn", text, [&](const Term& c, std::string& t) { return write_nounp1(modal, c, t); }))
+  if (e.is(alt::cn, 1)) return write_subcla1(e.arg(0), text);
+  if (e.is(alt::vp, 5)) return write_verbp1(0, modal, e, text);
+  if (auto r = phrase_var(e, alt::fn, text, [&](const Term& c, std::string& t) { return write_nounp1(modal, c, t); }))
     return *r;
   return false;
 }
 
 bool write_determ(const Term& determ, std::string& text) {
-  if (determ.is("n", 0)) return true;
-  if (determ.is("d", 1)) return write_wordllist(determ.arg(0), text);
-  if (auto r = phrase_var(determ, "fd", text, [](const Term& c, std::string& t) { return write_wordllist(c, t); }))
+  if (determ.is(alt::n, 0)) return true;
+  if (determ.is(alt::d, 1)) return write_wordllist(determ.arg(0), text);
+  if (auto r = phrase_var(determ, alt::fd, text, [](const Term& c, std::string& t) { return write_wordllist(c, t); }))
     return *r;
   return false;
 }
 
 bool write_relcl(const Term& relcl, std::string& text) {
-  if (relcl.is("n", 0)) return true;
-  if (relcl.is("r", 2)) {
+  if (relcl.is(alt::n, 0)) return true;
+  if (relcl.is(alt::r, 2)) {
     put(text, relcl.arg(0).as_str());
     return write_verbp1(1, 0, relcl.arg(1), text);
   }
-  if (relcl.is("cd", 1)) return write_subcla(relcl.arg(0), text);
-  if (relcl.is("p", 2)) return write_prepp1(relcl, text);
+  if (relcl.is(alt::cd, 1)) return write_subcla(relcl.arg(0), text);
+  if (relcl.is(alt::p, 2)) return write_prepp1(relcl, text);
   return false;
 }
 
 bool write_subcla(const Term& subcla, std::string& text) {
-  if (!subcla.is("sc", 1)) return false;
+  if (!subcla.is(alt::sc, 1)) return false;
   return write_subclallist(subcla.arg(0), text);
 }
 
 bool write_subclallist(const Term& subclas, std::string& text) {
-  return write_plain_list(subclas, true, text, [](const Term& e, std::string& t) { return write_subcla1(e, t); });
+  return write_plain_list(subclas, ChainEnd::open, text,
+                          [](const Term& e, std::string& t) { return write_subcla1(e, t); });
 }
 
 bool write_subcla1(const Term& sc, std::string& text) {
   Nest nest;
-  if (sc.is("sc", 3)) {
+  if (sc.is(alt::sc, 3)) {
     put(text, sc.arg(0).as_str());
     return write_subjp(sc.arg(1), text) && write_predp(sc.arg(2), text);
   }
-  if (sc.is("sc1", 3)) {
+  if (sc.is(alt::sc1, 3)) {
     // In parentheses the subject follows "(" without its blank.
     put(text, sc.arg(0).as_str());
     text += " (";

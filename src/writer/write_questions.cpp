@@ -19,9 +19,9 @@ namespace {
 
 // p(vp(ml(_, ll(_, vp(V, D, A1, I, A2), n)))): the one plain element.
 const Term* one_verb(const Term& predp) {
-  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return nullptr;
+  if (!predp.is(alt::p, 1) || !predp.arg(0).is(alt::vp, 1)) return nullptr;
   const Term* chain = chain_of(predp.arg(0).arg(0));
-  if (!chain || !chain->is("ll", 3) || !chain->arg(2).is("n", 0) || !chain->arg(1).is("vp", 5)) return nullptr;
+  if (!chain || !chain->is(alt::ll, 3) || !chain->arg(2).is(alt::n, 0) || !chain->arg(1).is(alt::vp, 5)) return nullptr;
   return &chain->arg(1);
 }
 
@@ -30,17 +30,17 @@ const Term* one_verb(const Term& predp) {
 Term rebuilt(const Term& vp, std::size_t slot, const Term& value) {
   Terms parts = vp.args();
   parts[slot] = value;
-  return t::f("p", {t::f("vp", {phrase::single(t::f("vp", std::move(parts)))})});
+  return t::f(alt::p, {t::f(alt::vp, {phrase::single(t::f(alt::vp, std::move(parts)))})});
 }
 
 // A verb word in its base form: w(base, base, part, 1).
-Term base_form(const Term& verb) { return t::f("w", {verb.arg(1), verb.arg(1), verb.arg(2), t::i(1)}); }
+Term base_form(const Term& verb) { return t::f(alt::w, {verb.arg(1), verb.arg(1), verb.arg(2), t::i(1)}); }
 
 // n(ml(_, ll(_, n(Det, N, R), n))): the determiner of the one noun element.
 const Term* one_noun_determ(const Term& nounp) {
-  if (!nounp.is("n", 1)) return nullptr;
+  if (!nounp.is(alt::n, 1)) return nullptr;
   const Term* chain = chain_of(nounp.arg(0));
-  if (!chain || !chain->is("ll", 3) || !chain->arg(2).is("n", 0) || !chain->arg(1).is("n", 3)) return nullptr;
+  if (!chain || !chain->is(alt::ll, 3) || !chain->arg(2).is(alt::n, 0) || !chain->arg(1).is(alt::n, 3)) return nullptr;
   return &chain->arg(1).arg(0);
 }
 
@@ -51,8 +51,8 @@ bool is_token_char(char c) {
 
 // Removes every write_q_flag when the special question is over, however it ends.
 struct QFlag {
-  QFlag() { dialogue_state().add("write_q_flag"); }
-  ~QFlag() { dialogue_state().clear("write_q_flag"); }
+  QFlag() { dialogue_state().add(fact::write_q_flag); }
+  ~QFlag() { dialogue_state().clear(fact::write_q_flag); }
   QFlag(const QFlag&) = delete;
   QFlag& operator=(const QFlag&) = delete;
 };
@@ -68,7 +68,7 @@ bool q_body(const Term& subjp, const Term& predp, std::string& text) {
 
 bool write_q1(const Term& subjp, const Term& predp, std::string_view tag, std::string& text) {
   return write_subjp(subjp, text) && write_predp(predp, text) &&
-         write_senttype(t::f("q", {t::s(tag)}), text);
+         write_senttype(t::f(alt::q, {t::s(tag)}), text);
 }
 
 void w_q_do(const Term& verb, std::string& text) {
@@ -102,7 +102,7 @@ bool write_q_g(const Term& subjp, const Term& predp, std::string& text) {
   const Term* vp = one_verb(predp);
   if (!vp) return false;
   const Term& verb = vp->arg(0);
-  const bool verb_word = verb.is("w", 4) && verb.arg(3).is_int();
+  const bool verb_word = verb.is(alt::w, 4) && verb.arg(3).is_int();
   // The future: " will" and the verb in its base form.
   if (verb_word && verb.arg(3).as_int() == 10) {
     std::string attempt = text + " will";
@@ -112,20 +112,20 @@ bool write_q_g(const Term& subjp, const Term& predp, std::string& text) {
   if (auto x = word_str(verb); x && is_modal(*x) == 1) {
     std::string attempt = text;
     if (write_word(verb, attempt)) {
-      dialogue_state().add("modal_do_flag");
-      if (write_q1(subjp, rebuilt(*vp, 0, t::f("n1")), "g", attempt)) return text = std::move(attempt), true;
+      dialogue_state().add(fact::modal_do_flag);
+      if (write_q1(subjp, rebuilt(*vp, 0, t::f(alt::n1)), "g", attempt)) return text = std::move(attempt), true;
     }
   }
   // The form of "be" the sentence itself holds.
   if (auto be = is_be(verb)) {
     put(text, *be);
-    return write_q1(subjp, rebuilt(*vp, 0, t::f("n")), "g", text);
+    return write_q1(subjp, rebuilt(*vp, 0, t::f(alt::n)), "g", text);
   }
   // Any other verb: the form of "do" of the verb's form number.
   if (!verb_word) return false;
   const int form = verb.arg(3).as_int();
   if (form < 1 || form > 5) return false;
-  static const Term do_part = t::f("v", {t::l({t::i(258), t::i(260)})});
+  static const Term do_part = t::f(alt::v, {t::l({t::i(258), t::i(260)})});
   auto d = check_forms("do", do_part, form);
   if (!d) return false;
   put(text, *d);
@@ -138,7 +138,7 @@ bool write_q_spec(const Term& subjp, const Term& predp, std::string_view tag, st
     auto sp = chk_pred_form_passive(0, subjp, predp);
     if (!sp) return false;
     if (tag == "sp") {
-      if (!sp->subjp.is("f", 1)) return false;
+      if (!sp->subjp.is(alt::f, 1)) return false;
       auto name = varname_str(sp->subjp.arg(0).as_str());
       if (!name) return false;
       put(text, *name);
@@ -146,7 +146,7 @@ bool write_q_spec(const Term& subjp, const Term& predp, std::string_view tag, st
       text += " what";
     } else {
       // One noun, or-flag 0 and the empty separator, its determiner a variable.
-      if (!sp->subjp.is("s", 1)) return false;
+      if (!sp->subjp.is(alt::s, 1)) return false;
       const Term& np = sp->subjp.arg(0);
       const Term* det = one_noun_determ(np);
       if (!det || np.arg(0).arg(0) != t::i(0) || np.arg(0).arg(1).arg(0).as_str() != "") return false;
@@ -164,7 +164,7 @@ bool write_q_spec(const Term& subjp, const Term& predp, std::string_view tag, st
     text += *name;
     if (!write_subjp(subjp, text)) return false;
     text += " do";
-    return write_predp(predp, text) && write_senttype(t::f("q", {t::s(tag)}), text);
+    return write_predp(predp, text) && write_senttype(t::f(alt::q, {t::s(tag)}), text);
   }
   if (tag == "amm" || tag == "amt" || tag == "amp") {
     text += tag == "amm" ? " how" : tag == "amt" ? " when" : " where";
@@ -185,26 +185,27 @@ bool write_q_spec(const Term& subjp, const Term& predp, std::string_view tag, st
   }
   if (tag == "dod") {
     text += " what";
-    if (!write_dirobj(0, dirobj, text) || !q_body(subjp, rebuilt(*vp, 1, t::f("n")), text)) return false;
+    if (!write_dirobj(0, dirobj, text) || !q_body(subjp, rebuilt(*vp, 1, t::f(alt::n)), text)) return false;
     w_q_do(vp->arg(0), text);
     text += '?';
     return true;
   }
   if (tag == "doa") {
-    const Term* det = dirobj.is("d", 1) ? one_noun_determ(dirobj.arg(0)) : nullptr;
+    const Term* det = dirobj.is(alt::d, 1) ? one_noun_determ(dirobj.arg(0)) : nullptr;
     auto name = det ? take_det_var(*det) : std::nullopt;
     if (!name) return false;
     text += " how ";
     text += *name;
-    return write_dirobj(0, dirobj, text) && write_q_g(subjp, rebuilt(*vp, 1, t::f("n")), text);
+    return write_dirobj(0, dirobj, text) && write_q_g(subjp, rebuilt(*vp, 1, t::f(alt::n)), text);
   }
   // The indirect-object questions: one prepositional phrase.
-  const Term* chain = indirobj.is("i", 1) || indirobj.is("fi", 2) ? chain_of(indirobj.arg(indirobj.arity() - 1)) : nullptr;
-  if (!chain || !chain->is("ll", 3) || !chain->arg(2).is("n", 0)) return false;
+  const Term* chain =
+      indirobj.is(alt::i, 1) || indirobj.is(alt::fi, 2) ? chain_of(indirobj.arg(indirobj.arity() - 1)) : nullptr;
+  if (!chain || !chain->is(alt::ll, 3) || !chain->arg(2).is(alt::n, 0)) return false;
   const Term& phrase = chain->arg(1);
-  const Term without = rebuilt(*vp, 3, t::f("n"));
+  const Term without = rebuilt(*vp, 3, t::f(alt::n));
   if (tag == "io") {
-    if (!indirobj.is("fi", 2) || !phrase.is("fp", 2) || !phrase.arg(1).is("p", 2)) return false;
+    if (!indirobj.is(alt::fi, 2) || !phrase.is(alt::fp, 2) || !phrase.arg(1).is(alt::p, 2)) return false;
     auto name = varname_str(indirobj.arg(0).as_str());
     if (!name) return false;
     put(text, phrase.arg(1).arg(0).as_str());
@@ -212,7 +213,7 @@ bool write_q_spec(const Term& subjp, const Term& predp, std::string_view tag, st
     return write_q_g(subjp, without, text);
   }
   if (tag == "iod" || tag == "ioa") {
-    if (!indirobj.is("i", 1) || !phrase.is("p", 2)) return false;
+    if (!indirobj.is(alt::i, 1) || !phrase.is(alt::p, 2)) return false;
     const Term& np = phrase.arg(1);
     put(text, phrase.arg(0).as_str());
     if (tag == "iod") {

@@ -11,32 +11,33 @@ namespace lumden {
 using namespace writer;
 
 bool write_predp(const Term& predp, std::string& text) {
-  if (predp.is("n", 0)) return true;
-  if (predp.is("p", 1)) return write_verbp(predp.arg(0), text);
-  if (auto r = phrase_var(predp, "fp", text, [](const Term& c, std::string& t) { return write_verbp(c, t); }))
+  if (predp.is(alt::n, 0)) return true;
+  if (predp.is(alt::p, 1)) return write_verbp(predp.arg(0), text);
+  if (auto r = phrase_var(predp, alt::fp, text, [](const Term& c, std::string& t) { return write_verbp(c, t); }))
     return *r;
   return false;
 }
 
 bool write_verbp(const Term& verbp, std::string& text) {
-  if (verbp.is("vp", 1)) return write_verbpllist(verbp.arg(0), text);
-  if (auto r = phrase_var(verbp, "fvp", text, [](const Term& c, std::string& t) { return write_verbpllist(c, t); }))
+  if (verbp.is(alt::vp, 1)) return write_verbpllist(verbp.arg(0), text);
+  if (auto r = phrase_var(verbp, alt::fvp, text, [](const Term& c, std::string& t) { return write_verbpllist(c, t); }))
     return *r;
   return false;
 }
 
 bool write_verbpllist(const Term& verbps, std::string& text) {
-  return write_plain_list(verbps, false, text, [](const Term& e, std::string& t) { return write_verbp1(1, 0, e, t); });
+  return write_plain_list(verbps, ChainEnd::closed, text,
+                          [](const Term& e, std::string& t) { return write_verbp1(1, 0, e, t); });
 }
 
 void write_tu(int modal, const Term& verb, std::string& text) {
   // After a moved modal the infinitive no longer follows it in the term.
-  if (dialogue_state().exists("modal_do_flag")) return;
-  if (modal == 0 && verb.is("w", 4) && verb.arg(2).is("v", 1) && verb.arg(3) == t::i(0)) text += " tu";
+  if (dialogue_state().exists(fact::modal_do_flag)) return;
+  if (modal == 0 && verb.is(alt::w, 4) && verb.arg(2).is(alt::v, 1) && verb.arg(3) == t::i(0)) text += " tu";
 }
 
 bool write_pred(const Term& verb, std::string& text) {
-  if (verb.is("n", 0) && dialogue_state().retract(t::f("modal_do_flag"))) {
+  if (verb.is(alt::n, 0) && dialogue_state().retract(t::f(fact::modal_do_flag))) {
     text += " do";
     return true;
   }
@@ -79,12 +80,13 @@ bool write_element(int clause, int modal, const Term& vp, const std::string* neg
 
 bool write_verbp1(int clause, int modal, const Term& e, std::string& text) {
   Nest nest;
-  if (e.is("vp", 5)) return write_element(clause, modal, e, nullptr, text);
-  if (e.is("no", 2)) {
-    if (!e.arg(1).is("vp", 5)) return false;
+  if (e.is(alt::vp, 5)) return write_element(clause, modal, e, nullptr, text);
+  if (e.is(alt::no, 2)) {
+    if (!e.arg(1).is(alt::vp, 5)) return false;
     return write_element(clause, modal, e.arg(1), &e.arg(0).as_str(), text);
   }
-  if (auto r = phrase_var(e, "fvp", text, [&](const Term& c, std::string& t) { return write_verbp1(clause, modal, c, t); }))
+  if (auto r = phrase_var(e, alt::fvp, text,
+                          [&](const Term& c, std::string& t) { return write_verbp1(clause, modal, c, t); }))
     return *r;
   return false;
 }

@@ -6,6 +6,7 @@
 #include "analyser/word_values.h"
 #include "dictionary/lookup.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 
@@ -18,7 +19,7 @@ namespace {
 // The dictionary's form of "be" with this number, "be" stored with the part
 // of all nine forms; nothing when it has none.
 std::optional<std::string> be_form(int number) {
-  static const Term be_part = t::f("v", {t::l({t::i(0x102), t::i(0x103), t::i(0x104), t::i(0x105), t::i(0x106),
+  static const Term be_part = t::f(alt::v, {t::l({t::i(0x102), t::i(0x103), t::i(0x104), t::i(0x105), t::i(0x106),
                                                t::i(0x107), t::i(0x108), t::i(0x109)})});
   std::optional<std::string> found;
   ddic("be", be_part, [&](const std::string& form, int n) {
@@ -29,7 +30,7 @@ std::optional<std::string> be_form(int number) {
   return found;
 }
 
-bool is_verb_word(const Term& w) { return w.is("w", 4) && w.arg(2).is("v", 1) && w.arg(3).is_int(); }
+bool is_verb_word(const Term& w) { return w.is(alt::w, 4) && w.arg(2).is(alt::v, 1) && w.arg(3).is_int(); }
 
 }  // namespace
 
@@ -38,7 +39,7 @@ bool write_word1(const Term& word, std::string& text) {
     put(text, *s);
     return true;
   }
-  return word.is("n", 0) || word.is("n1", 0);
+  return word.is(alt::n, 0) || word.is(alt::n1, 0);
 }
 
 bool write_word(const Term& word, std::string& text) {
@@ -55,7 +56,7 @@ bool write_word(const Term& word, std::string& text) {
     }
   }
   if (write_word1(word, text)) return true;
-  if (word.is("no", 2)) {
+  if (word.is(alt::no, 2)) {
     text += " not";
     return write_word(word.arg(1), text);
   }
@@ -63,7 +64,8 @@ bool write_word(const Term& word, std::string& text) {
 }
 
 bool write_wordllist(const Term& words, std::string& text) {
-  return write_plain_list(words, false, text, [](const Term& e, std::string& t) { return write_word(e, t); });
+  return write_plain_list(words, ChainEnd::closed, text,
+                          [](const Term& e, std::string& t) { return write_word(e, t); });
 }
 
 // ---- Expressions -------------------------------------------------------------
@@ -74,13 +76,13 @@ bool write_exp1(const Term& e, std::string& text);
 
 // c(op, [A, B]) for this operator: its two operands.
 const Terms* operands(const Term& e, std::string_view op) {
-  if (!e.is("c", 2) || !e.arg(0).is_str() || e.arg(0).as_str() != op || !e.arg(1).is_list()) return nullptr;
+  if (!e.is(alt::c, 2) || !e.arg(0).is_str() || e.arg(0).as_str() != op || !e.arg(1).is_list()) return nullptr;
   const Terms& args = e.arg(1).elements();
   return args.size() == 2 ? &args : nullptr;
 }
 
 const Terms* unary(const Term& e, std::string_view op) {
-  if (!e.is("c", 2) || !e.arg(0).is_str() || e.arg(0).as_str() != op || !e.arg(1).is_list()) return nullptr;
+  if (!e.is(alt::c, 2) || !e.arg(0).is_str() || e.arg(0).as_str() != op || !e.arg(1).is_list()) return nullptr;
   const Terms& args = e.arg(1).elements();
   return args.size() == 1 ? &args : nullptr;
 }
@@ -121,7 +123,7 @@ bool write_exp1(const Term& e, std::string& text) {
 
 bool write_exp3(const Term& e, std::string& text) {
   Nest nest;
-  if (e.is("v", 1)) {
+  if (e.is(alt::v, 1)) {
     put(text, e.arg(0).as_str());
     return true;
   }
@@ -138,7 +140,7 @@ bool write_exp3(const Term& e, std::string& text) {
       put(text, *s);
       return true;
     }
-  if (e.is("fun", 2)) return write_fun(e.arg(0).as_str(), e.arg(1), text);
+  if (e.is(alt::fun, 2)) return write_fun(e.arg(0).as_str(), e.arg(1), text);
   for (std::string_view op : {"+", "-", "*", "/"})
     if (operands(e, op)) {
       text += " (";
@@ -172,7 +174,7 @@ bool write_logexp3(const Term& e, std::string& text) {
     text += " not";
     return write_logexp3((*a)[0], text);
   }
-  if (e.is("c", 2) && e.arg(0).is_str() && is_compar(e.arg(0).as_str()))
+  if (e.is(alt::c, 2) && e.arg(0).is_str() && is_compar(e.arg(0).as_str()))
     if (const Terms* ab = operands(e, e.arg(0).as_str())) {
       if (!write_exp((*ab)[0], text)) return false;
       put(text, e.arg(0).as_str());
@@ -191,7 +193,7 @@ bool write_logexp3(const Term& e, std::string& text) {
 }  // namespace
 
 bool write_exp(const Term& e, std::string& text) {
-  if (e.is("s", 1) && e.arg(0).is_str()) {
+  if (e.is(alt::s, 1) && e.arg(0).is_str()) {
     text += " \"";
     text += e.arg(0).as_str();
     text += '"';
@@ -233,20 +235,21 @@ bool write_fun_args(std::string_view first_sep, const Term& args, std::string& t
 
 std::optional<std::string> tok_str(const Term& tok) {
   if (!tok.is_compound()) return std::nullopt;
-  static const std::pair<const char*, const char*> kMarks[] = {
-      {"comma", ","}, {"semicolon", ";"}, {"colon", ":"}, {"fullstop", "."}, {"questionmark", "?"},
-      {"exclmmark", "!"}, {"lpar", "("}, {"rpar", ")"}, {"plus", "+"}, {"minus", "-"}, {"mult", "*"},
-      {"div", "/"}, {"greater", ">"}, {"ge", ">="}, {"less", "<"}, {"le", "<="}, {"equal", "="},
-      {"no", "not"}, {"nt", "nt"}, {"eol", "|"}};
+  static const std::pair<const FixedName*, const char*> kMarks[] = {
+      {&alt::comma, ","},     {&alt::semicolon, ";"}, {&alt::colon, ":"},   {&alt::fullstop, "."},
+      {&alt::questionmark, "?"}, {&alt::exclmmark, "!"}, {&alt::lpar, "("},  {&alt::rpar, ")"},
+      {&alt::plus, "+"},      {&alt::minus, "-"},     {&alt::mult, "*"},    {&alt::div, "/"},
+      {&alt::greater, ">"},   {&alt::ge, ">="},       {&alt::less, "<"},    {&alt::le, "<="},
+      {&alt::equal, "="},     {&alt::no, "not"},      {&alt::nt, "nt"},     {&alt::eol, "|"}};
   if (tok.arity() == 0) {
     for (const auto& [name, mark] : kMarks)
-      if (tok.functor() == name) return std::string(mark);
+      if (tok.name() == *name) return std::string(mark);
     return std::nullopt;
   }
-  if (tok.is("t", 1) || tok.is("s", 1) || tok.is("v", 1)) return tok.arg(0).as_str();
-  if (tok.is("i", 1) || tok.is("r", 1)) return wform_str(tok);
-  if (tok.is("p", 1)) return prop_str(tok.arg(0));
-  if (tok.is("f", 2)) {
+  if (tok.is(alt::t, 1) || tok.is(alt::s, 1) || tok.is(alt::v, 1)) return tok.arg(0).as_str();
+  if (tok.is(alt::i, 1) || tok.is(alt::r, 1)) return wform_str(tok);
+  if (tok.is(alt::p, 1)) return prop_str(tok.arg(0));
+  if (tok.is(alt::f, 2)) {
     const std::string& a = tok.arg(0).as_str();
     if (a.empty()) return std::nullopt;
     return a.substr(0, 1) + tok.arg(1).as_str() + a.substr(1);
@@ -280,7 +283,7 @@ void command_head(std::string_view name, std::string& text) {
 
 bool write_comm(std::string_view name, const Term& sent, std::string& text) {
   command_head(name, text);
-  return sent.is("n", 0) || write_sent(sent, text);
+  return sent.is(alt::n, 0) || write_sent(sent, text);
 }
 
 bool write_comm1(std::string_view name, const Term& toks, std::string& text) {

@@ -29,14 +29,14 @@ void AnalyserTest::open_dictionary(std::initializer_list<Entry> entries) {
     for (const Entry& e : entries) b.add(e.word, e.part, e.forms);
     b.finish();
   }
-  app_state().replace_all(t::f("exe_dir", {t::s(dir_.path())}));
+  app_state().replace_all(t::f(fact::exe_dir, {t::s(dir_.path())}));
   ASSERT_TRUE(begin_dic()) << ui_.transcript();
   ui_.forget();
 }
 
 std::vector<std::string> recorded_readings() {
   std::vector<std::string> lines;
-  for (const Term& f : sentence_state().all("tw"))
+  for (const Term& f : sentence_state().all(fact::tw))
     lines.push_back(f.arg(0).as_str() + " " + f.arg(1).as_str() + " " + term_text(f.arg(2)) + " " +
                     std::to_string(f.arg(3).as_int()));
   return lines;
@@ -49,7 +49,7 @@ void record_readings(const std::vector<std::string>& lines) {
     int form = 0;
     in >> word >> base >> part >> form;
     sentence_state().assertz(
-        t::f("tw", {t::s(word), t::s(base), term_from_text(part, "part"), t::i(form)}));
+        t::f(fact::tw, {t::s(word), t::s(base), term_from_text(part, "part"), t::i(form)}));
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(ClausePhrases, TimeAndPlaceArePhrasesOfModifiersNotObjects) {
   check({{"in the garden without semantics", s_indirobj, "in the garden",
           {"i(ml(0,ll('',p('in'," + np("garden") + "),n))) ~ ", "n ~ in the garden"}, true},
          {"at time is a time word", s_indirobj, "at time", {"n ~ at time"}, true}});
-  semantics().assertz(t::f("means", {t::s("in"), t::s("place")}));
+  semantics().assertz(t::f(fact::means, {t::s("in"), t::s("place")}));
   check({{"in the garden with means(in, place)", s_indirobj, "in the garden", {"n ~ in the garden"}, true}});
 }
 

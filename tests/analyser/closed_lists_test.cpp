@@ -7,13 +7,14 @@
 #include "analyser/tokens.h"
 #include "analyser_fixture.h"
 #include "runtime/term_text.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::antest {
 namespace {
 
 class ClosedLists : public AnalyserTest {};
 
-Term tok(const char* word) { return t::f("t", {t::s(word)}); }
+Term tok(const char* word) { return t::f(alt::t, {t::s(word)}); }
 
 TEST_F(ClosedLists, DeterminerTestTriesItsClassesInOrder) {
   struct Case {
@@ -36,13 +37,13 @@ TEST_F(ClosedLists, DeterminerTestTriesItsClassesInOrder) {
       {"other verb forms", {"runs run v([]) 5"}, tok("runs"), "none"},
       {"pronoun before participle", {"x x v([]) 3", R"(x its pro("pos") 1)"}, tok("x"),
        R"(w("x","its",pro("pos"),1))"},
-      {"number", {}, t::f("i", {t::i(3)}), "i(3)"},
-      {"real", {}, t::f("r", {t::r(2.5)}), "r(2.5)"},
-      {"string", {}, t::f("s", {t::s("x")}), R"(s("x"))"},
-      {"name", {}, t::f("p", {t::l({t::s("ANN")})}), R"(p(["ANN"]))"},
-      {"variable", {}, t::f("v", {t::s("@X")}), R"(v("@X"))"},
-      {"call", {}, t::f("fun", {t::s("f"), t::l({})}), "none"},
-      {"sign", {}, t::f("comma"), "none"},
+      {"number", {}, t::f(alt::i, {t::i(3)}), "i(3)"},
+      {"real", {}, t::f(alt::r, {t::r(2.5)}), "r(2.5)"},
+      {"string", {}, t::f(alt::s, {t::s("x")}), R"(s("x"))"},
+      {"name", {}, t::f(alt::p, {t::l({t::s("ANN")})}), R"(p(["ANN"]))"},
+      {"variable", {}, t::f(alt::v, {t::s("@X")}), R"(v("@X"))"},
+      {"call", {}, t::f(alt::fun, {t::s("f"), t::l({})}), "none"},
+      {"sign", {}, t::f(alt::comma), "none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,10 +122,10 @@ TEST_F(ClosedLists, AdverbialConjunctionsTakeTheirLongestEntryFirst) {
     std::vector<Term> after;
     const char* result;  // "text|class|tokens left", or "none"
   };
-  const Term john = t::f("p", {t::l({t::s("JOHN")})});
+  const Term john = t::f(alt::p, {t::l({t::s("JOHN")})});
   const std::vector<Case> cases = {
       {"as", {tok("soon"), tok("as"), john}, "as soon as|t|1"},
-      {"as", {tok("soon"), t::f("comma")}, "as|m|2"},
+      {"as", {tok("soon"), t::f(alt::comma)}, "as|m|2"},
       {"as", {tok("long"), tok("as")}, "as long as|t|0"},
       {"as", {tok("if"), john}, "as if|m|1"},
       {"as", {tok("though")}, "as though|m|0"},
@@ -138,7 +139,7 @@ TEST_F(ClosedLists, AdverbialConjunctionsTakeTheirLongestEntryFirst) {
       {"by", {tok("time")}, "by time|t|0"},
       {"by", {}, "none"},
       {"now", {tok("that")}, "now that|c|0"},
-      {"despite", {t::f("s", {t::s("that")})}, "none"},
+      {"despite", {t::f(alt::s, {t::s("that")})}, "none"},
       {"that", {}, "that|t|0"},
       {"wherever", {}, "wherever|p|0"},
       {"because", {}, "because|c|0"},

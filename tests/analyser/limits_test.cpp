@@ -2,6 +2,8 @@
 // stack overflow.
 #include <string>
 
+#include "analyser/parse_session.h"
+#include "analyser/sentences.h"
 #include "phrase_fixture.h"
 #include "runtime/errors.h"
 
@@ -64,6 +66,28 @@ TEST_F(Limits, DeeperOrLongerInputEndsInTheDepthError) {
   EXPECT_EQ(readings_of(s_predp, brackets, 1), std::vector<std::string>{"error 1200"});
   // The bound is counted afresh for the next parse.
   EXPECT_EQ(outcome(noun_list(10)), "rest:");
+}
+
+std::string coordinated_clauses(int n) {
+  std::string s = "the dog who saw the cat";
+  for (int i = 1; i < n; ++i) s += i % 2 ? " or who saw the dog" : " or who saw the cat";
+  return s;
+}
+
+TEST_F(Limits, ASentenceOfTwentyCoordinatedClausesReadsWithinTheBounds) {
+  // Each clause can end the list or the phrase inside the one before it,
+  // so the subject has more readings than the bounds allow to enumerate:
+  // no alternative of the sentence grammar may ask for all of them when
+  // the first that fits will do (the imperative wants only the empty one).
+  phrase::ParseSession session;
+  const Terms tokens = toks(coordinated_clauses(20) + " sleeps .");
+  std::string end = "none";
+  try {
+    if (auto s = clause::s_sentence(Tokens(tokens))) end = brief(s->first.arg(2)) + " ~ " + std::to_string(s->second.size());
+  } catch (const RunError& e) {
+    end = "error " + std::to_string(e.code());
+  }
+  EXPECT_EQ(end, "s('n') ~ 1");
 }
 
 TEST_F(Limits, ACallerThatRefusesEveryReadingGetsAnEnd) {

@@ -19,7 +19,7 @@ class Modifiers : public PhraseTest {
     words(w);
   }
   void means(const char* word, const char* meaning) {
-    semantics().assertz(t::f("means", {t::s(word), t::s(meaning)}));
+    semantics().assertz(t::f(fact::means, {t::s(word), t::s(meaning)}));
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(Modifiers, PrepositionalModifiersTakeTheirClassFromTheSemantics) {
   });
   means("in", "place");
   means("to", "direction");
-  semantics().assertz(t::f("is0", {t::s("morning"), t::s("time")}));
+  semantics().assertz(t::f(fact::is0, {t::s("morning"), t::s("time")}));
   check({
       {"means(in, place)", predicate_vp, "ate in the garden",
        {"vp(ate[eat,2],n,n,n,a(ml(0,ll('',a(p('in'," + np("garden") + "),'p'),n)))) ~ "}},

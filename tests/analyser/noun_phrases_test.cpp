@@ -120,8 +120,8 @@ TEST_F(NounPhrases, DeterminerLists) {
 TEST_F(NounPhrases, ExpressionsAsDeterminersComeFromTheFormulaGrammar) {
   words({"dog dog n([]) 1"});
   set_s_exp([](Tokens in) -> std::optional<std::pair<Term, Tokens>> {
-    if (in.size() < 2 || !in[0].is("minus", 0) || !in[1].is("i", 1)) return std::nullopt;
-    return std::make_pair(t::f("c", {t::s("-"), t::l({in[1]})}), in.subspan(2));
+    if (in.size() < 2 || !in[0].is(alt::minus, 0) || !in[1].is(alt::i, 1)) return std::nullopt;
+    return std::make_pair(t::f(alt::c, {t::s("-"), t::l({in[1]})}), in.subspan(2));
   });
   check({{"a minus sign and a number", onenounp0, "- 3 dog", {"n(d(ml(0,ll('',e(c('-',[i(3)])),n))),dog,n) ~ "}, true}});
   set_s_exp({});
@@ -178,7 +178,8 @@ TEST_F(NounPhrases, TheSentenceGrammarsStatementReadingIsUsedWhenRegistered) {
   int calls = 0;
   set_s_stat3([&](Tokens in, PhraseYield yield) {
     ++calls;
-    return yield(t::f("s", {t::f("n"), t::f("f", {t::s("P")}), t::f("s", {t::s("n")})}), in.subspan(in.size()));
+    return yield(t::f(alt::s, {t::f(alt::n), t::f(alt::f, {t::s("P")}), t::f(alt::s, {t::s("n")})}),
+                 in.subspan(in.size()));
   });
   check({{"the stand-in reads every clause", s_onesubcla, "whether the dog sleeps", {"sc('whether',n,f('P')) ~ "}, true}});
   EXPECT_EQ(calls, 1);
@@ -195,14 +196,14 @@ namespace lumden::antest {
 namespace {
 
 TEST_F(NounPhrases, ReadingEveryPhraseChangesNoFact) {
-  semantics().assertz(t::f("means", {t::s("in"), t::s("place")}));
-  const auto before = std::make_pair(sentence_state().all("tw"), semantics().all("means"));
+  semantics().assertz(t::f(fact::means, {t::s("in"), t::s("place")}));
+  const auto before = std::make_pair(sentence_state().all(fact::tw), semantics().all(fact::means));
   const Terms tokens = toks("the big and red dog who sleeps in the garden of john , a cat | not the cat");
   int readings = 0;
   for (auto parse : {nounp0, s_nounp_s, dirobj0, s_predp, s_subjp, s_indirobj, s_adv_m})
     parse(Tokens(tokens), [&](const Term&, Tokens) { return ++readings, kNext; });
   EXPECT_GT(readings, 5);
-  EXPECT_EQ(std::make_pair(sentence_state().all("tw"), semantics().all("means")), before);
+  EXPECT_EQ(std::make_pair(sentence_state().all(fact::tw), semantics().all(fact::means)), before);
 }
 
 }  // namespace

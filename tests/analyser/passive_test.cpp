@@ -1,5 +1,6 @@
 // The passive normalisation in both directions and its small tests.
 #include "phrase_fixture.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::antest {
 namespace {
@@ -51,20 +52,21 @@ TEST_F(Passive, TheAgentBecomesTheSubjectAndThePatientTheObject) {
   EXPECT_EQ(text(chk_pred_form(0, subject("she"), predicate("was written"))), "n | " + pred("d(" + np("her") + ")", "n"));
   // The question grammar's subject variable becomes the object variable;
   // the phrase parser's s(f(name)) is no subject that converts.
-  EXPECT_EQ(text(chk_pred_form(0, t::f("f", {t::s("Who")}), by_john)), "s(" + np("john") + ") | " + pred("f('Who')", "n"));
+  EXPECT_EQ(text(chk_pred_form(0, t::f(alt::f, {t::s("Who")}), by_john)),
+            "s(" + np("john") + ") | " + pred("f('Who')", "n"));
   EXPECT_EQ(text(chk_pred_form(1, subject("sp:Who"), by_john)), "none");
 }
 
 TEST_F(Passive, TheByPhraseIsTakenFromAmongTheOtherPhrases) {
-  const Term p1 = t::f("p", {t::s("to"), t::f("f", {t::s("A")})});
-  const Term p3 = t::f("p", {t::s("for"), t::f("f", {t::s("C")})});
-  const Term agent = t::f("p", {t::s("by"), first(s_nounp_s, "john")});
-  auto io = [](const Term& list) { return t::f("i", {list}); };
-  auto ll = [](const char* sep, const Term& e, const Term& rest) { return t::f("ll", {t::s(sep), e, rest}); };
-  const Term n = t::f("n");
-  const Term three = io(t::f("ml", {t::i(0), ll("and", p1, ll("", agent, ll("", p3, n)))}));
-  const Term vp = t::f("vp", {verb_of(first(s_predp, "was written")), n, n, three, n});
-  const Term predp = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), ll("", vp, n)})})});
+  const Term p1 = t::f(alt::p, {t::s("to"), t::f(alt::f, {t::s("A")})});
+  const Term p3 = t::f(alt::p, {t::s("for"), t::f(alt::f, {t::s("C")})});
+  const Term agent = t::f(alt::p, {t::s("by"), first(s_nounp_s, "john")});
+  auto io = [](const Term& list) { return t::f(alt::i, {list}); };
+  auto ll = [](const char* sep, const Term& e, const Term& rest) { return t::f(alt::ll, {t::s(sep), e, rest}); };
+  const Term n = t::f(alt::n);
+  const Term three = io(t::f(alt::ml, {t::i(0), ll("and", p1, ll("", agent, ll("", p3, n)))}));
+  const Term vp = t::f(alt::vp, {verb_of(first(s_predp, "was written")), n, n, three, n});
+  const Term predp = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), ll("", vp, n)})})});
   EXPECT_EQ(text(chk_pred_form(0, subject("the book"), predp)),
             "s(" + np("john") + ") | " + pred("d(" + np("book") + ")", "i(ml(0,ll('and',p('to',f('A')),ll('',p('for',f('C')),n))))"));
 }
@@ -97,9 +99,9 @@ TEST_F(Passive, ListsWithOrAreConvertedAndWrittenBackWithOneByPhrase) {
 
 TEST_F(Passive, TheWritersDirectionPutsTheByPhraseFirst) {
   const Term john = subject("john");
-  const Term normal = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), t::f("ll", {t::s(""),
-      t::f("vp", {verb_of(predicate("was written")), first(dirobj0, "the book"), t::f("n"),
-                  first(s_indirobj, "to mary"), t::f("n")}), t::f("n")})})})});
+  const Term normal = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""),
+      t::f(alt::vp, {verb_of(predicate("was written")), first(dirobj0, "the book"), t::f(alt::n),
+                  first(s_indirobj, "to mary"), t::f(alt::n)}), t::f(alt::n)})})})});
   EXPECT_EQ(text(chk_pred_form_passive(0, john, normal)),
             "s(" + np("book") + ") | " +
                 pred("n", "i(ml(0,ll('',p('by'," + np("john") + "),ll('',p('to'," + np("mary") + "),n))))"));
@@ -112,11 +114,11 @@ TEST_F(Passive, TheSmallTests) {
   const Term written = verb_of(predicate("was written"));
   EXPECT_TRUE(chk_pred_form1(written));
   EXPECT_FALSE(chk_pred_form1(verb_of(predicate("wrote"))));
-  EXPECT_FALSE(chk_pred_form1(t::f("n")));
-  const Term n = t::f("n");
-  EXPECT_TRUE(chk_p_v(t::f("s", {n, predicate("was written"), t::f("s", {t::s("n")})})));
-  EXPECT_FALSE(chk_p_v(t::f("s", {n, predicate("wrote"), t::f("s", {t::s("n")})})));
-  EXPECT_FALSE(chk_p_v(t::f("s", {n, n, t::f("s", {t::s("n")})})));
+  EXPECT_FALSE(chk_pred_form1(t::f(alt::n)));
+  const Term n = t::f(alt::n);
+  EXPECT_TRUE(chk_p_v(t::f(alt::s, {n, predicate("was written"), t::f(alt::s, {t::s("n")})})));
+  EXPECT_FALSE(chk_p_v(t::f(alt::s, {n, predicate("wrote"), t::f(alt::s, {t::s("n")})})));
+  EXPECT_FALSE(chk_p_v(t::f(alt::s, {n, n, t::f(alt::s, {t::s("n")})})));
 
   const Term book = subject("the book");
   EXPECT_EQ(brief(chk_pred_form2("by", "Who", book, predicate("was written")).subjp), "f('Who')");

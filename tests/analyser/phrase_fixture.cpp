@@ -5,6 +5,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::antest {
 
@@ -26,17 +27,17 @@ Terms toks(const std::string& text) {
       }
     if (done) continue;
     if (std::isdigit(static_cast<unsigned char>(w[0]))) {
-      out.push_back(t::f("i", {t::i(std::stoi(w))}));
+      out.push_back(t::f(alt::i, {t::i(std::stoi(w))}));
     } else if (w.size() > 1 && w.front() == '\'' && w.back() == '\'') {
-      out.push_back(t::f("s", {t::s(w.substr(1, w.size() - 2))}));
+      out.push_back(t::f(alt::s, {t::s(w.substr(1, w.size() - 2))}));
     } else if (auto colon = w.find(':'); colon != std::string::npos) {
-      out.push_back(t::f("f", {t::s(w.substr(colon + 1)), t::s(w.substr(0, colon))}));
+      out.push_back(t::f(alt::f, {t::s(w.substr(colon + 1)), t::s(w.substr(0, colon))}));
     } else if (std::isupper(static_cast<unsigned char>(w[0]))) {
       std::string upper;
       for (char c : w) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      out.push_back(t::f("p", {t::l({t::s(upper)})}));
+      out.push_back(t::f(alt::p, {t::l({t::s(upper)})}));
     } else {
-      out.push_back(t::f("t", {t::s(w)}));
+      out.push_back(t::f(alt::t, {t::s(w)}));
     }
   }
   return out;
@@ -44,7 +45,7 @@ Terms toks(const std::string& text) {
 
 std::string brief(const Term& term) {
   if (term.is_str()) return "'" + term.as_str() + "'";
-  if (term.is("w", 4)) {
+  if (term.is(alt::w, 4)) {
     const std::string& word = term.arg(0).as_str();
     if (term.arg(1).as_str() == word && term.arg(3).as_int() == 1) return word;
     return word + "[" + term.arg(1).as_str() + "," + std::to_string(term.arg(3).as_int()) + "]";
@@ -61,7 +62,7 @@ std::string rest_text(Tokens rest) {
   std::string s;
   for (const Term& tok : rest) {
     if (!s.empty()) s += " ";
-    s += tok.is("t", 1) ? tok.arg(0).as_str() : brief(tok);
+    s += tok.is(alt::t, 1) ? tok.arg(0).as_str() : brief(tok);
   }
   return s;
 }

@@ -20,64 +20,69 @@ class QuestionVars : public PhraseTest {
   }
 };
 
-Term n() { return t::f("n"); }
-Term f(const char* name) { return t::f("f", {t::s(name)}); }
-Term one(const Term& e) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), e, n()})}); }
+Term n() { return t::f(alt::n); }
+Term f(const char* name) { return t::f(alt::f, {t::s(name)}); }
+Term one(const Term& e) { return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), e, n()})}); }
 std::string show(const std::optional<Term>& t) { return t ? brief(*t) : "none"; }
 
 TEST_F(QuestionVars, Placeholders) {
-  const Term red = t::f("w", {t::s("red"), t::s("red"), t::f("adj", {t::l({})}), t::i(1)});
+  const Term red = t::f(alt::w, {t::s("red"), t::s("red"), t::f(alt::adj, {t::l({})}), t::i(1)});
   EXPECT_EQ(show(set_det("Many", n())), "f('Many')");
   EXPECT_EQ(show(set_det("", n())), "f('Determ')");
-  EXPECT_EQ(show(set_det("Many", t::f("d", {one(red)}))), "fd('Many',ml(0,ll('',f('Determ1'),ll('',red,n))))");
+  EXPECT_EQ(show(set_det("Many", t::f(alt::d, {one(red)}))), "fd('Many',ml(0,ll('',f('Determ1'),ll('',red,n))))");
   EXPECT_EQ(show(set_det("Many", f("X"))), "none");
-  EXPECT_EQ(show(set_det("Many", t::f("fd", {t::s("X"), one(red)}))), "none");
+  EXPECT_EQ(show(set_det("Many", t::f(alt::fd, {t::s("X"), one(red)}))), "none");
 
-  const Term d = t::f("d", {f("D")});
-  const Term element = t::f("vp", {t::f("w", {t::s("do"), t::s("do"), t::f("v", {t::l({})}), t::i(1)}), d, n(), n(), n()});
-  const Term predp = t::f("p", {t::f("vp", {one(element)})});
+  const Term d = t::f(alt::d, {f("D")});
+  const Term element =
+      t::f(alt::vp, {t::f(alt::w, {t::s("do"), t::s("do"), t::f(alt::v, {t::l({})}), t::i(1)}), d, n(), n(), n()});
+  const Term predp = t::f(alt::p, {t::f(alt::vp, {one(element)})});
   EXPECT_EQ(show(set_predp("Did", n())), "f('Did')");
   EXPECT_EQ(show(set_predp("", n())), "f('Predp')");
   EXPECT_EQ(show(set_predp("Did", predp)), "fp('Did',vp(ml(0,ll('',vp(n,d(f('D')),n,n,n),n))))");
-  const Term two = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), t::f("ll", {t::s("and"), element, t::f("ll", {t::s(""), element, n()})})})})});
+  const Term two = t::f(
+      alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s("and"), element,
+                                                                     t::f(alt::ll, {t::s(""), element, n()})})})})});
   EXPECT_EQ(show(set_predp("Did", two)), "none");
-  const Term with_or = t::f("p", {t::f("vp", {t::f("ml", {t::i(1), t::f("ll", {t::s(""), element, n()})})})});
+  const Term with_or =
+      t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(1), t::f(alt::ll, {t::s(""), element, n()})})})});
   EXPECT_EQ(show(set_predp("Did", with_or)), "none");
-  EXPECT_EQ(show(set_predp("Did", t::f("p", {t::f("vp", {one(t::f("no", {t::s(""), element}))})}))), "none");
+  EXPECT_EQ(show(set_predp("Did", t::f(alt::p, {t::f(alt::vp, {one(t::f(alt::no, {t::s(""), element}))})}))), "none");
 
-  const Term m = t::f("a", {t::f("a", {red}), t::s("t")});
+  const Term m = t::f(alt::a, {t::f(alt::a, {red}), t::s("t")});
   EXPECT_EQ(show(set_am("t", n())), "f('Advm')");
-  EXPECT_EQ(show(set_am("t", t::f("a", {one(m)}))),
+  EXPECT_EQ(show(set_am("t", t::f(alt::a, {one(m)}))),
             "fa('Advm',ml(0,ll('',fa('Advm1',f('Advm2'),'t'),ll('',a(a(red),'t'),n))))");
   EXPECT_EQ(show(set_am("p", f("A"))), "none");
 }
 
 TEST_F(QuestionVars, Readers) {
-  const Term fp = t::f("fp", {t::s("Will"), n()});
+  const Term fp = t::f(alt::fp, {t::s("Will"), n()});
   EXPECT_EQ(take_pp_var(fp), "will");
-  EXPECT_EQ(take_pp_var(t::f("p", {n()})), std::nullopt);
-  const Term fd = t::f("fd", {t::s("Much"), n()});
+  EXPECT_EQ(take_pp_var(t::f(alt::p, {n()})), std::nullopt);
+  const Term fd = t::f(alt::fd, {t::s("Much"), n()});
   EXPECT_EQ(take_det_var(fd), "much");
   EXPECT_EQ(take_det_var2(fd), "Much");
   EXPECT_EQ(take_do_var(f("What")), "what");
-  EXPECT_EQ(take_do_var(t::f("d", {n()})), std::nullopt);
+  EXPECT_EQ(take_do_var(t::f(alt::d, {n()})), std::nullopt);
   EXPECT_EQ(varname_str("X"), "x");
   EXPECT_EQ(varname_str(""), std::nullopt);
 }
 
 TEST_F(QuestionVars, TheAmountPlaceholderOfTheAskedNoun) {
   auto noun = [](const Term& det, const char* word) {
-    return t::f("n", {det, t::f("w", {t::s(word), t::s(word), t::f("n", {t::l({})}), t::i(1)}), n()});
+    return t::f(alt::n, {det, t::f(alt::w, {t::s(word), t::s(word), t::f(alt::n, {t::l({})}), t::i(1)}), n()});
   };
   auto list = [](const Term& a, const Term& b) {
-    return t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), a, t::f("ll", {t::s(""), b, n()})})})});
+    return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), a, t::f(alt::ll, {t::s(""), b, n()})})})});
   };
-  const Term many = t::f("fd", {t::s("Many"), n()});
+  const Term many = t::f(alt::fd, {t::s("Many"), n()});
   auto sentence = [&](const Term& subject, const Term& dirobj, int form) {
-    const Term verb = t::f("w", {t::s("x"), t::s("x"), t::f("v", {t::l({})}), t::i(form)});
-    return t::f("s", {t::f("s", {subject}),
-                      t::f("p", {t::f("vp", {one(t::f("vp", {verb, t::f("d", {dirobj}), n(), n(), n()}))})}),
-                      t::f("q", {t::s("sa")})});
+    const Term verb = t::f(alt::w, {t::s("x"), t::s("x"), t::f(alt::v, {t::l({})}), t::i(form)});
+    return t::f(alt::s,
+                {t::f(alt::s, {subject}),
+                 t::f(alt::p, {t::f(alt::vp, {one(t::f(alt::vp, {verb, t::f(alt::d, {dirobj}), n(), n(), n()}))})}),
+                 t::f(alt::q, {t::s("sa")})});
   };
   const Term active = sentence(list(noun(n(), "dog"), noun(many, "cat")), list(noun(n(), "car"), noun(n(), "book")), 5);
   EXPECT_EQ(take_det_var1("sa", active), "Many");
@@ -92,7 +97,7 @@ TEST_F(QuestionVars, TheAmountPlaceholderOfTheAskedNoun) {
 TEST_F(QuestionVars, IndirectObjectOrModifier) {
   EXPECT_TRUE(check_indirobj("to", "house"));
   EXPECT_FALSE(check_indirobj("to", "time"));
-  semantics().assertz(t::f("means", {t::s("to"), t::s("direction")}));
+  semantics().assertz(t::f(fact::means, {t::s("to"), t::s("direction")}));
   EXPECT_FALSE(check_indirobj("to", "house"));
 }
 
@@ -109,8 +114,8 @@ TEST_F(QuestionVars, ThereIsOpening) {
 }
 
 TEST_F(QuestionVars, ThereIsAndVerblessPredicates) {
-  const Term is = t::f("w", {t::s("is"), t::s("be"), t::f("v", {t::l({})}), t::i(5)});
-  const Term has = t::f("w", {t::s("has"), t::s("have"), t::f("v", {t::l({})}), t::i(5)});
+  const Term is = t::f(alt::w, {t::s("is"), t::s("be"), t::f(alt::v, {t::l({})}), t::i(5)});
+  const Term has = t::f(alt::w, {t::s("has"), t::s("have"), t::f(alt::v, {t::l({})}), t::i(5)});
   auto there = [&](Tokens t, PhraseYield y) { return s_predp_there_is(is, t, y); };
   auto wa = [&](int modal, int question, const Term& verb) {
     return [=](Tokens t, PhraseYield y) { return s_predp_wa_pred(modal, question, verb, t, y); };

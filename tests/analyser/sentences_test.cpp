@@ -154,7 +154,7 @@ TEST_F(Sentences, ATypedSentenceIsReadAfreshAsTheDialogueReadsIt) {
   auto s = read_sentence("the cat sleeps.");
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(brief(*s), by_steps);
-  EXPECT_FALSE(sentence_state().exists(t::f("tw", {t::s("teacher"), t::any(), t::any(), t::any()})));
+  EXPECT_FALSE(sentence_state().exists(t::f(fact::tw, {t::s("teacher"), t::any(), t::any(), t::any()})));
   EXPECT_FALSE(read_sentence("the of.").has_value());
 }
 
@@ -411,7 +411,7 @@ TEST(EndTests, EachTestAcceptsItsOwnEnds) {
 Terms formula_toks(const std::string& text) {
   Terms out;
   for (const Term& tok : toks(text)) {
-    if (tok.is("t", 1)) {
+    if (tok.is(alt::t, 1)) {
       const std::string& w = tok.arg(0).as_str();
       static const std::vector<std::pair<std::string, std::string>> kOps = {
           {"*", "mult"}, {"/", "div"}, {"=", "equal"}, {">", "greater"}, {">=", "ge"}, {"<", "less"}, {"<=", "le"}, {":", "colon"}};
@@ -423,15 +423,15 @@ Terms formula_toks(const std::string& text) {
         }
       if (done) continue;
       if (w[0] == '@') {
-        out.push_back(t::f("v", {t::s(w)}));
+        out.push_back(t::f(alt::v, {t::s(w)}));
         continue;
       }
       if (w == "r2.5") {
-        out.push_back(t::f("r", {t::r(2.5)}));
+        out.push_back(t::f(alt::r, {t::r(2.5)}));
         continue;
       }
       if (w == "#sin(1)") {
-        out.push_back(t::f("fun", {t::s("sin"), t::l({t::f("i", {t::i(1)})})}));
+        out.push_back(t::f(alt::fun, {t::s("sin"), t::l({t::f(alt::i, {t::i(1)})})}));
         continue;
       }
     }
@@ -496,8 +496,8 @@ TEST_F(Sentences, LogicalExpressions) {
     EXPECT_EQ(exp_text(formula::s_logexp(t)), c.term) << c.tokens;
   }
   const Terms close = formula_toks(") x");
-  EXPECT_TRUE(formula::expect(t::f("rpar"), close));
-  EXPECT_FALSE(formula::expect(t::f("lpar"), close));
+  EXPECT_TRUE(formula::expect(t::f(alt::rpar), close));
+  EXPECT_FALSE(formula::expect(t::f(alt::lpar), close));
 }
 
 TEST_F(Sentences, CommandTablesAndRawArguments) {
@@ -508,10 +508,10 @@ TEST_F(Sentences, CommandTablesAndRawArguments) {
   EXPECT_TRUE(is_command1("start block"));
   EXPECT_TRUE(is_command1("forget sentence"));
   EXPECT_FALSE(is_command1("block"));
-  EXPECT_TRUE(simple_comm_arg("block", t::f("s", {t::s("compile to")})));
-  EXPECT_FALSE(simple_comm_arg("end block", t::f("s", {t::s("compile to")})));
-  EXPECT_FALSE(simple_comm_arg("block", t::f("s", {t::s("Subroutine")})));
-  EXPECT_FALSE(simple_comm_arg("block", t::f("t", {t::s("subroutine")})));
+  EXPECT_TRUE(simple_comm_arg("block", t::f(alt::s, {t::s("compile to")})));
+  EXPECT_FALSE(simple_comm_arg("end block", t::f(alt::s, {t::s("compile to")})));
+  EXPECT_FALSE(simple_comm_arg("block", t::f(alt::s, {t::s("Subroutine")})));
+  EXPECT_FALSE(simple_comm_arg("block", t::f(alt::t, {t::s("subroutine")})));
   EXPECT_FALSE(simple_comm_arg1("write"));
   const Terms t = toks("x y if z");
   auto [args, rest] = s_comm_arg(t);

@@ -46,7 +46,7 @@ class Tokenizer : public AnalyserTest {
   }
 
   int pos() const {
-    auto f = dialogue_state().first("pos");
+    auto f = dialogue_state().first(fact::pos);
     return f ? f->arg(0).as_int() : -1;
   }
 };
@@ -102,7 +102,7 @@ TEST_F(Tokenizer, GivesTheTokensOfEachText) {
     forget_readings();
     EXPECT_EQ(token_text(tokl(0, c.text)), c.tokens);
     EXPECT_EQ(ui_.transcript(), "");
-    EXPECT_FALSE(dialogue_state().exists("edit_flag"));
+    EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
   }
 }
 
@@ -174,13 +174,13 @@ TEST_F(Tokenizer, ReportsWhatFailsAtItsPositionAndAsksForTheStop) {
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.text);
-    dialogue_state().clear("edit_flag");
-    dialogue_state().replace_all(t::f("pos", {t::i(100)}));
+    dialogue_state().clear(fact::edit_flag);
+    dialogue_state().replace_all(t::f(fact::pos, {t::i(100)}));
     ui_.forget();
     EXPECT_EQ(token_text(tokl(0, c.text)), "none");
     EXPECT_EQ(ui_.transcript(), c.messages);
     EXPECT_EQ(pos(), c.pos);
-    EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+    EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   }
 }
 
@@ -200,8 +200,8 @@ TEST_F(Tokenizer, RunningPositionCountsEachTokenAndWhatItsRuleConsumed) {
   };
   for (const auto& [text, at] : cases) {
     SCOPED_TRACE(text);
-    dialogue_state().clear("edit_flag");
-    dialogue_state().replace_all(t::f("pos", {t::i(100)}));
+    dialogue_state().clear(fact::edit_flag);
+    dialogue_state().replace_all(t::f(fact::pos, {t::i(100)}));
     EXPECT_FALSE(tokl(7, text));
     EXPECT_EQ(pos(), 100 + at);
   }
@@ -216,7 +216,7 @@ TEST_F(Tokenizer, EndOfTextWithoutAStopRequestGivesTheTokens) {
   EXPECT_TRUE(tokl(0, "#f()"));
   EXPECT_TRUE(formflag());
   // A stop asked for before (by the sentence cutting) fails the sentence.
-  dialogue_state().add("edit_flag");
+  dialogue_state().add(fact::edit_flag);
   EXPECT_EQ(token_text(tokl(0, "walk.")), "none");
   EXPECT_EQ(ui_.transcript(), "");
 }
@@ -225,7 +225,7 @@ TEST_F(Tokenizer, UnknownWordContinueDialogueStopsTheSentence) {
   ui_.answer("#1");
   EXPECT_EQ(token_text(tokl(0, "the blorF walk")), "none");
   EXPECT_EQ(ui_.transcript(), "\n>> Unknown word: blorF\n[buttons] Unknown word -> #1\n");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_EQ(recorded_readings(), (Lines{"the the art(\"def\") 1", "blorf blorf unknown 0"}));
 }
 
@@ -233,7 +233,7 @@ TEST_F(Tokenizer, UnknownWordAddedIsReadAgainAfterItsUnknownReading) {
   answers({"#0", "blorf", "n", "#0"});
   EXPECT_EQ(token_text(tokl(0, "the blorF walk blorfs")), R"([t("the"),t("blorf"),t("walk"),t("blorfs")])");
   EXPECT_EQ(ui_.answers_left(), 0u);
-  EXPECT_FALSE(dialogue_state().exists("edit_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
   EXPECT_EQ(recorded_readings(), (Lines{"the the art(\"def\") 1", "blorf blorf unknown 0", "blorf blorf n([]) 1",
                                         "walk walk v([]) 1", "walk walk n([]) 1", "blorfs blorf n([]) 2"}));
 }
@@ -253,16 +253,16 @@ TEST(ScanError, WithoutAPositionCountsFromZeroAndStillReports) {
   reset_all_state();
   scan_error("Trouble.", 5);
   EXPECT_EQ(ui.messages(), "\nTrouble.");
-  EXPECT_EQ(term_text(*dialogue_state().first("pos")), "pos(5)");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_EQ(term_text(*dialogue_state().first(fact::pos)), "pos(5)");
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   // Each report of its own moves pos; the reports of one sentence move it once.
   scan_error("Again.", 2);
-  EXPECT_EQ(term_text(*dialogue_state().first("pos")), "pos(7)");
+  EXPECT_EQ(term_text(*dialogue_state().first(fact::pos)), "pos(7)");
   ErrorReport report;
   report("One.", 3);
   report("Two.", 4);
-  EXPECT_EQ(term_text(*dialogue_state().first("pos")), "pos(10)");
-  EXPECT_EQ(dialogue_state().count("pos"), 1u);
+  EXPECT_EQ(term_text(*dialogue_state().first(fact::pos)), "pos(10)");
+  EXPECT_EQ(dialogue_state().count(fact::pos), 1u);
   reset_all_state();
 }
 
@@ -292,10 +292,6 @@ TEST(TokenReading, SkipsItsWhiteSpaceAndReadsNamesNumbersAndSigns) {
     EXPECT_EQ(t->rest, c.rest);
   }
   EXPECT_FALSE(read_token(" \t\r\n\x1A"));
-  // skipspaces takes blanks, tabs and line feeds only.
-  Skipped s = skipspaces(" \t\n\rx");
-  EXPECT_EQ(s.count, 3);
-  EXPECT_EQ(s.rest, "\rx");
 }
 
 TEST(NumberToken, ReadsIntegersThenRealsAndNoWords) {

@@ -14,7 +14,7 @@ namespace {
 
 class WordClass : public AnalyserTest {};
 
-Term tok(const char* word) { return t::f("t", {t::s(word)}); }
+Term tok(const char* word) { return t::f(alt::t, {t::s(word)}); }
 
 struct Case {
   const char* name;
@@ -59,16 +59,16 @@ TEST_F(WordClass, NounTestsTakeTheNounReadingElseAPronounOfTheirCase) {
        [] { return is_noun_s(tok("x")); }, R"(w("x","i",pro("pers"),1))"},
       {"an adjective is no noun", {"red red adj([]) 1"}, [] { return is_noun(tok("red")); }, "none"},
       {"another word's reading", {"box box n([]) 1"}, [] { return is_noun(tok("fox")); }, "none"},
-      {"number", {}, [] { return is_noun_so(t::f("i", {t::i(3)})); }, "none"},
-      {"string", {}, [] { return is_noun_s(t::f("s", {t::s("abc")})); }, R"(s("abc"))"},
-      {"name", {}, [] { return is_noun_s(t::f("p", {t::l({t::s("JOHN")})})); }, R"(p(["JOHN"]))"},
-      {"variable", {}, [] { return is_noun(t::f("v", {t::s("@X")})); }, R"(v("@X"))"},
-      {"call as object", {}, [] { return is_noun(t::f("fun", {t::s("f"), t::l({})})); }, R"(fun("f",[]))"},
-      {"call as either", {}, [] { return is_noun_so(t::f("fun", {t::s("f"), t::l({})})); }, R"(fun("f",[]))"},
-      {"call is no subject", {}, [] { return is_noun_s(t::f("fun", {t::s("f"), t::l({})})); }, "none"},
-      {"phrase tag", {}, [] { return is_noun(t::f("f", {t::s("@X"), t::s("np")})); }, "none"},
-      {"predicate call", {}, [] { return is_noun(t::f("pred", {t::s("p"), t::l({})})); }, "none"},
-      {"sign", {}, [] { return is_noun(t::f("comma")); }, "none"},
+      {"number", {}, [] { return is_noun_so(t::f(alt::i, {t::i(3)})); }, "none"},
+      {"string", {}, [] { return is_noun_s(t::f(alt::s, {t::s("abc")})); }, R"(s("abc"))"},
+      {"name", {}, [] { return is_noun_s(t::f(alt::p, {t::l({t::s("JOHN")})})); }, R"(p(["JOHN"]))"},
+      {"variable", {}, [] { return is_noun(t::f(alt::v, {t::s("@X")})); }, R"(v("@X"))"},
+      {"call as object", {}, [] { return is_noun(t::f(alt::fun, {t::s("f"), t::l({})})); }, R"(fun("f",[]))"},
+      {"call as either", {}, [] { return is_noun_so(t::f(alt::fun, {t::s("f"), t::l({})})); }, R"(fun("f",[]))"},
+      {"call is no subject", {}, [] { return is_noun_s(t::f(alt::fun, {t::s("f"), t::l({})})); }, "none"},
+      {"phrase tag", {}, [] { return is_noun(t::f(alt::f, {t::s("@X"), t::s("np")})); }, "none"},
+      {"predicate call", {}, [] { return is_noun(t::f(alt::pred, {t::s("p"), t::l({})})); }, "none"},
+      {"sign", {}, [] { return is_noun(t::f(alt::comma)); }, "none"},
   });
 }
 
@@ -116,7 +116,7 @@ TEST_F(WordClass, ReverseFormsWantARecordedReading) {
   // The part is compared in full, form list included.
   EXPECT_FALSE(is_be(term_from_text(R"(w("is","be",v([]),5))", "words1")));
   EXPECT_FALSE(is_be(term_from_text(R"(w("is","be",v([258,259,260,261,262,263,264,265]),6))", "words1")));
-  EXPECT_FALSE(is_be(t::f("s", {t::s("is")})));
+  EXPECT_FALSE(is_be(t::f(alt::s, {t::s("is")})));
   // The readings of another sentence.
   forget_readings();
   record_readings({"walks walk v([]) 5"});
@@ -126,8 +126,8 @@ TEST_F(WordClass, ReverseFormsWantARecordedReading) {
 
 TEST_F(WordClass, SeparatorsGiveTheirWordAndKind) {
   const std::vector<std::pair<Term, const char*>> cases = {
-      {t::f("comma"), "|"}, {tok("and"), "and|and"}, {tok("but"), "but|and"}, {tok("or"), "or|or"},
-      {tok("nor"), "none"}, {t::f("semicolon"), "none"}, {t::f("s", {t::s("and")}), "none"},
+      {t::f(alt::comma), "|"}, {tok("and"), "and|and"}, {tok("but"), "but|and"}, {tok("or"), "or|or"},
+      {tok("nor"), "none"}, {t::f(alt::semicolon), "none"}, {t::f(alt::s, {t::s("and")}), "none"},
   };
   for (const auto& [token, expected] : cases) {
     SCOPED_TRACE(term_text(token));
@@ -153,15 +153,15 @@ TEST_F(WordClass, FixedWordsFlagsAndFormCodes) {
   for (const char* op : {"<>", "!=", "=<", "=="}) EXPECT_FALSE(is_compar(op)) << op;
   for (const char* s : {"", "but", "and"}) EXPECT_TRUE(is_and(s)) << s;
   EXPECT_FALSE(is_and("or"));
-  EXPECT_EQ(is_indef(term_from_text(R"(w("someone","someone",pro("indef"),1))", "words1")), "someone");
-  EXPECT_FALSE(is_indef(term_from_text(R"(w("a","a",art("indef"),1))", "words1")));
+  EXPECT_EQ(terms::is_indef(term_from_text(R"(w("someone","someone",pro("indef"),1))", "words1")), "someone");
+  EXPECT_FALSE(terms::is_indef(term_from_text(R"(w("a","a",art("indef"),1))", "words1")));
 }
 
 TEST_F(WordClass, TimeWordsAreTimeAndWhatIsDefinedAsATime) {
   EXPECT_TRUE(is_time("time"));
   EXPECT_FALSE(is_time("hour"));
-  semantics().add("is0", {t::s("hour"), t::s("time")});
-  semantics().add("is0", {t::s("minute"), t::s("hour")});
+  semantics().add(fact::is0, {t::s("hour"), t::s("time")});
+  semantics().add(fact::is0, {t::s("minute"), t::s("hour")});
   EXPECT_TRUE(is_time("hour"));
   EXPECT_FALSE(is_time("minute"));  // only direct definitions count
 }

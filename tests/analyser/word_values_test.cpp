@@ -12,13 +12,19 @@ namespace {
 
 class WordValues : public AnalyserTest {
  protected:
+  // The engine's value of a formula, which stands above the analyser: a
+  // stand-in that values none, unless a test registers another.
+  void SetUp() override {
+    AnalyserTest::SetUp();
+    set_formula_value([](const Term&) -> std::optional<double> { return std::nullopt; });
+  }
   void TearDown() override {
     set_formula_value(nullptr);
     AnalyserTest::TearDown();
   }
   static Term word(const char* text) { return term_from_text(text, "words1"); }
-  static void is0(const char* x, const char* y) { semantics().add("is0", {t::s(x), t::s(y)}); }
-  static void eq0(const char* x, const char* y) { semantics().add("eq0", {t::s(x), t::s(y)}); }
+  static void is0(const char* x, const char* y) { semantics().add(fact::is0, {t::s(x), t::s(y)}); }
+  static void eq0(const char* x, const char* y) { semantics().add(fact::eq0, {t::s(x), t::s(y)}); }
 };
 
 std::string text_of(const std::optional<std::string>& s) { return s ? "[" + *s + "]" : "none"; }
@@ -68,14 +74,14 @@ TEST_F(WordValues, TextsAndValuesOfEachKindOfWord) {
 }
 
 TEST_F(WordValues, PhraseVariableIsWrittenEmptyInASpecialQuestion) {
-  dialogue_state().add("write_q_flag");
+  dialogue_state().add(fact::write_q_flag);
   EXPECT_EQ(wform_str(word(R"(f("X"))")), "");
   EXPECT_FALSE(word_str(word(R"(f("X"))")));
 }
 
 TEST_F(WordValues, FormulaIsWrittenWithTheEnginesValue) {
   set_formula_value([](const Term& formula) -> std::optional<double> {
-    if (formula.is("c", 2) && formula.arg(0).as_str() == "+") return 5.0;
+    if (formula.is(alt::c, 2) && formula.arg(0).as_str() == "+") return 5.0;
     return std::nullopt;
   });
   EXPECT_EQ(wform_str(word(R"(e(c("+",[i(2),i(3)])))")), "5");
@@ -85,7 +91,7 @@ TEST_F(WordValues, FormulaIsWrittenWithTheEnginesValue) {
 
 TEST_F(WordValues, ScriptVariablesAreWrittenWithTheirValue) {
   auto var = [&](const char* scope, const char* name, const char* value) {
-    dialogue_state().add("proc_var", {t::s(scope), t::s(name), term_from_text(value, "sterm")});
+    dialogue_state().add(fact::proc_var, {t::s(scope), t::s(name), term_from_text(value, "sterm")});
   };
   EXPECT_EQ(wform_str(word(R"(v("Count"))")), "Count");
   var("", "Count", R"(w("x","x",n([]),1))");
@@ -94,7 +100,7 @@ TEST_F(WordValues, ScriptVariablesAreWrittenWithTheirValue) {
   EXPECT_EQ(wform_str(word(R"(v("Count"))")), "3");
   var("loop", "Count", R"(s("red"))");
   EXPECT_EQ(chk_proc_var_str("Count"), "3");  // that block is not open
-  dialogue_state().add("block_flag", {t::s("loop")});
+  dialogue_state().add(fact::block_flag, {t::s("loop")});
   EXPECT_EQ(chk_proc_var_str("Count"), "red");  // the open block's scope wins
   var("", "Rate", "r(0.5)");
   EXPECT_EQ(chk_proc_var_str("Rate"), "0.5");

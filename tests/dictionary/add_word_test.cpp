@@ -115,7 +115,7 @@ TEST_F(AddWord, GoGetsItsIrregularFormsThroughTheCheckFormsDialog) {
   EXPECT_EQ(entries(kAndic2, "went"), 1u);
   EXPECT_EQ(entries(kAndic2, "gone"), 1u);
   // The corrections were taken out as they were stored.
-  EXPECT_EQ(sentence_state().count("w_an"), 0u);
+  EXPECT_EQ(sentence_state().count(fact::w_an), 0u);
 }
 
 TEST_F(AddWord, PronounsAreStoredWithTheirGroupAsTyped) {

@@ -64,7 +64,7 @@ TEST_F(DicCommands, ShowWordFormsListsEveryReadingWithTheFormsOfItsBase) {
   EXPECT_EQ(ui_.events().front().title, "");
   EXPECT_EQ(ui_.events().front().text, "Input word or empty string to exit: ");
   // The readings of the last word are left as the tw facts.
-  EXPECT_EQ(sentence_state().all("tw"), (Terms{t::f("tw", {t::s(""), t::s(""), Unknown(), t::i(0)})}));
+  EXPECT_EQ(sentence_state().all(fact::tw), (Terms{t::f(fact::tw, {t::s(""), t::s(""), Unknown(), t::i(0)})}));
 }
 
 TEST_F(DicCommands, ShowDirectoriesWritesThePlacesAndFailsAtAMissingFact) {
@@ -73,12 +73,13 @@ TEST_F(DicCommands, ShowDirectoriesWritesThePlacesAndFailsAtAMissingFact) {
   EXPECT_EQ(ui_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d);
 
   ui_.clear_messages();
-  dialogue_state().add("kb_name", {selector_term(DbSelector::kb), t::s("/kb/inf.kbo"), place_term(Place::in_memory)});
+  dialogue_state().add(fact::kb_name,
+                       {selector_term(DbSelector::kb), t::s("/kb/inf.kbo"), place_term(Place::in_memory)});
   EXPECT_TRUE(misc(2));
   EXPECT_EQ(ui_.messages(), "\n Work:           " + d + "\n Dictionary:     " + d + "\n Knowledge base: Memory");
 
   ui_.clear_messages();
-  app_state().clear("work_dir");
+  app_state().clear(fact::work_dir);
   EXPECT_FALSE(misc(2));
   EXPECT_EQ(ui_.messages(), "");
   EXPECT_TRUE(misc(3));
@@ -102,7 +103,7 @@ TEST_F(DicCommands, LoadIntoMemoryWorksOnCopiesAndLeavesTheFilesAlone) {
   EXPECT_EQ(extdb::memory_names(), (Lines{"fdic.dic", "fdic.prt"}));
 
   ui_.clear_messages();
-  dialogue_state().add("kb_name", {selector_term(DbSelector::kb), t::s("inf.kbo"), place_term(Place::in_file)});
+  dialogue_state().add(fact::kb_name, {selector_term(DbSelector::kb), t::s("inf.kbo"), place_term(Place::in_file)});
   EXPECT_TRUE(misc(2));
   EXPECT_EQ(ui_.messages(), "\n Work:           " + dir_.path() + "\n Dictionary:     Memory\n Knowledge base: inf.kbo");
 

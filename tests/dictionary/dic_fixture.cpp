@@ -15,7 +15,7 @@ Term V(std::vector<int> codes) { return part_term(PartKind::v, codes); }
 Term N(std::vector<int> codes) { return part_term(PartKind::n, codes); }
 Term Adj(std::vector<int> codes) { return part_term(PartKind::adj, codes); }
 Term Adv(std::vector<int> codes) { return part_term(PartKind::adv, codes); }
-Term Art(const char* kind) { return art_part(kind); }
+Term Art(const char* kind) { return t::f(alt::art, {t::s(kind)}); }
 Term Pro(const char* group) { return pro_part(group); }
 Term Pre() { return part_term(PartKind::pre); }
 Term Unknown() { return unknown_part(); }
@@ -55,7 +55,7 @@ void FixtureDic::SetUp() {
     b.add("it", Pro("pers"));
     b.finish();
   }
-  app_state().replace_all(t::f("exe_dir", {t::s(dir_.path())}));
+  app_state().replace_all(t::f(fact::exe_dir, {t::s(dir_.path())}));
   ASSERT_TRUE(begin_dic()) << ui_.transcript();
 }
 

@@ -135,7 +135,7 @@ TEST_F(DictionaryHandles, ClosingTheDictionaryInvalidatesItsTreeHandles) {
   extdb::close(DbSelector::tdba);
 
   // Opening the dictionary again registers fresh selectors.
-  dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
+  dialogue_state().replace_all(t::f(fact::dic_dir, {t::s(""), place_term(Place::in_memory)}));
   open_dic();
   auto again = get_bt_sel(DbSelector::tdba, kNdic);
   ASSERT_TRUE(again);

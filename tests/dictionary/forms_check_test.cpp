@@ -23,7 +23,7 @@ class FormsCheck : public SmallDic {
   // The kept corrections as "word number form".
   static Lines kept() {
     Lines out;
-    for (const Term& f : sentence_state().all("w_an"))
+    for (const Term& f : sentence_state().all(fact::w_an))
       out.push_back(f.arg(0).as_str() + " " + std::to_string(f.arg(1).as_int()) + " " + f.arg(2).as_str());
     return out;
   }
@@ -39,14 +39,14 @@ class FormsCheck : public SmallDic {
 }  // namespace
 
 TEST_F(FormsCheck, TheDialogListsTheWordThenEachFormWithItsName) {
-  check_forms_data().replace_all(t::f("chkfrmdlg_data", {t::s("book"), N()}));
+  check_forms_data().replace_all(t::f(check_forms_data_fact::chkfrmdlg_data, {t::s("book"), N()}));
   EXPECT_EQ(check_forms_lines(),
             (Lines{"book   n([])", "1  book  n_chars(\"singular\")", "2  books  n_chars(\"plural\")"}));
 
   // Every fact is listed, each with its forms; kept corrections are shown.
-  sentence_state().assertz(t::f("w_an", {t::s("ox"), t::i(2), t::s("oxen")}));
-  check_forms_data().assertz(t::f("chkfrmdlg_data", {t::s("ox"), N({258})}));
-  check_forms_data().assertz(t::f("chkfrmdlg_data", {t::s("quick"), Adj({3})}));
+  sentence_state().assertz(t::f(fact::w_an, {t::s("ox"), t::i(2), t::s("oxen")}));
+  check_forms_data().assertz(t::f(check_forms_data_fact::chkfrmdlg_data, {t::s("ox"), N({258})}));
+  check_forms_data().assertz(t::f(check_forms_data_fact::chkfrmdlg_data, {t::s("quick"), Adj({3})}));
   EXPECT_EQ(check_forms_lines(),
             (Lines{"book   n([])", "1  book  n_chars(\"singular\")", "2  books  n_chars(\"plural\")",
                    "ox   n([258])", "1  ox  n_chars(\"singular\")", "2  oxen  n_chars(\"plural\")",
@@ -61,7 +61,8 @@ TEST_F(FormsCheck, YesKeepsThePartAndTheListingIsExact) {
   EXPECT_EQ(ui_.messages(),
             "\nbook  n([])\n1  book  n_chars(\"singular\")\n2  books  n_chars(\"plural\")"
             "\n                                Are all forms correct ?");
-  EXPECT_EQ(check_forms_data().all("chkfrmdlg_data"), (Terms{t::f("chkfrmdlg_data", {t::s("book"), N()})}));
+  EXPECT_EQ(check_forms_data().all(check_forms_data_fact::chkfrmdlg_data),
+            (Terms{t::f(check_forms_data_fact::chkfrmdlg_data, {t::s("book"), N()})}));
 }
 
 TEST_F(FormsCheck, CorrectionsChangeTheListAndKeepTheForms) {

@@ -2,10 +2,12 @@
 // table: a e i o u vowels, the other letters consonants).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dic_fixture.h"
+#include "dictionary/dic_types.h"
 #include "dictionary/morphology.h"
 #include "runtime/term_text.h"
 
@@ -201,7 +203,7 @@ TEST(FormNames, RestoreCharsNamesEachFormOfThePart) {
     if (c.expected) {
       ASSERT_TRUE(name) << term_text(c.part) << " " << c.number;
       EXPECT_EQ(term_text(*name), c.expected);
-      EXPECT_TRUE(has_type(*name, w_chars_type()));
+      EXPECT_TRUE(has_type(*name, TypeRef::parse("w_chars")));
     } else {
       EXPECT_FALSE(name) << term_text(c.part) << " " << c.number;
     }
@@ -226,4 +228,22 @@ TEST(FormHelpers, Forms24AndCheckLetts) {
   EXPECT_TRUE(check_letts("ch"));
   EXPECT_FALSE(check_letts("th"));
   EXPECT_FALSE(check_letts("s"));
+}
+
+// The dictionary's own types name their alternatives by constants too: each
+// of their names has one, and each of the dictionary's constants is theirs.
+TEST(DictionaryNames, EveryAlternativeHasItsConstant) {
+  declare_dictionary_types();
+#define TEXT_OF(id) std::string(alt::id.text()),
+  const std::set<std::string> own = {LUMDEN_DICTIONARY_ALTERNATIVES(TEXT_OF)};
+  const std::set<std::string> all = {LUMDEN_SENTENCE_ALTERNATIVES(TEXT_OF) LUMDEN_SHARED_ALTERNATIVES(TEXT_OF)
+                                         LUMDEN_DICTIONARY_ALTERNATIVES(TEXT_OF)};
+#undef TEXT_OF
+  std::set<std::string> declared;
+  for (const char* type : {"anom", "w_chars"})
+    for (const AltDecl& a : type_decl(type).alts) {
+      declared.insert(a.functor);
+      EXPECT_TRUE(all.count(a.functor)) << a.functor;
+    }
+  for (const std::string& name : own) EXPECT_TRUE(declared.count(name)) << name;
 }

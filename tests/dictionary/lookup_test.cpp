@@ -96,12 +96,12 @@ TEST_F(Lookup, FormflagTellsWhetherTheWordWasFound) {
 
 TEST_F(Lookup, FormflagIsTheDialogueFact) {
   readings("went");
-  EXPECT_EQ(dialogue_state().count("formflag"), 1u);
+  EXPECT_EQ(dialogue_state().count(fact::formflag), 1u);
   readings("xyzzy");
-  EXPECT_FALSE(dialogue_state().exists("formflag"));
-  dialogue_state().add("formflag");  // the tokenizer sets it after a call token
+  EXPECT_FALSE(dialogue_state().exists(fact::formflag));
+  dialogue_state().add(fact::formflag);  // the tokenizer sets it after a call token
   EXPECT_TRUE(formflag());
-  dialogue_state().clear("formflag");
+  dialogue_state().clear(fact::formflag);
 }
 
 TEST_F(Lookup, CallbackStopsTheLookup) {

@@ -47,11 +47,12 @@ TEST_F(ReverseMorphology, CandidatesComeInTheOrderOfTheEndingTable) {
       {"s", "-/n/2 -/v/5"},
       {"er", "e/adj/2 -/adj/2 -/adv/2"},
       {"est", "e/adj/3 -/adj/3 -/adv/3"},
-      // "es": the stem with and without the "e", as noun and as verb (rows 1, 2, 5, 6).
+      // "es": the stem with and without the "e", as noun and as verb (the "es" and
+      // the "s" ending of the noun, then of the verb).
       {"boxes", "box/n/2 boxe/n/2 box/v/5 boxe/v/5"},
       {"dishes", "dish/n/2 dishe/n/2 dish/v/5 dishe/v/5"},
       {"buzzes", "buzze/n/2 buzz/v/5 buzze/v/5"},  // z only for verbs
-      // "ies" after a consonant gives the "y" base; after a vowel nothing in rows 1 and 5.
+      // "ies" after a consonant gives the "y" base; after a vowel neither "es" ending gives one.
       {"cities", "city/n/2 citie/n/2 city/v/5 citie/v/5"},
       {"toies", "toie/n/2 toie/v/5"},
       // "oes" after a consonant is a noun plural; after a vowel only the verb row takes it.

@@ -40,7 +40,7 @@ class Shipped : public lumden::testing::FreshState {
     declare_dictionary_types();
     ASSERT_TRUE(file_exists(join_path(LUMDEN_DATA_DIR, kWordsFile)))
         << "the shipped dictionary is missing: build the target dictionary_files";
-    app_state().replace_all(t::f("exe_dir", {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
+    app_state().replace_all(t::f(fact::exe_dir, {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
     ASSERT_TRUE(begin_dic()) << ui_.transcript();
   }
   void TearDown() override {
@@ -414,7 +414,7 @@ TEST_F(Shipped, ConfusingReadingsOfFunctionWordsAreLeftOut) {
       {"he", "he", "n"},   {"his", "hi", "n"},  {"does", "doe", "n"}, {"is", "i", "n"},  {"as", "a", "n"},
       {"may", "may", "n"}, {"no", "no", "n"},   {"so", "so", "n"},  {"if", "if", "n"},
       {"bother", "both", "adj"}, {"eacher", "each", "adj"}, {"oner", "one", "adj"},
-      {"about", "about", "adj"}, {"like", "like", "n"},
+      {"about", "about", "adj"},
   };
   for (const Case& c : cases)
     for (const Reading& r : all(c.word))

@@ -55,7 +55,7 @@ TEST_F(Store, AWordAddedDuringARunIsGoneAtTheNextStart) {
   EXPECT_EQ(readings("zebras"), (std::vector<std::string>{"zebra n([]) 2"}));
   end_dic();
   EXPECT_TRUE(extdb::memory_names().empty());
-  EXPECT_TRUE(alphabet().all("vowel").empty());
+  EXPECT_TRUE(alphabet().all(alphabet_fact::vowel).empty());
   ASSERT_TRUE(begin_dic());
   EXPECT_EQ(readings("zebra"), (std::vector<std::string>{"zebra unknown 0"}));
 }
@@ -84,7 +84,7 @@ TEST_F(Store, CloseDicKeepsTheStartUpCopiesAndEndDicDeletesThem) {
 
 TEST_F(Store, CloseDicAfterLoadingIntoMemoryDeletesTheMemoryDatabases) {
   close_dic();
-  dialogue_state().replace_all(t::f("dic_dir", {t::s(""), place_term(Place::in_memory)}));
+  dialogue_state().replace_all(t::f(fact::dic_dir, {t::s(""), place_term(Place::in_memory)}));
   open_dic();
   EXPECT_EQ(extdb::db_source(DbSelector::cdba)->first, "fdic.prt");
   EXPECT_EQ(readings("gone"), (std::vector<std::string>{"go v([258,260]) 4"}));
@@ -100,7 +100,7 @@ TEST_F(Store, OpenDicFromFilesAndAFailedOpenLeavesNothingOpen) {
   close_dic();
 
   TempDir empty;
-  dialogue_state().replace_all(t::f("dic_dir", {t::s(empty.path()), place_term(Place::in_file)}));
+  dialogue_state().replace_all(t::f(fact::dic_dir, {t::s(empty.path()), place_term(Place::in_file)}));
   EXPECT_THROW(open_dic(), RunError);
   EXPECT_FALSE(extdb::is_open(DbSelector::cdba));
   EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
@@ -127,7 +127,7 @@ class StoreStart : public lumden::testing::FreshState {
       DicBuilder b(join_path(dir, kPartsFile), join_path(dir, kWordsFile), Place::in_file);
       b.add(word, part);
     }
-    app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
+    app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
   }
 };
 
@@ -253,10 +253,10 @@ TEST_F(StoreGetters, DefaultsWithoutFactsAndTheFactsWhenSet) {
   EXPECT_EQ(kb.file, "inf.kbo");
   EXPECT_EQ(kb.place, Place::in_file);
 
-  app_state().add("work_dir", {t::s("/home/u/work/")});
-  app_state().add("work_dir", {t::s("/second/")});
-  dialogue_state().add("kb_name", {selector_term(DbSelector::tmp), t::s("/k/my.kbo"), place_term(Place::in_ems)});
-  dialogue_state().add("dic_dir", {t::s("/d/"), place_term(Place::in_file)});
+  app_state().add(fact::work_dir, {t::s("/home/u/work/")});
+  app_state().add(fact::work_dir, {t::s("/second/")});
+  dialogue_state().add(fact::kb_name, {selector_term(DbSelector::tmp), t::s("/k/my.kbo"), place_term(Place::in_ems)});
+  dialogue_state().add(fact::dic_dir, {t::s("/d/"), place_term(Place::in_file)});
   EXPECT_EQ(get_work_dir(), "/home/u/work/");  // only the first fact counts
   kb = get_kb_name();
   EXPECT_EQ(kb.sel, DbSelector::tmp);
@@ -280,14 +280,14 @@ TEST_F(StoreGetters, PlacesAsText) {
 TEST_F(Store, AResetForgetsWhatTheDictionaryKeepsOfItsOwn) {
   ASSERT_TRUE(vowel("e"));
   ASSERT_TRUE(get_bt_sel(DbSelector::tdba, kNdic));
-  check_forms_data().add("chkfrmdlg_data", {t::s("walk"), V()});
+  check_forms_data().add(check_forms_data_fact::chkfrmdlg_data, {t::s("walk"), V()});
   get_an({258, 260});
   ASSERT_FALSE(flag_table().empty());
 
   reset_all_state();
-  EXPECT_TRUE(alphabet().all("vowel").empty());
+  EXPECT_TRUE(alphabet().all(alphabet_fact::vowel).empty());
   EXPECT_FALSE(vowel("e"));
   EXPECT_FALSE(get_bt_sel(DbSelector::tdba, kNdic));
-  EXPECT_EQ(check_forms_data().count("chkfrmdlg_data"), 0u);
+  EXPECT_EQ(check_forms_data().count(check_forms_data_fact::chkfrmdlg_data), 0u);
   EXPECT_TRUE(flag_table().empty());
 }

@@ -37,8 +37,8 @@ void SmallDic::build_other(const std::string& dir, const std::string& name, bool
 }
 
 void SmallDic::start(const std::string& dir) {
-  app_state().replace_all(t::f("exe_dir", {t::s(dir)}));
-  app_state().replace_all(t::f("work_dir", {t::s(dir)}));
+  app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));
   ASSERT_TRUE(begin_dic()) << ui_.transcript();
 }
 

@@ -3,6 +3,7 @@
 
 #include "functions/arithmetic.h"
 #include "functions_fixture.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -80,9 +81,9 @@ TEST_F(Arithmetic, AFreeExponentIsTakenAsZero) {
 TEST_F(Arithmetic, TheIntegerPowerIsAProductFromTheLeft) {
   EXPECT_EQ(calc_pw1(1.1, 3, 1.1), (1.1 * 1.1) * 1.1);
   EXPECT_EQ(calc_pw1(-3.0, 1, -3.0), -3.0);
-  EXPECT_EQ(conv_val1(t::f("i", {t::i(4)})), 4.0);
-  EXPECT_EQ(conv_val1(t::f("r", {t::r(2.5)})), 2.5);
-  EXPECT_EQ(conv_val1(t::f("t", {t::s("x")})), std::nullopt);
+  EXPECT_EQ(conv_val1(t::f(alt::i, {t::i(4)})), 4.0);
+  EXPECT_EQ(conv_val1(t::f(alt::r, {t::r(2.5)})), 2.5);
+  EXPECT_EQ(conv_val1(t::f(alt::t, {t::s("x")})), std::nullopt);
 }
 
 }  // namespace

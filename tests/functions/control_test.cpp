@@ -1,36 +1,42 @@
 // stop, tell, beep, note, goto and trace.
 #include "functions/state.h"
 #include "functions_fixture.h"
+#include "kb/store.h"
+#include "scripts/reactions.h"
+#include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
 namespace {
 
 class Control : public FunctionsTest {
  protected:
-  void notebook(const std::string& text) { app_state().replace_all(t::f("tmp_str1", {t::s(text)})); }
+  void notebook(const std::string& text) { app_state().replace_all(t::f(fact::tmp_str1, {t::s(text)})); }
   int pos() {
-    auto f = dialogue_state().first("pos");
+    auto f = dialogue_state().first(fact::pos);
     return f ? f->arg(0).as_int() : -1;
   }
 };
 
 TEST_F(Control, StopAsksTheRunToEndAndBeepBeepsWhateverItsArguments) {
   EXPECT_EQ(call("stop", {}), "s(\"\")");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_EQ(call("beep", {si(1), ss("x")}), "s(\"\")");
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "beep");
 }
 
 TEST_F(Control, TellTellsTheChainThroughTheScripts) {
-  EXPECT_EQ(call("tell", {ss("story")}), "fails");  // no scripts
-  std::vector<std::string> told;
-  reactions::script_services().tell_o = [&](const std::string& chain) {
-    told.push_back(chain);
-    return true;
-  };
+  // A telling carries out the function sentences of the chain: through the
+  // reactions, which stand above the scripts and record them here.
+  open_kb();
+  const Term beep = t::f(alt::fun, {t::s("beep"), t::l({})});
+  kb::insert_kb(0, "story", t::f(alt::s, {beep}));
+  std::vector<Term> carried_out;
+  scripts::sentence_reactions().execute = [&](const Term& sent) { carried_out.push_back(sent); };
   EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
-  EXPECT_EQ(told, std::vector<std::string>{"story"});
+  scripts::sentence_reactions() = scripts::SentenceReactions{};
+  EXPECT_EQ(carried_out, std::vector<Term>{beep});
+  EXPECT_FALSE(dialogue_state().exists(fact::tell_flag));  // the telling has ended
   EXPECT_EQ(call("tell", {si(1)}), "fails");
   EXPECT_EQ(error_of("tell", {sv("C")}), err::kFreeValue);
 }
@@ -64,22 +70,22 @@ TEST_F(Control, GotoFindsTheFirstProperLabel) {
   };
   for (const Row& r : rows) {
     notebook(r.text);
-    dialogue_state().clear("pos");
-    dialogue_state().clear("not_shift_pos_flag");
+    dialogue_state().clear(fact::pos);
+    dialogue_state().clear(fact::not_shift_pos_flag);
     EXPECT_EQ(call("goto", {ss(r.label)}), r.pos < 0 ? "fails" : "s(\"\")") << r.text;
     EXPECT_EQ(pos(), r.pos) << r.text;
-    EXPECT_EQ(dialogue_state().exists("not_shift_pos_flag"), r.pos >= 0) << r.text;
+    EXPECT_EQ(dialogue_state().exists(fact::not_shift_pos_flag), r.pos >= 0) << r.text;
   }
 }
 
 TEST_F(Control, GotoNeedsTheNotebookOfALocalRun) {
   notebook("%here. A.");
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_EQ(call("goto", {ss("here")}), "fails");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   EXPECT_EQ(call("goto", {ss("here")}), "s(\"\")");
   EXPECT_EQ(pos(), 6);
-  app_state().clear("tmp_str1");
+  app_state().clear(fact::tmp_str1);
   EXPECT_EQ(call("goto", {ss("here")}), "fails");
   EXPECT_EQ(error_of("goto", {sv("L")}), err::kFreeValue);
 }
@@ -87,10 +93,10 @@ TEST_F(Control, GotoNeedsTheNotebookOfALocalRun) {
 TEST_F(Control, TraceSwitchesTheStepTrace) {
   EXPECT_EQ(call("trace", {ss("on")}), "s(\"\")");
   EXPECT_EQ(call("trace", {ss("on")}), "s(\"\")");
-  EXPECT_EQ(dialogue_state().count("trace_flag"), 1u);
+  EXPECT_EQ(dialogue_state().count(fact::trace_flag), 1u);
   EXPECT_EQ(call("trace", {ss("ON")}), "fails");
   EXPECT_EQ(call("trace", {ss("off")}), "s(\"\")");
-  EXPECT_FALSE(dialogue_state().exists("trace_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::trace_flag));
   EXPECT_EQ(error_of("trace", {sv("X")}), err::kFreeValue);
 }
 

@@ -4,6 +4,7 @@
 #include "functions/args.h"
 #include "functions_fixture.h"
 #include "inference/eval.h"
+#include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(Dispatch, AGroupInstalledAgainReplacesItsClauses) {
   install_functions();
   EXPECT_EQ(call("timer_off", {}), "s(\"\")");
   ui_.forget();
-  screen_cfg().clear("srv1_flag");
+  screen_cfg().clear(fact::srv1_flag);
   EXPECT_EQ(call("open_file", {ss("a.txt")}), "fails");
   // The message once, not once per installation.
   EXPECT_EQ(ui_.messages(), "\nFile Input/Output disabled. See menu Settings\\Enable file I/O.");

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "functions/args.h"
-#include "functions/clock.h"
 #include "functions/install.h"
-#include "functions/services.h"
 #include "functions/table.h"
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -20,7 +18,7 @@
 #include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/script_services.h"
+#include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "support/fresh_state.h"
@@ -32,12 +30,12 @@ namespace lumden::functions::testing {
 using inference::Live;
 
 // ---- stored terms ----
-inline Term sv(std::string_view name) { return t::f("v", {t::s(name)}); }
-inline Term si(int i) { return t::f("i", {t::i(i)}); }
-inline Term sr(double r) { return t::f("r", {t::r(r)}); }
-inline Term ss(std::string_view text) { return t::f("s", {t::s(text)}); }
-inline Term sc(std::string_view name, Terms args = {}) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-inline Term sfun(std::string_view name, Terms args = {}) { return t::f("fun", {t::s(name), t::l(std::move(args))}); }
+inline Term sv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+inline Term si(int i) { return t::f(alt::i, {t::i(i)}); }
+inline Term sr(double r) { return t::f(alt::r, {t::r(r)}); }
+inline Term ss(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
+inline Term sc(std::string_view name, Terms args = {}) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+inline Term sfun(std::string_view name, Terms args = {}) { return t::f(alt::fun, {t::s(name), t::l(std::move(args))}); }
 // A goal calling a function, and a body of goals joined by ",".
 inline Term call_goal(std::string_view name, Terms args = {}) { return sc("fun", {sfun(name, std::move(args))}); }
 inline Term conj(std::vector<Term> goals) {
@@ -69,30 +67,25 @@ class FunctionsTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     saved_engine_ = inference::engine_services();
-    saved_scripts_ = reactions::script_services();
     env_ = inference::new_env();
     set_ui(&ui_);
     set_clock_port(&clock_);
     install_functions();
-    function_services() = FunctionServices{};
-    app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
+    app_state().replace_all(t::f(fact::work_dir, {t::s(cwd())}));
   }
   void TearDown() override {
     set_clock_port(nullptr);
-    function_services() = FunctionServices{};
     inference::set_engine_services(saved_engine_);
-    reactions::set_script_services(saved_scripts_);
     clear_functions();
     FreshState::TearDown();
   }
 
   // An empty knowledge base for rules of the test's own.
   void open_kb() {
-    screen_cfg().clear("indexing_flag");
+    screen_cfg().clear(fact::indexing_flag);
     kb::open_kb(DbSelector::kb, cwd() + "f.kbo", Place::in_file);
-    inference::install_prover();
   }
-  void store_rule(const Term& head, const Term& body) { kb::insert_kb(1, "general", t::f("c", {head, body})); }
+  void store_rule(const Term& head, const Term& body) { kb::insert_kb(1, "general", t::f(alt::c, {head, body})); }
 
   // FUNC on stored arguments: the result's text, or "fails"; the bindings
   // of the arguments' variables stay in env_.
@@ -133,7 +126,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   FakeClock clock_;
   Live env_;
   inference::EngineServices saved_engine_;
-  reactions::ScriptServices saved_scripts_;
 };
 
 }  // namespace lumden::functions::testing

@@ -41,9 +41,9 @@ TEST_F(Graph, TheDataTextIsReadUpToItsFirstLineThatIsNoNumber) {
 TEST_F(Graph, LoadingReplacesTheValuesNumberedFromOne) {
   put_graph("1\n2\n3\n");
   put_graph("1\n");
-  const auto facts = graph_state().all("gr_count");
+  const auto facts = graph_state().all(fact::gr_count);
   ASSERT_EQ(facts.size(), 1u);
-  EXPECT_EQ(facts[0], t::f("gr_count", {t::i(1), t::s(""), t::s("1"), t::r(1.0)}));
+  EXPECT_EQ(facts[0], t::f(fact::gr_count, {t::i(1), t::s(""), t::s("1"), t::r(1.0)}));
   put_graph("4\n5\n6\n");
   EXPECT_EQ(graph_value(3), 6.0);
   EXPECT_EQ(graph_value(4), std::nullopt);
@@ -85,9 +85,9 @@ TEST_F(Graph, TheDrawingMapsTheValuesAndLabelsTheYTicks) {
   EXPECT_EQ(d.axes[1].to, (GraphPoint{20, 108}));    // the first x tick, 0.02 * 3 high
   EXPECT_EQ(d.axes[8].to, (GraphPoint{20, 10}));     // the y axis to (0, 3)
   // The facts of the drawing.
-  EXPECT_EQ(graph_state().all("pnts").size(), 3u);
-  EXPECT_EQ(graph_state().all("step").size(), 2u);
-  auto scale = graph_state().first("scale");
+  EXPECT_EQ(graph_state().all(fact::pnts).size(), 3u);
+  EXPECT_EQ(graph_state().all(fact::step).size(), 2u);
+  auto scale = graph_state().first(fact::scale);
   ASSERT_TRUE(scale);
   EXPECT_EQ(scale->arg(4).as_int(), 120);
   EXPECT_NEAR(scale->arg(1).as_real(), 0.03, 1e-12);

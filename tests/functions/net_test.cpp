@@ -1,5 +1,6 @@
 // The network functions as the proof calls them: a live argument list in, a
-// live value out, the talk behind the net_services slots recorded here.
+// live value out, the talk behind the net_services slots and the link to the
+// peer recorded here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "functions/net.h"
 #include "functions/table.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
@@ -35,13 +37,14 @@ class NetFunctions : public testing::FreshState {
       return connected;
     };
     n.inetmsg_close = [this] { calls.push_back("close"); };
-    n.inetmsg_write = [this](const std::string& text) {
+    inference::set_peer_write([this](const std::string& text) {
       calls.push_back("write " + text);
       return connected;
-    };
+    });
   }
   void TearDown() override {
     net_services() = {};
+    inference::set_peer_write(nullptr);
     clear_functions();
     FreshState::TearDown();
   }
@@ -97,17 +100,18 @@ TEST_F(NetFunctions, OpenCloseAndWriteGoToTheTalkWithExactArguments) {
 
 TEST_F(NetFunctions, InetProtocolTellsThePeerThenSetsItsOwn) {
   connected = false;
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s("plain")}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("plain")}));
   EXPECT_EQ(call("inet_protocol", args({s("natural")})), "fails");
-  EXPECT_TRUE(dialogue_state().exists(t::f("inet_protocol", {t::s("plain")})));
+  EXPECT_TRUE(dialogue_state().exists(t::f(fact::inet_protocol, {t::s("plain")})));
   connected = true;
   EXPECT_EQ(call("inet_protocol", args({s("natural talk")})), "\"\"");
   EXPECT_EQ(calls.back(), "write #inet_protocol(\"natural talk\")");
-  EXPECT_EQ(dialogue_state().all("inet_protocol"), (std::vector<Term>{t::f("inet_protocol", {t::s("natural talk")})}));
+  EXPECT_EQ(dialogue_state().all(fact::inet_protocol),
+            (std::vector<Term>{t::f(fact::inet_protocol, {t::s("natural talk")})}));
 }
 
 TEST_F(NetFunctions, ASentenceOfThePeersOpensNoSocketAndSetsNoProtocol) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_EQ(call("open_inet", args({s("server"), s(""), i(50100)})), "fails");
   EXPECT_EQ(call("inet_protocol", args({s("natural")})), "fails");
   EXPECT_EQ(call("write_inet", args({s("An answer.")})), "\"\"");  // answering stays possible
@@ -115,7 +119,7 @@ TEST_F(NetFunctions, ASentenceOfThePeersOpensNoSocketAndSetsNoProtocol) {
   EXPECT_EQ(ui_.messages(),
             "\nNot for the peer: Settings\\Allow remote control is off."
             "\nNot for the peer: Settings\\Allow remote control is off.");
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   EXPECT_EQ(call("open_inet", args({s("server"), s(""), i(50100)})), "\"\"");
 }
 

@@ -1,10 +1,14 @@
 // The user file, the answer file and window, and the line writer's routing.
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "functions/output.h"
+#include "inference/answer_output.h"
 #include "functions_fixture.h"
 #include "runtime/output.h"
+#include "support/answer_window.h"
+#include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -13,6 +17,7 @@ class Output : public FunctionsTest {
  protected:
   void TearDown() override {
     io().close_all();
+    window_.reset();
     FunctionsTest::TearDown();
   }
   std::string file(const std::string& name) {
@@ -21,17 +26,13 @@ class Output : public FunctionsTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void file_io(bool on) {
-    screen_cfg().clear("srv1_flag");
-    if (on) screen_cfg().add("srv1_flag");
+    screen_cfg().clear(fact::srv1_flag);
+    if (on) screen_cfg().add(fact::srv1_flag);
   }
-  // The answer window of the test.
-  void answer_window() {
-    function_services().replace_txt = [this](const std::string& text) {
-      window_ = text;
-      return true;
-    };
-  }
-  std::string window_ = "<untouched>";
+  // The answer window of the test, opened empty; what it shows.
+  void answer_window() { window_ = std::make_unique<lumden::testing::FakeAnswerWindow>(); }
+  std::string window() { return window_->text(); }
+  std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
 };
 
 TEST_F(Output, WithoutFileIoTheFileIsNotOpened) {
@@ -88,58 +89,57 @@ TEST_F(Output, OnlyANameInsideTheWorkDirectoryIsOpened) {
 TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
   answer_window();
   EXPECT_EQ(call("write_answer", {ss("x")}), "fails");  // outside a run
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   { std::ofstream(cwd() + "answer.txt") << "before"; }
   EXPECT_EQ(call("write_answer", {ss("sum: "), si(12)}), "s(\"\")");
   EXPECT_EQ(file("answer.txt"), "sum: 12");
-  EXPECT_EQ(window_, "sum: 12");
-  dialogue_state().add("add_flag");
+  EXPECT_EQ(window(), "sum: 12");
+  dialogue_state().add(fact::add_flag);
   EXPECT_EQ(call("write_answer", {ss(", more")}), "s(\"\")");
-  EXPECT_EQ(window_, "sum: 12, more");
+  EXPECT_EQ(window(), "sum: 12, more");
   EXPECT_FALSE(io().is_open(Stream::ansfil));
   // A run from the peer has no answer file.
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_EQ(call("write_answer", {ss("x")}), "fails");
   // Without an answer window the file is written and the function fails.
-  dialogue_state().clear("stream_type");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  function_services().replace_txt = nullptr;
+  dialogue_state().clear(fact::stream_type);
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  window_->close();
   EXPECT_EQ(call("write_answer", {ss("!")}), "fails");
   EXPECT_EQ(file("answer.txt"), "sum: 12, more!");
 }
 
 TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   answer_window();
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  cond_write("one");
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  inference::cond_write("one");
   EXPECT_EQ(ui_.messages(), "\none");
   EXPECT_EQ(call("write_to", {ss("answer")}), "s(\"\")");
-  EXPECT_EQ(dialogue_state().count("write_to"), 1u);
+  EXPECT_EQ(dialogue_state().count(fact::write_to), 1u);
   ui_.clear_messages();
-  cond_write("two");
-  cond_write("three");
-  EXPECT_EQ(window_, "\nthree");  // each line replaces the last one
+  inference::cond_write("two");
+  inference::cond_write("three");
+  EXPECT_EQ(window(), "\nthree");  // each line replaces the last one
   EXPECT_EQ(ui_.messages(), "");
-  dialogue_state().add("add_flag");
-  cond_write("four");
-  EXPECT_EQ(window_, "\nthree\nfour");
+  dialogue_state().add(fact::add_flag);
+  inference::cond_write("four");
+  EXPECT_EQ(window(), "\nthree\nfour");
   // No answer window: the line stands in the file and in the message window.
-  function_services().replace_txt = nullptr;
-  cond_write("five");
+  window_->close();
+  inference::cond_write("five");
   EXPECT_EQ(file("answer.txt"), "\nthree\nfour\nfive");
   EXPECT_EQ(ui_.messages(), "\nfive");
   // Any other destination, or a run from the peer: the message window.
   answer_window();
-  window_ = "";
   ui_.clear_messages();
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
-  cond_write("six");
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  inference::cond_write("six");
   EXPECT_EQ(call("write_to", {ss("screen")}), "s(\"\")");
-  dialogue_state().clear("stream_type");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  cond_write("seven");
+  dialogue_state().clear(fact::stream_type);
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  inference::cond_write("seven");
   EXPECT_EQ(ui_.messages(), "\nsix\nseven");
-  EXPECT_EQ(window_, "");
+  EXPECT_EQ(window(), "");
   EXPECT_EQ(call("write_to", {si(1)}), "fails");
   EXPECT_EQ(error_of("write_to", {sv("S")}), err::kFreeValue);
 }

@@ -120,12 +120,12 @@ TEST_F(Loops, ALoopThatIsOnRunsItsBodyUntilTheTestPasses) {
 TEST_F(Loops, ALoopSwitchedOffByItsBodyEndsAtTheNextFailure) {
   call("repeat_on", {ss("loop")});
   call("repeat_on", {ss("loop")});
-  EXPECT_EQ(func_state().count("repfun_flag"), 1u);
+  EXPECT_EQ(func_state().count(func_state_fact::repfun_flag), 1u);
   call("repeat_on", {ss("Loop")});  // another loop
   off_at_ = 3;
   EXPECT_FALSE(prove_p());
   EXPECT_EQ(runs_, 3);
-  EXPECT_TRUE(func_state().exists(t::f("repfun_flag", {t::s("Loop")})));
+  EXPECT_TRUE(func_state().exists(t::f(func_state_fact::repfun_flag, {t::s("Loop")})));
   EXPECT_EQ(call("repeat_off", {ss("never_on")}), "s(\"\")");
   EXPECT_EQ(error_of("repeat_on", {sv("N")}), err::kFreeValue);
   EXPECT_EQ(error_of("repeat_off", {sv("N")}), err::kFreeValue);

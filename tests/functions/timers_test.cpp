@@ -3,6 +3,7 @@
 #include "functions/arithmetic.h"
 #include "functions/timers.h"
 #include "functions_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
 namespace {
@@ -16,7 +17,7 @@ class EventsUi : public lumden::testing::ScriptedUi {
   void process_events() override {
     ScriptedUi::process_events();
     ++rounds;
-    if (rounds == break_at) dialogue_state().add("break_flag");
+    if (rounds == break_at) dialogue_state().add(fact::break_flag);
     fire_timers();
   }
 };
@@ -36,9 +37,9 @@ class Timers : public FunctionsTest {
       return empty_result();
     });
   }
-  void command_dialog(int window) { app_state().replace_all(t::f("commdlg_flag", {t::i(window)})); }
+  void command_dialog(int window) { app_state().replace_all(t::f(fact::commdlg_flag, {t::i(window)})); }
   double wait_time() {
-    auto f = dialogue_state().first("wait_t");
+    auto f = dialogue_state().first(fact::wait_t);
     return f ? static_cast<std::uint32_t>(f->arg(0).as_int()) : -1;
   }
   EventsUi events_;
@@ -56,19 +57,6 @@ TEST_F(Timers, ATickProvesEhandlerWithTheTimersIdentifier) {
   EXPECT_EQ(call("timer_on", {}), "fails");
 }
 
-TEST_F(Timers, TheTickGoesThroughTheCommandDialogWhenThereIsOne) {
-  std::vector<int> dialog_ticks;
-  function_services().timer_tick = [&](int id) {
-    dialog_ticks.push_back(id);
-    ehandler_event("timer", t::f("i", {t::i(id)}));
-  };
-  command_dialog(7);
-  call("timer_on", {si(10)});
-  events_.fire_timers();
-  EXPECT_EQ(dialog_ticks, std::vector<int>{1});
-  EXPECT_EQ(ticks_, std::vector<int>{1});
-}
-
 TEST_F(Timers, TimerOffStopsOnlyTheTimerStartedLast) {
   command_dialog(7);
   EXPECT_EQ(call("timer_off", {}), "s(\"\")");  // none started
@@ -81,10 +69,10 @@ TEST_F(Timers, TimerOffStopsOnlyTheTimerStartedLast) {
 }
 
 TEST_F(Timers, AFailingHandlerIsIgnoredAndTimersEndWithTheirDialog) {
-  EXPECT_FALSE(ehandler_event("str", t::f("s", {t::s("hello")})));
+  EXPECT_FALSE(ehandler_event("str", t::f(alt::s, {t::s("hello")})));
   command_dialog(7);
   call("timer_on", {si(10)});
-  app_state().clear("commdlg_flag");
+  app_state().clear(fact::commdlg_flag);
   events_.fire_timers();
   command_dialog(8);  // another dialog: the old timer is gone
   events_.fire_timers();
@@ -94,14 +82,14 @@ TEST_F(Timers, AFailingHandlerIsIgnoredAndTimersEndWithTheirDialog) {
 TEST_F(Timers, ABreakStopsTheRunsHandlersButNotTheNextOnes) {
   command_dialog(7);
   call("timer_on", {si(10)});
-  dialogue_state().add("noexit_flag");  // a run in progress, asked to stop
-  dialogue_state().add("break_flag");
+  dialogue_state().add(fact::noexit_flag);  // a run in progress, asked to stop
+  dialogue_state().add(fact::break_flag);
   events_.fire_timers();
   EXPECT_TRUE(ticks_.empty());
-  dialogue_state().clear("noexit_flag");  // the run has stopped
+  dialogue_state().clear(fact::noexit_flag);  // the run has stopped
   events_.fire_timers();
   EXPECT_EQ(ticks_, std::vector<int>{1});
-  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::break_flag));
 }
 
 TEST_F(Timers, TheWaitTimeIsKeptInHundredths) {
@@ -114,7 +102,7 @@ TEST_F(Timers, TheWaitTimeIsKeptInHundredths) {
     EXPECT_EQ(call("wait_t", {r.seconds}), "s(\"\")") << term_text(r.seconds);
     EXPECT_EQ(wait_time(), r.hundredths) << term_text(r.seconds);
   }
-  EXPECT_EQ(dialogue_state().count("wait_t"), 1u);
+  EXPECT_EQ(dialogue_state().count(fact::wait_t), 1u);
   EXPECT_EQ(error_of("wait_t", {sr(42949673.0)}), err_code::kIntRange);
   EXPECT_EQ(call("wait_t", {ss("1")}), "fails");
   EXPECT_EQ(call("wait_t", {si(1), si(2)}), "fails");
@@ -130,7 +118,7 @@ TEST_F(Timers, AWaitLetsEventsRunUntilItsTimeHasPassed) {
   bool flag_during = false;
   forget_func("seen");
   register_func("seen", [&](Live) -> std::optional<Live> {
-    flag_during = dialogue_state().exists("wait_flag1");
+    flag_during = dialogue_state().exists(fact::wait_flag1);
     ticks_.push_back(0);
     return empty_result();
   });
@@ -139,7 +127,7 @@ TEST_F(Timers, AWaitLetsEventsRunUntilItsTimeHasPassed) {
   EXPECT_LT(clock_.ms, 2100);
   EXPECT_GT(ticks_.size(), 100u);  // the fake ticks at every look at the events
   EXPECT_TRUE(flag_during);
-  EXPECT_FALSE(dialogue_state().exists("wait_flag1"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_flag1));
 }
 
 TEST_F(Timers, BreakEndsAWait) {
@@ -147,7 +135,7 @@ TEST_F(Timers, BreakEndsAWait) {
   events_.break_at = 3;
   EXPECT_TRUE(call_func("wait", inference::live_nil()));
   EXPECT_EQ(events_.rounds, 3);
-  EXPECT_FALSE(dialogue_state().exists("wait_flag1"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_flag1));
 }
 
 }  // namespace

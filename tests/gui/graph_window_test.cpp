@@ -20,7 +20,6 @@
 #include "shell/answer.h"
 #include "shell/gui/graph_window.h"
 #include "shell/gui/program.h"
-#include "shell/hooks.h"
 #include "shell/record_dialogs.h"
 #include "shell/windows.h"
 #include "support/fresh_shell.h"
@@ -94,21 +93,21 @@ class GraphWindow : public lumden::testing::FreshShell {
 
 TEST_F(GraphWindow, DrawFeedsTheRecordsGraphInTheGraphicsWindow) {
   // The record's description window is the answer window the values go with.
-  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
+  app_state().replace_all(t::f(fact::edwin_flag, {t::s("rec")}));
   ASSERT_NE(win_editor_Create(""), 0);
   const double values[] = {3, 5, 4, 8, 6, 9, 7, 12, 10, 11};
   for (double v : values)
-    ASSERT_EQ(call("draw", {t::f("s", {t::s("")}), t::f("r", {t::r(v)}), t::f("i", {t::i(0)})}), "ok");
+    ASSERT_EQ(call("draw", {t::f(alt::s, {t::s("")}), t::f(alt::r, {t::r(v)}), t::f(alt::i, {t::i(0)})}), "ok");
   settle();
   QMdiSubWindow* graph = window_titled("Graphics");
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(graphics_text(), "3\n5\n4\n8\n6\n9\n7\n12\n10\n11\n");
-  EXPECT_EQ(graph_state().all("gr_count").size(), 10u);
-  auto obj = app_state().first("obj_flag");
+  EXPECT_EQ(graph_state().all(fact::gr_count).size(), 10u);
+  auto obj = app_state().first(fact::obj_flag);
   ASSERT_TRUE(obj);
   EXPECT_EQ(main().document(obj->arg(0).as_int()), graph);
-  EXPECT_TRUE(screen_cfg().exists(t::f("rect", {t::s("graphics"), t::any(), t::any()})) ||
-              screen_cfg().exists(t::f("commrect", {t::s("graphics"), t::any(), t::any()})));
+  EXPECT_TRUE(screen_cfg().exists(t::f(fact::rect, {t::s("graphics"), t::any(), t::any()})) ||
+              screen_cfg().exists(t::f(fact::commrect, {t::s("graphics"), t::any(), t::any()})));
   // The window shows the red line.
   QImage shot = graph->widget()->grab().toImage();
   int reds = 0;
@@ -117,12 +116,12 @@ TEST_F(GraphWindow, DrawFeedsTheRecordsGraphInTheGraphicsWindow) {
   EXPECT_GT(reds, 50);
   QByteArray dir = qgetenv("LUMDEN_SCREENSHOTS");
   if (!dir.isEmpty()) main().grab().save(QString::fromLocal8Bit(dir) + "/graph_window.png");
-  ASSERT_EQ(call("draw", {t::f("s", {t::s("clear")})}), "ok");
+  ASSERT_EQ(call("draw", {t::f(alt::s, {t::s("clear")})}), "ok");
   settle();
   EXPECT_EQ(graphics_text(), "");
   // With a limit of 5 lines, once 5 values are counted the oldest go.
   for (int i = 1; i <= 7; ++i)
-    ASSERT_EQ(call("draw", {t::f("s", {t::s("")}), t::f("r", {t::r(i + 0.5)}), t::f("i", {t::i(5)})}), "ok");
+    ASSERT_EQ(call("draw", {t::f(alt::s, {t::s("")}), t::f(alt::r, {t::r(i + 0.5)}), t::f(alt::i, {t::i(5)})}), "ok");
   EXPECT_EQ(graphics_text(), "3.5\n4.5\n5.5\n6.5\n7.5\n");
   settle();
   // Closed, the window is no longer the record's object window.
@@ -131,7 +130,7 @@ TEST_F(GraphWindow, DrawFeedsTheRecordsGraphInTheGraphicsWindow) {
   graph->close();
   settle();
   EXPECT_EQ(window_titled("Graphics"), nullptr);
-  EXPECT_FALSE(app_state().exists("obj_flag"));
+  EXPECT_FALSE(app_state().exists(fact::obj_flag));
 }
 
 TEST_F(GraphWindow, TheObjectWindowIsEmptyAndRemembersItsPlace) {
@@ -139,19 +138,19 @@ TEST_F(GraphWindow, TheObjectWindowIsEmptyAndRemembersItsPlace) {
   settle();
   QMdiSubWindow* object = window_titled("Object");
   ASSERT_NE(object, nullptr);
-  auto obj = app_state().first("obj_flag");
+  auto obj = app_state().first(fact::obj_flag);
   ASSERT_TRUE(obj);
   EXPECT_EQ(main().document(obj->arg(0).as_int()), object);
   object->resize(object->width() + 40, object->height());
   settle();
-  auto remembered = screen_cfg().first(t::f("rect", {t::s("object"), t::any(), t::any()}));
-  if (!remembered) remembered = screen_cfg().first(t::f("commrect", {t::s("object"), t::any(), t::any()}));
+  auto remembered = screen_cfg().first(t::f(fact::rect, {t::s("object"), t::any(), t::any()}));
+  if (!remembered) remembered = screen_cfg().first(t::f(fact::commrect, {t::s("object"), t::any(), t::any()}));
   ASSERT_TRUE(remembered);
   object->close();
   settle();
-  EXPECT_FALSE(app_state().exists("obj_flag"));
-  EXPECT_TRUE(screen_cfg().exists(t::f("rect", {t::s("object"), t::any(), t::any()})) ||
-              screen_cfg().exists(t::f("commrect", {t::s("object"), t::any(), t::any()})));
+  EXPECT_FALSE(app_state().exists(fact::obj_flag));
+  EXPECT_TRUE(screen_cfg().exists(t::f(fact::rect, {t::s("object"), t::any(), t::any()})) ||
+              screen_cfg().exists(t::f(fact::commrect, {t::s("object"), t::any(), t::any()})));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <set>
 
 #include "import/report.h"
+#include "inference/trace_dialog.h"
 #include "records/db_files.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -41,14 +42,14 @@
 #include "shell/editor_menu.h"
 #include "shell/gui/codec.h"
 #include "shell/gui/program.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "terms/shared_state.h"
 #include "shell/windows.h"
+#include "support/dialogue_steps.h"
 #include "support/fresh_shell.h"
 #include "support/temp_dir.h"
+#include "terms/shared_state.h"
 
 namespace lumden::gui {
 namespace {
@@ -117,6 +118,7 @@ class DesktopTest : public lumden::testing::FreshShell {
       }
     });
     watchdog_->start(20);
+    set_dialogue_steps(&steps_);
     program_ = std::make_unique<Program>();
     started_ = program_->start();
     settle();
@@ -150,6 +152,7 @@ class DesktopTest : public lumden::testing::FreshShell {
   std::unique_ptr<QTimer> watchdog_;
   std::vector<std::string> boxes_;
   bool answer_yes_ = false;  // a yes/no box gets Yes, else every box is closed as cancelled
+  lumden::testing::TestSteps steps_;  // the program's until a test replaces one
   std::unique_ptr<Program> program_;
   bool started_ = false;
 };
@@ -213,7 +216,7 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
   EXPECT_FALSE(main().maximised());
 
   // The bars' rectangles are remembered once each, as the desktop gives them.
-  EXPECT_EQ(screen_cfg().count("rect"), 4u);
+  EXPECT_EQ(screen_cfg().count(fact::rect), 4u);
   auto toolbar = get_rect("toolbar", "normal");
   ASSERT_TRUE(toolbar);
   EXPECT_EQ(toolbar->rect, *program_->desktop().outer_rect(program_->desktop().tool_bar()));
@@ -318,13 +321,13 @@ TEST_F(DesktopTest, GoRunsTheSentenceAtTheCaretWhateverTheNotebookHolds) {
   EditorWindow* command = editor_titled("Command");
   ASSERT_NE(command, nullptr);
   std::vector<std::string> analysed;
-  shell_hooks().analyser.tokl = [&](int, const std::string& text) -> std::optional<Term> {
+  steps_.tokl = [&](int, const std::string& text) -> std::optional<Term> {
     analysed.push_back(text);
     return t::l({});
   };
-  shell_hooks().analyser.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
+  steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f(alt::n); };
   // The sentence with "stop" is not handled: the run stops in front of it.
-  shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
+  steps_.reaction = [](int, const std::string& text, const Term&) {
     return text.find("stop") == std::string::npos;
   };
   // An emoji is two UTF-16 units and one program byte; the Chinese letters
@@ -423,11 +426,11 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   QPointer<CommandDialog> alive(dlg);
   int parsed = 0;
   // The analyser's step presses Exit, as a user can while the run lets events through.
-  shell_hooks().analyser.parse = [&](const Term&) -> std::optional<Term> {
+  steps_.parse_as = [&](const Term&) -> std::optional<Term> {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
-    dialogue_state().add("edit_flag");
+    dialogue_state().add(fact::edit_flag);
     return std::nullopt;
   };
   editor_titled("Command")->editor()->setPlainText("Wait for me.");
@@ -545,14 +548,14 @@ TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
 }
 
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   QtDesktop& d = program_->desktop();
   // The step waits in the Trace dialog until its Continue is pressed.
   QTimer::singleShot(30, [&] {
     ASSERT_NE(d.trace_dialog(), nullptr);
     d.trace_dialog()->continue_button()->click();
   });
-  trace_step("first step");
+  inference::trace_step("first step");
   ASSERT_NE(d.trace_dialog(), nullptr);
   EXPECT_EQ(d.trace_dialog()->windowTitle(), "   Trace");
   EXPECT_TRUE(d.trace_dialog()->isVisible());
@@ -561,14 +564,14 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   // Break stops the run with the break and closes the dialog.
   QTimer::singleShot(30, [&] { d.trace_dialog()->break_button()->click(); });
   try {
-    trace_step("second step");
+    inference::trace_step("second step");
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 0);
   }
   settle();
   EXPECT_EQ(d.trace_dialog(), nullptr);
-  EXPECT_FALSE(dialogue_state().exists("dlg_continue_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::dlg_continue_flag));
 }
 
 TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
@@ -627,10 +630,19 @@ TEST_F(DesktopTest, TheShippedHelpFileShowsItsSections) {
   for (const char* section : {"Contents", "The dialogue: writing sentences", "The Command dialog", "The dictionary",
                               "Directories and file names", "The editor windows"})
     EXPECT_TRUE(text.contains(QString("\n") + section + "\n")) << section;
-  // The contents link to the sections.
-  view->scrollToAnchor("dictionary");
-  EXPECT_TRUE(view->document()->toHtml().contains("name=\"dictionary\"") ||
-              view->document()->toHtml().contains("id=\"dictionary\""));
+  // Every link of the file leads to a section the viewer knows.
+  const QString html = view->document()->toHtml();
+  std::string file_text;
+  ASSERT_TRUE(read_file(help_file, file_text));
+  int links = 0;
+  for (std::size_t at = 0; (at = file_text.find("href=\"#", at)) != std::string::npos; ++links) {
+    at += 7;
+    const QString id = QString::fromStdString(file_text.substr(at, file_text.find('"', at) - at));
+    EXPECT_TRUE(html.contains("name=\"" + id + "\"") || html.contains("id=\"" + id + "\"")) << id.toStdString();
+  }
+  EXPECT_GT(links, 0);
+  // The file is read as cp1251: the manual's other characters still show as written.
+  EXPECT_TRUE(text.contains(QString::fromUtf8("\"\u0401\" and \"\u0451\" stay different"))) << text.toStdString();
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowRunsTheStop) {
@@ -745,7 +757,7 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   EditorWindow* w = editor_titled("Editor");
   ASSERT_NE(w, nullptr);
   const std::string file = cwd() + "saved.txt";
-  app_state().add("edit_fname", {t::i(w->handle()), t::s(file)});
+  app_state().add(fact::edit_fname, {t::i(w->handle()), t::s(file)});
   w->editor()->insertPlainText("Kept on F2.");
   ASSERT_TRUE(w->editor()->document()->isModified());
   press(w, Qt::Key_F2);
@@ -772,7 +784,7 @@ TEST_F(EditorWindowTest, KeysOfTheEditorReachItsHandlerBeforeTheMainWindow) {
   w->menu_action(editor_id::kExit)->trigger();
   settle();
   EXPECT_EQ(editor_titled("Editor"), nullptr);
-  EXPECT_FALSE(app_state().exists("edit_fname"));
+  EXPECT_FALSE(app_state().exists(fact::edit_fname));
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
@@ -819,16 +831,15 @@ TEST_F(EditorWindowTest, FieldKeysOutsideALabelAreLeftToTheTextControl) {
   open_all();
   EditorWindow* w = editor_titled("Editor");
   ASSERT_NE(w, nullptr);
-  std::string asked;
-  shell_hooks().field_keys.show_link = [&](const std::string& field) { asked = field; };
+  // On a label the key is the core's: the field becomes curr_field for its link.
   w->editor()->setPlainText("#Title: x");
   w->set_caret(1);
   press(w, Qt::Key_F7, Qt::ControlModifier);
-  EXPECT_EQ(asked, "title");
-  asked.clear();
+  EXPECT_EQ(app_state().first(fact::curr_field), t::f(fact::curr_field, {t::s("title")}));
+  app_state().clear(fact::curr_field);
   w->set_caret(9);
   press(w, Qt::Key_F7, Qt::ControlModifier);
-  EXPECT_EQ(asked, "");
+  EXPECT_FALSE(app_state().exists(fact::curr_field));
 }
 
 TEST_F(EditorWindowTest, EditorsOpenInTheStoredFont) {

@@ -37,9 +37,9 @@ TEST_F(ProgressQt, BreakIsOfferedOnlyWhenTheWorkCanStopAndAsksItToStop) {
   auto buttons = d->findChildren<QPushButton*>();
   ASSERT_EQ(buttons.size(), 1);
   EXPECT_EQ(buttons.front()->text(), "&Break");
-  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::break_flag));
   buttons.front()->click();
-  EXPECT_TRUE(dialogue_state().exists("break_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::break_flag));
   ui.progress("", 0, 0);
   ui.progress_can_break(false);
   QApplication::processEvents();

@@ -68,7 +68,7 @@ class RecordDialogsQt : public lumden::testing::FreshShell {
     program_ = std::make_unique<Program>();
     ASSERT_TRUE(program_->start());
     settle();
-    app_state().replace_all(t::f("db_name", {t::s(cwd() + "books.dba")}));
+    app_state().replace_all(t::f(fact::db_name, {t::s(cwd() + "books.dba")}));
     for (const char* title : {"Dune", "Solaris", "Dhalgren"}) add_book(title);
   }
   void TearDown() override {
@@ -82,8 +82,8 @@ class RecordDialogsQt : public lumden::testing::FreshShell {
   static void add_book(const char* title) {
     records::OpenRecordFile file;
     rec_form().clear_all();
-    rec_form().assertz(t::f("type", {t::s("Book")}));
-    rec_form().assertz(t::f("value", {t::s("title"), t::s(title)}));
+    rec_form().assertz(t::f(fact::type, {t::s("Book")}));
+    rec_form().assertz(t::f(fact::value, {t::s("title"), t::s(title)}));
     records::add_rec();
     extdb::flush(DbSelector::bib);
   }
@@ -235,7 +235,7 @@ TEST_F(RecordDialogsQt, APictureIsDrawnScaledIntoTheObjectWindow) {
   QImage red(40, 20, QImage::Format_RGB32);
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(QString::fromStdString(cwd() + "red.png")));
-  app_state().replace_all(t::f("work_dir", {t::s(cwd())}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(cwd())}));
   ASSERT_TRUE(show_picture("red.png", 0));
   settle();
   EXPECT_EQ(text->windowTitle(), "Picture");

@@ -58,7 +58,7 @@ class SettingsDialogsQt : public lumden::testing::FreshState {
 };
 
 TEST_F(SettingsDialogsQt, SettImpShowsItsControlsAndStoresWhatTheUserSet) {
-  db_settings().add("imp_out_log_flag");
+  db_settings().add(fact::imp_out_log_flag);
   when_open([](SettingsDialogQt& d) {
     EXPECT_EQ(d.windowTitle(), "SettImp");
     EXPECT_EQ(d.button(ctl::kOk)->text(), "OK");

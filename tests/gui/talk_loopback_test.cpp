@@ -14,6 +14,7 @@
 #include <memory>
 #include <regex>
 
+#include "inference/answer_output.h"
 #include "shell/dialogue.h"
 #include "shell/gui/talk_sockets_qt.h"
 #include "shell/shell_fixture.h"
@@ -66,7 +67,7 @@ class TalkLoopback : public StartedProgram {
   bool shown(const std::string& text) {
     return wait_for([&] { return messages().find(text) != std::string::npos; });
   }
-  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::string answer_text() { return desk().editor_text(inference::answer_window()); }
 
   // Listens on a free port of the loopback and connects the peer to it.
   void serve(Peer& peer, const std::string& only_from = "127.0.0.1") {
@@ -125,7 +126,7 @@ TEST_F(TalkLoopback, ChatControlAndDisconnectWithAServer) {
 TEST_F(TalkLoopback, SplitAndMergedMessagesNeitherBreakNorLoseTheConnection) {
   Peer peer;
   serve(peer);
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   // Two control messages in one write arrive as one message: the first is
   // obeyed with the rest of the bytes in its argument text.
   peer.send("#msg(\"one\")#msg(\"two\")");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <regex>
 
+#include "inference/answer_output.h"
 #include "runtime/paths.h"
 #include "shell/dialogue.h"
 #include "shell/gui/talk_sockets_qt.h"
@@ -80,7 +81,7 @@ class TwoCopies : public StartedProgram {
   bool shown(const std::string& text) {
     return wait_for([&] { return messages().find(text) != std::string::npos; });
   }
-  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::string answer_text() { return desk().editor_text(inference::answer_window()); }
 
   std::unique_ptr<QtSocketLayer> layer_;
   int port_ = 0;

@@ -8,7 +8,6 @@
 
 #include "functions/args.h"
 #include "functions/install.h"
-#include "functions/services.h"
 #include "functions/table.h"
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -26,9 +25,9 @@ namespace {
 using functions::Arg;
 using inference::Live;
 
-Term ss(std::string_view s) { return t::f("s", {t::s(s)}); }
+Term ss(std::string_view s) { return t::f(alt::s, {t::s(s)}); }
 Term call_goal(std::string_view name, Terms args) {
-  return t::f("c", {t::s("fun"), t::l({t::f("fun", {t::s(name), t::l(std::move(args))})})});
+  return t::f(alt::c, {t::s("fun"), t::l({t::f(alt::fun, {t::s(name), t::l(std::move(args))})})});
 }
 
 class TimersQt : public lumden::testing::FreshState {
@@ -38,13 +37,10 @@ class TimersQt : public lumden::testing::FreshState {
     saved_ = inference::engine_services();
     set_ui(&ui_);
     functions::install_functions();
-    // No Command dialog of the shell: the tick proves the rule itself.
-    functions::function_services() = functions::FunctionServices{};
     kb::open_kb(DbSelector::kb, cwd() + "t.kbo", Place::in_file);
-    inference::install_prover();
     // ehandler("timer", Id) :- #seen(Id).
-    Term rule = t::f("c", {call_goal("ehandler", {ss("timer"), t::f("v", {t::s("Id")})}),
-                           call_goal("seen", {t::f("v", {t::s("Id")})})});
+    Term rule = t::f(alt::c, {call_goal("ehandler", {ss("timer"), t::f(alt::v, {t::s("Id")})}),
+                              call_goal("seen", {t::f(alt::v, {t::s("Id")})})});
     kb::insert_kb(1, "general", rule);
     functions::register_func("seen", [this](Live args) -> std::optional<Live> {
       auto a = functions::match(args, {Arg::integer()});
@@ -52,12 +48,11 @@ class TimersQt : public lumden::testing::FreshState {
       ticks_.push_back(functions::int_value((*a)[0]));
       return functions::empty_result();
     });
-    app_state().replace_all(t::f("commdlg_flag", {t::i(1)}));
+    app_state().replace_all(t::f(fact::commdlg_flag, {t::i(1)}));
   }
   void TearDown() override {
     functions::call_func("timer_off", inference::live_nil());
     functions::clear_functions();
-    functions::function_services() = functions::FunctionServices{};
     inference::set_engine_services(saved_);
     FreshState::TearDown();
   }
@@ -73,7 +68,7 @@ class TimersQt : public lumden::testing::FreshState {
 };
 
 TEST_F(TimersQt, ATickOfARealTimerProvesEhandler) {
-  const std::string id = call("timer_on", {t::f("i", {t::i(5)})});
+  const std::string id = call("timer_on", {t::f(alt::i, {t::i(5)})});
   ASSERT_NE(id, "fails");
   QElapsedTimer waited;
   waited.start();
@@ -84,11 +79,11 @@ TEST_F(TimersQt, ATickOfARealTimerProvesEhandler) {
 }
 
 TEST_F(TimersQt, TicksArriveDuringAWait) {
-  call("timer_on", {t::f("i", {t::i(5)})});
-  call("wait_t", {t::f("r", {t::r(0.3)})});
+  call("timer_on", {t::f(alt::i, {t::i(5)})});
+  call("wait_t", {t::f(alt::r, {t::r(0.3)})});
   EXPECT_EQ(call("wait", {}), "");
   EXPECT_FALSE(ticks_.empty());
-  EXPECT_FALSE(dialogue_state().exists("wait_flag1"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_flag1));
 }
 
 }  // namespace

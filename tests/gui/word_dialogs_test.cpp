@@ -33,7 +33,8 @@ class WordDialogsQt : public lumden::testing::FreshState {
     main_->show();
     QApplication::processEvents();
     task_ = Rect{0, 0, 1000, 600};
-    screen_cfg().add("rect", {t::s("task"), t::i(1), t::f("rct", {t::i(0), t::i(0), t::i(task_.right), t::i(task_.bottom)})});
+    screen_cfg().add(
+        fact::rect, {t::s("task"), t::i(1), t::f(alt::rct, {t::i(0), t::i(0), t::i(task_.right), t::i(task_.bottom)})});
     dialogs_ = std::make_unique<QtWordDialogs>(main_.get());
   }
   void TearDown() override {
@@ -158,7 +159,7 @@ TEST_F(WordDialogsQt, TheOneLineInputGivesTheTextOnOkAndNothingOnCancel) {
 }
 
 TEST_F(WordDialogsQt, WithoutATaskRectangleTheDialogsStillOpen) {
-  screen_cfg().clear("rect");
+  screen_cfg().clear(fact::rect);
   when_open<UnknownWordDialog>([](UnknownWordDialog& d) { d.continue_button()->click(); });
   EXPECT_EQ(dialogs_->unknown_word(), 2);
 }

@@ -137,7 +137,7 @@ const MvCase kMvCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Import, MultiValue, ::testing::ValuesIn(kMvCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Dates ------------------------------------------------------------------------
 

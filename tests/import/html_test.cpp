@@ -57,7 +57,7 @@ const HtmlCase kHtml[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Import, HtmlLines, ::testing::ValuesIn(kHtml),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The entity table shipped beside the program: the entities cp1251 holds
 // become their byte (a no-break space a blank), each once, so that an escaped

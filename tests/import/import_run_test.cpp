@@ -211,7 +211,7 @@ TEST_F(ImportRun, TheExportDirectionFindsNoSynonymAfterARun) {
 namespace lumden::testing {
 namespace {
 
-// The sample that the README offers for a first import.
+// The sample that the manual offers for a first import.
 TEST_F(ImportTest, TheShippedSampleImportsThreeRecords) {
   const std::string sample = std::string(LUMDEN_SOURCE_DIR) + "/tests/import/sample/";
   ASSERT_TRUE(db_settings().consult(sample + "sample.cfg").ok());

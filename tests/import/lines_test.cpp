@@ -71,7 +71,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Import, LineAnalysis, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The thesaurus facts that the empty-line cases need.
 class EmptyLineSynonyms : public ImportTest {};

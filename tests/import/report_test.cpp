@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReportKindTest,
                          ::testing::Values(Kind{1, "export_ascii.txt"}, Kind{2, "with_text.txt"},
                                            Kind{3, "without_text.txt"}, Kind{4, "table.txt"},
                                            Kind{5, "references.txt"}),
-                         [](const auto& info) { return std::string(info.param.golden).substr(0, 5); });
+                         [](const auto& test) { return std::string(test.param.golden).substr(0, 5); });
 
 // ---- The run -------------------------------------------------------------------------
 
@@ -439,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "repfield(\"title\")\n",
                   {{"year", "1999"}},
                   "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LayoutTest, TheTableHeaderIsWrittenOncePerRun) {
   settings("repfield(\"title\")\n");

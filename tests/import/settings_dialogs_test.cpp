@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ImportToggleTest,
                                            Toggle{"Empty line as field name", "imp_emplin_flag"},
                                            Toggle{"Records in separate files", "imp_sepfilrec_flag"},
                                            Toggle{"Add text separator to text", "imp_addtxtsep_flag"}),
-                         [](const auto& info) { return std::string(info.param.fact); });
+                         [](const auto& test) { return std::string(test.param.fact); });
 
 TEST_F(SettingsDialogTest, ImportFieldsAreStoredAsTyped) {
   for (const char* a : {"Start of field name", "", "not:", " ;", "OK"}) ui_.answer(a);

@@ -1,13 +1,16 @@
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "inference/answers.h"
 #include "prove_fixture.h"
+#include "runtime/output.h"
+#include "support/answer_window.h"
 
 namespace lumden::inference::testing {
 namespace {
 
-// The words of a sentence or part, as the fake writer gives them.
+// The words of a sentence or part, a blank before each.
 std::string words_of(const Term& t) {
   if (t.is("w", 4) && t.arg(0).is_str()) return " " + t.arg(0).as_str();
   std::string out;
@@ -34,31 +37,25 @@ Term travels(const Term& adv, Term type = t::f("s", {t::s("n")})) {
 }
 Term asked(const std::string& tag) { return travels(t::f("f", {t::s("Advm")}), t::f("q", {t::s(tag)})); }
 
+// The answers go into the answer file and the answer window of a fake desktop.
 class Adverbial : public ProofTest {
  protected:
   void SetUp() override {
     ProofTest::SetUp();
-    engine_services().write_sent = [](const Term& s) -> std::optional<std::string> { return words_of(s) + "."; };
-    answer_output().open = [this] { ++opened_; };
-    answer_output().close = [this] { ++closed_; };
-    answer_output().write = [this](const std::string& line) {
-      lines_ += line;
-      return true;
-    };
-    answer_output().write_sentterm = [](const Term& part) -> std::optional<std::string> { return words_of(part); };
+    window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
   }
   void TearDown() override {
-    answer_output() = AnswerOutput{};
+    window_.reset();
     ProofTest::TearDown();
   }
+  // The answer lines, from the answer file; the bracket is closed after them.
   std::string ask(const std::string& tag) {
-    lines_.clear();
     EXPECT_TRUE(query_kb(asked(tag)));
-    return lines_;
+    EXPECT_FALSE(io().is_open(Stream::ansfil));
+    return window_->answers();
   }
   void tell(const Term& adv) { store(fact(generic(travels(adv)))); }
-  std::string lines_;
-  int opened_ = 0, closed_ = 0;
+  std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
 };
 
 TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
@@ -73,15 +70,14 @@ TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
     tell(modifiers({modifier("north", "d")}));
     tell(modifiers({modifier("somehow", "unknown")}));
     tell(modifiers({modifier("slowly", "m"), modifier("fast", "m")}, 1));  // joined by "or"
-    tell(modifiers({modifier("carefully", "m", true)}));                   // "not carefully" (the fake writes no "not")
+    tell(modifiers({modifier("carefully", "m", true)}));                   // "not carefully"
     tell(modifiers({modifier("tomorrow", "t"), modifier("slowly", "m")}));
-    EXPECT_EQ(ask("amm"), " John travels fast.\n John travels carefully.\n John travels tomorrow slowly.\n");
+    EXPECT_EQ(ask("amm"), " John travels fast.\n John travels not carefully.\n John travels tomorrow, slowly.\n");
     EXPECT_TRUE(dialogue_state().exists("answer_flag"));
-    EXPECT_EQ(ask("amt"), " John travels today.\n John travels tomorrow slowly.\n");
+    EXPECT_EQ(ask("amt"), " John travels today.\n John travels tomorrow, slowly.\n");
     EXPECT_EQ(ask("amp"), " John travels here.\n John travels north.\n");
     EXPECT_EQ(ask("amd"), " John travels here.\n John travels north.\n");
   }
-  EXPECT_EQ(opened_, closed_);
 }
 
 TEST_F(Adverbial, NoPassingProofGivesOneEmptyLineAndNoFlag) {
@@ -111,19 +107,6 @@ TEST_F(Adverbial, TheReductionKeepsTheClassAndFailsForOr) {
   EXPECT_EQ(amtype_str("sa"), std::nullopt);
   EXPECT_TRUE(unify_amtype("p", "d"));
   EXPECT_FALSE(unify_amtype("m", "t"));
-}
-
-TEST_F(Adverbial, AQuestionDuringATellingTellsAnEmptyLineFirst) {
-  std::vector<std::string> told;
-  answer_output().tell_sent3 = [&](const std::string& s) { told.push_back(s); };
-  tell(modifiers({modifier("fast", "m")}));
-  ask("amm");
-  EXPECT_TRUE(told.empty());
-  dialogue_state().add("tell_flag");
-  ask("amm");
-  ask("s");
-  query_kb(travels(t::f("n"), t::f("q", {t::s("g")})));  // a yes/no question tells nothing
-  EXPECT_EQ(told, (std::vector<std::string>{"\n", "\n"}));
 }
 
 }  // namespace

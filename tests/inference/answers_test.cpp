@@ -1,14 +1,18 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "prove_fixture.h"
+#include "runtime/output.h"
+#include "support/answer_window.h"
 
 namespace lumden::inference::testing {
 namespace {
 
-// The words of a sentence or part, as the fake writer gives them.
+// The words of a sentence or part, a blank before each.
 std::string words_of(const Term& t) {
   if (t.is("w", 4) && t.arg(0).is_str()) return t.arg(0).as_str().empty() ? " " : " " + t.arg(0).as_str();
   if (t.is("i", 1) && t.arg(0).is_int()) return " " + std::to_string(t.arg(0).as_int());
@@ -23,48 +27,44 @@ std::string words_of(const Term& t) {
   return out;
 }
 
+// The answers go into the answer file and the answer window of a fake desktop.
 class Answers : public ProofTest {
  protected:
   void SetUp() override {
     ProofTest::SetUp();
-    engine_services().write_sent = [](const Term& s) -> std::optional<std::string> { return words_of(s) + "."; };
-    answer_output().open = [this] { ++opened_; };
-    answer_output().close = [this] { ++closed_; };
-    answer_output().write = [this](const std::string& line) {
-      lines_ += line;
-      return true;
-    };
-    answer_output().write_sentterm = [](const Term& part) -> std::optional<std::string> { return words_of(part); };
+    window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
   }
   void TearDown() override {
-    answer_output() = AnswerOutput{};
+    window_.reset();
     ProofTest::TearDown();
   }
   Term who(const std::string& verb, const std::string& base) {
     return sentence("?X", verb, base, "", t::f("q", {t::s("s")}));
   }
-  std::string lines_;
-  int opened_ = 0, closed_ = 0;
+  // The lines of the last answer, which the answer file holds.
+  std::string lines() const { return window_->answers(); }
+  // The answer bracket is closed and the screen is the output again.
+  static bool bracket_closed() { return !io().is_open(Stream::ansfil) && io().write_device() == Stream::screen; }
+  std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
 };
 
 TEST_F(Answers, FullAnswersOneLinePerProofAndAnEmptyLineForNone) {
   for (bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
-    lines_.clear();
     reopen(indexed);
     EXPECT_TRUE(query_kb(who("runs", "run")));
-    EXPECT_EQ(lines_, "\n");  // an empty knowledge base: one empty line
+    EXPECT_EQ(lines(), "\n");  // an empty knowledge base: one empty line
+    EXPECT_TRUE(bracket_closed());
     EXPECT_FALSE(dialogue_state().exists("answer_flag"));
     store(fact(generic(sentence("John", "runs", "run"))));
     store(fact(generic(sentence("John", "runs", "run"))));
     store(fact(generic(sentence("Mary", "swims", "swim"))));
-    lines_.clear();
     EXPECT_TRUE(query_kb(who("runs", "run")));
-    EXPECT_EQ(lines_, " John runs.\n John runs.\n");  // equal answers are not merged
+    EXPECT_EQ(lines(), " John runs.\n John runs.\n");  // equal answers are not merged
+    EXPECT_EQ(window_->text(), " John runs.\n");        // the window shows the last one
+    EXPECT_TRUE(bracket_closed());
     EXPECT_TRUE(dialogue_state().exists("answer_flag"));
   }
-  EXPECT_EQ(opened_, 4);
-  EXPECT_EQ(closed_, 4);
 }
 
 TEST_F(Answers, ShortAnswersGiveThePhraseAlone) {
@@ -72,23 +72,21 @@ TEST_F(Answers, ShortAnswersGiveThePhraseAlone) {
   dialogue_state().add("flag", {t::i(1), t::i(1)});
   EXPECT_EQ(full_short(), "short");
   EXPECT_TRUE(query_kb(who("swims", "swim")));
-  EXPECT_EQ(lines_, " Mary\n");
+  EXPECT_EQ(lines(), " Mary\n");
 }
 
 TEST_F(Answers, YesNoQuestionsAreProvedAndWriteNothing) {
   store(fact(generic(sentence("Mary", "swims", "swim"))));
   EXPECT_TRUE(query_kb(sentence("Mary", "swims", "swim", "", t::f("q", {t::s("g")}))));
   EXPECT_FALSE(query_kb(sentence("John", "swims", "swim", "", t::f("q", {t::s("g")}))));
-  EXPECT_EQ(lines_, "");
-  EXPECT_EQ(opened_, 0);
+  EXPECT_EQ(lines(), "");  // no answer file is made
 }
 
 TEST_F(Answers, TheAnswerStreamIsClosedWhenTheProofIsBroken) {
   store(fact(generic(sentence("Mary", "swims", "swim"))));
   dialogue_state().add("break_flag");
   EXPECT_EQ(run_error([&] { query_kb(who("swims", "swim")); }), err::kBreak);
-  EXPECT_EQ(opened_, 1);
-  EXPECT_EQ(closed_, 1);
+  EXPECT_TRUE(bracket_closed());
 }
 
 TEST_F(Answers, KnowAboutListsStatementsOnly) {
@@ -146,16 +144,14 @@ Term n_of(int k) { return t::f("i", {t::i(k)}); }
 TEST_F(Answers, HowManyAddsTheNumbersOfEveryProof) {
   for (bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
-    lines_.clear();
     reopen(indexed);
     const Term how_many = has_apples("John", t::f("f", {t::s("D")}), t::f("q", {t::s("doa")}));
     EXPECT_TRUE(query_kb(how_many));
-    EXPECT_EQ(lines_, "\n");  // nothing stored: one empty line
+    EXPECT_EQ(lines(), "\n");  // nothing stored: one empty line
     store(fact(generic(has_apples("John", det({n_of(3)})))));
     store(fact(generic(has_apples("John", det({n_of(2)})))));
-    lines_.clear();
     EXPECT_TRUE(query_kb(how_many));
-    EXPECT_EQ(lines_, " John has 5 apples.\n");
+    EXPECT_EQ(lines(), " John has 5 apples.\n");
   }
 }
 
@@ -172,9 +168,10 @@ TEST_F(Answers, AmountOperationsAndDeterminersWithoutNumbers) {
       {"mean", " John has 2 apples.\n"},   {"num", " 3 .\n"},
   };
   for (const Case& c : cases) {
-    lines_.clear();
+    open_ansstream();
     calc_amount(c.op, "D", q, new_env());
-    EXPECT_EQ(lines_, c.line) << c.op;
+    close_ansstream();
+    EXPECT_EQ(lines(), c.line) << c.op;
   }
 }
 

@@ -1,5 +1,5 @@
 // Arithmetic, string and logical expressions, with a registered stand-in
-// for the built-in functions, the record form and the proof.
+// for the built-in functions (the record form's "property" among them).
 #include <cmath>
 
 #include "inference/eval.h"
@@ -26,46 +26,6 @@ class Evaluation : public Engine {
       if (name == "property") return live(ss(property_value));
       return std::nullopt;
     };
-    s.str_strlist = [](const std::string& value) {
-      std::vector<std::string> members;
-      std::size_t at = 0;
-      while (at <= value.size()) {
-        std::size_t end = value.find(';', at);
-        if (end == std::string::npos) end = value.size();
-        std::string m = value.substr(at, end - at);
-        while (!m.empty() && m.front() == ' ') m.erase(0, 1);
-        while (!m.empty() && m.back() == ' ') m.pop_back();
-        if (!m.empty() || end < value.size()) members.insert(members.begin(), m);
-        at = end + 1;
-      }
-      return members;
-    };
-    s.compare_strlist = [](const std::vector<std::string>& patterns, const std::vector<std::string>& values) {
-      for (const std::string& p : patterns) {
-        bool found = false;
-        for (std::string v : values) {
-          for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-          std::string core = p;
-          bool lead = !core.empty() && core.front() == '*', trail = core.size() > 1 && core.back() == '*';
-          if (lead) core.erase(0, 1);
-          if (trail) core.pop_back();
-          if (p.empty()) found = true;
-          else if (v.empty()) continue;
-          else if (core.empty()) found = true;
-          else {
-            std::size_t at = v.find(core);
-            found = at != std::string::npos && (lead || at == 0) && (trail || at + core.size() == v.size());
-          }
-          if (found) break;
-        }
-        if (!found) return false;
-      }
-      return true;
-    };
-    s.prove = [this](const std::string& name, Live) {
-      proved.push_back(name);
-      return proof_result;
-    };
     set_engine_services(std::move(s));
   }
   void TearDown() override {
@@ -78,8 +38,6 @@ class Evaluation : public Engine {
   std::string var(Live env, const char* name) { return text(*emember_by_name(*own_string(name), env)); }
 
   std::map<std::string, int> calls;
-  std::vector<std::string> proved;
-  bool proof_result = true;
   std::string property_value = "Machine learning; AI";
 };
 
@@ -225,18 +183,12 @@ TEST_F(Evaluation, ComparisonsAndConnectives) {
 }
 
 TEST_F(Evaluation, ADisjunctionWhoseFirstPartHoldsNeverDecidesTheSecond) {
-  EXPECT_TRUE(holds(sc("o", {sc(">", {si(2), si(1)}), sc("s", {sa("x")})})));
-  EXPECT_TRUE(proved.empty());
-  EXPECT_TRUE(holds(sc("o", {sc(">", {si(1), si(2)}), sc("s", {sa("x")})})));
-  EXPECT_EQ(proved, (std::vector<std::string>{"s"}));
-  proof_result = false;
-  EXPECT_FALSE(holds(sc("fun", {sfun("beep")})));
-}
-
-TEST_F(Evaluation, WithoutTheProofAStatementConditionIsFalse) {
-  set_engine_services({});
-  EXPECT_FALSE(holds(sc("s", {sa("x")})));
-  EXPECT_FALSE(value(sfun("exp", {si(0)})));
+  // The second part is a function used as a condition, which the stand-in counts.
+  EXPECT_TRUE(holds(sc("o", {sc(">", {si(2), si(1)}), sc("fun", {sfun("seven")})})));
+  EXPECT_EQ(calls["seven"], 0);
+  EXPECT_TRUE(holds(sc("o", {sc(">", {si(1), si(2)}), sc("fun", {sfun("seven")})})));
+  EXPECT_EQ(calls["seven"], 1);
+  EXPECT_FALSE(holds(sc("fun", {sfun("beep")})));  // a function the table refuses: no proof
 }
 
 TEST_F(Evaluation, ArithmeticFaultsInAConditionStopTheRun) {

@@ -248,9 +248,9 @@ TEST_F(Bodies, MatchingTwoBodies) {
   Live env3 = new_env();
   static const std::string g = "G";  // a binding's name outlives it
   emember_by_name(g, env3);
-  auto bindings = [](Live env) {
+  auto bindings = [](Live e) {
     int n = 0;
-    for (Live p = deref(env); is_struct(p, Alt::cons); p = deref(slot(p, 1))) ++n;
+    for (Live p = deref(e); is_struct(p, Alt::cons); p = deref(slot(p, 1))) ++n;
     return n;
   };
   EXPECT_TRUE(unify_bodies(live(si(7)), sv("G"), env3));

@@ -58,7 +58,6 @@ class ProofTest : public Engine {
     set_ui(&ui_);
     indexing(false);
     kb::open_kb(DbSelector::kb, cwd() + "proof.kbo", Place::in_file);
-    install_prover();
   }
   void TearDown() override {
     set_engine_services(saved_);

@@ -2,46 +2,35 @@
 #include <vector>
 
 #include "kb/kb_file.h"
+#include "inference/trace_dialog.h"
 #include "prove_fixture.h"
+#include "runtime/desktop.h"
 #include "runtime/extdb.h"
+#include "support/fake_desktop.h"
 #include "terms/convert.h"
 
 namespace lumden::inference::testing {
 namespace {
 
-// The text of a generic sentence goal for the fake writer: its words.
-std::optional<std::string> fake_english(const Term& sent) {
-  if (sent.is("pred")) return std::nullopt;
-  std::string out;
-  std::vector<const Term*> todo{&sent};
-  while (!todo.empty()) {
-    const Term* t = todo.back();
-    todo.pop_back();
-    if (t->is("w", 4) && t->arg(0).is_str()) {
-      out += (out.empty() ? "" : " ") + t->arg(0).as_str();
-    } else if (t->is("v", 1) && t->arg(0).is_str()) {
-      out += (out.empty() ? "" : " ") + t->arg(0).as_str();
-    } else if (t->is_compound() || t->is_list()) {
-      const Terms& items = t->is_list() ? t->elements() : t->args();
-      for (auto it = items.rbegin(); it != items.rend(); ++it) todo.push_back(&*it);
-    }
-  }
-  return out + ".";
-}
-
+// The proof's trace, waiting in the Trace dialog of a fake desktop, where
+// the user presses Continue (or, at the line break_at_, Break) at once.
 class Trace : public ProofTest {
  protected:
   void SetUp() override {
     ProofTest::SetUp();
-    engine_services().write_sent = fake_english;
-    engine_services().trace_dialog = [this](bool wait) {
+    set_desktop(&desk_);
+    desk_.when_idle = [this] {
       EXPECT_TRUE(proof_running());  // what the shell refuses a second GO by
       lines_.push_back(ui_.messages());
-      waits_.push_back(wait && dialogue_state().exists("wait_click_flag"));
-      if (wait && break_at_ == static_cast<int>(waits_.size())) dialogue_state().add("break_flag");
-      dialogue_state().retract(t::f("wait_click_flag"));  // Continue
+      waits_.push_back(dialogue_state().exists("wait_click_flag"));
+      if (break_at_ == static_cast<int>(waits_.size())) dialogue_state().add("break_flag");
+      trace_continue();
     };
     dialogue_state().add("trace_flag");
+  }
+  void TearDown() override {
+    set_desktop(nullptr);
+    ProofTest::TearDown();
   }
   // The trace lines written, each marked (w) when it waited.
   std::vector<std::string> trace() {
@@ -67,6 +56,7 @@ class Trace : public ProofTest {
     }
     return out;
   }
+  lumden::testing::FakeDesktop desk_;
   std::vector<std::string> lines_;
   std::vector<bool> waits_;
   int break_at_ = 0;
@@ -76,12 +66,12 @@ TEST_F(Trace, SentenceGoalShowsSampleOutputAgainAndEmpty) {
   store(fact(generic(sentence("John", "runs", "run"))));
   store(fact(generic(sentence("John", "runs", "run"))));
   EXPECT_EQ(proofs(generic(sentence("John", "runs", "run"))).size(), 2u);
-  EXPECT_EQ(trace(), (std::vector<std::string>{"Sample: John runs. (w)", "Output: John runs. (w)", "Again: John runs.",
-                                               "Output: John runs. (w)", "Again: John runs.",
-                                               "Empty: John runs. (w)"}));
+  EXPECT_EQ(trace(), (std::vector<std::string>{"Sample:  John runs. (w)", "Output:  John runs. (w)", "Again:  John runs.",
+                                               "Output:  John runs. (w)", "Again:  John runs.",
+                                               "Empty:  John runs. (w)"}));
   ui_.clear_messages();
   EXPECT_TRUE(proofs(generic(sentence("Mary", "runs", "run"))).empty());
-  EXPECT_EQ(trace(), (std::vector<std::string>{"Sample: Mary runs. (w)", "Empty: Mary runs. (w)"}));
+  EXPECT_EQ(trace(), (std::vector<std::string>{"Sample:  Mary runs. (w)", "Empty:  Mary runs. (w)"}));
 }
 
 TEST_F(Trace, OtherGoalsShowTryAndSuccessOrFailAndGiveOneResult) {
@@ -94,10 +84,10 @@ TEST_F(Trace, OtherGoalsShowTryAndSuccessOrFailAndGiveOneResult) {
   ui_.clear_messages();
   engine_services().func = [](const std::string&, Live) -> std::optional<Live> { return std::nullopt; };
   EXPECT_TRUE(proofs(sc("fun", {sfun("beep")})).empty());
-  EXPECT_EQ(trace(), (std::vector<std::string>{"Try: . (w)", "Fail: ."}));
+  EXPECT_EQ(trace(), (std::vector<std::string>{"Try:  #beep() (w)", "Fail:  #beep()"}));
   ui_.clear_messages();
   EXPECT_EQ(proofs(sc("l", {sc(">", {si(2), si(1)})})).size(), 1u);
-  EXPECT_EQ(trace(), (std::vector<std::string>{"Sample: . (w)", "Logical expression is true."}));
+  EXPECT_EQ(trace(), (std::vector<std::string>{"Sample:  2 > 1 (w)", "Logical expression is true."}));
 }
 
 TEST_F(Trace, OffWritesNothingAndGivesEveryResult) {
@@ -148,12 +138,11 @@ TEST_F(Solving, DoItRuleAppendsItsHeadToTheCurrentChain) {
 }
 
 TEST_F(Solving, ChainRunWritesTheHeadAndStoresNothing) {
-  engine_services().write_sent = fake_english;
   const Term conclusion = sentence("John", "wins", "win");
   store(rule(generic(conclusion), body_of(sentence("we", "do", "do", "it"))));
   dialogue_state().add("run_chain_flag");
   EXPECT_EQ(proofs(generic(conclusion)).size(), 1u);
-  EXPECT_EQ(ui_.messages(), "\nJohn wins.");
+  EXPECT_EQ(ui_.messages(), "\n John wins.");
   EXPECT_TRUE(chain("sol").empty());
 }
 

@@ -46,9 +46,11 @@ std::map<std::string, std::string> layered() {
        "target_link_libraries(lumden_gui PUBLIC lumden_shell Qt6::Widgets)\n"},
       {"runtime/term.h", "#pragma once\n"},
       {"terms/shared_state.h", "#include \"runtime/term.h\"\n"},
-      {"kb/store.cpp", "#include \"kb/store.h\"\n#include \"store_detail.h\"\n#include \"runtime/term.h\"\n"},
-      {"shell/hooks.h", "#include \"kb/store.h\"\n#include <functional>\n"},
-      {"shell/gui/window.cpp", "#include <QWidget>\n#include \"shell/hooks.h\"\n#include \"runtime/term.h\"\n"},
+      {"kb/store.cpp",
+       "#include \"kb/store.h\"\n#include \"store_detail.h\"\n#include \"runtime/term.h\"\n"
+       "#include \"terms/shared_state.h\"\n"},
+      {"shell/menu.h", "#include \"kb/store.h\"\n#include <functional>\n"},
+      {"shell/gui/window.cpp", "#include <QWidget>\n#include \"shell/menu.h\"\n#include \"runtime/term.h\"\n"},
   };
 }
 
@@ -141,9 +143,45 @@ TEST(LibraryGraph, EveryBreachIsNamedWithItsFileAndLine) {
             }));
 }
 
+TEST(LibraryGraph, ADependencyThatNoFileOfTheLibraryIncludesFails) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> changed;  // files replaced or added
+    Lines problems;
+  };
+  const Case cases[] = {
+      {"a dependency nothing includes",
+       {{"kb/CMakeLists.txt", "lumden_module(kb DEPS lumden_terms lumden_runtime lumden_shell_less)\n"},
+        {"shell_less/CMakeLists.txt", "lumden_module(shell_less DEPS lumden_runtime)\n"},
+        {"shell_less/x.h", "#include \"runtime/term.h\"\n"}},
+       {"kb/CMakeLists.txt: kb depends on shell_less, but no file of kb includes a header of shell_less"}},
+      // What a dependency's headers include is not a use of the includer's own.
+      {"reached only through another dependency's headers",
+       {{"shell/CMakeLists.txt", "lumden_module(shell DEPS lumden_kb lumden_terms)\nadd_subdirectory(gui)\n"}},
+       {"shell/CMakeLists.txt: shell depends on terms, but no file of shell includes a header of terms"}},
+      // The desktop's files are the desktop's, not the shell's.
+      {"included only by a library of a folder below",
+       {{"shell/menu.h", "#include <functional>\n"},
+        {"shell/gui/window.cpp", "#include \"shell/menu.h\"\n#include \"kb/store.h\"\n"}},
+       {"shell/CMakeLists.txt: shell depends on kb, but no file of shell includes a header of kb"}},
+      // A bare name is a file beside the includer, whatever its name.
+      {"a bare include is no use",
+       {{"terms/shared_state.h", "#include \"term.h\"\n"}},
+       {"terms/CMakeLists.txt: terms depends on runtime, but no file of terms includes a header of runtime"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto files = layered();
+    for (const auto& [name, text] : c.changed) files[name] = text;
+    Tree tree(files);
+    EXPECT_EQ(check(tree.src()), c.problems);
+  }
+}
+
 TEST(LibraryGraph, ACycleInTheDependenciesFails) {
   auto files = layered();
   files["terms/CMakeLists.txt"] = "lumden_module(terms DEPS lumden_runtime lumden_shell)\n";
+  files["terms/cycle.cpp"] = "#include \"shell/menu.h\"\n";
   Tree tree(files);
   EXPECT_EQ(check(tree.src()), (Lines{"the libraries depend on each other in a cycle: shell -> kb -> terms -> shell"}));
 }
@@ -151,15 +189,17 @@ TEST(LibraryGraph, ACycleInTheDependenciesFails) {
 TEST(LibraryGraph, TheProgramKeepsToItsGraph) {
   const fs::path src = fs::path(LUMDEN_SOURCE_DIR) / "src";
   EXPECT_EQ(check(src), Lines{});
-  // The order the overview gives: the store below the proof, the proof below
-  // the reactions, the scripts above both, the shell above everything.
+  // The order the code keeps: the words below the grammar and the writer,
+  // the store and the writer below the proof and its answers, the scripts on
+  // the proof, the reactions on the scripts, the record file below the
+  // functions and the import, the shell above everything.
   const Graph g = read_graph(src);
   EXPECT_FALSE(find_cycle(g));
   const std::pair<const char*, const char*> below[] = {
-      {"runtime", "terms"},    {"terms", "dictionary"}, {"dictionary", "analyser"}, {"analyser", "writer"},
-      {"writer", "kb"},        {"kb", "inference"},     {"inference", "reactions"}, {"reactions", "scripts"},
-      {"scripts", "functions"}, {"terms", "records"},    {"records", "import"},      {"functions", "shell"},
-      {"import", "shell"},     {"shell", "gui"},
+      {"runtime", "terms"},      {"terms", "dictionary"},   {"dictionary", "analyser"}, {"analyser", "writer"},
+      {"dictionary", "kb"},      {"kb", "inference"},       {"writer", "inference"},    {"inference", "scripts"},
+      {"scripts", "reactions"},  {"reactions", "functions"}, {"terms", "records"},      {"records", "import"},
+      {"records", "functions"},  {"functions", "shell"},    {"import", "shell"},        {"shell", "gui"},
   };
   for (const auto& [lower, upper] : below) {
     EXPECT_TRUE(closure(g, upper).count(lower)) << upper << " must stand on " << lower;

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "inference/trace_dialog.h"
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/commands.h"
 #include "reactions/contents.h"
 #include "runtime/term_text.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -17,107 +19,86 @@ constexpr const char* kNoReaction = "\n No reaction for this sentence.";
 
 class Commands : public ReactionTest {
  protected:
-  void SetUp() override {
-    ReactionTest::SetUp();
-    ScriptServices& s = script_services();
-    s.exe_call = [this](int offset, const std::string& name) {
-      return log("exe_call " + std::to_string(offset) + " " + name);
-    };
-    s.sel_assign = [this](const std::string& var, const Term& e) { return log("sel_assign " + var + " " + term_text(e)); };
-    s.put_proc_vars = [this](const std::string& block, const std::string& type, const Term& tokens) {
-      return log("put_proc_vars [" + block + "] " + type + " " + term_text(tokens));
-    };
-    s.exe_behav = [this](const Term& tokens) { return log("exe_behav " + term_text(tokens)); };
-    s.run_chapt = [this](const Term&) { return log("run_chapt"); };
-    s.get_bkgr_id = [this] {
-      log("get_bkgr_id");
-      return std::string("7");
-    };
-    s.exe_solve = [this](const Term&, const std::string& id) { return log("exe_solve " + id); };
-    s.exe_end_probl = [this](const Term&) { return log("exe_end_probl"); };
-    s.exe_block = [this](const Term&) { return log("exe_block"); };
-    s.exe_end_block = [this](const Term&) { return log("exe_end_block"); };
-    s.exe_block1 = [this](const Term& tokens) { return log("exe_block1 " + term_text(tokens)); };
-    s.exe_end_block1 = [this](const Term& tokens) { return log("exe_end_block1 " + term_text(tokens)); };
-    s.run_chain = [this](const std::string& chain) { return log("run_chain " + chain); };
-  }
-  void TearDown() override {
-    command_output() = CommandOutput{};
-    ReactionTest::TearDown();
-  }
-  bool log(const std::string& call) {
-    calls_.push_back(call);
-    return handlers_succeed_;
-  }
   // The sentence typed with blanks before it, as the dialogue hands it on.
   std::string say_at(int blanks, const std::string& text) {
     ui_.clear_messages();
     reaction(blanks, text, read(text));
     return ui_.messages();
   }
-  std::vector<std::string> calls_;
-  bool handlers_succeed_ = true;
+  // The facts of the kinds, in table order, as text.
+  std::string facts(std::initializer_list<FactKind> kinds) {
+    std::string out;
+    for (const FactKind& kind : kinds)
+      for (const Term& f : dialogue_state().all(kind)) out += (out.empty() ? "" : " ") + term_text(f);
+    return out;
+  }
 };
 
-TEST_F(Commands, EachCaseCallsItsHandlerWithItsArguments) {
+// Each case hands its command to the scripts' handler with its arguments:
+// each row starts from a fresh dialogue state, types what it needs first,
+// then the command, and shows what the handler left.
+TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
+  kb::insert_kb(0, "Chain1", t::f(alt::s, {read("John is a teacher.")}));
+  kb::insert_kb(0, "story", t::f(alt::c, {head_of("Mary is a doctor."), t::f(alt::a, {t::s("true")})}));
   struct Case {
-    const char* text;
-    std::vector<std::string> calls;
+    const char* before;  // typed first, "" for nothing
+    const char* text;    // typed behind 3 blanks
+    std::initializer_list<FactKind> kinds;  // the facts the row looks at
+    const char* facts;
+    const char* messages;
   } cases[] = {
-      {"call: \"Sub1\".", {"exe_call 16 sub1"}},  // 13 characters and 3 blanks, the name lower-cased
-      {"@X := @X + 1.", {"sel_assign @X c(\"+\",[v(\"@X\"),i(1)])"}},
-      {"variables: \"real\", @X, @Y.", {"put_proc_vars [] real [comma,v(\"@X\"),comma,v(\"@Y\")]"}},
-      {"behavior: \"on\", \"chain1\".", {"exe_behav [s(\"on\"),comma,s(\"chain1\")]"}},
-      {"solve problem: \"p1\".", {"get_bkgr_id", "exe_solve 7"}},
-      {"end problem: \"p1\".", {"exe_end_probl"}},
-      {"start block: \"cycle\".", {"exe_block"}},
-      {"block: \"subroutine\", \"s1\".", {"exe_block1 [s(\"subroutine\"),comma,s(\"s1\")]"}},
-      {"end block: \"cycle\".", {"exe_end_block"}},
-      {"end block: \"subroutine\".", {"exe_end_block1 [s(\"subroutine\")]"}},
-      {"use chapter: \"c1\".", {"run_chapt"}},
-      {"run: \"Chain1\".", {"run_chain Chain1"}},  // the chain name unchanged
+      // The way back is 13 characters and 3 blanks; the name lower-cased.
+      {"", "call: \"Sub1\".", {fact::ret_sub_pos, fact::call_flag}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
+      {"", "variables: \"real\" \"@X\".", {fact::proc_var}, "proc_var(\"\",\"@X\",r(0.0))", ""},
+      {"variables: \"real\" \"@X\".", "@X := @X + 1.", {fact::proc_var}, "proc_var(\"\",\"@X\",r(1.0))", ""},
+      {"", "block: \"subroutine\" \"S2\".", {fact::sub_pos}, "sub_pos(\"s2\",0)", ""},
+      {"", "block: \"compile to\" \"A\".", {fact::block_flag, fact::cur_chain},
+       "block_flag(\"comp\") cur_chain(\"A\")", ""},
+      {"block: \"compile to\" \"A\".", "end block: \"compile\".", {fact::block_flag, fact::cur_chain}, "", ""},
+      {"", "start block: \"cycle\"; \"@I\"; \"1\"; \"1\"; @I < 4.", {fact::block_flag}, "block_flag(\"cyc @I\")", ""},
+      {"", "start block: \"chapter\"; \"C1\"; John is a teacher.", {fact::block_flag1},
+       "block_flag1(\"chapt\",\"C1\")", ""},
+      {"start block: \"chapter\"; \"C1\"; John is a teacher.", "end block: \"chapter\"; \"C1\".",
+       {fact::block_flag1}, "", ""},
+      {"", "solve problem: \"p1\".", {fact::probl_id0}, "probl_id0(\"p1\",\"1\")", ""},
+      {"solve problem: \"p1\".", "end problem: \"p1\".", {fact::probl_id0, fact::probl_id}, "",
+       "\nI don't see a problem in p1.\n Can't find solution: p1.\n Can't solve problem: p1."},
+      {"", "run: \"Chain1\".", {fact::cur_chain, fact::run_chain_flag}, "", "\nAccepted."},  // the chain name unchanged
+      {"", "use chapter: \"story\".", {fact::cur_chain, fact::tell_flag}, "", ""},
+      {"", "behavior: \"on\" \"Chain1\".", {fact::edit_flag}, "edit_flag", "\nAccepted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    calls_.clear();
-    EXPECT_EQ(say_at(3, c.text), "");
-    EXPECT_EQ(calls_, c.calls);
-    // Only the behaviour command stops the dialogue after it.
-    EXPECT_EQ(dialogue_state().exists("edit_flag"), std::string(c.text).starts_with("behavior"));
-    dialogue_state().clear("edit_flag");
-    EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+    dialogue_state().clear_all();
+    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+    if (*c.before) say(c.before);
+    clear_answers();
+    EXPECT_EQ(say_at(3, c.text), c.messages);
+    EXPECT_EQ(facts(c.kinds), c.facts);
+    EXPECT_EQ(answers(), std::string(c.text).starts_with("use chapter") ? "\n MARY is doctor.\n" : "");  // told
+    EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
   }
 }
 
 TEST_F(Commands, AWrongShapeOrAFailingHandlerIsNoReaction) {
-  for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3."}) {
+  for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3.", "behavior: \"on\" \"nowhere\".",
+                           "start block: \"cycle\"."}) {
     SCOPED_TRACE(text);
-    calls_.clear();
-    EXPECT_EQ(say(text), kNoReaction);
-    EXPECT_TRUE(calls_.empty());
-  }
-  handlers_succeed_ = false;
-  for (const char* text : {"run: \"chain1\".", "behavior: \"on\".", "start block: \"cycle\"."}) {
-    SCOPED_TRACE(text);
-    dialogue_state().clear("edit_flag");
+    dialogue_state().clear(fact::edit_flag);
     EXPECT_EQ(say(text), kNoReaction);
   }
-  // Without the scripts every handler fails.
-  script_services() = ScriptServices{};
-  EXPECT_EQ(say("run: \"chain1\"."), kNoReaction);
-  EXPECT_EQ(say("@X := 1."), kNoReaction);
 }
 
 TEST_F(Commands, RememberStoresAStatementInGeneralAndARuleIsNoReaction) {
-  dialogue_state().add("kb_section", {t::s("present")});
+  dialogue_state().add(fact::kb_section, {t::s("present")});
   EXPECT_EQ(say("remember: John likes Mary."), "\nAccepted.");
   const std::vector<Term> general = chain("general");
   ASSERT_EQ(general.size(), 1u);
-  EXPECT_EQ(general[0], t::f("c", {head_of("John likes Mary."), t::f("a", {t::s("true")})}));
+  EXPECT_EQ(general[0], t::f(alt::c, {head_of("John likes Mary."), t::f(alt::a, {t::s("true")})}));
   // A rule has no stored form as a statement (typed, the whole sentence
   // reads as a rule, so the command is made here).
   ui_.clear_messages();
-  reaction(0, "", t::f("comm", {t::s("remember"), read("John likes Mary if Mary likes John.")}));
+  reaction(0, "", t::f(alt::comm, {t::s("remember"), read("John likes Mary if Mary likes John.")}));
   EXPECT_EQ(ui_.messages(), kNoReaction);
   EXPECT_EQ(say("remember:."), kNoReaction);
   EXPECT_EQ(chain("general").size(), 1u);
@@ -131,16 +112,16 @@ TEST_F(Commands, ForgetCountsWhatItDeleted) {
 
 TEST_F(Commands, WriteGoesThroughTheLineWriter) {
   EXPECT_EQ(say("write: John likes Mary."), "\n JOHN likes MARY.");
-  std::vector<std::string> lines;
-  command_output().cond_write = [&](const std::string& line) { lines.push_back(line); };
+  // Routed to the answer: the line goes into the answer file and window.
+  dialogue_state().add(fact::write_to, {t::s("answer")});
   EXPECT_EQ(say("write: John likes Mary."), "");
-  EXPECT_EQ(lines, (std::vector<std::string>{" JOHN likes MARY."}));
+  EXPECT_EQ(window(), "\n JOHN likes MARY.");
   EXPECT_EQ(say("write:."), kNoReaction);
 }
 
 TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
-  dialogue_state().add("trace_flag");
-  inference::engine_services().trace_dialog = [](bool) { dialogue_state().clear("wait_click_flag"); };
+  dialogue_state().add(fact::trace_flag);
+  desk().when_idle = [] { inference::trace_continue(); };
   EXPECT_EQ(say("remember: John likes Mary."),
             "\nTry:  remember: JOHN likes MARY.\nSuccess:  remember: JOHN likes MARY.\nAccepted.");
   // The shape of "contents:" is tested after the "Try: " line.
@@ -151,9 +132,9 @@ TEST_F(Commands, TheTraceFramesACommandBeforeItsReply) {
 // blanks further in, and a chapter that uses itself listed once.
 TEST_F(Commands, ContentsListsTheChaptersUsedAndEndsOnACycle) {
   auto use = [&](const char* name) {
-    return t::f("s", {read(std::string("use chapter: \"") + name + "\".")});
+    return t::f(alt::s, {read(std::string("use chapter: \"") + name + "\".")});
   };
-  auto statement = [&](const char* text) { return t::f("c", {head_of(text), t::f("a", {t::s("true")})}); };
+  auto statement = [&](const char* text) { return t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}); };
   kb::insert_kb(0, "c1", statement("John likes Mary."));
   kb::insert_kb(0, "c1", use("c2"));
   kb::insert_kb(0, "c1", statement("Mary likes John."));  // not a first entry: no line
@@ -162,10 +143,10 @@ TEST_F(Commands, ContentsListsTheChaptersUsedAndEndsOnACycle) {
   kb::insert_kb(0, "c3", statement("Mary is a teacher."));
   kb::insert_kb(0, "c3", use("c2"));
   EXPECT_EQ(say("contents: \"c1\"."), "\nOK.");
-  EXPECT_EQ(answers_, "\n     JOHN likes MARY.\n         MARY is teacher.");
-  answers_.clear();
+  EXPECT_EQ(answers(), "\n     JOHN likes MARY.\n         MARY is teacher.");
+  clear_answers();
   EXPECT_EQ(say("contents: \"nothing\"."), "\nOK.");
-  EXPECT_EQ(answers_, "");
+  EXPECT_EQ(answers(), "");
 }
 
 }  // namespace

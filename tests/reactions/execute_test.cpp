@@ -22,8 +22,10 @@ namespace {
 class Execute : public ReactionTest {
  protected:
   std::string run(const std::string& text) { return execute(read(text)); }
+  // The machine's one goal turns it off again: it stops after its first pass.
+  void turn_off_after_one_pass() { kb::insert_kb(0, "goals", t::f(alt::s, {read("turn off virtual machine.")})); }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
-  bool has(const char* kind) { return dialogue_state().exists(kind); }
+  bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
 };
 
 // One sentence for each case, in the order of the cases, each with its
@@ -31,10 +33,7 @@ class Execute : public ReactionTest {
 // rows before them did.
 TEST_F(Execute, EveryCaseGivesItsReply) {
   ui_.answer("Cancel");  // the erase question
-  script_services().run_vm = [] {
-    out("\n(the machine runs)");
-    return true;
-  };
+  turn_off_after_one_pass();
   struct Row {
     const char* sentence;
     const char* reply;
@@ -66,16 +65,15 @@ TEST_F(Execute, EveryCaseGivesItsReply) {
       {"dance.", "Now I can't execute this action."},
   };
   for (const Row& row : rows) EXPECT_EQ(run(row.sentence), row.reply) << row.sentence;
-  EXPECT_NE(ui_.messages().find("\nStarting virtual machine 1.0.\n(the machine runs)"), std::string::npos)
-      << ui_.messages();
+  EXPECT_NE(ui_.messages().find("\nStarting virtual machine 1.0.\nOK."), std::string::npos) << ui_.messages();
 }
 
 TEST_F(Execute, CalculateFoldsTheNumbersOfEveryProof) {
   say("John has 3 apples.");
   say("John has 5 apples.");
-  answers_.clear();
+  clear_answers();
   EXPECT_EQ(run("calculate #mean(@X); John has @X apples."), "OK.");
-  EXPECT_EQ(answers_, " JOHN has 4 apples.\n");
+  EXPECT_EQ(answers(), " JOHN has 4 apples.\n");
 }
 
 TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
@@ -88,18 +86,19 @@ TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
   run("turn on sound.");
   run("turn on object.");
   run("remember the forecast.");
-  EXPECT_TRUE(has("beep_flag") && has("object_flag") && has("remem_forec_flag"));
+  EXPECT_TRUE(has(fact::beep_flag) && has(fact::object_flag) && has(fact::remem_forec_flag));
   for (const char* off : {"turn off trace.", "turn off conscience.", "turn off sound.", "turn off object.",
                           "forget the forecast."})
     EXPECT_EQ(run(off), "OK.") << off;
-  for (const char* kind : {"trace_flag", "conscience_flag", "beep_flag", "object_flag", "remem_forec_flag"})
-    EXPECT_FALSE(has(kind)) << kind;
+  for (const FactKind& kind :
+       {fact::trace_flag, fact::conscience_flag, fact::beep_flag, fact::object_flag, fact::remem_forec_flag})
+    EXPECT_FALSE(has(kind)) << kind.text();
   // Short answers: flag(1, 1) on and off; "off" has no form of its own.
   run("turn on short answers.");
-  EXPECT_TRUE(dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})));
+  EXPECT_TRUE(dialogue_state().exists(t::f(fact::flag, {t::i(1), t::i(1)})));
   EXPECT_EQ(run("turn off short answers."), "Now I can't execute this action.");
   run("turn on full answers.");
-  EXPECT_FALSE(dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})));
+  EXPECT_FALSE(dialogue_state().exists(t::f(fact::flag, {t::i(1), t::i(1)})));
 }
 
 TEST_F(Execute, RunControl) {
@@ -110,83 +109,75 @@ TEST_F(Execute, RunControl) {
   EXPECT_EQ(count("pause_flag"), 0);
   // Stop outside a run ends the dialogue's pass; inside a run it ends the run.
   run("stop.");
-  EXPECT_TRUE(has("edit_flag"));
-  EXPECT_FALSE(has("stop_flag"));
-  dialogue_state().clear("edit_flag");
-  dialogue_state().add("run_chain_flag");
+  EXPECT_TRUE(has(fact::edit_flag));
+  EXPECT_FALSE(has(fact::stop_flag));
+  dialogue_state().clear(fact::edit_flag);
+  dialogue_state().add(fact::run_chain_flag);
   run("stop.");
-  EXPECT_TRUE(has("stop_flag"));
-  EXPECT_FALSE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::stop_flag));
+  EXPECT_FALSE(has(fact::edit_flag));
   // The first case that any verb matches takes the sentence.
-  dialogue_state().clear("stop_flag");
+  dialogue_state().clear(fact::stop_flag);
   EXPECT_EQ(run("stop and pause."), "Stop.");
-  EXPECT_FALSE(has("pause_flag"));
+  EXPECT_FALSE(has(fact::pause_flag));
 }
 
 TEST_F(Execute, VirtualMachine) {
+  turn_off_after_one_pass();
   // Already running: no second machine.
-  int runs = 0;
-  script_services().run_vm = [&] {
-    ++runs;
-    return true;
-  };
-  vm_state().add("vm_flag");
+  vm_state().add(fact::vm_flag);
   EXPECT_EQ(run("turn on virtual machine."), "Virtual machine 1.0 is already running.");
-  EXPECT_EQ(runs, 0);
-  vm_state().clear("vm_flag");
+  EXPECT_EQ(ui_.messages(), "");
+  vm_state().clear(fact::vm_flag);
   // Stopped while not running: the flag waits for the next start, which runs.
   EXPECT_EQ(run("turn off virtual machine."), "OK.");
-  EXPECT_TRUE(vm_state().exists("stop_vm_flag"));
+  EXPECT_TRUE(vm_state().exists(fact::stop_vm_flag));
   EXPECT_EQ(run("turn on virtual machine."), "Virtual machine 1.0 is stopped.");
-  EXPECT_EQ(runs, 1);
-  // Without the machine the sentence goes on to the later cases.
-  script_services().run_vm = nullptr;
-  ui_.clear_messages();
-  EXPECT_EQ(run("turn on virtual machine."), "Now I can't execute this action.");
-  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_EQ(ui_.messages(), "\nStarting virtual machine 1.0.\nOK.");
+  EXPECT_FALSE(vm_state().exists(fact::vm_flag));
 }
 
 TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
   write_file(cwd() + "answer.txt", "an earlier answer\n");
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_ = "something else";
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  set_window("something else");
   EXPECT_EQ(run("add answers."), "OK.");
-  EXPECT_EQ(window_, "an earlier answer\n");
+  EXPECT_EQ(window(), "an earlier answer\n");
   run("add answer.");
   EXPECT_EQ(count("add_flag"), 2);
   EXPECT_EQ(run("overwrite answer."), "OK.");
-  EXPECT_FALSE(has("add_flag"));
+  EXPECT_FALSE(has(fact::add_flag));
   // A second object, or a subject, is not the exact form.
   EXPECT_EQ(run("add answer and question."), "Now I can't execute this action.");
-  EXPECT_FALSE(has("add_flag"));
+  EXPECT_FALSE(has(fact::add_flag));
 }
 
 TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_open_ = false;
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  close_window();
   EXPECT_EQ(run("add answer."), "OK.");
-  EXPECT_TRUE(has("add_flag"));
+  EXPECT_TRUE(has(fact::add_flag));
 }
 
 TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("ansfile")}));
-  window_ = "an old answer";
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  set_window("an old answer");
   // Nothing is offered: no combination, the reply all the same.
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "OK.");
-  EXPECT_EQ(window_, "");
+  EXPECT_EQ(window(), "");
   // Without an answer window the case fails and the sentence goes on.
-  window_open_ = false;
+  close_window();
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "Now I can't execute this action.");
 }
 
 class Erase : public Execute {
  protected:
   void store_statement(const std::string& text) {
-    kb::insert_kb(1, "general", t::f("c", {head_of(text), t::f("a", {t::s("true")})}));
+    kb::insert_kb(1, "general", t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}));
   }
   std::vector<std::string> tree_names() {
     std::vector<std::string> names;
-    for (const Term& f : dialogue_state().all("ind_name")) names.push_back(f.arg(1).as_str());
+    for (const Term& f : dialogue_state().all(fact::ind_name)) names.push_back(f.arg(1).as_str());
     return names;
   }
 };
@@ -197,14 +188,14 @@ TEST_F(Erase, CancelKeepsEverything) {
   EXPECT_EQ(run("erase knowledge."), "Knowledge base was not erased.");
   EXPECT_NE(ui_.transcript().find("Erase " + cwd() + "inf.kbo?"), std::string::npos) << ui_.transcript();
   EXPECT_EQ(chain("general").size(), 1u);
-  EXPECT_TRUE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::edit_flag));
 }
 
 TEST_F(Erase, OkMakesTheBaseAnewUnderItsName) {
   store_statement("john is a teacher.");
   ui_.answer("OK");
   EXPECT_EQ(run("erase knowledge."), "Knowledge base was erased.");
-  EXPECT_TRUE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::edit_flag));
   ASSERT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_EQ(extdb::db_source(DbSelector::kb)->first, cwd() + "inf.kbo");
   EXPECT_TRUE(extdb::chain_names(DbSelector::kb).empty());
@@ -261,7 +252,7 @@ TEST_F(Erase, NotWhileAProofRunsOverTheBase) {
     reply = execute(erase);
     return inference::live_int(1);
   };
-  EXPECT_EQ(execute(t::f("fun", {t::s("inside"), t::l({})})), "");
+  EXPECT_EQ(execute(t::f(alt::fun, {t::s("inside"), t::l({})})), "");
   EXPECT_EQ(reply, "Knowledge base was not erased.");
   EXPECT_EQ(ui_.transcript().find("Warning"), std::string::npos) << ui_.transcript();
   EXPECT_EQ(chain("general").size(), 1u);

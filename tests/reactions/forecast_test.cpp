@@ -10,6 +10,7 @@
 #include "reaction_fixture.h"
 #include "reactions/forecast.h"
 #include "runtime/errors.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -26,7 +27,7 @@ class Forecast : public ReactionTest {
     EXPECT_EQ(forecast(), "");
     return ui_.messages();
   }
-  Term statement(const char* text) { return t::f("c", {head_of(text), t::f("a", {t::s("true")})}); }
+  Term statement(const char* text) { return t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}); }
 };
 
 TEST_F(Forecast, AStepWritesTheConclusionInThePresentTense) {
@@ -34,11 +35,11 @@ TEST_F(Forecast, AStepWritesTheConclusionInThePresentTense) {
   // Remember forecast off: nothing stored; the roles swapped.
   EXPECT_TRUE(chain("work2").empty());
   EXPECT_EQ(kb::get_work_chain("present"), "work2");
-  EXPECT_FALSE(dialogue_state().exists("unify_tense_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::unify_tense_flag));
 }
 
 TEST_F(Forecast, RememberedConclusionsBecomeTheNextPresent) {
-  dialogue_state().add("remem_forec_flag");
+  dialogue_state().add(fact::remem_forec_flag);
   EXPECT_EQ(step(), "\n JOHN is rich.");
   EXPECT_EQ(chain("work2"), std::vector<Term>{statement("John is rich.")});
   // The second step derives from the other chains again; the first step's
@@ -50,18 +51,18 @@ TEST_F(Forecast, RememberedConclusionsBecomeTheNextPresent) {
 }
 
 TEST_F(Forecast, AStepWhileAProblemIsOpenIsRefusedAndKeepsItsChain) {
-  dialogue_state().add("remem_forec_flag");
-  dialogue_state().add("probl_id0", {t::s("p"), t::s("1")});
+  dialogue_state().add(fact::remem_forec_flag);
+  dialogue_state().add(fact::probl_id0, {t::s("p"), t::s("1")});
   kb::insert_kb(0, "pr_sp_p", statement("Mary works."));
   EXPECT_EQ(step(), std::string("\n") + kForecastInProblem);
   EXPECT_EQ(chain("pr_sp_p"), std::vector<Term>{statement("Mary works.")});
-  EXPECT_FALSE(dialogue_state().exists("work_chain"));
+  EXPECT_FALSE(dialogue_state().exists(fact::work_chain));
   EXPECT_EQ(forecast("on", 0.0), "");
-  EXPECT_FALSE(dialogue_state().exists("modell_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::modell_flag));
 }
 
 TEST_F(Forecast, ABreakDuringTheInferenceIsReportedAndTheStepEnds) {
-  dialogue_state().add("break_flag");
+  dialogue_state().add(fact::break_flag);
   EXPECT_EQ(step(), "\nBreak.");
   EXPECT_EQ(kb::get_work_chain("present"), "work2");
 }
@@ -74,20 +75,20 @@ TEST_F(Forecast, AnErrorDuringTheInferenceIsReportedByItsCode) {
   // The conclusions before the error are handled; the step ends normally.
   EXPECT_EQ(step(), "\n JOHN is rich.\nError code = 1033");
   EXPECT_EQ(kb::get_work_chain("present"), "work2");
-  EXPECT_FALSE(dialogue_state().exists("unify_tense_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::unify_tense_flag));
 }
 
 TEST_F(Forecast, TheArgumentsOfForecast) {
-  auto s = [](const char* text) { return t::f("s", {t::s(text)}); };
+  auto s = [](const char* text) { return t::f(alt::s, {t::s(text)}); };
   struct Case {
     Terms tokens;
     bool accepted;
   } cases[] = {
       {{s("off")}, true},
-      {{s("off"), t::f("i", {t::i(3)}), s("x")}, true},  // "off" with anything after it
+      {{s("off"), t::f(alt::i, {t::i(3)}), s("x")}, true},  // "off" with anything after it
       {{s("on"), s("x")}, false},
-      {{s("fast"), t::f("i", {t::i(1)})}, false},  // no such mode
-      {{s("on"), t::f("i", {t::i(1)}), t::f("i", {t::i(2)})}, false},
+      {{s("fast"), t::f(alt::i, {t::i(1)})}, false},  // no such mode
+      {{s("on"), t::f(alt::i, {t::i(1)}), t::f(alt::i, {t::i(2)})}, false},
       {{}, false},
   };
   for (const Case& c : cases) {
@@ -114,17 +115,17 @@ TEST_F(Forecast, ModellingRepeatsStepsUntilSwitchedOffFromAnEvent) {
   // "off" is typed while the second step's events are handled.
   ui.on_events = [&ui](int) {
     const std::string& m = ui.messages();
-    if (m == "\n JOHN is rich.\n JOHN is rich.") sel_forec_args(t::l({t::f("s", {t::s("off")})}));
+    if (m == "\n JOHN is rich.\n JOHN is rich.") sel_forec_args(t::l({t::f(alt::s, {t::s("off")})}));
   };
-  EXPECT_EQ(sel_forec_args(t::l({t::f("s", {t::s("on")}), t::f("r", {t::r(0.0)})})), "");
+  EXPECT_EQ(sel_forec_args(t::l({t::f(alt::s, {t::s("on")}), t::f(alt::r, {t::r(0.0)})})), "");
   EXPECT_EQ(ui.messages(), "\n JOHN is rich.\n JOHN is rich.");
-  EXPECT_FALSE(dialogue_state().exists("modell_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::modell_flag));
 }
 
 TEST_F(Forecast, ABreakWhileModellingWaitsEndsModelling) {
   EventUi ui;
   ui.on_events = [](int calls) {
-    if (calls == 2) dialogue_state().add("break_flag");
+    if (calls == 2) dialogue_state().add(fact::break_flag);
   };
   int code = -1;
   try {
@@ -133,7 +134,7 @@ TEST_F(Forecast, ABreakWhileModellingWaitsEndsModelling) {
     code = e.code();
   }
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(dialogue_state().exists("modell_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::modell_flag));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The question cases: yes/no, what is known about something, the other
 // questions, and " I don't know.".
 #include <string>
+#include <vector>
 
 #include "reaction_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -11,40 +13,44 @@ using Questions = ReactionTest;
 
 TEST_F(Questions, AYesNoQuestionIsProvedAndAnsweredInTheMessageWindowAndToThePeer) {
   EXPECT_EQ(say("does John like Mary?"), "\n No.");  // an empty knowledge base
+  EXPECT_EQ(peer_, "");                                // a local run tells the peer nothing
+  from_peer([&] { EXPECT_EQ(say("does John like Mary?"), "\n No."); });
   EXPECT_EQ(peer_, "#msg(\"No\")");
   say("John likes Mary.");
-  window_ = "old answer";
+  set_window("old answer");
   peer_.clear();
-  EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
+  from_peer([&] { EXPECT_EQ(say("does John like Mary?"), "\n Yes."); });
   EXPECT_EQ(peer_, "#msg(\"Yes\")");
-  EXPECT_EQ(window_, "");   // cleared
-  EXPECT_EQ(answers_, "");  // nothing goes to the answer file
+  set_window("old answer");
+  EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
+  EXPECT_EQ(window(), "");   // cleared
+  EXPECT_EQ(answers(), "");  // nothing goes to the answer file
   EXPECT_EQ(say("does Mary like John?"), "\n No.");
   // In add-answer mode the window keeps its text.
-  dialogue_state().add("add_flag");
-  window_ = "kept";
+  dialogue_state().add(fact::add_flag);
+  set_window("kept");
   EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
-  EXPECT_EQ(window_, "kept");
+  EXPECT_EQ(window(), "kept");
 }
 
 TEST_F(Questions, WithNoAnswerWindowAYesNoQuestionStillGetsItsOneReply) {
-  window_open_ = false;
+  close_window();
   EXPECT_EQ(say("does John like Mary?"), "\n No.");
-  EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
   say("John likes Mary.");
   EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
-  EXPECT_EQ(answers_, "");  // not proved again as an ordinary question
+  EXPECT_EQ(answers(), "");  // not proved again as an ordinary question
 }
 
 TEST_F(Questions, OtherQuestionsAreAnsweredIntoTheAnswerOutputWithNoReply) {
   EXPECT_EQ(say("who is a teacher?"), "");
-  EXPECT_EQ(answers_, "\n");  // nothing found: one empty line
+  EXPECT_EQ(answers(), "\n");  // nothing found: one empty line
   say("John is a teacher.");
   say("Mary is a teacher.");
   say("Jim is a doctor.");
-  answers_.clear();
+  clear_answers();
   EXPECT_EQ(say("who is a teacher?"), "");
-  EXPECT_EQ(answers_, " JOHN is teacher.\n MARY is teacher.\n");
+  EXPECT_EQ(answers(), " JOHN is teacher.\n MARY is teacher.\n");
 }
 
 TEST_F(Questions, WhatIsKnownAboutSomethingIsListedInTheAnswerWindow) {
@@ -54,26 +60,38 @@ TEST_F(Questions, WhatIsKnownAboutSomethingIsListedInTheAnswerWindow) {
   say("John likes Mary if Mary likes the cat.");  // a rule is no statement
   ui_.clear_messages();
   EXPECT_EQ(say("what do you know about the cat?"), "");
-  EXPECT_EQ(window_, " cat sleeps.\n JOHN likes cat.\n");
+  EXPECT_EQ(window(), " cat sleeps.\n JOHN likes cat.\n");
   // Only the first element of the list counts.
   EXPECT_EQ(say("what do you know about the dog and the cat?"), "");
-  EXPECT_EQ(window_, " dog sleeps.\n");
-  // Not "you": an ordinary question.
-  answers_.clear();
+  EXPECT_EQ(window(), " dog sleeps.\n");
+  // Not "you": an ordinary question, whose one empty answer line the window shows.
+  clear_answers();
   EXPECT_EQ(say("what does the cat know about the dog?"), "");
-  EXPECT_EQ(window_, " dog sleeps.\n");
-  EXPECT_EQ(answers_, "\n");
+  EXPECT_EQ(window(), "\n");
+  EXPECT_EQ(answers(), "\n");
 }
 
 TEST_F(Questions, AQuestionWhoseAnsweringFailsGetsIDontKnow) {
   // An amount question with nothing to count in its subject.
   Term s = read("John likes Mary.");
-  const Term question = t::f("s", {s.arg(0), s.arg(1), t::f("q", {t::s("sa")})});
-  window_ = "old";
+  const Term question = t::f(alt::s, {s.arg(0), s.arg(1), t::f(alt::q, {t::s("sa")})});
+  set_window("old");
   ui_.clear_messages();
   reaction(0, "", question);
   EXPECT_EQ(ui_.messages(), "\n I don't know.");
-  EXPECT_EQ(window_, "");
+  EXPECT_EQ(window(), "");
+}
+
+TEST_F(Questions, AQuestionDuringATellingStartsItsAnswerOnALineOfItsOwn) {
+  say("John is a teacher.");
+  dialogue_state().add(fact::add_flag);  // the answers gather in the file, as a telling writes it
+  say("who is a teacher?");
+  EXPECT_EQ(answers(), " JOHN is teacher.\n");
+  dialogue_state().add(fact::tell_flag);
+  say("who is a teacher?");
+  EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
+  say("is John a teacher?");  // a yes/no question writes no answer, and no line
+  EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
 }
 
 }  // namespace

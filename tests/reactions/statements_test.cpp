@@ -6,12 +6,13 @@
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/statements.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
 
-Term truth() { return t::f("a", {t::s("true")}); }
-Term fact(const Term& head) { return t::f("c", {head, truth()}); }
+Term truth() { return t::f(alt::a, {t::s("true")}); }
+Term fact(const Term& head) { return t::f(alt::c, {head, truth()}); }
 
 using Statements = ReactionTest;
 
@@ -22,7 +23,7 @@ TEST_F(Statements, AStatementIsStoredAsAPlainStatementInTheSectionsWorkChain) {
   EXPECT_EQ(chain("general"), (std::vector<Term>{fact(head_of("John is a teacher.")), fact(head_of("John likes Mary."))}));
 
   // A statements block's section: "present" names the work chain work1.
-  dialogue_state().add("kb_section", {t::s("present")});
+  dialogue_state().add(fact::kb_section, {t::s("present")});
   EXPECT_EQ(say("Mary likes books."), "\nAccepted.");
   EXPECT_EQ(chain("work1"), (std::vector<Term>{fact(head_of("Mary likes books."))}));
   EXPECT_EQ(chain("general").size(), 2u);
@@ -35,13 +36,13 @@ TEST_F(Statements, QuestionsAndImperativesAreNoStatements) {
 }
 
 TEST_F(Statements, AnOpenProblemTakesItsGoalWithItsTypeThenOnlyStatements) {
-  dialogue_state().add("probl_id0", {t::s("tower"), t::s("1")});
-  dialogue_state().add("probl_flag");
+  dialogue_state().add(fact::probl_id0, {t::s("tower"), t::s("1")});
+  dialogue_state().add(fact::probl_flag);
   EXPECT_EQ(say("who is a teacher?"), "\nAccepted.");
-  EXPECT_FALSE(dialogue_state().exists("probl_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::probl_flag));
   // A second question is not stored: it is answered.
   EXPECT_EQ(say("who is a teacher?"), "");
-  EXPECT_EQ(answers_, "\n");
+  EXPECT_EQ(answers(), "\n");
   EXPECT_EQ(say("John is a teacher!"), "\nAccepted.");
   const std::vector<Term> problem = chain("pr_sp_tower");
   ASSERT_EQ(problem.size(), 2u);
@@ -51,7 +52,7 @@ TEST_F(Statements, AnOpenProblemTakesItsGoalWithItsTypeThenOnlyStatements) {
   EXPECT_EQ(problem[1], fact(head_of("John is a teacher.")));
   // While a problem is open a definition is a statement of the problem.
   EXPECT_EQ(say("dogs are animals!"), "\nAccepted.");
-  EXPECT_FALSE(semantics().exists("is0"));
+  EXPECT_FALSE(semantics().exists(fact::is0));
   EXPECT_TRUE(chain("general").empty());
 }
 
@@ -59,12 +60,12 @@ class Conscience : public ReactionTest {
  protected:
   void SetUp() override {
     ReactionTest::SetUp();
-    dialogue_state().add("conscience_flag");
+    dialogue_state().add(fact::conscience_flag);
   }
   // A rule of the conscience, from typed head and condition.
   void consc_rule(const std::string& head, const std::string& condition) {
     kb::insert_kb(1, "consc_rules",
-                  t::f("c", {head_of(head), t::f("c", {t::s(","), t::l({head_of(condition), truth()})})}));
+                  t::f(alt::c, {head_of(head), t::f(alt::c, {t::s(","), t::l({head_of(condition), truth()})})}));
   }
 };
 
@@ -76,28 +77,27 @@ TEST_F(Conscience, ConclusionsAreDrawnOnceIntoTheConscience) {
   EXPECT_EQ(say("John likes Mary."), "\nGot it.");
   EXPECT_EQ(chain("conscience"), (std::vector<Term>{fact(head_of("Mary likes John."))}));
   EXPECT_EQ(chain("general").size(), 3u);
-  EXPECT_FALSE(dialogue_state().exists("got_consc_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::got_consc_flag));
   // A definition under the conscience is a statement too.
   EXPECT_EQ(say("dogs are animals!"), "\nGot it.");
-  EXPECT_FALSE(semantics().exists("is0"));
+  EXPECT_FALSE(semantics().exists(fact::is0));
 }
 
 TEST_F(Conscience, RulesThatNeverReachAFixedPointAreStoppedKeepingWhatTheyStored) {
   // num(M) if num(N) and M = N + 1, from the seed num(0): there is always
   // one more, and each one feeds the proofs that follow.
-  auto sc = [](const char* name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); };
-  const Term n = t::f("v", {t::s("N")});
-  const Term m = t::f("v", {t::s("M")});
-  kb::insert_kb(1, "conscience", fact(sc("num", {t::f("i", {t::i(0)})})));
-  const Term step = sc("l", {sc("=", {m, sc("+", {n, t::f("i", {t::i(1)})})})});
-  kb::insert_kb(1, "consc_rules",
-                t::f("c", {sc("num", {m}), sc(",", {sc("num", {n}), sc(",", {step, truth()})})}));
+  auto sc = [](const char* name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); };
+  const Term n = t::f(alt::v, {t::s("N")});
+  const Term m = t::f(alt::v, {t::s("M")});
+  kb::insert_kb(1, "conscience", fact(sc("num", {t::f(alt::i, {t::i(0)})})));
+  const Term step = sc("l", {sc("=", {m, sc("+", {n, t::f(alt::i, {t::i(1)})})})});
+  kb::insert_kb(1, "consc_rules", t::f(alt::c, {sc("num", {m}), sc(",", {sc("num", {n}), sc(",", {step, truth()})})}));
   EXPECT_EQ(say("John likes Mary."), std::string("\n") + kConscBound + "\nGot it.");
   const std::vector<Term> drawn = chain("conscience");
   EXPECT_GT(drawn.size(), 1u);
   EXPECT_LE(drawn.size(), 1u + kMaxConscConclusions);
   EXPECT_EQ(chain("general"), (std::vector<Term>{fact(head_of("John likes Mary."))}));
-  EXPECT_FALSE(dialogue_state().exists("got_consc_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::got_consc_flag));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The command trace and the stop requests.
+// The command trace.
 #include <string>
 #include <vector>
 
+#include "inference/trace_dialog.h"
 #include "reaction_fixture.h"
 #include "reactions/trace.h"
+#include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
 namespace {
@@ -12,28 +14,23 @@ class CommandTrace : public ReactionTest {
  protected:
   void SetUp() override {
     ReactionTest::SetUp();
-    // The Trace dialog: records how it was opened; its Continue takes the
-    // wait away.
-    inference::engine_services().trace_dialog = [this](bool wait) {
-      opened_.push_back(wait);
-      if (wait) {
-        EXPECT_TRUE(dialogue_state().exists("wait_click_flag"));
-        dialogue_state().clear("wait_click_flag");
-      }
+    // The user presses Continue in the Trace dialog as soon as a line waits.
+    desk().when_idle = [] {
+      EXPECT_TRUE(dialogue_state().exists(fact::wait_click_flag));
+      inference::trace_continue();
     };
   }
-  std::vector<bool> opened_;
 };
 
 TEST_F(CommandTrace, OffWritesAndOpensNothing) {
   EXPECT_EQ(trace_comm(read("John is a teacher.")), "");
   trace_comm1("Success: ", "x");
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_FALSE(desk().trace_dialog_open());
 }
 
 TEST_F(CommandTrace, OnATryLineWaitsAndASuccessLineFollowsBothOnTheScreen) {
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   // The answer file is the current output: the trace still goes to the screen.
   io().open(Stream::ansfil, cwd() + "answer.txt", OpenMode::write);
   io().set_write_device(Stream::ansfil);
@@ -44,34 +41,18 @@ TEST_F(CommandTrace, OnATryLineWaitsAndASuccessLineFollowsBothOnTheScreen) {
   io().set_write_device(Stream::screen);
   io().close(Stream::ansfil);
   EXPECT_EQ(ui_.messages(), "\nTry:  JOHN is teacher.\nSuccess:  JOHN is teacher.");
-  EXPECT_EQ(opened_, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+  EXPECT_TRUE(desk().trace_dialog_open());
+  EXPECT_EQ(desk().waits(), 1);  // at the "Try: " line only
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_click_flag));
 }
 
 TEST_F(CommandTrace, ASentenceWithNoEnglishIsATraceErrorWithNoWait) {
-  dialogue_state().add("trace_flag");
-  EXPECT_EQ(trace_comm(t::f("n")), "");
+  dialogue_state().add(fact::trace_flag);
+  EXPECT_EQ(trace_comm(t::f(alt::n)), "");
   trace_comm1("Success: ", "");
   EXPECT_EQ(ui_.messages(), "\nTrace error.\nSuccess: ");
-  EXPECT_EQ(opened_, (std::vector<bool>{false}));
-}
-
-using StopRequests = ReactionTest;
-
-TEST_F(StopRequests, AStopEndsTheRunningChainOrElseTheDialoguePass) {
-  struct Case {
-    const char* running;  // the run in progress, "" for none
-    const char* flag;     // what the stop adds
-  } cases[] = {{"run_chain_flag", "stop_flag"}, {"tell_flag", "stop_flag"}, {"", "edit_flag"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.running);
-    dialogue_state().clear_all();
-    if (*c.running) dialogue_state().add(c.running);
-    put_stop();
-    EXPECT_TRUE(dialogue_state().exists(c.flag));
-    EXPECT_EQ(dialogue_state().count("stop_flag") + dialogue_state().count("edit_flag"), 1u);
-  }
-  EXPECT_EQ(ui_.messages(), "");
+  EXPECT_TRUE(desk().trace_dialog_open());  // by the "Success: " line, which does not wait
+  EXPECT_EQ(desk().waits(), 0);
 }
 
 }  // namespace

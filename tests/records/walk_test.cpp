@@ -9,6 +9,7 @@
 #include "records/convert.h"
 #include "records/search.h"
 #include "records/walk.h"
+#include "support/fake_desktop.h"
 
 namespace lumden::testing {
 namespace {
@@ -31,10 +32,11 @@ class WalkTest : public RecordTest {
       opened_.push_back("Browse" + form_text());
       return true;
     };
-    d.restore_main = [this] { opened_.push_back("main window restored"); };
+    set_desktop(&desk_);
   }
 
   void TearDown() override {
+    set_desktop(nullptr);
     records::record_dialogs() = records::RecordDialogs{};
     RecordTest::TearDown();
   }
@@ -86,6 +88,7 @@ class WalkTest : public RecordTest {
     return title;
   }
 
+  lumden::testing::FakeDesktop desk_;
   std::vector<std::string> opened_;
 };
 
@@ -254,12 +257,14 @@ TEST_F(WalkTest, ASearchWithoutAMatchBeepsOnceAndReopensTheTemplateWithTheExampl
 }
 
 TEST_F(WalkTest, ASearchOfAnEmptyChainClosesTheFileAndRestoresTheMainWindow) {
+  desk_.set_main_state(WinState::maximised);  // as Search/Edit record leaves it
   ASSERT_TRUE(by_example("search", {{"title", "war*"}}));
-  EXPECT_EQ(opened_, (std::vector<std::string>{"Template: ", "main window restored"}));
+  EXPECT_EQ(opened_, (std::vector<std::string>{"Template: "}));
+  EXPECT_EQ(desk_.main_state(), WinState::normal);
   EXPECT_FALSE(records::db_is_open());
 }
 
-TEST_F(WalkTest, TheStartPutsTheStoredTemplateOnTheFormAndFailsWithoutTheTemplateDialog) {
+TEST_F(WalkTest, TheStartPutsTheStoredTemplateOnTheFormAndFailsWhenTheTemplateDialogDoesNot) {
   templates().replace_all(t::f("template", {term_from_text("tmpl(\"book\",[[pr(\"title\",s(\"dune\"),\"string\")]])", "tmpl")}));
   form("Article", {{"year", "1999"}});
   rec_form().add("mark", {t::s("1")});
@@ -271,7 +276,7 @@ TEST_F(WalkTest, TheStartPutsTheStoredTemplateOnTheFormAndFailsWithoutTheTemplat
   EXPECT_TRUE(app_state().exists("template_flag"));
   records::close_db();
 
-  records::record_dialogs().template_create = nullptr;
+  records::record_dialogs().template_create = [] { return false; };  // it could not be opened
   EXPECT_FALSE(records::start_by_example("export"));
 }
 

@@ -31,6 +31,12 @@ FactDb screen_table() {
   return FactDb("tf_screen", "rect(string, integer, tf_rct); commrect(string, integer, tf_rct)\nremember_win_flag; name(symbol)");
 }
 
+// A table declared from its kinds, as the program's tables are.
+LUMDEN_FACT_KIND(tf_pos, "integer")
+LUMDEN_FACT_KIND(tf_box, "string, tf_rct")
+LUMDEN_FACT_KIND(tf_flag, "")
+LUMDEN_FACT_KIND(tf_elsewhere, "")  // of no table here
+
 Term rect(const char* role, int w, int l) {
   return t::f("rect", {t::s(role), t::i(w), t::f("rct", {t::i(l), t::i(2), t::i(3), t::i(4)})});
 }
@@ -436,4 +442,39 @@ TEST(FactDb, AKindLookedUpOnceSeesEveryLaterChange) {
   db.clear("name");
   EXPECT_TRUE(names.empty());
   EXPECT_THROW(db.kind_ref("nothing"), std::out_of_range);
+}
+
+TEST(FactDb, KindsGivenByTheirConstants) {
+  declare_rct();
+  FactDb db("tf_kinds", {tf_pos, tf_box, tf_flag});
+  EXPECT_EQ(db.decl(tf_box).args[1].text(), "tf_rct");
+  EXPECT_EQ(db.save_text(), "");
+  db.add(tf_flag);
+  db.add(tf_pos, {t::i(2)});
+  db.asserta(t::f(tf_pos, {t::i(1)}));
+  EXPECT_TRUE(db.exists(tf_flag));
+  EXPECT_TRUE(db.exists("tf_flag"));  // the same kind by its text
+  EXPECT_EQ(db.first(tf_pos), t::f("tf_pos", {t::i(1)}));
+  EXPECT_EQ(db.all(tf_pos), (std::vector<Term>{t::f(tf_pos, {t::i(1)}), t::f(tf_pos, {t::i(2)})}));
+  EXPECT_EQ(db.count(tf_pos), 2u);
+  EXPECT_TRUE(db.retract(t::f(tf_pos, {t::i(2)})));
+  EXPECT_THROW(db.add(tf_pos, {t::s("not an integer")}), std::invalid_argument);
+  // A file written by the table loads into a table declared by text.
+  FactDb by_text("tf_kinds", "tf_pos(integer); tf_box(string, tf_rct); tf_flag");
+  EXPECT_TRUE(by_text.consult_text(db.save_text(), "saved").ok());
+  EXPECT_EQ(by_text.save_text(), "tf_pos(1)\ntf_flag\n");
+
+  // A kind of another table is no kind of this one, whatever is asked.
+  EXPECT_FALSE(db.declared(tf_elsewhere));
+  EXPECT_THROW(db.exists(tf_elsewhere), std::out_of_range);
+  EXPECT_THROW(db.add(tf_elsewhere), std::out_of_range);
+  EXPECT_THROW(db.exists(t::f(tf_elsewhere)), std::out_of_range);
+  EXPECT_THROW(db.kind_ref(tf_elsewhere), std::out_of_range);
+  EXPECT_THROW(db.exists(t::f("rct")), std::out_of_range);  // a name older than the table
+
+  // Moved, the table still finds its kinds by their constants.
+  FactDb moved = std::move(db);
+  EXPECT_EQ(moved.count(tf_pos), 1u);
+  moved.clear(tf_flag);
+  EXPECT_FALSE(moved.exists(tf_flag));
 }

@@ -20,22 +20,28 @@ TEST(StringHelpers, Blanks) {
     std::string in;
     std::string skipsp_rest;
     int skipsp_count;
+    std::string skipspaces_rest;
+    int skipspaces_count;
     std::string skipspa, cutspaces;
   };
   const std::vector<Case> cases = {
-      {"", "", 0, "", ""},
-      {"   ", "", 3, "", ""},
-      {"ab", "ab", 0, "ab", "ab"},
-      {" - \tx y \t\n", "x y \t\n", 4, "- \tx y \t\n", " - \tx y"},
-      {"\tab", "ab", 1, "\tab", "\tab"},            // skipspa keeps a leading tab
-      {"--x--", "x--", 2, "--x--", "--x--"},        // skipsp drops hyphens, cutspaces keeps them
-      {"\r x\r", "\r x\r", 0, "\r x\r", "\r x\r"},  // a carriage return is no blank anywhere
-      {"x \r \n", "x \r \n", 0, "x \r \n", "x \r"},
+      {"", "", 0, "", 0, "", ""},
+      {"   ", "", 3, "", 3, "", ""},
+      {"ab", "ab", 0, "ab", 0, "ab", "ab"},
+      {" - \tx y \t\n", "x y \t\n", 4, "- \tx y \t\n", 1, "- \tx y \t\n", " - \tx y"},
+      {"\tab", "ab", 1, "ab", 1, "\tab", "\tab"},          // skipspa keeps a leading tab
+      {"--x--", "x--", 2, "--x--", 0, "--x--", "--x--"},  // skipsp drops hyphens, the others keep them
+      {"\r x\r", "\r x\r", 0, "\r x\r", 0, "\r x\r", "\r x\r"},  // a carriage return is no blank anywhere
+      {"x \r \n", "x \r \n", 0, "x \r \n", 0, "x \r \n", "x \r"},
+      {" \t\n\rx", "\rx", 3, "\rx", 3, "\t\n\rx", " \t\n\rx"},
   };
   for (const Case& c : cases) {
     Skipped s = skipsp(c.in);
     EXPECT_EQ(s.rest, c.skipsp_rest) << c.in;
     EXPECT_EQ(s.count, c.skipsp_count) << c.in;
+    Skipped w = skipspaces(c.in);
+    EXPECT_EQ(w.rest, c.skipspaces_rest) << c.in;
+    EXPECT_EQ(w.count, c.skipspaces_count) << c.in;
     EXPECT_EQ(skipspa(c.in), c.skipspa) << c.in;
     EXPECT_EQ(cutspaces(c.in), c.cutspaces) << c.in;
   }
@@ -129,8 +135,6 @@ TEST(StringHelpers, CaseConversion) {
   EXPECT_EQ(upper_lower_r_lower("\xA8\xB8"), "\xA8\xB8");
   EXPECT_EQ(upper_lower_r_upper("\xA8\xB8"), "\xA8\xB8");
   EXPECT_EQ(upper_lower_r_lower("\xDF\xFF Q-1"), "\xFF\xFF q-1");
-  EXPECT_EQ(up_low('\xC1'), '\xE1');
-  EXPECT_EQ(low_up('\xE1'), '\xC1');
 
   struct Case {
     std::string mode, in, out;

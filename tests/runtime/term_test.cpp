@@ -219,3 +219,26 @@ TEST(Term, NamesAreInternedAndOrderedByTheirText) {
   EXPECT_TRUE(t::l({}).elements().empty());
   EXPECT_THROW((void)t::i(1).name(), std::logic_error);
 }
+
+namespace {
+// Declared as the program declares its alternatives; "tn_late" is first met
+// as a constant, "tn_first" as a text.
+LUMDEN_FIXED_NAME(tn_late)
+LUMDEN_FIXED_NAME(tn_first)
+LUMDEN_FIXED_NAME(template_)
+}  // namespace
+
+TEST(Term, AFixedNameIsTheNameOfItsText) {
+  const Term by_text = t::f("tn_first", {t::i(1)});
+  EXPECT_EQ(t::f(tn_first, {t::i(1)}), by_text);  // the text was interned first
+  EXPECT_TRUE(by_text.is(tn_first, 1));
+  EXPECT_EQ(by_text.name(), tn_first);
+  const Term by_constant = t::f(tn_late);
+  EXPECT_EQ(by_constant, t::f("tn_late"));  // the constant was interned first
+  EXPECT_EQ(by_constant.functor(), "tn_late");
+  EXPECT_FALSE(by_constant.is(tn_first));
+  EXPECT_EQ(Name(tn_late).text(), "tn_late");
+  // A trailing underscore lets a keyword be a name; it is not part of it.
+  static_assert(template_.text() == "template");
+  EXPECT_TRUE(t::f("template").is(template_, 0));
+}

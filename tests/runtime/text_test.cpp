@@ -134,23 +134,6 @@ TEST(TextFrontToken, NumbersWordsAndSingleCharacters) {
   for (std::string blanks : {"", " ", " \t\n\v\f\r\x1A"}) EXPECT_FALSE(text::front_token(blanks)) << blanks.size();
 }
 
-TEST(TextFrontToken, FrontStrAndFrontChar) {
-  auto s = text::front_str(2, "abc");
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->first, "ab");
-  EXPECT_EQ(s->second, "c");
-  auto all = text::front_str(3, "abc");
-  ASSERT_TRUE(all);
-  EXPECT_EQ(all->second, "");
-  EXPECT_FALSE(text::front_str(4, "abc"));
-
-  auto c = text::front_char("\xFFz");
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->first, '\xFF');
-  EXPECT_EQ(c->second, "z");
-  EXPECT_FALSE(text::front_char(""));
-}
-
 TEST(TextNumbers, IntegerReading) {
   struct Case {
     std::string in;

@@ -3,25 +3,23 @@
 #include "runtime/term_text.h"
 #include "scripts/behaviours.h"
 #include "scripts_fixture.h"
+#include "terms/shared_state.h"
 #include "writer/writer.h"
 
 namespace lumden::scripts::testing {
 namespace {
 
-Term str(const char* text) { return t::f("s", {t::s(text)}); }
-Term plain(const char* text) { return t::f("t", {t::s(text)}); }
+Term str(const char* text) { return t::f(alt::s, {t::s(text)}); }
+Term plain(const char* text) { return t::f(alt::t, {t::s(text)}); }
 
 class Behaviours : public ScriptsTest {
  protected:
   void SetUp() override {
     ScriptsTest::SetUp();
-    reactions::script_services().run_chain = [this](const std::string& chain) {
-      runs_.push_back(chain);
-      return true;
-    };
+    // Told as a chapter, the statement is its heading; run, the stored sentence reacts.
     store("X", statement(told_));
+    store("X", stored(told_));
   }
-  std::vector<std::string> runs_;
   const Term told_ = sentence("John", "is", "be", "teacher");
 };
 
@@ -38,8 +36,8 @@ TEST_F(Behaviours, FormsThatFitNoCaseFail) {
     EXPECT_FALSE(exe_behav(t::l(tokens))) << term_text(t::l(tokens));
   }
   EXPECT_TRUE(runs_.empty());
-  EXPECT_FALSE(dialogue_state().exists("edit_flag"));
-  EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
 }
 
 TEST_F(Behaviours, OnRunsAChainThatHasEntries) {
@@ -49,17 +47,17 @@ TEST_F(Behaviours, OnRunsAChainThatHasEntries) {
 }
 
 TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   ASSERT_TRUE(write_file(cwd() + "answer.txt", " Yes."));
   EXPECT_TRUE(exe_behav(t::l({str("on"), str("conversation"), str("X")})));
   EXPECT_TRUE(runs_.empty());
   const std::string told = " Yes.\n\n" + *write_sent(told_) + "\n";
   EXPECT_EQ(answer_file(), told);
-  EXPECT_EQ(window_, told);
+  EXPECT_EQ(window(), told);
 
   // Not from the peer: the separator refuses, nothing is told.
-  dialogue_state().clear("stream_type");
-  dialogue_state().add("stream_type", {t::s("inet")});
+  dialogue_state().clear(fact::stream_type);
+  dialogue_state().add(fact::stream_type, {t::s("inet")});
   EXPECT_FALSE(exe_behav(t::l({str("on"), str("conversation"), str("X")})));
   EXPECT_EQ(answer_file(), told);
 }
@@ -67,26 +65,26 @@ TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
 TEST_F(Behaviours, OffStopsAndUnwindsTheCurrentChainsDownToTheNamedOne) {
   // Nothing runs: the dialogue pass ends.
   EXPECT_TRUE(exe_behav(t::l({str("off"), str("anything"), str("Y")})));
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
-  EXPECT_FALSE(dialogue_state().exists("stop_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
 
   // Chains X (outer) and Z (inner) told, no chain named Y: both go.
   auto tell = [](const char* chain) {
-    dialogue_state().asserta(t::f("cur_chain", {t::s(chain)}));
-    dialogue_state().asserta(Term::compound("tell_flag", {}));
+    dialogue_state().asserta(t::f(fact::cur_chain, {t::s(chain)}));
+    dialogue_state().asserta(Term::compound(fact::tell_flag, {}));
   };
   tell("X");
   tell("Z");
   EXPECT_TRUE(exe_behav(t::l({str("off"), str("conversation"), str("Y")})));
-  EXPECT_TRUE(dialogue_state().exists("stop_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
   EXPECT_EQ(count("cur_chain") + count("tell_flag"), 0);
 
   // Down to and including X only.
-  dialogue_state().asserta(t::f("cur_chain", {t::s("general")}));
+  dialogue_state().asserta(t::f(fact::cur_chain, {t::s("general")}));
   tell("X");
   tell("Z");
   del_behav_flags("X");
-  EXPECT_EQ(dialogue_state().all("cur_chain"), std::vector<Term>{t::f("cur_chain", {t::s("general")})});
+  EXPECT_EQ(dialogue_state().all(fact::cur_chain), std::vector<Term>{t::f(fact::cur_chain, {t::s("general")})});
   EXPECT_EQ(count("tell_flag"), 0);
 }
 
@@ -96,10 +94,11 @@ TEST_F(Behaviours, TheChapterNameIsTheQuotedTextThatIsTheWholeSubject) {
   EXPECT_EQ(string_clause_name(stored(quoted("Intro"))), std::nullopt);
   // Two quoted texts joined: no single name.
   Term two = quoted("A");
-  Term list = t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("n", {t::f("n"), str("A"), t::f("n")}),
-                                                t::f("ll", {t::s(","), t::f("n", {t::f("n"), str("B"), t::f("n")}),
-                                                            t::f("n")})})});
-  Term joined = t::f("s", {t::f("s", {t::f("n", {list})}), t::f("n"), statement_type()});
+  Term list = t::f(
+      alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), str("A"), t::f(alt::n)}),
+                                        t::f(alt::ll, {t::s(","), t::f(alt::n, {t::f(alt::n), str("B"), t::f(alt::n)}),
+                                                       t::f(alt::n)})})});
+  Term joined = t::f(alt::s, {t::f(alt::s, {t::f(alt::n, {list})}), t::f(alt::n), statement_type()});
   EXPECT_EQ(string_clause_name(joined), std::nullopt);
   EXPECT_EQ(string_clause_name(two), "A");
 }

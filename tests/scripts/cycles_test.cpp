@@ -1,6 +1,7 @@
 #include "scripts/cycles.h"
 
 #include "script_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
@@ -14,16 +15,16 @@ std::vector<Term> count_to(int limit) {
 TEST_F(Cycles, TheBodyRunsWhileTheConditionHoldsInTheText) {
   run_text(count_to(4));
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | body r(3.0) | after @I");
-  EXPECT_EQ(facts("block_flag"), "");
-  EXPECT_EQ(facts("end_cycle_flag"), "");
-  EXPECT_EQ(facts("proc_var"), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
+  EXPECT_EQ(facts(fact::end_cycle_flag), "");
+  EXPECT_EQ(facts(fact::proc_var), "");
 }
 
 TEST_F(Cycles, TheBodyRunsWhileTheConditionHoldsInAChain) {
   store_chain("loop", count_to(4));
   run_chain("loop");
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | body r(3.0) | after @I");
-  EXPECT_EQ(facts("proc_var"), "");
+  EXPECT_EQ(facts(fact::proc_var), "");
 }
 
 TEST_F(Cycles, AFalseFirstTestSkipsTheBody) {
@@ -31,13 +32,13 @@ TEST_F(Cycles, AFalseFirstTestSkipsTheBody) {
   store_chain("loop", count_to(0));
   run_chain("loop");
   EXPECT_EQ(log(), "after @I | after @I");
-  EXPECT_EQ(facts("end_cycle_flag"), "");
+  EXPECT_EQ(facts(fact::end_cycle_flag), "");
 }
 
 TEST_F(Cycles, ThePassesKeepOneStepAndOneCounter) {
   // Four passes: the counter at 3.0, and still one fact for it and one for the step.
   run_text({cycle("@I", "1", "0.5", {formula("<", "@I", 3)}), end_cycle("@I")}, 3 * 2 + 2);
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"cyc @I\",\"@I\",r(3.0)) proc_var(\"cyc @I\",\"@DI\",r(0.5))");
+  EXPECT_EQ(facts(fact::proc_var), "proc_var(\"cyc @I\",\"@I\",r(3.0)) proc_var(\"cyc @I\",\"@DI\",r(0.5))");
 }
 
 TEST_F(Cycles, TheSameTextRunTwiceGivesTheSameResult) {
@@ -77,23 +78,23 @@ TEST_F(Cycles, NestedCyclesAndTheSkipOfAnInnerEnd) {
 
 TEST_F(Cycles, ACycleInAnInnerRunLeavesTheOuterRunsPosition) {
   store_chain("inner", count_to(3));
-  store_chain("outer", {mark("first"), t::f("fun", {t::s("run"), t::l({})}), mark("last")});
+  store_chain("outer", {mark("first"), t::f(alt::fun, {t::s("run"), t::l({})}), mark("last")});
   // The stand-in dispatcher has no run command: the outer run is driven by
   // hand, the inner one nested at the outer's second entry.
-  ds().asserta(t::f("cur_chain", {t::s("outer")}));
-  ds().asserta(t::f("run_chain_flag"));
-  ds().asserta(t::f("cpos", {Term::ref(*extdb::chain_first(DbSelector::kb, "outer"))}));
-  const Term outer = *ds().first("cpos");
+  ds().asserta(t::f(fact::cur_chain, {t::s("outer")}));
+  ds().asserta(t::f(fact::run_chain_flag));
+  ds().asserta(t::f(fact::cpos, {Term::ref(*extdb::chain_first(DbSelector::kb, "outer"))}));
+  const Term outer = *ds().first(fact::cpos);
   run_chain("inner");
   EXPECT_EQ(log(), "body r(1.0) | body r(2.0) | after @I");
-  EXPECT_EQ(facts("cpos"), term_text(outer));
+  EXPECT_EQ(facts(fact::cpos), term_text(outer));
 }
 
 TEST_F(Cycles, AnEndWithoutARunningCycleClosesIt) {
   open_block("cyc @K");
   run_text({end_cycle("@K"), mark("after")});
   EXPECT_EQ(log(), "after");
-  EXPECT_EQ(facts("block_flag"), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
 }
 
 TEST_F(Cycles, AStartThatIsNoNumberHasNoReaction) {

@@ -11,7 +11,7 @@ TEST_F(IfBlocks, TheBodyRunsOrIsPassedOver) {
   run_text({is_a("JOHN", "teacher"), if_block({is_a("JOHN", "teacher")}), mark("teacher"), end_if(),
             if_block({is_a("JOHN", "doctor")}), mark("doctor"), end_if(), mark("after")});
   EXPECT_EQ(log(), "accepted | teacher | after");
-  EXPECT_EQ(facts("end_if_flag"), "");
+  EXPECT_EQ(facts(fact::end_if_flag), "");
   store_chain("ifs", {if_block({is_a("JOHN", "teacher")}), mark("teacher"), end_if(),
                       if_block({is_a("JOHN", "doctor")}), mark("doctor"), end_if(), mark("after")});
   log_.clear();
@@ -23,8 +23,8 @@ TEST_F(IfBlocks, ANestedBlockInAFalseOneEndsTheSkipAtItsEnd) {
   run_text({if_block({formula(">", "@X", 5)}), mark("outer"), if_block({formula("<", "@X", 5)}), mark("inner"),
             end_if(), mark("between"), end_if(), mark("after")});
   EXPECT_EQ(log(), "between | after");
-  EXPECT_EQ(facts("end_if_flag"), "");
-  EXPECT_EQ(facts("if_flag"), "");
+  EXPECT_EQ(facts(fact::end_if_flag), "");
+  EXPECT_EQ(facts(fact::if_flag), "");
 }
 
 TEST_F(IfBlocks, TheCounterSeesTheCycle) {
@@ -36,7 +36,7 @@ TEST_F(IfBlocks, TheCounterSeesTheCycle) {
 TEST_F(IfBlocks, NumbersGoOnAndAFailedBlockGivesItsNumberBack) {
   run_text({is_a("JOHN", "teacher")});
   for (int k = 0; k < 3; ++k) run_text({if_block({is_a("JOHN", "teacher")}), end_if()});
-  EXPECT_EQ(facts("if_flag"), "if_flag(\"3\") if_flag(\"2\") if_flag(\"1\")");
+  EXPECT_EQ(facts(fact::if_flag), "if_flag(\"3\") if_flag(\"2\") if_flag(\"1\")");
   run_text({if_block({is_a("MARY", "pilot")}), end_if()});
   EXPECT_EQ(make_if_flag(), "4");
 }

@@ -2,31 +2,20 @@
 
 #include "scripts/problems.h"
 #include "scripts_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
 
+// The solution runs: what the solution chain hands to the reactions.
 class Problems : public ScriptsTest {
  protected:
-  void SetUp() override {
-    ScriptsTest::SetUp();
-    // The solution run: what the solution chain holds when it is run.
-    reactions::script_services().run_chain = [this](const std::string& chain) {
-      runs_.push_back(chain);
-      run_entries_ = entries(chain);
-      if (on_run) on_run();
-      return true;
-    };
-  }
   bool solve(const std::string& name) { return exe_solve(quoted(name), get_bkgr_id()); }
   // The problem's goal, as the statement acceptance stores the first sentence.
   void state_goal(const std::string& name, const Term& goal) { store("pr_sp_" + name, statement(goal)); }
   // A rule whose one condition is "you do it": an action.
   void action(const Term& act) { store("general", rule(act, doit_)); }
 
-  std::vector<std::string> runs_;
-  std::vector<Term> run_entries_;
-  std::function<void()> on_run;
   const Term doit_ = sentence("you", "do", "do", "it");
   const Term goal_ = sentence("John", "wins", "win");
   const Term buy_ = sentence("Mary", "buys", "buy", "bread");
@@ -38,20 +27,20 @@ TEST_F(Problems, NumbersCountTheOpenProblems) {
   EXPECT_TRUE(solve("A"));
   EXPECT_EQ(get_bkgr_id(), "2");
   EXPECT_TRUE(solve("B"));
-  EXPECT_EQ(dialogue_state().first("probl_id0"), t::f("probl_id0", {t::s("B"), t::s("2")}));
-  EXPECT_EQ(dialogue_state().all("pr_sp"), (std::vector<Term>{t::f("pr_sp", {t::s("pr_sp_B")}),
-                                                                t::f("pr_sp", {t::s("pr_sp_A")})}));
+  EXPECT_EQ(dialogue_state().first(fact::probl_id0), t::f(fact::probl_id0, {t::s("B"), t::s("2")}));
+  EXPECT_EQ(dialogue_state().all(fact::pr_sp),
+            (std::vector<Term>{t::f(fact::pr_sp, {t::s("pr_sp_B")}), t::f(fact::pr_sp, {t::s("pr_sp_A")})}));
   EXPECT_EQ(count("probl_flag"), 1);
   EXPECT_TRUE(exe_end_probl(quoted("B")));  // empty: not solved, but closed
   EXPECT_EQ(get_bkgr_id(), "2");
-  EXPECT_EQ(dialogue_state().first("probl_id0"), t::f("probl_id0", {t::s("A"), t::s("1")}));
+  EXPECT_EQ(dialogue_state().first(fact::probl_id0), t::f(fact::probl_id0, {t::s("A"), t::s("1")}));
 }
 
 TEST_F(Problems, SolveRefusesAnUnnamedProblemAndANumberBeingSolved) {
   EXPECT_FALSE(exe_solve(sentence("John", "is", "be", "teacher"), "1"));
-  dialogue_state().add("probl_id", {t::s("other"), t::s("1")});
+  dialogue_state().add(fact::probl_id, {t::s("other"), t::s("1")});
   EXPECT_FALSE(exe_solve(quoted("P"), "1"));
-  EXPECT_FALSE(dialogue_state().exists("probl_id0"));
+  EXPECT_FALSE(dialogue_state().exists(fact::probl_id0));
   EXPECT_FALSE(exe_end_probl(sentence("John", "is", "be", "teacher")));
 }
 
@@ -59,7 +48,7 @@ TEST_F(Problems, AnEmptyProblemGivesItsThreeTextsAndStopsTheDialogue) {
   ASSERT_TRUE(solve("P"));
   EXPECT_TRUE(exe_end_probl(quoted("P")));
   EXPECT_EQ(ui_.messages(), "\nI don't see a problem in P.\n Can't find solution: P.\n Can't solve problem: P.");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_TRUE(runs_.empty());
   EXPECT_EQ(count("probl_id0") + count("probl_id") + count("bkgr_flag") + count("pr_sp") + count("probl_flag") +
                 count("find_solu_flag"),
@@ -71,13 +60,13 @@ TEST_F(Problems, AProblemThatIsNotOpenDeletesNothing) {
   store("pr_sp_general", statement(goal_));
   EXPECT_TRUE(exe_end_probl(quoted("general")));
   EXPECT_EQ(ui_.messages(), "\n Can't solve problem: general.");
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_EQ(entries("general").size(), 1u);
   EXPECT_EQ(entries("pr_sp_general").size(), 1u);
 
   // With a stop pending nothing is written either.
   ui_.clear_messages();
-  dialogue_state().add("stop_flag");
+  dialogue_state().add(fact::stop_flag);
   EXPECT_TRUE(exe_end_probl(quoted("general")));
   EXPECT_EQ(ui_.messages(), "");
   EXPECT_EQ(entries("general").size(), 1u);
@@ -85,8 +74,11 @@ TEST_F(Problems, AProblemThatIsNotOpenDeletesNothing) {
 
 TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   // John wins if Mary buys bread and Mary cooks soup; each of those is an action.
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(buy_),
-                                                                              t::f("c", {t::s(","), t::l({generic(cook_), sa("true")})})})})}));
+  store("general",
+        t::f(alt::c,
+             {generic(goal_),
+              t::f(alt::c, {t::s(","),
+                            t::l({generic(buy_), t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})})})}));
   action(buy_);
   action(cook_);
   ASSERT_TRUE(solve("P"));
@@ -94,8 +86,8 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   store("pr_sp_P", statement(sentence("Mary", "has", "have", "money")));
   on_run = [] {
     // The solution runs as a problem being solved, no longer collecting.
-    EXPECT_TRUE(dialogue_state().exists(t::f("probl_id", {t::s("P"), t::s("1")})));
-    EXPECT_FALSE(dialogue_state().exists("find_solu_flag"));
+    EXPECT_TRUE(dialogue_state().exists(t::f(fact::probl_id, {t::s("P"), t::s("1")})));
+    EXPECT_FALSE(dialogue_state().exists(fact::find_solu_flag));
   };
   EXPECT_TRUE(exe_end_probl(quoted("P")));
   EXPECT_EQ(ui_.messages(), "");
@@ -106,15 +98,18 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   EXPECT_EQ(count("probl_id") + count("find_solu_flag") + count("bcktrck_ch_ptr1") + count("bcktrck_ch_ptr") +
                 count("cur_chain"),
             0);
-  EXPECT_FALSE(dialogue_state().exists("edit_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
 }
 
 TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
   // John wins if Mary buys bread and Ann is a nurse (never); else if Mary cooks soup.
   const Term never = sentence("Ann", "is", "be", "nurse");
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(buy_),
-                                                                              t::f("c", {t::s(","), t::l({generic(never), sa("true")})})})})}));
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(cook_), sa("true")})})}));
+  store("general",
+        t::f(alt::c,
+             {generic(goal_),
+              t::f(alt::c, {t::s(","),
+                            t::l({generic(buy_), t::f(alt::c, {t::s(","), t::l({generic(never), sa("true")})})})})}));
+  store("general", t::f(alt::c, {generic(goal_), t::f(alt::c, {t::s(","), t::l({generic(cook_), sa("true")})})}));
   action(buy_);
   action(cook_);
   ASSERT_TRUE(solve("P"));
@@ -124,8 +119,13 @@ TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
 }
 
 TEST_F(Problems, AGoalWithoutProofLeavesNoSolutionChain) {
-  store("general", t::f("c", {generic(goal_), t::f("c", {t::s(","), t::l({generic(buy_),
-                                                                              t::f("c", {t::s(","), t::l({generic(sentence("Ann", "is", "be", "nurse")), sa("true")})})})})}));
+  store(
+      "general",
+      t::f(alt::c,
+           {generic(goal_),
+            t::f(alt::c, {t::s(","), t::l({generic(buy_),
+                                           t::f(alt::c, {t::s(","), t::l({generic(sentence("Ann", "is", "be", "nurse")),
+                                                                          sa("true")})})})})}));
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", goal_);
@@ -152,7 +152,7 @@ TEST_F(Problems, ABreakInTheProofClosesTheProblemAndTheCollectingMode) {
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", buy_);
-  dialogue_state().add("break_flag");  // the next unification breaks
+  dialogue_state().add(fact::break_flag);  // the next unification breaks
   try {
     exe_end_probl(quoted("P"));
     ADD_FAILURE() << "no break";
@@ -165,7 +165,7 @@ TEST_F(Problems, ABreakInTheProofClosesTheProblemAndTheCollectingMode) {
   EXPECT_FALSE(has_chain("P"));
   EXPECT_FALSE(has_chain("pr_sp_P"));
   // The number is free again.
-  dialogue_state().clear("break_flag");
+  dialogue_state().clear(fact::break_flag);
   EXPECT_TRUE(solve("Q"));
 }
 
@@ -173,22 +173,12 @@ TEST_F(Problems, ABreakInTheSolutionRunClosesTheProblemToo) {
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", buy_);
-  on_run = [] { throw RunError(err::kBreak); };
+  on_run = [] { dialogue_state().add(fact::break_flag); };  // the run breaks off after its first entry
   EXPECT_THROW(exe_end_probl(quoted("P")), RunError);
   EXPECT_EQ(runs_, std::vector<std::string>{"P"});
   EXPECT_FALSE(has_chain("P"));
   EXPECT_FALSE(has_chain("pr_sp_P"));
   EXPECT_EQ(count("probl_id") + count("find_solu_flag"), 0);
-}
-
-TEST_F(Problems, TheSlotsOfTheReactionsReachTheProblems) {
-  install_problems();
-  reactions::ScriptServices& s = reactions::script_services();
-  const std::string id = s.get_bkgr_id();
-  EXPECT_EQ(id, "1");
-  EXPECT_TRUE(s.exe_solve(quoted("P"), id));
-  EXPECT_TRUE(s.exe_end_probl(quoted("P")));
-  EXPECT_EQ(count("probl_id0"), 0);
 }
 
 }  // namespace

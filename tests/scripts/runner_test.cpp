@@ -2,6 +2,7 @@
 // dispatcher, nested runs, stops, breaks, errors and jumps.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,8 +13,8 @@
 #include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/reaction_fixture.h"
-#include "reactions/script_services.h"
 #include "runtime/errors.h"
+#include "scripts/blocks.h"
 #include "scripts/runner.h"
 #include "terms/shared_state.h"
 
@@ -24,8 +25,8 @@ class Runner : public reactions::testing::ReactionTest {
  protected:
   void SetUp() override {
     ReactionTest::SetUp();
-    install_runner();
-    runner_services().get_errmsg = [](int code) { return "the text of " + std::to_string(code); };
+    // The error box's texts come from the message file of the current directory.
+    std::ofstream(cwd() + "sarvel.err", std::ios::binary) << "#\n1002 the text of 1002\n#\n";
     // The built-in functions of these tests: what a stored function
     // sentence #name() does inside a run.
     inference::engine_services().func = [this](const std::string& name,
@@ -36,17 +37,12 @@ class Runner : public reactions::testing::ReactionTest {
       return inference::live_int(1);
     };
   }
-  void TearDown() override {
-    runner_services() = RunnerServices{};
-    ReactionTest::TearDown();
-  }
-
   // Stores typed sentences, and function sentences written "#name", as the
   // entries of a chain.
   void make_chain(const std::string& name, const std::vector<std::string>& sentences) {
     for (const std::string& s : sentences) {
-      const Term sent = s[0] == '#' ? t::f("fun", {t::s(s.substr(1)), t::l({})}) : read(s);
-      kb::insert_kb(0, name, t::f("s", {sent}));
+      const Term sent = s[0] == '#' ? t::f(alt::fun, {t::s(s.substr(1)), t::l({})}) : read(s);
+      kb::insert_kb(0, name, t::f(alt::s, {sent}));
     }
   }
   std::string run(const std::string& chain) {
@@ -54,10 +50,11 @@ class Runner : public reactions::testing::ReactionTest {
     run_chain(chain);
     return ui_.messages();
   }
-  bool has(const char* kind) { return dialogue_state().exists(kind); }
+  bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
   void expect_no_run_left() {
-    for (const char* kind : {"cur_chain", "run_chain_flag", "cpos", "first_cpos", "not_shift_cpos_flag"})
-      EXPECT_FALSE(has(kind)) << kind;
+    for (const FactKind& kind :
+         {fact::cur_chain, fact::run_chain_flag, fact::cpos, fact::first_cpos, fact::not_shift_cpos_flag})
+      EXPECT_FALSE(has(kind)) << kind.text();
   }
 
   std::map<std::string, std::function<void()>> actions_;
@@ -66,11 +63,11 @@ class Runner : public reactions::testing::ReactionTest {
 TEST_F(Runner, SentencesInChainOrder) {
   make_chain("c1", {"pause.", "continue.", "pause."});
   // A stored statement is no sentence: it is passed over.
-  kb::insert_kb(0, "c1", t::f("c", {head_of("john is a teacher."), t::f("a", {t::s("true")})}));
+  kb::insert_kb(0, "c1", t::f(alt::c, {head_of("john is a teacher."), t::f(alt::a, {t::s("true")})}));
   make_chain("c1", {"turn on trace."});
   EXPECT_EQ(run("c1"), "\nPause.\nContinue.\nPause.\nOK.");
   expect_no_run_left();
-  EXPECT_FALSE(has("edit_flag"));
+  EXPECT_FALSE(has(fact::edit_flag));
 }
 
 TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
@@ -81,8 +78,8 @@ TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
 TEST_F(Runner, StopEndsTheRunAndTheNextRunStartsAfresh) {
   make_chain("c1", {"pause.", "stop.", "continue."});
   EXPECT_EQ(run("c1"), "\nPause.\nStop.");
-  EXPECT_TRUE(has("stop_flag"));
-  EXPECT_FALSE(has("edit_flag"));  // the dialogue goes on
+  EXPECT_TRUE(has(fact::stop_flag));
+  EXPECT_FALSE(has(fact::edit_flag));  // the dialogue goes on
   expect_no_run_left();
   make_chain("c2", {"continue."});
   EXPECT_EQ(run("c2"), "\nContinue.");
@@ -92,7 +89,7 @@ TEST_F(Runner, RunsNestAndTheOuterGoesOnWhereItWas) {
   make_chain("outer", {"pause.", "#inner", "continue."});
   make_chain("inner", {"turn on sound.", "turn off sound."});
   actions_["inner"] = [] {
-    EXPECT_EQ(dialogue_state().count("run_chain_flag"), 1u);
+    EXPECT_EQ(dialogue_state().count(fact::run_chain_flag), 1u);
     run_chain("inner");
   };
   EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
@@ -104,7 +101,7 @@ TEST_F(Runner, AStopInAnInnerRunEndsEveryRun) {
   make_chain("inner", {"stop.", "continue."});
   actions_["inner"] = [] { run_chain("inner"); };
   EXPECT_EQ(run("outer"), "\nStop.");
-  EXPECT_FALSE(has("pause_flag"));
+  EXPECT_FALSE(has(fact::pause_flag));
   expect_no_run_left();
 }
 
@@ -113,21 +110,21 @@ TEST_F(Runner, AnErrorIsShownWithItsTextAndEndsTheRun) {
   actions_["fail"] = [] { throw RunError(1002); };
   EXPECT_EQ(run("c1"), "\nPause.");
   EXPECT_NE(ui_.transcript().find("the text of 1002"), std::string::npos) << ui_.transcript();
-  EXPECT_TRUE(has("stop_flag"));
-  EXPECT_TRUE(has("edit_flag"));
+  EXPECT_TRUE(has(fact::stop_flag));
+  EXPECT_TRUE(has(fact::edit_flag));
   expect_no_run_left();
 }
 
 TEST_F(Runner, ABreakLeavesTheRunAsErrorZero) {
   make_chain("c1", {"#break", "pause."});
-  actions_["break"] = [] { dialogue_state().add("break_flag"); };
+  actions_["break"] = [] { dialogue_state().add(fact::break_flag); };
   try {
     run_chain("c1");
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 0);
   }
-  EXPECT_FALSE(has("pause_flag"));
+  EXPECT_FALSE(has(fact::pause_flag));
   expect_no_run_left();
 }
 
@@ -135,7 +132,7 @@ TEST_F(Runner, ABreakInAnInnerRunIsReportedByTheOuterOnce) {
   make_chain("outer", {"#inner", "pause."});
   make_chain("inner", {"#break", "continue."});
   actions_["inner"] = [] { run_chain("inner"); };
-  actions_["break"] = [] { dialogue_state().add("break_flag"); };
+  actions_["break"] = [] { dialogue_state().add(fact::break_flag); };
   EXPECT_EQ(run("outer"), "");
   const std::string boxes = ui_.transcript();
   const auto first = boxes.find(" Break.");
@@ -155,9 +152,9 @@ TEST_F(Runner, AJumpMovesOnlyTheInnermostRun) {
   actions_["jump"] = [&] {
     if (jumps++) return;
     auto first = extdb::chain_first(DbSelector::kb, "inner");
-    dialogue_state().retract(t::f("cpos", {Term::any()}));
-    dialogue_state().asserta(t::f("cpos", {Term::ref(*first)}));
-    dialogue_state().add("not_shift_cpos_flag");
+    dialogue_state().retract(t::f(fact::cpos, {Term::any()}));
+    dialogue_state().asserta(t::f(fact::cpos, {Term::ref(*first)}));
+    dialogue_state().add(fact::not_shift_cpos_flag);
   };
   EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
   EXPECT_EQ(jumps, 2);
@@ -169,26 +166,37 @@ TEST_F(Runner, EventsBeforeEachSentenceOnlyWithInterruptsOn) {
   const int before = ui_.process_events_calls();
   run("c1");
   EXPECT_EQ(ui_.process_events_calls(), before);
-  screen_cfg().add("interr_flag");
+  screen_cfg().add(fact::interr_flag);
   run("c1");
   EXPECT_EQ(ui_.process_events_calls(), before + 3);
 }
 
 TEST_F(Runner, SoundAndObjectSwitchesShowEachSentence) {
   make_chain("c1", {"pause."});
-  dialogue_state().add("beep_flag");
-  dialogue_state().add("object_flag");
+  dialogue_state().add(fact::beep_flag);
+  dialogue_state().add(fact::object_flag);
   run("c1");
   const std::string shown = ui_.transcript();
   EXPECT_NE(shown.find("beep"), std::string::npos) << shown;
   EXPECT_NE(shown.find("SARVEL OBJECT"), std::string::npos) << shown;
 }
 
-TEST_F(Runner, FillsTheReactionsSlot) {
-  make_chain("c1", {"pause."});
-  ASSERT_TRUE(reactions::script_services().run_chain);
-  EXPECT_TRUE(reactions::script_services().run_chain("c1"));
-  EXPECT_TRUE(has("pause_flag"));
+using StopRequests = reactions::testing::ReactionTest;
+
+TEST_F(StopRequests, AStopEndsTheRunningChainOrElseTheDialoguePass) {
+  struct Case {
+    const char* running;  // the run in progress, "" for none
+    const char* flag;     // what the stop adds
+  } cases[] = {{"run_chain_flag", "stop_flag"}, {"tell_flag", "stop_flag"}, {"", "edit_flag"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.running);
+    dialogue_state().clear_all();
+    if (*c.running) dialogue_state().add(c.running);
+    put_stop();
+    EXPECT_TRUE(dialogue_state().exists(c.flag));
+    EXPECT_EQ(dialogue_state().count(fact::stop_flag) + dialogue_state().count(fact::edit_flag), 1u);
+  }
+  EXPECT_EQ(ui_.messages(), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A small stand-in for the dialogue driver, the reaction dispatcher and the
 // chain runner, enough to run scripts of hand-made sentences through the
-// script slots: the notebook text is a list of sentences, each ten
+// scripts' handlers: the notebook text is a list of sentences, each ten
 // characters long, and a chain is a chain of the test's knowledge base.
 #pragma once
 
@@ -11,14 +11,19 @@
 
 #include "kb/kb_file.h"
 #include "kb/store.h"
-#include "reactions/script_services.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "scripts/blocks.h"
-#include "scripts/install.h"
+#include "scripts/chapters.h"
+#include "scripts/compile.h"
+#include "scripts/cycles.h"
+#include "scripts/headers.h"
+#include "scripts/if_blocks.h"
+#include "scripts/subroutines.h"
+#include "scripts/variables.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
@@ -28,45 +33,47 @@ namespace lumden::scripts::testing {
 
 // ---- sentences --------------------------------------------------------------
 
-inline Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
-inline Term np(const Term& noun) { return t::f("n", {one(t::f("n", {t::f("n"), noun, t::f("n")}))}); }
+inline Term one(const Term& element) {
+  return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})});
+}
+inline Term np(const Term& noun) { return t::f(alt::n, {one(t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}))}); }
 // A quoted text standing alone: a string clause.
 inline Term str(const std::string& text) {
-  return t::f("s", {t::f("s", {np(t::f("s", {t::s(text)}))}), t::f("n"), t::f("s", {t::s("n")})});
+  return t::f(alt::s, {t::f(alt::s, {np(t::f(alt::s, {t::s(text)}))}), t::f(alt::n), t::f(alt::s, {t::s("n")})});
 }
 inline Term word(const std::string& w, const std::string& base, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+  return t::f(alt::w, {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
 // "Subject is a Object.", a statement (or another type).
-inline Term is_a(const std::string& subject, const std::string& object, Term type = t::f("s", {t::s("n")})) {
-  Term d = t::f("d", {np(word(object, object, "n", 1))});
-  Term vp = t::f("vp", {word("is", "be", "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
-  return t::f("s", {t::f("s", {np(t::f("p", {t::l({t::s(subject)})}))}), t::f("p", {t::f("vp", {one(vp)})}),
-                    std::move(type)});
+inline Term is_a(const std::string& subject, const std::string& object, Term type = t::f(alt::s, {t::s("n")})) {
+  Term d = t::f(alt::d, {np(word(object, object, "n", 1))});
+  Term vp = t::f(alt::vp, {word("is", "be", "v", 5), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  return t::f(alt::s, {t::f(alt::s, {np(t::f(alt::p, {t::l({t::s(subject)})}))}),
+                       t::f(alt::p, {t::f(alt::vp, {one(vp)})}), std::move(type)});
 }
-inline Term compound(Terms clauses) { return t::f("b", {t::l(std::move(clauses))}); }
-inline Term comm(const std::string& name, Term arg) { return t::f("comm", {t::s(name), std::move(arg)}); }
+inline Term compound(Terms clauses) { return t::f(alt::b, {t::l(std::move(clauses))}); }
+inline Term comm(const std::string& name, Term arg) { return t::f(alt::comm, {t::s(name), std::move(arg)}); }
 inline Term comm1(const std::string& name, std::vector<std::string> strings) {
   Terms tokens;
-  for (auto& s : strings) tokens.push_back(t::f("s", {t::s(s)}));
-  return t::f("comm1", {t::s(name), t::l(std::move(tokens))});
+  for (auto& s : strings) tokens.push_back(t::f(alt::s, {t::s(s)}));
+  return t::f(alt::comm1, {t::s(name), t::l(std::move(tokens))});
 }
 // A formula clause: V op N, as "@I < 4".
 inline Term formula(const std::string& op, const std::string& var, int n) {
-  return t::f("l", {t::f("c", {t::s(op), t::l({t::f("v", {t::s(var)}), t::f("i", {t::i(n)})})})});
+  return t::f(alt::l, {t::f(alt::c, {t::s(op), t::l({t::f(alt::v, {t::s(var)}), t::f(alt::i, {t::i(n)})})})});
 }
 inline Term assign(const std::string& var, Term expr) {
-  return t::f("comm2", {t::s(":="), t::l({t::f("s", {t::s(var)}), std::move(expr)})});
+  return t::f(alt::comm2, {t::s(":="), t::l({t::f(alt::s, {t::s(var)}), std::move(expr)})});
 }
 inline Term plus(const std::string& var, int n) {
-  return t::f("c", {t::s("+"), t::l({t::f("v", {t::s(var)}), t::f("i", {t::i(n)})})});
+  return t::f(alt::c, {t::s("+"), t::l({t::f(alt::v, {t::s(var)}), t::f(alt::i, {t::i(n)})})});
 }
 // A sentence the stand-in dispatcher logs: the label and the values of the
 // named variables.
 inline Term mark(const std::string& label, std::vector<std::string> vars = {}) {
-  Terms args{t::f("s", {t::s(label)})};
-  for (auto& v : vars) args.push_back(t::f("v", {t::s(v)}));
-  return t::f("fun", {t::s("mark"), t::l(std::move(args))});
+  Terms args{t::f(alt::s, {t::s(label)})};
+  for (auto& v : vars) args.push_back(t::f(alt::v, {t::s(v)}));
+  return t::f(alt::fun, {t::s("mark"), t::l(std::move(args))});
 }
 inline Term cycle(const std::string& var, const std::string& init, const std::string& step, Terms condition) {
   Terms c{str("cycle"), str(var), str(init), str(step)};
@@ -93,19 +100,13 @@ class ScriptTest : public lumden::testing::FreshState {
   void SetUp() override {
     FreshState::SetUp();
     set_ui(&ui_);
-    screen_cfg().clear("indexing_flag");
+    screen_cfg().clear(fact::indexing_flag);
     kb::open_kb(DbSelector::kb, cwd() + "script.kbo", Place::in_file);
-    saved_ = reactions::script_services();
-    install_scripts();
-  }
-  void TearDown() override {
-    reactions::set_script_services(saved_);
-    FreshState::TearDown();
   }
 
   FactDb& ds() { return dialogue_state(); }
   bool has(const Term& fact) { return ds().exists(fact); }
-  std::string facts(std::string_view kind) {
+  std::string facts(const FactKind& kind) {
     std::string s;
     for (const Term& f : ds().all(kind)) s += (s.empty() ? "" : " ") + term_text(f);
     return s;
@@ -113,24 +114,23 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The cases of the dispatcher that scripts need, in their order.
   void react(int blanks, const std::string& text, const Term& sent) {
-    reactions::ScriptServices& s = reactions::script_services();
-    for (const Term& f : ds().all("block_flag1"))
-      if (f.arg(0).as_str() == "chapt" && s.chk_chapt(sent)) return;
-    for (const Term& f : ds().all("block_flag"))
-      if (f.arg(0).as_str() == "comp" && s.chk_compile(sent)) return;
-    for (const Term& f : ds().all("end_cycle_flag"))
-      if (s.chk_end_cycle(f.arg(0).as_str(), sent)) return;
-    for (const Term& f : ds().all("call_flag"))
-      if (s.chk_sub(f.arg(0).as_str(), sent)) return;
-    for (const Term& f : ds().all("end_if_flag"))
-      if (s.chk_end_if(f.arg(0).as_str(), sent)) return;
+    for (const Term& f : ds().all(fact::block_flag1))
+      if (f.arg(0).as_str() == "chapt" && chk_chapt(sent)) return;
+    for (const Term& f : ds().all(fact::block_flag))
+      if (f.arg(0).as_str() == "comp" && chk_compile(sent)) return;
+    for (const Term& f : ds().all(fact::end_cycle_flag))
+      if (chk_end_cycle(f.arg(0).as_str(), sent)) return;
+    for (const Term& f : ds().all(fact::call_flag))
+      if (chk_sub(f.arg(0).as_str(), sent)) return;
+    for (const Term& f : ds().all(fact::end_if_flag))
+      if (chk_end_if(f.arg(0).as_str(), sent)) return;
     if (command(blanks, text, sent)) return;
-    if (sent.is("s", 3) && sent.arg(2).is("s", 1)) {
-      kb::insert_kb(1, "general", t::f("c", {*terms::to_generic::sent_list(sent), t::f("a", {t::s("true")})}));
+    if (sent.is(alt::s, 3) && sent.arg(2).is(alt::s, 1)) {
+      kb::insert_kb(1, "general", t::f(alt::c, {*terms::to_generic::sent_list(sent), t::f(alt::a, {t::s("true")})}));
       log_.push_back("accepted");
       return;
     }
-    if (sent.is("fun", 2) && sent.arg(0).as_str() == "mark") {
+    if (sent.is(alt::fun, 2) && sent.arg(0).as_str() == "mark") {
       std::string line = sent.arg(1).elements()[0].arg(0).as_str();
       for (std::size_t k = 1; k < sent.arg(1).elements().size(); ++k) {
         const std::string name = sent.arg(1).elements()[k].arg(0).as_str();
@@ -138,56 +138,55 @@ class ScriptTest : public lumden::testing::FreshState {
       }
       log_.push_back(line);
       if (line == "stop") {
-        ds().add("stop_flag");
-        ds().add("edit_flag");
+        ds().add(fact::stop_flag);
+        ds().add(fact::edit_flag);
       }
       return;
     }
     log_.push_back("no reaction");
-    ds().add("stop_flag");
-    ds().add("edit_flag");
+    ds().add(fact::stop_flag);
+    ds().add(fact::edit_flag);
   }
 
   bool command(int blanks, const std::string& text, const Term& sent) {
-    reactions::ScriptServices& s = reactions::script_services();
     auto name = [&](std::string_view n) { return sent.arg(0).is_str() && sent.arg(0).as_str() == n; };
-    if (sent.is("comm1", 2)) {
+    if (sent.is(alt::comm1, 2)) {
       const Terms& tokens = sent.arg(1).elements();
-      if (name("call") && !tokens.empty() && tokens[0].is("s", 1))
-        return s.exe_call(static_cast<int>(text.size()) + blanks, text::to_lower(tokens[0].arg(0).as_str()));
-      if (name("variables") && !tokens.empty() && tokens[0].is("s", 1))
-        return s.put_proc_vars(get_block_flag(), tokens[0].arg(0).as_str(),
+      if (name("call") && !tokens.empty() && tokens[0].is(alt::s, 1))
+        return exe_call(static_cast<int>(text.size()) + blanks, text::to_lower(tokens[0].arg(0).as_str()));
+      if (name("variables") && !tokens.empty() && tokens[0].is(alt::s, 1))
+        return put_proc_vars(get_block_flag(), tokens[0].arg(0).as_str(),
                                t::l(Terms(tokens.begin() + 1, tokens.end())));
-      if (name("block")) return s.exe_block1(sent.arg(1));
-      if (name("end block")) return s.exe_end_block1(sent.arg(1));
+      if (name("block")) return exe_block1(sent.arg(1));
+      if (name("end block")) return exe_end_block1(sent.arg(1));
     }
-    if (sent.is("comm2", 2) && name(":=")) {
+    if (sent.is(alt::comm2, 2) && name(":=")) {
       const Terms& args = sent.arg(1).elements();
-      return s.sel_assign(args[0].arg(0).as_str(), args[1]);
+      return sel_assign(args[0].arg(0).as_str(), args[1]);
     }
-    if (sent.is("comm", 2) && name("start block")) return s.exe_block(sent.arg(1));
-    if (sent.is("comm", 2) && name("end block")) return s.exe_end_block(sent.arg(1));
+    if (sent.is(alt::comm, 2) && name("start block")) return exe_block(sent.arg(1));
+    if (sent.is(alt::comm, 2) && name("end block")) return exe_end_block(sent.arg(1));
     return false;
   }
 
   std::string value_of(const std::string& name) {
-    for (const Term& f : ds().all("block_flag")) {
-      auto v = ds().first(t::f("proc_var", {f.arg(0), t::s(name), t::any()}));
+    for (const Term& f : ds().all(fact::block_flag)) {
+      auto v = ds().first(t::f(fact::proc_var, {f.arg(0), t::s(name), t::any()}));
       if (v) return term_text(v->arg(2));
     }
-    auto v = ds().first(t::f("proc_var", {t::s(""), t::s(name), t::any()}));
+    auto v = ds().first(t::f(fact::proc_var, {t::s(""), t::s(name), t::any()}));
     return v ? term_text(v->arg(2)) : name;
   }
 
   // The notebook: sentence k stands at offset k * kLength.
   void run_text(const std::vector<Term>& sents, int most = 1000) {
-    for (const char* f : {"stop_flag", "edit_flag", "not_shift_pos_flag"}) ds().clear(f);
-    ds().replace_all(t::f("pos", {t::i(0)}));
-    for (int steps = 0; steps < most && !ds().exists("edit_flag"); ++steps) {
+    for (const FactKind& f : {fact::stop_flag, fact::edit_flag, fact::not_shift_pos_flag}) ds().clear(f);
+    ds().replace_all(t::f(fact::pos, {t::i(0)}));
+    for (int steps = 0; steps < most && !ds().exists(fact::edit_flag); ++steps) {
       const int k = get_pos() / kLength;
       if (k < 0 || k >= static_cast<int>(sents.size())) return;
       react(0, std::string(kLength, 'x'), sents[k]);
-      if (!ds().retract(t::f("not_shift_pos_flag"))) ds().replace_all(t::f("pos", {t::i(get_pos() + kLength)}));
+      if (!ds().retract(t::f(fact::not_shift_pos_flag))) ds().replace_all(t::f(fact::pos, {t::i(get_pos() + kLength)}));
     }
   }
 
@@ -197,39 +196,39 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The runner's loop over a chain, with its position facts.
   void run_chain(const std::string& chain, int most = 1000) {
-    for (const char* f : {"stop_flag", "not_shift_cpos_flag", "first_cpos"}) ds().clear(f);
-    ds().asserta(t::f("cur_chain", {t::s(chain)}));
-    ds().asserta(t::f("run_chain_flag"));
-    ds().add("first_cpos");
+    for (const FactKind& f : {fact::stop_flag, fact::not_shift_cpos_flag, fact::first_cpos}) ds().clear(f);
+    ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
+    ds().asserta(t::f(fact::run_chain_flag));
+    ds().add(fact::first_cpos);
     for (int steps = 0; steps < most; ++steps) {
-      if (ds().exists("stop_flag")) {
-        if (auto f = ds().first("cpos")) ds().retract(*f);
+      if (ds().exists(fact::stop_flag)) {
+        if (auto f = ds().first(fact::cpos)) ds().retract(*f);
         break;
       }
-      auto first = ds().first("cur_chain");
+      auto first = ds().first(fact::cur_chain);
       std::string name = first ? first->arg(0).as_str() : chain;
       std::optional<Ref> ref;
-      if (ds().retract(t::f("first_cpos"))) {
+      if (ds().retract(t::f(fact::first_cpos))) {
         ref = extdb::chain_first(DbSelector::kb, name);
         if (!ref) break;
-        ds().asserta(t::f("cpos", {Term::ref(*ref)}));
-      } else if (ds().retract(t::f("not_shift_cpos_flag"))) {
-        auto f = ds().first("cpos");
+        ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
+      } else if (ds().retract(t::f(fact::not_shift_cpos_flag))) {
+        auto f = ds().first(fact::cpos);
         if (!f) break;
         ref = f->arg(0).as_ref();
       } else {
-        auto f = ds().first("cpos");
+        auto f = ds().first(fact::cpos);
         if (!f) break;
         ds().retract(*f);
         ref = extdb::chain_next(DbSelector::kb, f->arg(0).as_ref());
         if (!ref) break;
-        ds().asserta(t::f("cpos", {Term::ref(*ref)}));
+        ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
       }
       Term entry = extdb::ref_term(DbSelector::kb, *ref, kb::kbterm_type());
-      if (entry.is("s", 1)) react(0, "", entry.arg(0));
+      if (entry.is(alt::s, 1)) react(0, "", entry.arg(0));
     }
-    if (auto f = ds().first("cur_chain")) ds().retract(*f);
-    if (auto f = ds().first("run_chain_flag")) ds().retract(*f);
+    if (auto f = ds().first(fact::cur_chain)) ds().retract(*f);
+    if (auto f = ds().first(fact::run_chain_flag)) ds().retract(*f);
   }
 
   std::string log() {
@@ -239,7 +238,6 @@ class ScriptTest : public lumden::testing::FreshState {
   }
 
   lumden::testing::ScriptedUi ui_;
-  reactions::ScriptServices saved_;
   std::vector<std::string> log_;
 };
 

@@ -1,6 +1,7 @@
 #include "scripts/subroutines.h"
 
 #include "script_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
@@ -15,18 +16,18 @@ std::vector<Term> greet_script() {
 TEST_F(Subroutines, ASubroutineAfterItsCallRunsAndReturnsInTheText) {
   run_text(greet_script());
   EXPECT_EQ(log(), "start | hello | back | hello | end | stop");
-  EXPECT_EQ(facts("sub_pos"), "sub_pos(\"greet\",60)");
-  EXPECT_EQ(facts("ret_sub_pos"), "");
-  EXPECT_EQ(facts("call_flag"), "");
-  EXPECT_EQ(facts("block_flag"), "");
+  EXPECT_EQ(facts(fact::sub_pos), "sub_pos(\"greet\",60)");
+  EXPECT_EQ(facts(fact::ret_sub_pos), "");
+  EXPECT_EQ(facts(fact::call_flag), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
 }
 
 TEST_F(Subroutines, ASubroutineAfterItsCallRunsAndReturnsInAChain) {
   store_chain("script", greet_script());
   run_chain("script");
   EXPECT_EQ(log(), "start | hello | back | hello | end | stop");
-  EXPECT_EQ(facts("ret_sub_cpos"), "");
-  EXPECT_EQ(facts("block_flag"), "");
+  EXPECT_EQ(facts(fact::ret_sub_cpos), "");
+  EXPECT_EQ(facts(fact::block_flag), "");
 }
 
 TEST_F(Subroutines, ASecondCallJumpsStraightToTheHeader) {
@@ -41,7 +42,7 @@ TEST_F(Subroutines, ASecondCallJumpsStraightToTheHeader) {
 
 std::vector<Term> countdown() {
   return {comm1("variables", {"real", "@N"}),
-          assign("@N", t::f("i", {t::i(2)})),
+          assign("@N", t::f(alt::i, {t::i(2)})),
           call("down"),
           mark("done"),
           mark("stop"),
@@ -57,18 +58,18 @@ std::vector<Term> countdown() {
 TEST_F(Subroutines, ARecursiveCallComesBackThroughEveryLevel) {
   run_text(countdown());
   EXPECT_EQ(log(), "back r(0.0) | back r(0.0) | back r(0.0) | done | stop");
-  EXPECT_EQ(facts("ret_sub_pos"), "");
+  EXPECT_EQ(facts(fact::ret_sub_pos), "");
   store_chain("recursion", countdown());
   log_.clear();
   run_chain("recursion");
   EXPECT_EQ(log(), "back r(0.0) | back r(0.0) | back r(0.0) | done | stop");
-  EXPECT_EQ(facts("ret_sub_cpos"), "");
+  EXPECT_EQ(facts(fact::ret_sub_cpos), "");
 }
 
 TEST_F(Subroutines, AnEndlessRecursionIsRefused) {
   run_text({call("loop"), sub("loop"), call("loop"), end_sub("loop")}, 3 * kMaxCallDepth);
   EXPECT_EQ(ui_.messages(), "\n Too many calls of subroutine loop wait for their return.");
-  EXPECT_TRUE(has(t::f("edit_flag")));
+  EXPECT_TRUE(has(t::f(fact::edit_flag)));
 }
 
 TEST_F(Subroutines, AnEndReachedWithoutACallHasNoReaction) {
@@ -103,8 +104,8 @@ TEST_F(Subroutines, ACallAsTheChainsLastEntryEndsTheRunAtTheSubroutinesEnd) {
                     end_if(), call("s")});
   run_chain("a");
   EXPECT_EQ(log(), "in s | back | in s");
-  EXPECT_EQ(facts("ret_sub_cpos"), "");
-  EXPECT_EQ(facts("cpos"), "");
+  EXPECT_EQ(facts(fact::ret_sub_cpos), "");
+  EXPECT_EQ(facts(fact::cpos), "");
 }
 
 TEST_F(Subroutines, TheSearchPassesOverEverythingButTheHeader) {

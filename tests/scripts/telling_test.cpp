@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "inference/answers.h"
-#include "reactions/script_services.h"
 #include "scripts/behaviours.h"
-#include "scripts/install.h"
 #include "scripts/telling.h"
 #include "scripts_fixture.h"
+#include "support/temp_dir.h"
+#include "terms/shared_state.h"
 #include "writer/writer.h"
 
 namespace lumden::scripts::testing {
@@ -27,14 +26,14 @@ class Telling : public ScriptsTest {
 };
 
 TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   tell_o("story");
   const std::string told = "\n" + text(heading_) + "\n" + text(second_) + text(third_);
   EXPECT_EQ(text(second_), " Mary is pupil.");  // every word with its blank
   EXPECT_EQ(answer_file(), told);
-  EXPECT_EQ(window_, told);
+  EXPECT_EQ(window(), told);
   EXPECT_EQ(waits_, 3);
-  EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::mark_head_flag));
   // The telling's facts are gone again.
   EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos") + count("first_cpos"), 0);
 
@@ -46,39 +45,40 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
 TEST_F(Telling, WithoutAddedAnswersOnlyTheLastSentenceStays) {
   tell_o("story");
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_EQ(window_, text(third_));
+  EXPECT_EQ(window(), text(third_));
 }
 
 TEST_F(Telling, AHeadingAfterTheMarkHasNoLineEndBeforeIt) {
-  dialogue_state().add("add_flag");
-  dialogue_state().add("mark_head_flag");
+  dialogue_state().add(fact::add_flag);
+  dialogue_state().add(fact::mark_head_flag);
   tell_o("story");
   EXPECT_EQ(answer_file(), text(heading_) + "\n" + text(second_) + text(third_));
 }
 
 TEST_F(Telling, ImperativesAndQuestionsAreToldRulesAndOtherEntriesPassedOver) {
-  const Term question = sentence("John", "is", "be", "teacher", t::f("q", {t::s("g")}));
+  const Term question = sentence("John", "is", "be", "teacher", t::f(alt::q, {t::s("g")}));
   store("mixed", statement(heading_));
   store("mixed", stored(imperative("stop")));
   store("mixed", stored(question));
   store("mixed", rule(second_, third_));
   store("mixed", stored(second_));  // a statement stored as a sentence
-  store("mixed", stored(t::f("comm", {t::s("remember"), second_})));
-  dialogue_state().add("add_flag");
+  store("mixed", stored(t::f(alt::comm, {t::s("remember"), second_})));
+  dialogue_state().add(fact::add_flag);
   tell_o("mixed");
   EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(imperative("stop")) + text(question));
-  EXPECT_FALSE(dialogue_state().exists("stop_flag"));  // told, not carried out
+  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));  // told, not carried out
   EXPECT_EQ(waits_, 3);
 }
 
 TEST_F(Telling, AChapterUsedInsideIsToldWholeBeforeTheRestAndAPictureWaitsTwice) {
   store("outer", statement(heading_));
-  store("outer", stored(t::f("comm", {t::s("use chapter"), quoted("inner")})));
+  store("outer", stored(t::f(alt::comm, {t::s("use chapter"), quoted("inner")})));
   store("outer", statement(third_));
   store("inner", statement(second_));
-  store("inner", stored(t::f("fun", {t::s("show"), t::l({t::f("s", {t::s("picture")}), t::f("s", {t::s("a.bmp")})})})));
+  store("inner",
+        stored(t::f(alt::fun, {t::s("show"), t::l({t::f(alt::s, {t::s("picture")}), t::f(alt::s, {t::s("a.bmp")})})})));
   store("inner", statement(heading_));
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   tell_o("outer");
   // The inner heading follows the outer one's line end directly; the
   // use-chapter entry itself is told as an empty text after the chapter.
@@ -88,13 +88,13 @@ TEST_F(Telling, AChapterUsedInsideIsToldWholeBeforeTheRestAndAPictureWaitsTwice)
 }
 
 TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
-  on_wait = [] { dialogue_state().add("stop_flag"); };
+  on_wait = [] { dialogue_state().add(fact::stop_flag); };
   tell_o("story");
   EXPECT_EQ(waits_, 1);
   EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
 
   waits_ = 0;
-  on_wait = [] { dialogue_state().add("break_flag"); };
+  on_wait = [] { dialogue_state().add(fact::break_flag); };
   try {
     tell_o("story");
     ADD_FAILURE() << "no break";
@@ -106,29 +106,30 @@ TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
 }
 
 TEST_F(Telling, AnErrorIsReportedOnceAndEndsTheTelling) {
+  lumden::testing::copy_program_files(cwd(), {"sarvel.err"});
   on_wait = [] { throw RunError(err::kFileWrite); };
   tell_o("story");
   EXPECT_EQ(waits_, 1);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "error");
-  EXPECT_EQ(ui_.events()[0].text, "1004");
-  EXPECT_TRUE(dialogue_state().exists("stop_flag"));
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_EQ(ui_.events()[0].text, "1004 Error writing the file");
+  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
   EXPECT_EQ(count("tell_flag") + count("cur_chain"), 0);
 }
 
 TEST_F(Telling, ALeftoverJumpFlagDoesNotTellAnEntryTwice) {
-  dialogue_state().add("not_shift_cpos_flag");
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::not_shift_cpos_flag);
+  dialogue_state().add(fact::add_flag);
   tell_o("story");
   EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(second_) + text(third_));
 }
 
 TEST_F(Telling, APauseHoldsTheTellingWhileTheUsersEventsRun) {
-  dialogue_state().add("pause_flag");
+  dialogue_state().add(fact::pause_flag);
   int rounds = 0;
   ui_.on_events = [&] {
-    if (++rounds == 3) dialogue_state().clear("pause_flag");  // "Continue."
+    if (++rounds == 3) dialogue_state().clear(fact::pause_flag);  // "Continue."
   };
   tell_o("story");
   EXPECT_GE(rounds, 3);
@@ -136,8 +137,8 @@ TEST_F(Telling, APauseHoldsTheTellingWhileTheUsersEventsRun) {
 }
 
 TEST_F(Telling, NothingIsToldWhenAnswersDoNotGoToTheAnswerFile) {
-  dialogue_state().clear("stream_type");
-  dialogue_state().add("stream_type", {t::s("inet")});
+  dialogue_state().clear(fact::stream_type);
+  dialogue_state().add(fact::stream_type, {t::s("inet")});
   tell_o("story");
   EXPECT_FALSE(file_exists(cwd() + "answer.txt"));
   EXPECT_EQ(waits_, 0);
@@ -146,30 +147,24 @@ TEST_F(Telling, NothingIsToldWhenAnswersDoNotGoToTheAnswerFile) {
 }
 
 TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   EXPECT_TRUE(tell_sent3("\n"));
-  EXPECT_TRUE(dialogue_state().exists("mark_head_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::mark_head_flag));
   EXPECT_EQ(answer_file(), "");
   ASSERT_TRUE(write_file(cwd() + "answer.txt", " Yes."));
   EXPECT_TRUE(tell_sent3("\n"));
-  EXPECT_FALSE(dialogue_state().exists("mark_head_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::mark_head_flag));
   EXPECT_EQ(answer_file(), " Yes.\n");
-  EXPECT_EQ(window_, "\n");
+  EXPECT_EQ(window(), "\n");
 
-  dialogue_state().clear("stream_type");
+  dialogue_state().clear(fact::stream_type);
   EXPECT_FALSE(tell_sent3("\n"));
 }
 
-TEST_F(Telling, TheSlotsOfTheReactionsReachTheTeller) {
-  install_scripts();
-  reactions::ScriptServices& s = reactions::script_services();
-  ASSERT_TRUE(s.tell_o && s.tell_sent3 && s.run_chapt && s.exe_behav && s.get_bkgr_id && s.exe_solve &&
-              s.exe_end_probl && s.run_vm);
-  EXPECT_TRUE(s.tell_o("story"));
+TEST_F(Telling, UseChapterTellsTheChapterItsQuotedTextNames) {
+  EXPECT_TRUE(run_chapt(quoted("story")));
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_TRUE(s.run_chapt(quoted("story")));
-  ASSERT_TRUE(inference::answer_output().tell_sent3);
-  EXPECT_FALSE(s.run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
+  EXPECT_FALSE(run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scripts/variables.h"
 
 #include "script_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::scripts::testing {
 namespace {
@@ -11,7 +12,7 @@ Term declare(std::vector<std::string> strings) { return comm1("variables", std::
 
 TEST_F(Variables, DeclaredAtTheTopLevelAndAssigned) {
   run_text({declare({"real", "@Count", "@Sum"}), assign("@COUNT", plus("@COUNT", 1))});
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"\",\"@COUNT\",r(1.0)) proc_var(\"\",\"@SUM\",r(0.0))");
+  EXPECT_EQ(facts(fact::proc_var), "proc_var(\"\",\"@COUNT\",r(1.0)) proc_var(\"\",\"@SUM\",r(0.0))");
   EXPECT_EQ(ui_.messages(), "");
 }
 
@@ -22,61 +23,62 @@ TEST_F(Variables, DeclarationsThatFail) {
     bool ok;
     std::string declared;
   } cases[] = {
-      {t::l({t::f("s", {t::s("@A")})}), "Real", false, ""},
-      {t::l({t::f("s", {t::s("@A")}), t::f("t", {t::s(",")}), t::f("s", {t::s("@B")})}), "real", false,
+      {t::l({t::f(alt::s, {t::s("@A")})}), "Real", false, ""},
+      {t::l({t::f(alt::s, {t::s("@A")}), t::f(alt::t, {t::s(",")}), t::f(alt::s, {t::s("@B")})}), "real", false,
        "proc_var(\"\",\"@A\",r(0.0))"},
-      {t::l({t::f("s", {t::s("@a")})}), "string", true, "proc_var(\"\",\"@A\",s(\"\"))"},
-      {t::l({t::f("s", {t::s("@Sock")})}), "socket", true, "proc_var(\"\",\"@SOCK\",n)"},
+      {t::l({t::f(alt::s, {t::s("@a")})}), "string", true, "proc_var(\"\",\"@A\",s(\"\"))"},
+      {t::l({t::f(alt::s, {t::s("@Sock")})}), "socket", true, "proc_var(\"\",\"@SOCK\",n)"},
   };
   for (const Case& c : cases) {
-    ds().clear("proc_var");
+    ds().clear(fact::proc_var);
     EXPECT_EQ(put_proc_vars("", c.type, c.tokens), c.ok) << c.type;
-    EXPECT_EQ(facts("proc_var"), c.declared) << c.type;
+    EXPECT_EQ(facts(fact::proc_var), c.declared) << c.type;
   }
 }
 
 TEST_F(Variables, ADeclarationAgainResetsToTheNewType) {
-  put_proc_vars("", "real", t::l({t::f("s", {t::s("@X")})}));
-  sel_assign("@X", t::f("i", {t::i(5)}));
-  put_proc_vars("", "string", t::l({t::f("s", {t::s("@X")})}));
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"\",\"@X\",s(\"\"))");
+  put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@X")})}));
+  sel_assign("@X", t::f(alt::i, {t::i(5)}));
+  put_proc_vars("", "string", t::l({t::f(alt::s, {t::s("@X")})}));
+  EXPECT_EQ(facts(fact::proc_var), "proc_var(\"\",\"@X\",s(\"\"))");
 }
 
 TEST_F(Variables, AnUndefinedVariableStopsTheTextAndTheChain) {
-  run_text({assign("@X", t::f("i", {t::i(1)})), mark("after")});
+  run_text({assign("@X", t::f(alt::i, {t::i(1)})), mark("after")});
   EXPECT_EQ(ui_.messages(), "\n Variable is not defined: @X.");
   EXPECT_EQ(log(), "");
-  EXPECT_TRUE(has(t::f("edit_flag")));
+  EXPECT_TRUE(has(t::f(fact::edit_flag)));
 
   ui_.clear_messages();
-  store_chain("script", {assign("@X", t::f("i", {t::i(1)})), mark("after")});
+  store_chain("script", {assign("@X", t::f(alt::i, {t::i(1)})), mark("after")});
   run_chain("script");
   EXPECT_EQ(ui_.messages(), "\n Variable is not defined: @X.");
   EXPECT_EQ(log(), "");
 }
 
 TEST_F(Variables, AnExpressionOfTheWrongKindKeepsTheOldValue) {
-  put_proc_vars("", "real", t::l({t::f("s", {t::s("@R")})}));
-  put_proc_vars("", "string", t::l({t::f("s", {t::s("@S")})}));
-  put_proc_vars("", "socket", t::l({t::f("s", {t::s("@K")})}));
-  sel_assign("@R", t::f("s", {t::s("text")}));
-  sel_assign("@S", t::f("i", {t::i(3)}));
-  sel_assign("@K", t::f("i", {t::i(3)}));
+  put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@R")})}));
+  put_proc_vars("", "string", t::l({t::f(alt::s, {t::s("@S")})}));
+  put_proc_vars("", "socket", t::l({t::f(alt::s, {t::s("@K")})}));
+  sel_assign("@R", t::f(alt::s, {t::s("text")}));
+  sel_assign("@S", t::f(alt::i, {t::i(3)}));
+  sel_assign("@K", t::f(alt::i, {t::i(3)}));
   sel_assign("@R", plus("@UNDECLARED", 1));
-  sel_assign("@S", t::f("v", {t::s("@UNDECLARED")}));
+  sel_assign("@S", t::f(alt::v, {t::s("@UNDECLARED")}));
   std::string five;
   for (int k = 0; k < 5; ++k) five += "\n Invalid expression.";
   EXPECT_EQ(ui_.messages(), five);
-  EXPECT_EQ(facts("proc_var"), "proc_var(\"\",\"@K\",n) proc_var(\"\",\"@S\",s(\"\")) proc_var(\"\",\"@R\",r(0.0))");
-  sel_assign("@S", t::f("s", {t::s("abc")}));
+  EXPECT_EQ(facts(fact::proc_var),
+            "proc_var(\"\",\"@K\",n) proc_var(\"\",\"@S\",s(\"\")) proc_var(\"\",\"@R\",r(0.0))");
+  sel_assign("@S", t::f(alt::s, {t::s("abc")}));
   EXPECT_EQ(value_of("@S"), "s(\"abc\")");
 }
 
 TEST_F(Variables, TheInnermostBlockOwnsTheName) {
-  put_proc_vars("", "real", t::l({t::f("s", {t::s("@X")})}));
+  put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@X")})}));
   open_block("sub greet");
-  put_proc_vars("sub greet", "real", t::l({t::f("s", {t::s("@X")})}));
-  sel_assign("@X", t::f("i", {t::i(7)}));
+  put_proc_vars("sub greet", "real", t::l({t::f(alt::s, {t::s("@X")})}));
+  sel_assign("@X", t::f(alt::i, {t::i(7)}));
   EXPECT_EQ(owner_block("@X"), "sub greet");
   close_block("sub greet");
   EXPECT_EQ(value_of("@X"), "r(0.0)");

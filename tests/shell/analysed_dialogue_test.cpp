@@ -16,7 +16,6 @@ class AnalysedDialogue : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     start_dialogue();
     user_.forget();
@@ -29,7 +28,7 @@ class AnalysedDialogue : public ShellTest {
   // The words of the recorded readings, one entry per run of one word.
   static std::vector<std::string> words_read() {
     std::vector<std::string> words;
-    for (const Term& f : sentence_state().all("tw"))
+    for (const Term& f : sentence_state().all(fact::tw))
       if (words.empty() || words.back() != f.arg(0).as_str()) words.push_back(f.arg(0).as_str());
     return words;
   }
@@ -38,13 +37,13 @@ class AnalysedDialogue : public ShellTest {
 };
 
 TEST_F(AnalysedDialogue, EachSentenceIsReadWithOnlyItsOwnReadings) {
-  sentence_state().add("tw", {t::s("stale"), t::s("stale"), t::f("unknown"), t::i(0)});
+  sentence_state().add(fact::tw, {t::s("stale"), t::s("stale"), t::f(alt::unknown), t::i(0)});
   go("  Mary walked to the park.");
   EXPECT_EQ(user_.messages(), "\nAccepted.\nSet cursor in front of the sentence.");
   EXPECT_EQ(caret(), 3);
   EXPECT_EQ(words_read(), (std::vector<std::string>{"walked", "to", "the", "park"}));
   EXPECT_TRUE(sentence_state().exists(
-      t::f("tw", {t::s("walked"), t::s("walk"), term_from_text("v([])", "part"), t::i(2)})));
+      t::f(fact::tw, {t::s("walked"), t::s("walk"), term_from_text("v([])", "part"), t::i(2)})));
 
   user_.forget();
   go("Mary walked to the park. The dog ran.", 26);
@@ -57,7 +56,7 @@ TEST_F(AnalysedDialogue, AFaultOfTheTokensStopsTheRunInFrontOfItsSentence) {
   go("% a note. #f(abc) walk.");
   EXPECT_EQ(user_.messages(), "\nSyntax error in function: #fun(...)");
   EXPECT_EQ(caret(), 11);
-  EXPECT_TRUE(sentence_state().all("tw").empty());
+  EXPECT_TRUE(sentence_state().all(fact::tw).empty());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Answer output: the answer file "answer.txt" in the work directory, the
 // answer window, the add-answer mode and the route to the peer, reached the
 // way the reactions reach them while a typed question is answered.
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
+#include "inference/answer_output.h"
 #include "runtime/output.h"
 #include "shell/answer.h"
 #include "shell/dialogue.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -18,22 +20,22 @@ class AnswerOutput : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    analyse_every_sentence_as(t::f("n"));
+    analyse_every_sentence_as(t::f(alt::n));
     // Every sentence is a question with two answer lines.
-    shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
-      open_ansstream();
-      clear_txt();
-      write_stream(" First answer to " + text + "\n");
-      write_stream(" Second answer.\n");
-      close_ansstream();
+    steps_.reaction = [](int, const std::string& text, const Term&) {
+      inference::open_ansstream();
+      inference::clear_txt();
+      inference::write_stream(" First answer to " + text + "\n");
+      inference::write_stream(" Second answer.\n");
+      inference::close_ansstream();
       return true;
     };
-    shell_hooks().functions.inetmsg_write = [this](const std::string& s) {
+    inference::set_peer_write([this](const std::string& s) {
       peer.push_back(s);
       return true;
-    };
+    });
   }
-  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   std::vector<std::string> peer;
 };
 
@@ -47,7 +49,7 @@ TEST_F(AnswerOutput, WithoutAddModeTheFileHoldsTheAnswerAndTheWindowItsLastLine)
 
 TEST_F(AnswerOutput, InAddModeTheFileAndTheWindowGainEveryLine) {
   write("answer.txt", "an earlier answer\n");
-  dialogue_state().add("add_flag");
+  dialogue_state().add(fact::add_flag);
   go("Who? Why?");
   EXPECT_EQ(read("answer.txt"),
             "an earlier answer\n First answer to Who?\n Second answer.\n First answer to Why?\n Second answer.\n");
@@ -55,11 +57,11 @@ TEST_F(AnswerOutput, InAddModeTheFileAndTheWindowGainEveryLine) {
 }
 
 TEST_F(AnswerOutput, APeerDialogueSendsTheAnswersToThePeerAndNothingToTheFile) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    open_ansstream();
-    write_stream(" Yes.\n");
-    close_ansstream();
-    chk_write_inet("#msg(\"Yes\")");
+  steps_.reaction = [](int, const std::string&, const Term&) {
+    inference::open_ansstream();
+    inference::write_stream(" Yes.\n");
+    inference::close_ansstream();
+    inference::chk_write_inet("#msg(\"Yes\")");
     return true;
   };
   inet_dialogue("Is John a teacher?");
@@ -70,7 +72,7 @@ TEST_F(AnswerOutput, APeerDialogueSendsTheAnswersToThePeerAndNothingToTheFile) {
 
 TEST_F(AnswerOutput, TheAnswerFileFollowsTheWorkDirectory) {
   std::filesystem::create_directory(path("work"));
-  app_state().replace_all(t::f("work_dir", {t::s(path("work") + "/")}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(path("work") + "/")}));
   go("Where?");
   EXPECT_EQ(read("work/answer.txt"), " First answer to Where?\n Second answer.\n");
   EXPECT_EQ(read("answer.txt"), "<missing>");
@@ -78,8 +80,8 @@ TEST_F(AnswerOutput, TheAnswerFileFollowsTheWorkDirectory) {
 
 TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
   std::string seen = "unset";
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
-    seen = stream_str();
+  steps_.reaction = [&](int, const std::string&, const Term&) {
+    seen = inference::stream_str();
     return true;
   };
   go("Show.");
@@ -88,25 +90,25 @@ TEST_F(AnswerOutput, StreamStrReadsTheFileBackAndCreatesAMissingOne) {
   write("answer.txt", "kept\n");
   go("Show.");
   EXPECT_EQ(seen, "kept\n");
-  EXPECT_EQ(stream_str(), "");  // outside a run the answers go to no file
+  EXPECT_EQ(inference::stream_str(), "");  // outside a run the answers go to no file
 }
 
 TEST_F(AnswerOutput, ShowingTheWholeFileInTheWindow) {
   write("answer.txt", "line one\nline two\n");
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    std::string all = stream_str();
-    return clear_txt2() && add_txt1(all);
+  steps_.reaction = [](int, const std::string&, const Term&) {
+    std::string all = inference::stream_str();
+    return inference::clear_txt2() && inference::add_txt1(all);
   };
-  desk().set_editor_text(answer_window(), "old");
+  desk().set_editor_text(inference::answer_window(), "old");
   go("Tell.");
   EXPECT_EQ(answer_text(), "line one\nline two\n");
-  EXPECT_EQ(desk().caret(answer_window()), 1);
+  EXPECT_EQ(desk().caret(inference::answer_window()), 1);
 }
 
 TEST_F(AnswerOutput, AnAnswerOpenedOutsideARunGivesTheScreenBack) {
-  open_ansstream();
+  inference::open_ansstream();
   out("outside\n");
-  close_ansstream();
+  inference::close_ansstream();
   out("on the screen");
   EXPECT_EQ(read("answer.txt"), "outside\n");
   EXPECT_EQ(ui_.messages(), "on the screen");
@@ -114,32 +116,32 @@ TEST_F(AnswerOutput, AnAnswerOpenedOutsideARunGivesTheScreenBack) {
 
 TEST_F(AnswerOutput, WithoutAnAnswerWindowTheWindowOperationsFail) {
   command_dialog_closed();
-  ASSERT_EQ(answer_window(), 0);
-  EXPECT_FALSE(replace_txt("x"));
-  EXPECT_FALSE(clear_txt1());
-  EXPECT_FALSE(add_txt("x"));
-  dialogue_state().add("add_flag");
-  EXPECT_TRUE(clear_txt());  // the add mode does not touch the window at all
+  ASSERT_EQ(inference::answer_window(), 0);
+  EXPECT_FALSE(inference::replace_txt("x"));
+  EXPECT_FALSE(inference::clear_txt1());
+  EXPECT_FALSE(inference::add_txt("x"));
+  dialogue_state().add(fact::add_flag);
+  EXPECT_TRUE(inference::clear_txt());  // the add mode does not touch the window at all
   draw_obj(1.5, 3);
   EXPECT_EQ(graphics_text(), "");
 }
 
 TEST_F(AnswerOutput, ReplaceTxtPutsTheWholeText) {
-  desk().set_editor_text(answer_window(), "old text");
-  EXPECT_TRUE(replace_txt("new"));
+  desk().set_editor_text(inference::answer_window(), "old text");
+  EXPECT_TRUE(inference::replace_txt("new"));
   EXPECT_EQ(answer_text(), "new");
-  EXPECT_EQ(desk().caret(answer_window()), 4);
+  EXPECT_EQ(desk().caret(inference::answer_window()), 4);
 }
 
 TEST_F(AnswerOutput, WriteFileWritesValuesWithoutSeparators) {
   std::string got;
   bool ok = false;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
-    open_ansstream();
-    ok = write_file({t::f("s", {t::s("total ")}), t::f("r", {t::r(2.5)}), t::f("i", {t::i(3)})});
-    EXPECT_FALSE(write_file({t::f("s", {t::s("|a")}), t::f("v", {t::s("X")}), t::f("s", {t::s("b")})}));
+  steps_.reaction = [&](int, const std::string&, const Term&) {
+    inference::open_ansstream();
+    ok = write_file({t::f(alt::s, {t::s("total ")}), t::f(alt::r, {t::r(2.5)}), t::f(alt::i, {t::i(3)})});
+    EXPECT_FALSE(write_file({t::f(alt::s, {t::s("|a")}), t::f(alt::v, {t::s("X")}), t::f(alt::s, {t::s("b")})}));
     EXPECT_TRUE(write_file({}));
-    close_ansstream();
+    inference::close_ansstream();
     return true;
   };
   go("Write.");
@@ -161,21 +163,21 @@ TEST_F(AnswerOutput, TheGraphicsObjectKeepsAtMostTheLimitOfLines) {
   draw_obj("clear");
   draw_obj(2.5, 3);
   EXPECT_EQ(graphics_text(), "2.5\n");
-  EXPECT_EQ(app_state().all("obj_n"), (Terms{t::f("obj_n", {t::i(1)})}));
+  EXPECT_EQ(app_state().all(fact::obj_n), (Terms{t::f(fact::obj_n, {t::i(1)})}));
   draw_obj("other");
   EXPECT_EQ(graphics_text(), "2.5\n");
 }
 
 TEST_F(AnswerOutput, TheGraphIsRedrawnOnlyWhileTheMainWindowIsNotMinimised) {
-  std::vector<std::string> opened;
+  auto graphs = [&] { return std::count(desk().log().begin(), desk().log().end(), "open_graph_window"); };
   draw_obj("clear");
-  shell_hooks().records.create_obj = [&](const std::string& kind) { opened.push_back(kind); };
+  const auto before = graphs();
   desk().set_main_state(WinState::minimised);
   draw_obj(1.0, 0);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(graphs(), before);
   desk().set_main_state(WinState::maximised);
   draw_obj(2.0, 0);
-  EXPECT_EQ(opened, (std::vector<std::string>{"graphics"}));
+  EXPECT_EQ(graphs(), before + 1);
   EXPECT_EQ(graphics_text(), "1\n2\n");
   EXPECT_EQ(object_window(), 0);  // the record-text window made way for the graph
 }

@@ -24,12 +24,11 @@ class AnswersInTheProgram : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
     start_dialogue();
-    semantics().add("means", {t::s("quickly"), t::s("manner")});
-    semantics().add("means", {t::s("in"), t::s("place")});
-    semantics().add("is0", {t::s("morning"), t::s("time")});
+    semantics().add(fact::means, {t::s("quickly"), t::s("manner")});
+    semantics().add(fact::means, {t::s("in"), t::s("place")});
+    semantics().add(fact::is0, {t::s("morning"), t::s("time")});
     ui_.forget();
   }
   void TearDown() override {
@@ -39,11 +38,11 @@ class AnswersInTheProgram : public ShellTest {
   Term read(const std::string& text) {
     auto s = read_sentence(text);
     EXPECT_TRUE(s) << text;
-    return s ? *s : t::f("n");
+    return s ? *s : t::f(alt::n);
   }
   Term head(const std::string& text) { return *terms::to_generic::sent_list(read(text)); }
   void tell(const std::string& text) {
-    kb::insert_kb(1, "general", t::f("c", {head(text), t::f("a", {t::s("true")})}));
+    kb::insert_kb(1, "general", t::f(alt::c, {head(text), t::f(alt::a, {t::s("true")})}));
   }
   // The answer file after the question.
   std::string ask(const std::string& text) {
@@ -62,7 +61,7 @@ TEST_F(AnswersInTheProgram, QuestionsAreAnsweredInTheAnswerFile) {
   EXPECT_EQ(ask("when does John run?"), "\n");
   EXPECT_EQ(ask("when did Mary swim?"), " MARY swam in morning.\n");
   EXPECT_EQ(ask("where did Mary swim?"), "\n");
-  EXPECT_EQ(inference::del_kb(head("John runs quickly."), t::f("a", {t::s("true")})), 1);
+  EXPECT_EQ(inference::del_kb(head("John runs quickly."), t::f(alt::a, {t::s("true")})), 1);
   EXPECT_EQ(ask("who runs?"), " JOHN runs in park.\n");
 }
 
@@ -92,9 +91,9 @@ TEST_F(AnswersInTheProgram, ExitDuringAProofBreaksItFirst) {
     return kNext;
   });
   EXPECT_FALSE(may_close);
-  EXPECT_TRUE(dialogue_state().exists("break_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::break_flag));
   EXPECT_EQ(ui_.messages(), "\nPlease wait...");
-  dialogue_state().clear("break_flag");
+  dialogue_state().clear(fact::break_flag);
   EXPECT_TRUE(command_exit());
 }
 

@@ -8,13 +8,14 @@
 #include "kb/store.h"
 #include "shell_fixture.h"
 #include "terms/convert.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::testing {
 namespace {
 
-Term ss(std::string_view s) { return t::f("s", {t::s(s)}); }
+Term ss(std::string_view s) { return t::f(alt::s, {t::s(s)}); }
 Term call_goal(std::string_view name, Terms args = {}) {
-  return t::f("c", {t::s("fun"), t::l({t::f("fun", {t::s(name), t::l(std::move(args))})})});
+  return t::f(alt::c, {t::s("fun"), t::l({t::f(alt::fun, {t::s(name), t::l(std::move(args))})})});
 }
 
 class BuiltinFunctions : public StartedProgram {
@@ -34,12 +35,12 @@ class BuiltinFunctions : public StartedProgram {
 
 TEST_F(BuiltinFunctions, ATimerTickOnTheCommandDialogRunsTheEhandlerRule) {
   // ehandler("timer", Id) :- #beep().
-  kb::insert_kb(1, "general", t::f("c", {call_goal("ehandler", {ss("timer"), t::f("v", {t::s("Id")})}),
-                                         call_goal("beep")}));
-  EXPECT_EQ(call("timer_on", {t::f("i", {t::i(100)})}), "fails");  // no Command dialog yet
+  kb::insert_kb(1, "general",
+                t::f(alt::c, {call_goal("ehandler", {ss("timer"), t::f(alt::v, {t::s("Id")})}), call_goal("beep")}));
+  EXPECT_EQ(call("timer_on", {t::f(alt::i, {t::i(100)})}), "fails");  // no Command dialog yet
   run_notebook();
   ui_.forget();
-  EXPECT_EQ(call("timer_on", {t::f("i", {t::i(100)})}), "ok");
+  EXPECT_EQ(call("timer_on", {t::f(alt::i, {t::i(100)})}), "ok");
   ui_.fire_timers();
   ui_.fire_timers();
   EXPECT_EQ(kinds(), (std::vector<std::string>{"beep", "beep"}));
@@ -48,7 +49,7 @@ TEST_F(BuiltinFunctions, ATimerTickOnTheCommandDialogRunsTheEhandlerRule) {
   ui_.forget();
   ui_.fire_timers();
   EXPECT_TRUE(kinds().empty());
-  EXPECT_EQ(call("timer_on", {t::f("i", {t::i(100)})}), "fails");
+  EXPECT_EQ(call("timer_on", {t::f(alt::i, {t::i(100)})}), "fails");
 }
 
 // The same with the shipped dictionary, for sentences typed in the notebook.
@@ -56,10 +57,7 @@ class TypedBuiltinFunctions : public BuiltinFunctions {
  protected:
   void SetUp() override {
     BuiltinFunctions::SetUp();
-    shut_down();
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      std::filesystem::copy_file(std::filesystem::path(LUMDEN_DATA_DIR) / f, dir_ / f);
-    restart(ui_, false);
+    restart(ui_);
   }
 };
 
@@ -73,7 +71,7 @@ TEST_F(TypedBuiltinFunctions, TheUsersRuleAnswersTheTicksOfATimerStartedInARule)
 
 TEST_F(BuiltinFunctions, GotoMovesTheRunBehindTheLabel) {
   // Function sentences proved as goals, as the reactions do.
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term& sent) {
+  steps_.reaction = [](int, const std::string&, const Term& sent) {
     auto goal = terms::to_generic::sent_list(sent);
     return goal && inference::prove_first(*goal, inference::new_env());
   };

@@ -1,6 +1,6 @@
 // The dialogue loop, driven as the user drives it: text in the command
-// window, the caret, GO. The analyser and the reactions are stand-ins that
-// record what reached them and accept every sentence.
+// window, the caret, GO. The analyser, the reactions and the peer are
+// stand-ins that record what reached them and accept every sentence.
 #include <string>
 #include <vector>
 
@@ -20,16 +20,15 @@ class DialogueLoop : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    ShellHooks& h = shell_hooks();
     // Each analysed sentence as "@pos ^err_pos offset|text".
-    h.analyser.tokl = [this](int offset, const std::string& text) -> std::optional<Term> {
+    steps_.tokl = [this](int offset, const std::string& text) -> std::optional<Term> {
       analysed.push_back("@" + std::to_string(get_pos()) + " ^" + std::to_string(get_err_pos()) + " " +
                          std::to_string(offset) + "|" + text);
       return t::l({});
     };
-    h.analyser.parse = [](const Term&) -> std::optional<Term> { return t::f("n"); };
-    h.reactions.reaction = [](int, const std::string&, const Term&) { return true; };
-    h.functions.inetmsg_write = [this](const std::string& text) {
+    steps_.parse_as = [](const Term&) -> std::optional<Term> { return t::f(alt::n); };
+    steps_.reaction = [](int, const std::string&, const Term&) { return true; };
+    steps_.send_as = [this](const std::string& text) {
       if (!connected) return false;
       sent.push_back(text);
       return true;
@@ -94,6 +93,7 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
+    shut_down();
     reset_all_state();
     start_dialogue();
     analysed.clear();
@@ -111,35 +111,24 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
 }
 
 TEST_F(DialogueLoop, APositionBeyondTheTextOnlyGivesTheEndMessage) {
-  app_state().replace_all(t::f("tmp_str1", {t::s("Hi.")}));
+  app_state().replace_all(t::f(fact::tmp_str1, {t::s("Hi.")}));
   set_pos(10);
   dialogue();
   EXPECT_TRUE(analysed.empty());
   EXPECT_EQ(ui_.messages(), kEnd);
 }
 
-TEST_F(DialogueLoop, WithoutAnalyserEverySentenceIsOneThatCannotBeParsed) {
-  reset_shell_hooks();
-  go("John is a teacher. Who is a teacher?");
-  EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.");
-  EXPECT_EQ(get_pos(), 0);
-  EXPECT_EQ(caret(), 1);
-  // GO again from the same caret runs the same sentence again.
-  go("John is a teacher. Who is a teacher?", 1);
-  EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.\nI don't understand this sentence.");
-}
-
 TEST_F(DialogueLoop, NothingReactingStopsTheRunInFrontOfTheSentence) {
-  shell_hooks().reactions.reaction = nullptr;
+  steps_.reaction = nullptr;  // the reactions themselves, which take nothing of the empty sentence
   go("First. Second.");
   EXPECT_EQ(ui_.messages(), "\n No reaction for this sentence.");
-  EXPECT_TRUE(dialogue_state().exists("stop_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
   EXPECT_EQ(caret(), 1);
 }
 
 TEST_F(DialogueLoop, AStepFailingWithoutAStopRequestIsNotTakenAgain) {
   int calls = 0;
-  shell_hooks().analyser.tokl = [&](int, const std::string&) -> std::optional<Term> {
+  steps_.tokl = [&](int, const std::string&) -> std::optional<Term> {
     ++calls;
     return std::nullopt;  // fails, and sets no edit_flag
   };
@@ -151,7 +140,7 @@ TEST_F(DialogueLoop, AStepFailingWithoutAStopRequestIsNotTakenAgain) {
 }
 
 TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
-  dialogue_state().add("run_chain_flag");
+  dialogue_state().add(fact::run_chain_flag);
   go("One. Two.");
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|One."}));
   EXPECT_EQ(ui_.messages(), "");
@@ -159,24 +148,24 @@ TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
 }
 
 TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));  // an outer routing
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));  // an outer routing
   go("One.");
-  EXPECT_FALSE(dialogue_state().exists("noexit_flag"));
-  EXPECT_EQ(dialogue_state().all("stream_type"), (Terms{t::f("stream_type", {t::s("inet")})}));
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));  // stays until the next run
+  EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+  EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("inet")})}));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));  // stays until the next run
 }
 
 TEST_F(DialogueLoop, APeerTextRunsFromItsStartAndLeavesNoPosition) {
   set_pos(7);
   inet_dialogue("Hello there. Bye.");
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|Hello there.", "@12 ^14 1|Bye."}));
-  EXPECT_FALSE(dialogue_state().exists("pos"));
-  EXPECT_FALSE(dialogue_state().exists("stream_type"));
+  EXPECT_FALSE(dialogue_state().exists(fact::pos));
+  EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
 }
 
 TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {
   int nested_analysed = -1;
-  shell_hooks().reactions.reaction = [&](int, const std::string& text, const Term&) {
+  steps_.reaction = [&](int, const std::string& text, const Term&) {
     if (text == "First.") {
       // The user presses GO again while the run lets events through.
       go("Other text. Entirely.", 1);
@@ -191,7 +180,7 @@ TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {
 
 TEST_F(DialogueLoop, ExitIsRefusedWhileARunIsInProgress) {
   bool may_close = true;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
+  steps_.reaction = [&](int, const std::string&, const Term&) {
     may_close = command_exit();
     return true;
   };
@@ -233,7 +222,7 @@ TEST_F(DialogueLoop, ScanStrReportsAnUnclosedQuoteAtTheRunningPosition) {
   EXPECT_FALSE(scan_str(4, '"', "never closed"));
   EXPECT_EQ(ui_.messages(), "\n   Quotation marks not closed.");
   EXPECT_EQ(get_pos(), 14);
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ class DictionaryMenu : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(cwd(), {"fdic.prt", "fdic.dic", "alphab.dic"});
     restart(false);
   }
   void TearDown() override {
@@ -82,7 +81,7 @@ TEST_F(DictionaryMenu, ShowDirectoriesAndChangeWorkDirectory) {
 TEST_F(DictionaryMenu, ContinueDialogueSetsTheDialoguesStopRequest) {
   user_.answers({"#1"});
   EXPECT_FALSE(add_w("Blorf"));
-  EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
 }
 
 TEST_F(DictionaryMenu, AnAddedWordSurvivesSaveDictionaryAndARestart) {

@@ -297,9 +297,6 @@ TEST_F(EditorMenuTest, OtherCommandsArePassedOnToTheMainWindowAndOwnIdsAreDeclin
   EXPECT_EQ(command(w, id::kClose), EditorAnswer::handled);
   EXPECT_TRUE(desk().log().empty());
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_EQ(editor_user_event(3, 4), EditorAnswer::handled);
-  EXPECT_EQ(editor_user_event(3, 8), EditorAnswer::handled);
-  EXPECT_EQ(editor_user_event(3, 9), EditorAnswer::declined);
 }
 
 TEST_F(EditorMenuTest, FieldNameIsReadOnlyWithTheCaretInsideALabel) {
@@ -331,47 +328,31 @@ TEST_F(EditorMenuTest, FieldNameIsReadOnlyWithTheCaretInsideALabel) {
   EXPECT_EQ(read_field_name(w), "au thor");
 }
 
-TEST_F(EditorMenuTest, FieldKeysAreDeclinedUntilTheirEntryPointsAreThere) {
-  WinHandle w = editor("#Title: x\n");
-  desk().set_caret(w, 1);
-  KeyModifiers ctrl{true, false, false};
-  EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::declined);
-  EXPECT_EQ(editor_key(w, EditorKey::f7, ctrl), EditorAnswer::declined);
-  EXPECT_FALSE(app_state().exists("curr_field"));
-}
-
-TEST_F(EditorMenuTest, FieldKeyListPutsTheChosenValueOnTheClipboard) {
-  WinHandle parent = 0;
-  std::string linked;
-  shell_hooks().field_keys.key_list = [&](WinHandle p) {
-    parent = p;
-    auto f = app_state().first("curr_field");
-    rec_form().add("value", {t::s(f->arg(0).as_str()), t::s("Chosen key")});
-  };
-  shell_hooks().field_keys.show_link = [&](const std::string& field) { linked = field; };
+TEST_F(EditorMenuTest, FieldKeyListPutsTheFieldsValueOnTheClipboard) {
   WinHandle w = editor("#Title: x\n#Author: y\n");
   KeyModifiers ctrl{true, false, false};
 
-  desk().set_caret(w, 9);  // on the value
+  desk().set_caret(w, 9);  // on the value: no field
   EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::declined);
-  EXPECT_EQ(parent, 0);
+  EXPECT_FALSE(app_state().exists(fact::curr_field));
 
   desk().set_caret(w, 1);  // on the "#"
   EXPECT_EQ(editor_key(w, EditorKey::f8, {true, true, false}), EditorAnswer::declined);  // Ctrl+Shift+F8
+  // The key list needs the record file: it shows nothing, and with no value
+  // of the field the key is declined.
+  EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::declined);
+  EXPECT_EQ(app_state().first(fact::curr_field)->arg(0).as_str(), "title");
+  // The field's value, as the key list leaves it on OK, goes to the clipboard.
+  rec_form().add(fact::value, {t::s("title"), t::s("Chosen key")});
   EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::handled);
-  EXPECT_EQ(parent, w);
-  EXPECT_EQ(app_state().first("curr_field")->arg(0).as_str(), "title");
   EXPECT_EQ(desk().clipboard(), "Chosen key");
 
+  // Ctrl+F7: the field's link, none in the settings, so nothing is shown.
   desk().set_caret(w, 13);
   EXPECT_EQ(editor_key(w, EditorKey::f7, ctrl), EditorAnswer::handled);
-  EXPECT_EQ(linked, "author");
-  EXPECT_EQ(app_state().all("curr_field").size(), 1u);
-
-  // The dialog cancelled and no value recorded for the field: declined.
-  shell_hooks().field_keys.key_list = [](WinHandle) {};
-  rec_form().clear("value");
-  EXPECT_EQ(editor_key(w, EditorKey::f8, ctrl), EditorAnswer::declined);
+  EXPECT_EQ(app_state().first(fact::curr_field)->arg(0).as_str(), "author");
+  EXPECT_EQ(app_state().all(fact::curr_field).size(), 1u);
+  EXPECT_TRUE(ui_.events().empty());
 }
 
 TEST_F(EditorMenuTest, TheChosenFontIsUsedByEveryLaterEditorAcrossRuns) {

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "dictionary/lookup.h"
+#include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
-#include "shell/answer.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
 #include "support/strict_ui.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -37,9 +37,8 @@ class CyrillicProgram : public ShellTest {
     parent_ = dir_;
     dir_ = parent_ / kProgramDir;
     fs::create_directory(dir_);
-    for (const char* f : {"sarvel.err", "sem.kbo"}) fs::rename(parent_ / f, dir_ / f);
-    for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"})
-      fs::copy_file(fs::path(LUMDEN_DATA_DIR) / f, dir_ / f);
+    for (const char* f : {"sarvel.err", "sem.kbo", "fdic.prt", "fdic.dic", "alphab.dic"})
+      fs::rename(parent_ / f, dir_ / f);
     restart(false);
   }
   void TearDown() override {
@@ -65,8 +64,8 @@ class CyrillicProgram : public ShellTest {
 TEST_F(CyrillicProgram, StartsThereAndShowsItsDirectoriesAsWritten) {
   ASSERT_TRUE(started_) << user_.transcript();
   const std::string dir = name("");
-  EXPECT_EQ(app_state().first("exe_dir")->arg(0).as_str(), dir);
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), dir);
+  EXPECT_EQ(app_state().first(fact::exe_dir)->arg(0).as_str(), dir);
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), dir);
   // The dictionary beside the program was found and opened.
   std::vector<std::string> went;
   ddic("went", [&](const Reading& r) {
@@ -94,7 +93,7 @@ TEST_F(CyrillicProgram, ASimplifiedStartScriptInACyrillicDirectorySurvivesAResta
   restart();
   ASSERT_TRUE(started_) << user_.transcript();
   EXPECT_EQ(current_dir(), name(kScriptDir) + "/");
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), name(kScriptDir) + "/");
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), name(kScriptDir) + "/");
   EXPECT_EQ(user_.messages(), " Use File\\Dialogue to start.");
   ASSERT_TRUE(menu_command(menu_id::kDialogue));
   EXPECT_EQ(desk().editor_text(command_window()), "John is a teacher.");
@@ -104,12 +103,12 @@ TEST_F(CyrillicProgram, AnswersGoToAnswerTxtInACyrillicWorkDirectory) {
   fs::create_directory(dir_ / kWorkDir);
   user_.answers({name(kWorkDir + "/любой.txt").c_str()});
   ASSERT_TRUE(menu_command(menu_id::kChangeWorkDir));
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), name(kWorkDir) + "/");
-  shell_hooks().analyser.parse = [](const Term&) { return std::optional<Term>(t::f("n")); };
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    open_ansstream();
-    write_stream(" \xC4\xE0.\n");  // " Да." in cp1251
-    close_ansstream();
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), name(kWorkDir) + "/");
+  steps_.parse_as = [](const Term&) { return std::optional<Term>(t::f(alt::n)); };
+  steps_.reaction = [](int, const std::string&, const Term&) {
+    inference::open_ansstream();
+    inference::write_stream(" \xC4\xE0.\n");  // " Да." in cp1251
+    inference::close_ansstream();
     return true;
   };
   run_notebook();

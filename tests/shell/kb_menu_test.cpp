@@ -16,7 +16,7 @@ namespace {
 
 // A stored statement needs no parser here: the entry is what the store keeps.
 Term entry(const std::string& word) {
-  return t::f("c", {t::f("c", {t::s("fact"), t::l({t::f("s", {t::s(word)})})}), t::f("a", {t::s("true")})});
+  return t::f(alt::c, {t::f(alt::c, {t::s("fact"), t::l({t::f(alt::s, {t::s(word)})})}), t::f(alt::a, {t::s("true")})});
 }
 
 class KbMenu : public ShellTest {
@@ -61,7 +61,7 @@ TEST_F(KbMenu, AStatementInMemoryReachesTheFileAtExitNotAtASecondLoad) {
   restart();  // the exit writes it back
   load("k.kbo", "File");
   EXPECT_EQ(entries(), 1);
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), dir_of(path("k.kbo")));
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), dir_of(path("k.kbo")));
 }
 
 TEST_F(KbMenu, AFileThatIsNoKnowledgeBaseLeavesTheOneInUse) {
@@ -71,7 +71,7 @@ TEST_F(KbMenu, AFileThatIsNoKnowledgeBaseLeavesTheOneInUse) {
   ASSERT_TRUE(menu_command(menu_id::kLoadKb));
   EXPECT_EQ(ui_.transcript(), "[open] Source file name -> " + path("bad.kbo") + "\n[note]  |  Can't open the source file.\n");
   EXPECT_EQ(entries(), 1);
-  EXPECT_EQ(dialogue_state().first("kb_name")->arg(1).as_str(), path("inf.kbo"));
+  EXPECT_EQ(dialogue_state().first(fact::kb_name)->arg(1).as_str(), path("inf.kbo"));
 }
 
 TEST_F(KbMenu, SaveWritesACopyAndTheOpenOneStaysInUse) {
@@ -85,7 +85,7 @@ TEST_F(KbMenu, SaveWritesACopyAndTheOpenOneStaysInUse) {
 }
 
 TEST_F(KbMenu, EraseLeavesAnEmptyKnowledgeBaseReadyForStatements) {
-  screen_cfg().add("indexing_flag");
+  screen_cfg().add(fact::indexing_flag);
   kb::insert_kb(1, "general", entry("one"));
   ui_.answer("&OK");
   ASSERT_TRUE(menu_command(menu_id::kEraseKb));
@@ -98,17 +98,17 @@ TEST_F(KbMenu, EraseLeavesAnEmptyKnowledgeBaseReadyForStatements) {
 }
 
 TEST_F(KbMenu, SemanticsRoundTrip) {
-  semantics().add("means", {t::s("at"), t::s("place")});
-  semantics().add("is0", {t::s("dog"), t::s("animal")});
+  semantics().add(fact::means, {t::s("at"), t::s("place")});
+  semantics().add(fact::is0, {t::s("dog"), t::s("animal")});
   ui_.answer(path("sem2.kbo"));
   ASSERT_TRUE(menu_command(menu_id::kSaveSemantics));
   semantics().clear_all();
-  semantics().add("eq0", {t::s("old"), t::s("fact")});  // replaced by the load
+  semantics().add(fact::eq0, {t::s("old"), t::s("fact")});  // replaced by the load
   ui_.answer(path("sem2.kbo"));
   ASSERT_TRUE(menu_command(menu_id::kLoadSemantics));
-  EXPECT_EQ(semantics().count("means"), 1u);
-  EXPECT_EQ(semantics().count("is0"), 1u);
-  EXPECT_EQ(semantics().count("eq0"), 0u);
+  EXPECT_EQ(semantics().count(fact::means), 1u);
+  EXPECT_EQ(semantics().count(fact::is0), 1u);
+  EXPECT_EQ(semantics().count(fact::eq0), 0u);
 }
 
 }  // namespace

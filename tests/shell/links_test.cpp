@@ -8,6 +8,7 @@
 #include "shell/editor_menu.h"
 #include "shell/links.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -29,7 +30,7 @@ class RecordLinks : public StartedProgram {
     settings("link(\"author\",\"" + path("authors.dba") + "\",\"name\",\"low\")\n");
     // The description editor of a record of the first file.
     desc_ = desk().open_editor(EditorKind::answer, "Description", "#title: Dune\n#author: HERBERT\n", std::nullopt);
-    app_state().replace_all(t::f("txt_flag", {t::i(desc_)}));
+    app_state().replace_all(t::f(fact::txt_flag, {t::i(desc_)}));
     ui_.forget();
   }
 
@@ -43,8 +44,8 @@ class RecordLinks : public StartedProgram {
     records::open_db();
     for (const auto& [type, fields] : recs) {
       rec_form().clear_all();
-      rec_form().assertz(t::f("type", {t::s(type)}));
-      for (const auto& [f, v] : fields) rec_form().assertz(t::f("value", {t::s(f), t::s(v)}));
+      rec_form().assertz(t::f(fact::type, {t::s(type)}));
+      for (const auto& [f, v] : fields) rec_form().assertz(t::f(fact::value, {t::s(f), t::s(v)}));
       ASSERT_TRUE(records::add_rec());
     }
     records::close_db();
@@ -65,7 +66,7 @@ TEST_F(RecordLinks, CtrlF7OnAFieldTagShowsTheFirstLinkedRecord) {
   desk().set_caret(desc_, 15);  // on "#author"
   EXPECT_EQ(editor_key(desc_, EditorKey::f7, {.ctrl = true}), EditorAnswer::handled);
   EXPECT_EQ(notes(), (std::vector<std::string>{"note: Note | #name: Herbert\n#born: 1920\n"}));
-  EXPECT_FALSE(rec_form().exists("value"));
+  EXPECT_FALSE(rec_form().exists(fact::value));
   EXPECT_FALSE(extdb::is_open(DbSelector::bib1));
   // The editor's text is not touched.
   EXPECT_EQ(desk().editor_text(desc_), "#title: Dune\n#author: HERBERT\n");

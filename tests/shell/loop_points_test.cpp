@@ -73,10 +73,10 @@ TEST_F(LoopPoints, CondRepeatWalksUntilTheStepRaisesTheFlag) {
   const std::vector<std::string> keys = {"k1", "k2", "k3"};
   std::size_t next = 0;
   std::vector<std::string> seen;
-  dialogue_state().clear("condrep_flag");
+  dialogue_state().clear(fact::condrep_flag);
   bool stopped = cond_repeat([&] {
     if (next == keys.size()) {
-      dialogue_state().add("condrep_flag");
+      dialogue_state().add(fact::condrep_flag);
       return kNext;
     }
     seen.push_back(keys[next++]);
@@ -84,24 +84,24 @@ TEST_F(LoopPoints, CondRepeatWalksUntilTheStepRaisesTheFlag) {
   });
   EXPECT_FALSE(stopped);
   EXPECT_EQ(seen, keys);
-  EXPECT_FALSE(dialogue_state().exists("condrep_flag"));  // removed when the loop ends
+  EXPECT_FALSE(dialogue_state().exists(fact::condrep_flag));  // removed when the loop ends
 
   // A step that is satisfied ends the walk early; the flag stays untouched.
   next = 0;
   EXPECT_TRUE(cond_repeat([&] { return ++next == 2 ? kStop : kNext; }));
   EXPECT_EQ(next, 2u);
-  EXPECT_FALSE(dialogue_state().exists("condrep_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::condrep_flag));
 }
 
 TEST_F(LoopPoints, CondRepeatDeliversOnceWhenTheFlagIsAlreadySet) {
-  dialogue_state().add("condrep_flag");
+  dialogue_state().add(fact::condrep_flag);
   int calls = 0;
   EXPECT_FALSE(cond_repeat([&] {
     ++calls;
     return kNext;
   }));
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(dialogue_state().exists("condrep_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::condrep_flag));
 }
 
 TEST_F(LoopPoints, Repeat1GoesOnOnlyWhileItsFactExists) {
@@ -114,15 +114,15 @@ TEST_F(LoopPoints, Repeat1GoesOnOnlyWhileItsFactExists) {
 
   // With repflag_b(3) present the loop goes on until the step removes it;
   // repflag_b of another number does not count.
-  app_state().add("repflag_b", {t::i(4)});
-  app_state().add("repflag_b", {t::i(3)});
+  app_state().add(fact::repflag_b, {t::i(4)});
+  app_state().add(fact::repflag_b, {t::i(3)});
   calls = 0;
   EXPECT_FALSE(repeat1(3, [&] {
-    if (++calls == 4) app_state().retract(t::f("repflag_b", {t::i(3)}));
+    if (++calls == 4) app_state().retract(t::f(fact::repflag_b, {t::i(3)}));
     return kNext;
   }));
   EXPECT_EQ(calls, 4);
-  app_state().add("repflag_b", {t::i(3)});
+  app_state().add(fact::repflag_b, {t::i(3)});
   calls = 0;
   EXPECT_TRUE(repeat1(3, [&] { return ++calls == 2 ? kStop : kNext; }));
   EXPECT_EQ(calls, 2);
@@ -131,26 +131,26 @@ TEST_F(LoopPoints, Repeat1GoesOnOnlyWhileItsFactExists) {
 TEST_F(ReportCounter, InitUpdateAndRead) {
   EXPECT_EQ(get_counter(), 0.0);
   EXPECT_FALSE(upd_counter(1.0));  // no counter yet: fails and leaves none
-  EXPECT_EQ(app_state().count("counter"), 0u);
+  EXPECT_EQ(app_state().count(fact::counter), 0u);
 
   init_counter();
   EXPECT_TRUE(upd_counter(2.5));
   EXPECT_TRUE(upd_counter(2.5));
   EXPECT_EQ(get_counter(), 5.0);
-  EXPECT_EQ(app_state().count("counter"), 1u);
+  EXPECT_EQ(app_state().count(fact::counter), 1u);
 
   // init_counter leaves exactly one counter(0.0).
-  app_state().add("counter", {t::r(9.0)});
+  app_state().add(fact::counter, {t::r(9.0)});
   init_counter();
-  EXPECT_EQ(app_state().all("counter"), std::vector<Term>{t::f("counter", {t::r(0.0)})});
+  EXPECT_EQ(app_state().all(fact::counter), std::vector<Term>{t::f(fact::counter, {t::r(0.0)})});
 
   // With several facts the first one is updated and moves to the end.
-  app_state().clear("counter");
-  app_state().add("counter", {t::r(1.0)});
-  app_state().add("counter", {t::r(2.0)});
+  app_state().clear(fact::counter);
+  app_state().add(fact::counter, {t::r(1.0)});
+  app_state().add(fact::counter, {t::r(2.0)});
   EXPECT_TRUE(upd_counter(10.0));
-  EXPECT_EQ(app_state().all("counter"),
-            (std::vector<Term>{t::f("counter", {t::r(2.0)}), t::f("counter", {t::r(11.0)})}));
+  EXPECT_EQ(app_state().all(fact::counter),
+            (std::vector<Term>{t::f(fact::counter, {t::r(2.0)}), t::f(fact::counter, {t::r(11.0)})}));
   EXPECT_EQ(get_counter(), 2.0);
 }
 

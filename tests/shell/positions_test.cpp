@@ -19,10 +19,10 @@ TEST_F(ShellTest, PositionsCountFromZeroBeforeAnyRun) {
 
 TEST_F(ShellTest, AJumpSuppressesExactlyTheNextMove) {
   set_pos(30);
-  dialogue_state().add("not_shift_pos_flag");
+  dialogue_state().add(fact::not_shift_pos_flag);
   shift_pos1(12);
   EXPECT_EQ(get_pos(), 30);
-  EXPECT_FALSE(dialogue_state().exists("not_shift_pos_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::not_shift_pos_flag));
   shift_pos1(12);
   EXPECT_EQ(get_pos(), 42);
 }
@@ -30,7 +30,7 @@ TEST_F(ShellTest, AJumpSuppressesExactlyTheNextMove) {
 TEST_F(ShellTest, IfCountersArePushedOneHigherInFront) {
   EXPECT_EQ(make_if_flag(), "1");
   EXPECT_EQ(make_if_flag(), "2");
-  EXPECT_EQ(dialogue_state().first("if_flag")->arg(0).as_str(), "2");
+  EXPECT_EQ(dialogue_state().first(fact::if_flag)->arg(0).as_str(), "2");
 }
 
 TEST_F(ShellTest, BlockFlagsAreDeliveredInOrderThenTheEmptyKind) {
@@ -44,15 +44,15 @@ TEST_F(ShellTest, BlockFlagsAreDeliveredInOrderThenTheEmptyKind) {
   };
   EXPECT_EQ(kinds(), (std::vector<std::string>{""}));
   EXPECT_EQ(get_block_flag(), "");
-  dialogue_state().add("block_flag", {t::s("comp")});
-  dialogue_state().add("block_flag", {t::s("cycle")});
+  dialogue_state().add(fact::block_flag, {t::s("comp")});
+  dialogue_state().add(fact::block_flag, {t::s("cycle")});
   EXPECT_EQ(kinds(), (std::vector<std::string>{"comp", "cycle", ""}));
   EXPECT_EQ(get_block_flag(), "comp");
 }
 
 TEST_F(ShellTest, CyclePositionsByName) {
-  dialogue_state().add("cycle_pos", {t::s("loop"), t::i(17)});
-  dialogue_state().add("end_cycle_pos", {t::s("loop"), t::i(40)});
+  dialogue_state().add(fact::cycle_pos, {t::s("loop"), t::i(17)});
+  dialogue_state().add(fact::end_cycle_pos, {t::s("loop"), t::i(40)});
   EXPECT_EQ(get_cycle_pos("loop"), 17);
   EXPECT_EQ(get_end_cycle_pos("loop"), 40);
   EXPECT_FALSE(get_cycle_pos("other"));
@@ -64,7 +64,7 @@ TEST_F(ShellTest, SmallHelpers) {
   EXPECT_EQ(min(2.5, 1.0), 1.0);
   EXPECT_EQ(max(2.5, 1.0), 2.5);
   EXPECT_FALSE(make_wf_name("answer.txt"));
-  app_state().add("work_dir", {t::s("/home/u/work/")});
+  app_state().add(fact::work_dir, {t::s("/home/u/work/")});
   EXPECT_EQ(make_wf_name("answer.txt"), "/home/u/work/answer.txt");
 }
 

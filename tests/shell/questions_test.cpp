@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/questions.h"
 #include "support/fresh_shell.h"
 #include "support/scripted_ui.h"
-#include "support/temp_dir.h"
 
 using namespace lumden;
 using namespace lumden::shell;
@@ -63,48 +61,6 @@ TEST_F(QuestionsTest, HelpFormShowsTheMissingHelpAndAsksAgainUntilYesOrNo) {
                                               "list Yes; No; Help", "note   Help file is not available.",
                                               "list Yes; No; Help"}));
   EXPECT_EQ(user.answers_left(), 0u);
-}
-
-TEST_F(QuestionsTest, CombinationQuestionGoesOnForYesAndCancelAndStopsForNo) {
-  const std::vector<std::string> items = {"book", "pen"};
-  user.answer("Yes");
-  EXPECT_FALSE(yes_no_comb(items, 1.0));
-  user.answer("<cancel>");
-  EXPECT_FALSE(yes_no_comb(items, 1.0));
-  user.answer("No");
-  EXPECT_TRUE(yes_no_comb(items, 1.0));
-  EXPECT_EQ(lists().front(), "Choose: Yes; No; Save #0 -> Yes");
-  EXPECT_TRUE(ync_act(0, items, 1.0));  // a typed text that matches no entry
-}
-
-TEST_F(QuestionsTest, SaveAppendsTheCombinationAndItsRestToTheAnswerFileAndGoesOn) {
-  const std::string file = cwd() + "answer.txt";
-  io().open(Stream::ansfil, file, OpenMode::write);
-  out("before");  // the screen
-  user.answer("Save");
-  EXPECT_FALSE(yes_no_comb({"book", "pen"}, 2.5));
-  out("after");
-  io().close(Stream::ansfil);
-  EXPECT_EQ(lumden::testing::contents(file), "\nbook\npen\n        Rest: 2.5\n******************");
-  EXPECT_EQ(io().write_device(), Stream::screen);
-  EXPECT_EQ(user.messages(), "beforeafter");
-}
-
-TEST_F(QuestionsTest, RestIsWrittenWithSixSignificantDigits) {
-  const std::string file = cwd() + "answer.txt";
-  io().open(Stream::ansfil, file, OpenMode::write);
-  EXPECT_FALSE(ync_act(3, {}, 1234567.0));
-  EXPECT_FALSE(ync_act(3, {"x"}, 0.1 + 0.2));
-  io().close(Stream::ansfil);
-  EXPECT_EQ(lumden::testing::contents(file),
-            "\n        Rest: 1.23457e+06\n******************\nx\n        Rest: 0.3\n******************");
-}
-
-TEST_F(QuestionsTest, WriteCombOfNoItemsWritesNothing) {
-  write_comb({});
-  EXPECT_EQ(user.messages(), "");
-  write_comb({"a", "b"});
-  EXPECT_EQ(user.messages(), "\na\nb");
 }
 
 }  // namespace

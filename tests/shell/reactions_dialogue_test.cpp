@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "inference/answer_output.h"
 #include "shell/dialogue.h"
 #include "shell/windows.h"
 #include "shell_fixture.h"
@@ -15,12 +16,11 @@ class ReactionsDialogue : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    copy_program_files(dir_, {"fdic.prt", "fdic.dic", "alphab.dic"});
     install_subsystems();
-    shell_hooks().functions.inetmsg_write = [this](const std::string& text) {
+    inference::set_peer_write([this](const std::string& text) {
       peer_.push_back(text);
       return true;
-    };
+    });
     start_dialogue();
     ui_.clear_messages();
   }
@@ -28,7 +28,7 @@ class ReactionsDialogue : public ShellTest {
     shut_down();
     ShellTest::TearDown();
   }
-  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   std::vector<std::string> peer_;
 };
 

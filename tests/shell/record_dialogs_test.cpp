@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "inference/answer_output.h"
 #include "records/key_list.h"
-#include "records/record_state.h"
 #include "records/record_file.h"
+#include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
@@ -18,6 +19,7 @@
 #include "shell/viewer.h"
 #include "shell_fixture.h"
 #include "support/fake_record_dialogs.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -48,10 +50,10 @@ class RecordDialogs : public ShellTest {
     FakeRecordDialog* d = dialogs_.open(kind);
     ASSERT_NE(d, nullptr);
     d->type = type;
-    ASSERT_NE(answer_window(), 0);
-    desk().set_editor_text(answer_window(), description);
+    ASSERT_NE(inference::answer_window(), 0);
+    desk().set_editor_text(inference::answer_window(), description);
   }
-  std::string description() { return answer_window() ? desk().editor_text(answer_window()) : "<closed>"; }
+  std::string description() { return inference::answer_window() ? desk().editor_text(inference::answer_window()) : "<closed>"; }
 
   // Adds the records through the Add dialog, one Add each, then OK.
   void add_books(const std::vector<std::string>& descriptions) {
@@ -101,7 +103,7 @@ TEST_F(RecordDialogs, TwoAddsGiveTwoRecordsAndTheDialogCleansUp) {
   EXPECT_FALSE(record_dialog_event(Kind::add, E::ok));
   EXPECT_FALSE(record_dialog_open(Kind::add));
   EXPECT_TRUE(dialogs_.made().back()->closed);
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
   EXPECT_EQ(object_window(), 0);
   EXPECT_FALSE(records::db_is_open());
   EXPECT_EQ(desk().main_state(), WinState::normal);
@@ -138,14 +140,14 @@ TEST_F(RecordDialogs, AFormSavedToAFileLoadsBackAsTheEntryTemplate) {
   EXPECT_EQ(read("entry.tml"),
             "r_template(tmpl(\"book\",[[pr(\"title\",s(\"\"),\"string\"),pr(\"authors\",s(\"\"),\"string\")]]))\r\n");
   // The pop-up stands at a fifth across and a tenth down of the main window's area.
-  auto task = screen_cfg().first(t::f("rect", {t::s("task"), t::any(), t::any()}));
+  auto task = screen_cfg().first(t::f(fact::rect, {t::s("task"), t::any(), t::any()}));
   ASSERT_TRUE(task);
   const Term& r = task->arg(2);
   EXPECT_EQ(dialogs_.open(Kind::add)->menu_at,
             std::make_pair(static_cast<int>(std::round(r.arg(2).as_int() / 5.0)),
                            static_cast<int>(std::round(r.arg(3).as_int() / 10.0))));
 
-  templates().clear("r_template");
+  templates().clear(fact::r_template);
   fill(Kind::add, "Film", "#director: Lynch\n");
   dialogs_.queue_form_item(kFormLoad);
   ui_.answer(path("entry.tml"));
@@ -188,7 +190,7 @@ TEST_F(RecordDialogs, TheTemplateOkFindsTheFirstMatchAndBrowseWalksTheMatches) {
 TEST_F(RecordDialogs, UpdateAndDeleteChangeTheFile) {
   add_books({"#title: Dune\n#year: 1965\n", "#title: Solaris\n"});
   search("#title: dune\n");
-  desk().set_editor_text(answer_window(), "#title: Dune Messiah\n#year: 1969\n");
+  desk().set_editor_text(inference::answer_window(), "#title: Dune Messiah\n#year: 1969\n");
   EXPECT_TRUE(record_dialog_event(Kind::browse, E::update));
   EXPECT_EQ(description(), "#title: Dune Messiah\n#year: 1969\n");
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah year=1969", "Book: title=Solaris"}));
@@ -202,9 +204,9 @@ TEST_F(RecordDialogs, UpdateAndDeleteChangeTheFile) {
 TEST_F(RecordDialogs, NoValueIsLostWhileTheDescriptionEditorIsClosed) {
   add_books({"#title: Dune\n"});
   search("");
-  desk().set_editor_text(answer_window(), "#title: Dune Messiah\n");
+  desk().set_editor_text(inference::answer_window(), "#title: Dune Messiah\n");
   EXPECT_TRUE(record_dialog_event(Kind::browse, E::text));
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
   EXPECT_EQ(object_window(), 0);
   record_dialog_event(Kind::browse, E::update);
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah"}));
@@ -221,7 +223,8 @@ TEST_F(RecordDialogs, NoValueIsLostWhileTheDescriptionEditorIsClosed) {
   record_dialog_event(Kind::add, E::text);
   dialogs_.queue_form_item(kFormSet);
   record_dialog_event(Kind::add, E::form);
-  EXPECT_EQ(term_text(templates().first("r_template")->arg(0)), "tmpl(\"book\",[[pr(\"title\",s(\"\"),\"string\")]])");
+  EXPECT_EQ(term_text(templates().first(fact::r_template)->arg(0)),
+            "tmpl(\"book\",[[pr(\"title\",s(\"\"),\"string\")]])");
   record_dialog_event(Kind::add, E::ok);
   EXPECT_EQ(records_in_file(), (std::vector<std::string>{"Book: title=Dune Messiah", "Book: title=Solaris"}));
 }
@@ -292,7 +295,7 @@ TEST_F(RecordDialogs, CancelSavesTheTemplatesAndTheCloseBoxDoesNot) {
   EXPECT_FALSE(record_dialog_event(Kind::templ, E::cancel));
   EXPECT_EQ(read("books.tml"), "template(tmpl(\"\",[[]]))\r\n");
   EXPECT_FALSE(records::db_is_open());
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
 }
 
 TEST_F(RecordDialogs, NothingMatchedBringsTheTemplateDialogBack) {
@@ -307,13 +310,13 @@ TEST_F(RecordDialogs, NothingMatchedBringsTheTemplateDialogBack) {
 }
 
 TEST_F(RecordDialogs, TheDialogsTakeTheStripAlongTheBottomHalvesRoundedAway) {
-  screen_cfg().retract_all(t::f("rect", {t::s("screen"), t::any(), t::any()}));
+  screen_cfg().retract_all(t::f(fact::rect, {t::s("screen"), t::any(), t::any()}));
   put_rect1("normal", "screen", desk().main_window(), Rect{0, 0, 1025, 700});
   ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
   EXPECT_EQ(dialogs_.open(Kind::templ)->placed, (Rect{21, 539, 1005, 665}));
   record_dialog_event(Kind::templ, E::close_request);
   // Without a remembered rectangle the dialog stays where it opened.
-  screen_cfg().retract_all(t::f("rect", {t::s("screen"), t::any(), t::any()}));
+  screen_cfg().retract_all(t::f(fact::rect, {t::s("screen"), t::any(), t::any()}));
   ASSERT_TRUE(menu_command(menu_id::kAddRecord));
   EXPECT_FALSE(dialogs_.open(Kind::add)->placed);
 }
@@ -336,14 +339,15 @@ TEST_F(RecordDialogs, DictionaryPutsAChosenTypeIntoTheTypeField) {
   // The type is no field of the example.
   record_dialog_event(Kind::templ, E::ok);
   ASSERT_TRUE(record_dialog_open(Kind::browse));
-  EXPECT_EQ(term_text(templates().first("template")->arg(0)), "tmpl(\"book\",[[pr(\"title\",s(\"d*\"),\"string\")]])");
+  EXPECT_EQ(term_text(templates().first(fact::template_)->arg(0)),
+            "tmpl(\"book\",[[pr(\"title\",s(\"d*\"),\"string\")]])");
   // Without a current field nothing opens.
   record_dialog_event(Kind::browse, E::other_focus);
   EXPECT_FALSE(record_dialog_event(Kind::browse, E::dictionary));
 }
 
 TEST_F(RecordDialogs, CtrlF8InTheDescriptionEditorListsTheFieldsKeys) {
-  db_settings().add("has_dic", {t::s("title")});
+  db_settings().add(fact::has_dic, {t::s("title")});
   add_books({"#title: Dune\n", "#title: Solaris\n"});
   ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
   fill(Kind::templ, "", "#title: \n");
@@ -353,8 +357,8 @@ TEST_F(RecordDialogs, CtrlF8InTheDescriptionEditorListsTheFieldsKeys) {
     l.set_edit_text("Solaris");
     return true;
   });
-  desk().set_caret(answer_window(), 1);  // on the label's "#"
-  EXPECT_EQ(editor_key(answer_window(), EditorKey::f8, KeyModifiers{true, false, false}), EditorAnswer::handled);
+  desk().set_caret(inference::answer_window(), 1);  // on the label's "#"
+  EXPECT_EQ(editor_key(inference::answer_window(), EditorKey::f8, KeyModifiers{true, false, false}), EditorAnswer::handled);
   records::set_key_list_dialog(nullptr);
   EXPECT_NE(std::find_if(listed.begin(), listed.end(),
                          [](const std::string& row) { return row.find("solaris") != std::string::npos ||
@@ -372,7 +376,7 @@ TEST_F(RecordDialogs, BrowseDatumStepsTheFormThroughTheMatches) {
   EXPECT_FALSE(browse("record", "down"));
   ASSERT_TRUE(browse("datum", "down"));
   EXPECT_EQ(records::get_val("title"), "Dhalgren");
-  EXPECT_EQ(app_state().first("search_dir")->arg(0).as_str(), "down");
+  EXPECT_EQ(app_state().first(fact::search_dir)->arg(0).as_str(), "down");
   ASSERT_TRUE(browse("datum", "up"));
   EXPECT_EQ(records::get_val("title"), "Dune");
 }
@@ -389,17 +393,17 @@ TEST_F(RecordDialogs, OneRecordSessionAtATime) {
     EXPECT_EQ(ui_.events().front().kind, "beep") << id;
   }
   EXPECT_EQ(dialogs_.made().size(), made);
-  EXPECT_EQ(app_state().first("w_mode")->arg(0).as_str(), "search");
+  EXPECT_EQ(app_state().first(fact::w_mode)->arg(0).as_str(), "search");
   EXPECT_EQ(description(), "#title: Dune\n");
 }
 
 TEST_F(RecordDialogs, TheFocusOfTheTypeFieldMakesTypeTheCurrentField) {
   ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
-  EXPECT_TRUE(app_state().exists(t::f("curr_field", {t::s("type")})));
+  EXPECT_TRUE(app_state().exists(t::f(fact::curr_field, {t::s("type")})));
   EXPECT_TRUE(record_dialog_event(Kind::templ, E::other_focus));
-  EXPECT_FALSE(app_state().exists("curr_field"));
+  EXPECT_FALSE(app_state().exists(fact::curr_field));
   EXPECT_TRUE(record_dialog_event(Kind::templ, E::type_focus));
-  EXPECT_TRUE(app_state().exists(t::f("curr_field", {t::s("type")})));
+  EXPECT_TRUE(app_state().exists(t::f(fact::curr_field, {t::s("type")})));
 }
 
 }  // namespace

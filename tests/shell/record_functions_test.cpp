@@ -15,13 +15,14 @@
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
 
-Term ss(std::string_view s) { return t::f("s", {t::s(s)}); }
-Term si(int i) { return t::f("i", {t::i(i)}); }
-Term sr(double r) { return t::f("r", {t::r(r)}); }
+Term ss(std::string_view s) { return t::f(alt::s, {t::s(s)}); }
+Term si(int i) { return t::f(alt::i, {t::i(i)}); }
+Term sr(double r) { return t::f(alt::r, {t::r(r)}); }
 
 class RecordFunctions : public StartedProgram {
  protected:
@@ -51,15 +52,15 @@ class RecordFunctions : public StartedProgram {
     records::open_db();
     for (const auto& [type, fields] : recs) {
       rec_form().clear_all();
-      rec_form().assertz(t::f("type", {t::s(type)}));
-      for (const auto& [f, v] : fields) rec_form().assertz(t::f("value", {t::s(f), t::s(v)}));
+      rec_form().assertz(t::f(fact::type, {t::s(type)}));
+      for (const auto& [f, v] : fields) rec_form().assertz(t::f(fact::value, {t::s(f), t::s(v)}));
       ASSERT_TRUE(records::add_rec());
     }
     records::close_db();
     rec_form().clear_all();
-    app_state().clear("db_name");
+    app_state().clear(fact::db_name);
   }
-  std::string fact(const char* kind) {
+  std::string app_fact(const FactKind& kind) {
     auto f = app_state().first(kind);
     return f ? term_text(f->arg(0)) : "(none)";
   }
@@ -74,10 +75,10 @@ TEST_F(RecordFunctions, OpeningAnEmptyFileBeepsAndLeavesItOpen) {
   EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(records::db_is_open());
   EXPECT_TRUE(file_exists(path("empty.dba")));
-  EXPECT_EQ(fact("work_dir"), "\"" + dir_.string() + "\"");
-  EXPECT_EQ(fact("search_dir"), "\"down\"");
-  EXPECT_EQ(fact("w_mode"), "(none)");  // the step before it failed
-  EXPECT_FALSE(rec_form().exists("value"));
+  EXPECT_EQ(app_fact(fact::work_dir), "\"" + dir_.string() + "\"");
+  EXPECT_EQ(app_fact(fact::search_dir), "\"down\"");
+  EXPECT_EQ(app_fact(fact::w_mode), "(none)");  // the step before it failed
+  EXPECT_FALSE(rec_form().exists(fact::value));
   // There is nothing to step to.
   EXPECT_EQ(call("browse", {ss("data"), ss("down")}), "fails");
   // Closing: the default file of the program directory is the current one.
@@ -86,11 +87,11 @@ TEST_F(RecordFunctions, OpeningAnEmptyFileBeepsAndLeavesItOpen) {
   EXPECT_EQ(records::get_db_name(), records::add_exe_path("ovra.dba"));
   // A bare name has no directory part.
   EXPECT_EQ(call("open_db", {ss("bare.dba")}), "s(\"\")");
-  EXPECT_EQ(fact("work_dir"), "\"\"");
+  EXPECT_EQ(app_fact(fact::work_dir), "\"\"");
   EXPECT_EQ(call("close_db", {}), "s(\"\")");
   // A wrong argument list beeps too; a free name is an error.
   EXPECT_EQ(call("open_db", {si(1)}), "s(\"\")");
-  EXPECT_EQ(call("open_db", {t::f("v", {t::s("X")})}), "error 1040");
+  EXPECT_EQ(call("open_db", {t::f(alt::v, {t::s("X")})}), "error 1040");
   EXPECT_EQ(call("open_db", {ss(std::string(256, 'a'))}), "error 1135");
 }
 
@@ -100,9 +101,9 @@ TEST_F(RecordFunctions, TheRecordsAreSteppedReadMarkedAndRetyped) {
   ui_.forget();
   EXPECT_EQ(call("open_db", {ss(path("books.dba"))}), "s(\"\")");
   EXPECT_EQ(beeps(), 0);
-  EXPECT_EQ(fact("w_mode"), "\"ovra\"");
-  EXPECT_FALSE(rec_form().exists("value"));  // the first record is current, not on the form
-  EXPECT_EQ(call("browse", {t::f("v", {t::s("K")}), ss("down")}), "s(\"\")");
+  EXPECT_EQ(app_fact(fact::w_mode), "\"ovra\"");
+  EXPECT_FALSE(rec_form().exists(fact::value));  // the first record is current, not on the form
+  EXPECT_EQ(call("browse", {t::f(alt::v, {t::s("K")}), ss("down")}), "s(\"\")");
   struct Case {
     const char* field;
     const char* kind;
@@ -116,11 +117,11 @@ TEST_F(RecordFunctions, TheRecordsAreSteppedReadMarkedAndRetyped) {
   for (const Case& c : first) EXPECT_EQ(call("property", {ss(c.field), ss(c.kind)}), c.result) << c.field << " " << c.kind;
   // Marking twice marks once; unmarking an unmarked record changes nothing.
   EXPECT_EQ(call("mark", {}), "s(\"\")");
-  EXPECT_TRUE(rec_form().exists(t::f("mark", {t::s("1")})));
+  EXPECT_TRUE(rec_form().exists(t::f(fact::mark, {t::s("1")})));
   EXPECT_EQ(call("mark", {}), "s(\"\")");
-  EXPECT_TRUE(rec_form().exists(t::f("mark", {t::s("1")})));
+  EXPECT_TRUE(rec_form().exists(t::f(fact::mark, {t::s("1")})));
   EXPECT_EQ(call("unmark", {}), "s(\"\")");
-  EXPECT_TRUE(rec_form().exists(t::f("mark", {t::s("0")})));
+  EXPECT_TRUE(rec_form().exists(t::f(fact::mark, {t::s("0")})));
   EXPECT_EQ(call("unmark", {}), "s(\"\")");
   EXPECT_EQ(beeps(), 0);
   // A new type, stored.
@@ -158,7 +159,7 @@ TEST_F(RecordFunctions, ARecordDialogsOpeningIsNotClosedUnderIt) {
 
 TEST_F(RecordFunctions, APeerRunOpensNoNamedFileAndChangesNoRecord) {
   make_file("books.dba", {{"book", {{"title", "Dune"}}}});
-  dialogue_state().assertz(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().assertz(t::f(fact::stream_type, {t::s("inet")}));
   ui_.forget();
   ui_.clear_messages();
   EXPECT_EQ(call("open_db", {ss(path("books.dba"))}), "s(\"\")");
@@ -169,7 +170,7 @@ TEST_F(RecordFunctions, APeerRunOpensNoNamedFileAndChangesNoRecord) {
   EXPECT_EQ(call("change_type", {ss("x")}), "fails");
   EXPECT_EQ(call("show", {ss("picture"), ss("a.bmp")}), "fails");
   // With remote control allowed the peer may.
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   EXPECT_EQ(call("open_db", {ss(path("books.dba"))}), "s(\"\")");
   EXPECT_TRUE(records::db_is_open());
   EXPECT_EQ(call("close_db", {}), "s(\"\")");
@@ -178,9 +179,8 @@ TEST_F(RecordFunctions, APeerRunOpensNoNamedFileAndChangesNoRecord) {
 TEST_F(RecordFunctions, BinReadsThePointsOfTheGraphData) {
   functions::put_graph("10\n20\n30\n40\n");
   const std::vector<std::pair<Term, std::string>> cases = {
-      {si(3), "r(30.0)"},   {sr(3.7), "r(40.0)"}, {sr(3.2), "r(30.0)"},     {si(9), "r(0.0)"},
-      {sr(-1.0), "r(0.0)"}, {si(0), "r(0.0)"},    {sr(5.0e9), "error 1031"},
-      {t::f("v", {t::s("N")}), "error 1040"}};
+      {si(3), "r(30.0)"},   {sr(3.7), "r(40.0)"}, {sr(3.2), "r(30.0)"},      {si(9), "r(0.0)"},
+      {sr(-1.0), "r(0.0)"}, {si(0), "r(0.0)"},    {sr(5.0e9), "error 1031"}, {t::f(alt::v, {t::s("N")}), "error 1040"}};
   for (const auto& [point, result] : cases) EXPECT_EQ(call("bin", {point}), result) << term_text(point);
 }
 

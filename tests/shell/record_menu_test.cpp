@@ -4,6 +4,7 @@
 
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 class RecordMenu : public StartedProgram {
  protected:
   static std::string db_name() {
-    auto f = app_state().first("db_name");
+    auto f = app_state().first(fact::db_name);
     return f ? f->arg(0).as_str() : "<none>";
   }
 };
@@ -47,7 +48,7 @@ TEST_F(RecordMenu, ARefusedFileLeavesTheDatabaseInUse) {
   EXPECT_EQ(read("notes.dba"), "not a database");
   EXPECT_EQ(ui_.events().back().kind, "error");
   // The work directory follows the chosen file.
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), cwd());
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), cwd());
 }
 
 TEST_F(RecordMenu, SaveAsCopiesTheFileAndKeepsTheDatabaseInUse) {
@@ -59,7 +60,7 @@ TEST_F(RecordMenu, SaveAsCopiesTheFileAndKeepsTheDatabaseInUse) {
   EXPECT_EQ(db_name(), path("books.dba"));
   EXPECT_FALSE(std::filesystem::exists(path("copy.dba.part")));
   // Without a record file there is nothing to copy: a message, no file.
-  app_state().replace_all(t::f("db_name", {t::s(path("none.dba"))}));
+  app_state().replace_all(t::f(fact::db_name, {t::s(path("none.dba"))}));
   ui_.answer(path("copy2.dba"));
   EXPECT_TRUE(menu_command(menu_id::kSaveDatabaseAs));
   EXPECT_FALSE(std::filesystem::exists(path("copy2.dba")));

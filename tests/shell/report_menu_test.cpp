@@ -8,6 +8,7 @@
 #include "shell/editor_menu.h"
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -25,13 +26,13 @@ TEST_F(ReportMenu, TheReportAndSettingsCommandsAreEnabled) {
 TEST_F(ReportMenu, WithShowInEditorTheReportOpensInAnEditorWindowThatCloses) {
   ui_.answer(path("books.dba"));
   ASSERT_TRUE(menu_command(menu_id::kOpenDatabase));
-  db_settings().add("repfield", {t::s("title")});
-  db_settings().add("rep_showined_flag");
+  db_settings().add(fact::repfield, {t::s("title")});
+  db_settings().add(fact::rep_showined_flag);
   {
     records::OpenRecordFile f;
     rec_form().clear_all();
-    rec_form().assertz(t::f("type", {t::s("Book")}));
-    rec_form().assertz(t::f("value", {t::s("title"), t::s("Dune")}));
+    rec_form().assertz(t::f(fact::type, {t::s("Book")}));
+    rec_form().assertz(t::f(fact::value, {t::s("title"), t::s("Dune")}));
     ASSERT_TRUE(records::add_rec());
   }
   ASSERT_TRUE(menu_command(menu_id::kMarkAll));

@@ -1,56 +1,21 @@
-// Run errors: the texts of "sarvel.err", the error box, the beeps of the
+// Run errors: the shipped "sarvel.err", the error box, the beeps of the
 // sound switch and the object display, as a dialogue run meets them.
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
+#include "inference/answer_output.h"
+#include "inference/trace_dialog.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
-#include "shell/answer.h"
 #include "shell/guard.h"
 #include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
-
-TEST_F(ShellTest, ErrorTextsComeFromTheMessageFile) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> file;  // nullopt: no "sarvel.err"
-    int code;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"break", std::nullopt, 0, " Break."},
-      {"no file", std::nullopt, 1234, "1234 (sarvel.err can not be opened)"},
-      {"no line for the code", "#\n1002 File not found\n#\n", 1234, "1234 No error messages"},
-      {"the whole line", "#\n1002 File not found\nhelp\n#\n1234 Something odd  \r\n#\n", 1234, "1234 Something odd  "},
-      {"the first line of the code", "1234 first\n#\n1234 second\n", 1234, "1234 first"},
-      {"longer digits are another code", "1000 thousand\n#\n100 hundred\n", 100, "100 hundred"},
-      {"last line without a line feed", "#\n7 seven", 7, "7 seven"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::filesystem::remove(path("sarvel.err"));
-    if (c.file) write("sarvel.err", *c.file);
-    EXPECT_EQ(get_errmsg(c.code), c.text);
-  }
-}
-
-TEST_F(ShellTest, AnErrorsTextCarriesItsDetailInBrackets) {
-  write("sarvel.err", "#\n1002 File not found\n#\n");
-  EXPECT_EQ(error_text(RunError(1002, "x.txt")), "1002 File not found (x.txt)");
-  EXPECT_EQ(error_text(RunError(1002)), "1002 File not found");
-  EXPECT_EQ(error_text(RunError(0)), " Break.");
-}
-
-TEST_F(ShellTest, TheHelpTextIsTheLinesUpToTheNextSeparator) {
-  write("sarvel.err", "#\n1002 File not found\nCheck the name.\nAnd the directory.\n#\n1003 Other\n");
-  EXPECT_EQ(get_errhelp(1002), "Check the name.\nAnd the directory.");
-  EXPECT_EQ(get_errhelp(1003), "");
-}
 
 TEST_F(ShellTest, TheShippedMessageFileCoversEveryCodeRaised) {
   for (int code : {err::kFileNotFound, err::kFileOpen, err::kFileWrite, err::kFreeValue, err::kFactSyntax,
@@ -69,7 +34,7 @@ class RunErrors : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start_dialogue();
-    analyse_every_sentence_as(t::f("fun", {t::s("beep"), t::l({})}));
+    analyse_every_sentence_as(t::f(alt::fun, {t::s("beep"), t::l({})}));
     ui_.forget();
   }
   std::string boxes_and_beeps() {
@@ -81,7 +46,7 @@ class RunErrors : public ShellTest {
 };
 
 TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
-  shell_hooks().reactions.reaction = [](int, const std::string& text, const Term&) {
+  steps_.reaction = [](int, const std::string& text, const Term&) {
     if (text == "Bad one.") throw RunError(1002, "x.txt");
     return true;
   };
@@ -93,9 +58,9 @@ TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
 }
 
 TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) -> bool {
-    open_ansstream();
-    write_stream(" Half an answer.\n");
+  steps_.reaction = [](int, const std::string&, const Term&) -> bool {
+    inference::open_ansstream();
+    inference::write_stream(" Half an answer.\n");
     throw RunError(1234);
   };
   go("Who knows?");
@@ -106,30 +71,30 @@ TEST_F(RunErrors, AnErrorWhileAnAnswerIsWrittenClosesTheAnswerFile) {
 }
 
 TEST_F(RunErrors, TheSoundSwitchBeepsTwicePerAnalysedSentence) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) { return true; };
-  dialogue_state().add("beep_flag");
+  steps_.reaction = [](int, const std::string&, const Term&) { return true; };
+  dialogue_state().add(fact::beep_flag);
   go("One. Two.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[beep] \n[beep] \n[beep] \n");
 }
 
 TEST_F(RunErrors, TheObjectSwitchShowsTheTermBeforeTheReaction) {
   std::string seen_before_reaction;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
+  steps_.reaction = [&](int, const std::string&, const Term&) {
     seen_before_reaction = boxes_and_beeps();
     return true;
   };
-  dialogue_state().add("object_flag");
+  dialogue_state().add(fact::object_flag);
   go("Beep.");
   EXPECT_EQ(seen_before_reaction, "[note] SARVEL OBJECT | fun(\"beep\",[])\n");
 }
 
 TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    trace_step("Trying: John is a teacher.");
+  steps_.reaction = [](int, const std::string&, const Term&) {
+    inference::trace_step("Trying: John is a teacher.");
     return true;
   };
-  dialogue_state().add("trace_flag");
-  desk().queue_user_action(trace_break);
+  dialogue_state().add(fact::trace_flag);
+  desk().queue_user_action(inference::trace_break);
   go("Who is a teacher? Next.");
   EXPECT_EQ(ui_.messages(), "\nTrying: John is a teacher.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
@@ -139,16 +104,16 @@ TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
 
 TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
   int steps = 0;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) {
-    trace_step("step 1");
+  steps_.reaction = [&](int, const std::string&, const Term&) {
+    inference::trace_step("step 1");
     EXPECT_TRUE(desk().trace_dialog_open());
-    trace_step("step 2");
+    inference::trace_step("step 2");
     steps = 2;
     return true;
   };
-  dialogue_state().add("trace_flag");
-  desk().queue_user_action(trace_continue);
-  desk().queue_user_action(trace_continue);
+  dialogue_state().add(fact::trace_flag);
+  desk().queue_user_action(inference::trace_continue);
+  desk().queue_user_action(inference::trace_continue);
   go("Go on.");
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(desk().waits(), 2);
@@ -160,23 +125,23 @@ TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
 }
 
 TEST_F(RunErrors, ClosingTheTraceDialogWhileAStepWaitsActsAsBreak) {
-  shell_hooks().reactions.reaction = [](int, const std::string&, const Term&) {
-    trace_step("waiting");
+  steps_.reaction = [](int, const std::string&, const Term&) {
+    inference::trace_step("waiting");
     return true;
   };
-  dialogue_state().add("trace_flag");
+  dialogue_state().add(fact::trace_flag);
   desk().queue_user_action([this] {
     desk().close_trace_dialog();
-    trace_dialog_closed();
+    inference::trace_dialog_closed();
   });
   go("Wait here.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
-  EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_click_flag));
 }
 
 TEST_F(RunErrors, ContinueWithNoStepWaitingChangesNothing) {
-  trace_continue();
-  EXPECT_FALSE(dialogue_state().exists("break_flag"));
+  inference::trace_continue();
+  EXPECT_FALSE(dialogue_state().exists(fact::break_flag));
   EXPECT_FALSE(desk().trace_dialog_open());
 }
 
@@ -199,12 +164,12 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
     SCOPED_TRACE(c.name);
     set_menu_handler(menu_id::kEraseKb, c.handler);
     ui_.forget();
-    dialogue_state().clear("edit_flag");
-    open_ansstream();
+    dialogue_state().clear(fact::edit_flag);
+    inference::open_ansstream();
     // Taken as handled: the desktop must not answer the command by itself too.
     EXPECT_TRUE(guarded([] { return menu_command(menu_id::kEraseKb); }, true));
     EXPECT_EQ(boxes_and_beeps(), c.box);
-    EXPECT_TRUE(dialogue_state().exists("edit_flag"));
+    EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
     EXPECT_FALSE(io().is_open(Stream::ansfil));
   }
   // The program goes on: the next command and the next run work.
@@ -213,7 +178,7 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
   EXPECT_TRUE(run_guarded([] { menu_command(menu_id::kEraseKb); }));
   EXPECT_TRUE(ran);
   int sentences = 0;
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) { return ++sentences, true; };
+  steps_.reaction = [&](int, const std::string&, const Term&) { return ++sentences, true; };
   ui_.forget();
   go("One. Two.");
   EXPECT_EQ(sentences, 2);
@@ -222,7 +187,7 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
 
 TEST_F(RunErrors, AReactionThatThrowsStopsTheRunAndTheNextGoRunsAgain) {
   int calls = 0;
-  shell_hooks().reactions.reaction = [&](int, const std::string& text, const Term&) -> bool {
+  steps_.reaction = [&](int, const std::string& text, const Term&) -> bool {
     ++calls;
     if (text == "Bad one.") throw std::out_of_range("no fact kb_name in dialogue_state");
     return true;
@@ -235,7 +200,7 @@ TEST_F(RunErrors, AReactionThatThrowsStopsTheRunAndTheNextGoRunsAgain) {
   EXPECT_EQ(calls, 2);
   // The run is over (no run in progress holds the dialogue), so GO runs again.
   EXPECT_TRUE(command_exit());
-  shell_hooks().reactions.reaction = [&](int, const std::string&, const Term&) { return ++calls, true; };
+  steps_.reaction = [&](int, const std::string&, const Term&) { return ++calls, true; };
   ui_.forget();
   desk().set_caret(cw, 1);
   guarded(command_go);

@@ -1,7 +1,8 @@
 // The common set-up of the shell tests: a fresh program (support/fresh_shell.h)
 // with the scripted user interface and the fake desktop, whose empty
 // temporary current directory is the program and work directory and holds
-// the shipped "sarvel.err" and an empty "sem.kbo".
+// the shipped "sarvel.err" and dictionary and an empty "sem.kbo", and the
+// dialogue's steps, which are the program's until a test replaces one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +17,12 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
+#include "shell/dialogue.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
 #include "shell/windows.h"
+#include "support/dialogue_steps.h"
 #include "support/fake_desktop.h"
 #include "support/fresh_shell.h"
 #include "support/scripted_ui.h"
@@ -32,8 +34,10 @@ class ShellTest : public FreshShell {
  protected:
   void SetUp() override {
     FreshShell::SetUp();
+    steps_ = TestSteps{};
+    set_dialogue_steps(&steps_);
     dir_ = cwd();
-    copy_program_files(cwd(), {"sarvel.err"});
+    copy_program_files(cwd(), {"sarvel.err", "fdic.prt", "fdic.dic", "alphab.dic"});
     write("sem.kbo", "");
     fresh_program();
   }
@@ -82,10 +86,9 @@ class ShellTest : public FreshShell {
   int caret() { return desk().caret(command_window()); }
 
   // An analyser that takes every sentence, with no tokens, as the given sentence term.
-  static void analyse_every_sentence_as(const Term& sent) {
-    AnalyserHooks& a = shell_hooks().analyser;
-    a.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
-    a.parse = [sent](const Term&) -> std::optional<Term> { return sent; };
+  void analyse_every_sentence_as(const Term& sent) {
+    steps_.tokl = [](int, const std::string&) -> std::optional<Term> { return t::l({}); };
+    steps_.parse_as = [sent](const Term&) -> std::optional<Term> { return sent; };
   }
 
   void write(const std::string& name, const std::string& bytes) {
@@ -102,6 +105,7 @@ class ShellTest : public FreshShell {
   FakeDesktop& desk() { return *desk_; }
 
   ScriptedUi ui_;
+  TestSteps steps_;
   std::unique_ptr<FakeDesktop> desk_;
   std::filesystem::path dir_;  // the current directory
 };

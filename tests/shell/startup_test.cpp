@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "terms/shared_state.h"
+#include "inference/answer_output.h"
+#include "dictionary/store.h"
 #include "runtime/errors.h"
+#include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "shell/settings.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -35,49 +38,47 @@ TEST_F(ShellTest, FirstStartPlacesTheMainWindowAndRecordsTheDirectories) {
             "rect(\"toolbar\",2,rct(0,0,1024,30))\n"
             "rect(\"help\",3,rct(0,670,1024,690))\n");
   std::string dir = current_dir();
-  EXPECT_EQ(app_state().all("work_dir"), (Terms{t::f("work_dir", {t::s(dir)})}));
-  EXPECT_EQ(app_state().all("exe_dir"), (Terms{t::f("exe_dir", {t::s(dir)})}));
-  EXPECT_EQ(app_state().all("tmp_str1"), (Terms{t::f("tmp_str1", {t::s("")})}));
+  EXPECT_EQ(app_state().all(fact::work_dir), (Terms{t::f(fact::work_dir, {t::s(dir)})}));
+  EXPECT_EQ(app_state().all(fact::exe_dir), (Terms{t::f(fact::exe_dir, {t::s(dir)})}));
+  EXPECT_EQ(app_state().all(fact::tmp_str1), (Terms{t::f(fact::tmp_str1, {t::s("")})}));
   for (int id : {10134, 10135, 10138, 10140, 10141}) EXPECT_FALSE(desk().checked(id)) << id;
   EXPECT_EQ(ui_.messages(), "");
 }
 
-TEST_F(ShellTest, TheLaterSubsystemsStepsRunInOrder) {
-  std::vector<std::string> steps;
-  ShellHooks& h = shell_hooks();
-  h.importer.read_imp_cfg = [&] { steps.push_back("read_imp_cfg"); };
-  h.dictionary.begin_dic = [&] {
-    steps.push_back("begin_dic " + std::to_string(app_state().exists("exe_dir")));
-  };
-  h.importer.load_conv_dic = [&] { steps.push_back("load_conv_dic"); };
-  h.kb.open_kb = [&](const std::string& file) { steps.push_back("open_kb " + file); };
-  h.records.remember_templates = [&] { steps.push_back("remember_templates"); };
-  h.kb.close_kb = [&] { steps.push_back("close_kb"); };
-  h.dictionary.end_dic = [&] { steps.push_back("end_dic"); };
+TEST_F(ShellTest, TheStartUpOpensTheSubsystemsFilesAndTheStopClosesThem) {
+  write("import.cfg", "?\n");  // a bad line is reported: the file was read
+  write("conv.dic", "?\n");
   ASSERT_TRUE(start_up());
+  EXPECT_NE(ui_.messages().find("import.cfg(1): "), std::string::npos) << ui_.messages();
+  EXPECT_NE(ui_.messages().find("conv.dic(1): "), std::string::npos) << ui_.messages();
+  // The dictionary of the program directory, held in memory.
+  EXPECT_EQ(dialogue_state().first(fact::dic_dir), t::f(fact::dic_dir, {t::s(current_dir()), t::f(alt::in_file)}));
+  EXPECT_TRUE(extdb::is_open(DbSelector::tdba));
+  // The knowledge base of the program directory, made when missing.
+  EXPECT_EQ(get_kb_name().file, current_dir() + "inf.kbo");
+  EXPECT_TRUE(extdb::is_open(DbSelector::kb));
+  EXPECT_NE(read("inf.kbo"), "<missing>");
   ASSERT_TRUE(shut_down());
-  EXPECT_EQ(steps, (std::vector<std::string>{"read_imp_cfg", "begin_dic 1", "load_conv_dic",
-                                             "open_kb " + current_dir() + "inf.kbo", "remember_templates",
-                                             "close_kb", "end_dic"}));
+  EXPECT_NE(read("ovra.tml"), "<missing>");  // the record templates
+  EXPECT_FALSE(extdb::is_open(DbSelector::kb));
+  EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
 }
 
 TEST_F(ShellTest, EveryStopStepRunsWhenAnEarlierOneFails) {
   ASSERT_TRUE(start_up());
-  semantics().add("is0", {t::s("dog"), t::s("animal")});
-  bool dictionary_closed = false;
-  shell_hooks().records.remember_templates = [] { throw RunError(err::kFileOpen, "ovra.tml"); };
-  shell_hooks().kb.close_kb = [] { throw RunError(err::kDbIo); };
-  shell_hooks().dictionary.end_dic = [&] { dictionary_closed = true; };
+  semantics().add(fact::is0, {t::s("dog"), t::s("animal")});
+  std::filesystem::create_directory(path("ovra.tml"));  // the record templates cannot be written
   EXPECT_FALSE(shut_down());
-  EXPECT_TRUE(dictionary_closed);
-  EXPECT_EQ(semantics().count("is0"), 0u);
+  EXPECT_FALSE(extdb::is_open(DbSelector::kb));
+  EXPECT_FALSE(extdb::is_open(DbSelector::tdba));
+  EXPECT_EQ(semantics().count(fact::is0), 0u);
   EXPECT_NE(read("screen.cfg"), "<missing>");
-  EXPECT_EQ(ui_.messages(), "\n1003 File can not be opened (ovra.tml)\n1330 Database error");
+  EXPECT_EQ(ui_.messages(), "\n1003 File can not be opened (ovra.tml)");
 }
 
 TEST_F(ShellTest, ScreenSettingsRoundTrip) {
   start_dialogue();
-  WinHandle answer = answer_window();
+  WinHandle answer = inference::answer_window();
   ASSERT_NE(answer, 0);
   ASSERT_TRUE(menu_command(10138));  // Settings>Remember windows
   ASSERT_TRUE(menu_command(10135));  // Settings>Indexing
@@ -104,7 +105,7 @@ TEST_F(ShellTest, ScreenSettingsRoundTrip) {
   EXPECT_TRUE(desk().checked(10138));
   EXPECT_TRUE(desk().checked(10141));
   EXPECT_FALSE(desk().checked(10135));
-  const auto* w = desk().window(answer_window());
+  const auto* w = desk().window(inference::answer_window());
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->placed);
   EXPECT_EQ(w->client, moved);
@@ -113,7 +114,7 @@ TEST_F(ShellTest, ScreenSettingsRoundTrip) {
 TEST_F(ShellTest, WithoutRememberWindowsTheComputedPlaceIsUsed) {
   write("screen.cfg", "commrect(\"editor\",12,rct(600,50,1000,380))\n");
   start_dialogue();
-  const auto* w = desk().window(answer_window());
+  const auto* w = desk().window(inference::answer_window());
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->placed);
 }
@@ -121,13 +122,11 @@ TEST_F(ShellTest, WithoutRememberWindowsTheComputedPlaceIsUsed) {
 TEST_F(ShellTest, BadLinesInTheSettingsAndSemanticsAreReportedAndStartUpGoesOn) {
   write("screen.cfg", "remember_win_flag\nrect(\"editor\",\nindexing_flag\n");
   write("sem.kbo", "is0(\"dog\",\"animal\")\nnonsense here\nmeans(\"big\",\"large\")\n");
-  std::vector<std::string> steps;
-  shell_hooks().kb.open_kb = [&](const std::string&) { steps.push_back("open_kb"); };
   ASSERT_TRUE(start_up());
-  EXPECT_EQ(steps, (std::vector<std::string>{"open_kb"}));
+  EXPECT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_TRUE(desk().checked(10138));
   EXPECT_TRUE(desk().checked(10135));
-  EXPECT_EQ(semantics().count("is0") + semantics().count("means"), 2u);
+  EXPECT_EQ(semantics().count(fact::is0) + semantics().count(fact::means), 2u);
   std::vector<std::string> reported = lines_of(ui_.messages() + "\n");
   ASSERT_EQ(reported.size(), 3u);
   EXPECT_EQ(reported[1].rfind("screen.cfg(2): ", 0), 0u) << reported[1];
@@ -148,30 +147,29 @@ TEST_F(ShellTest, TheSimplifiedStartMovesToTheScriptsDirectory) {
   std::filesystem::create_directory(path("scripts"));
   write("scripts/run.scp", "John is a teacher.");
   write("screen.cfg", "simpl_start(\"" + path("scripts/run.scp") + "\")\n");
-  std::vector<std::string> kbs;
-  shell_hooks().kb.open_kb = [&](const std::string& f) { kbs.push_back("open " + f); };
-  shell_hooks().kb.switch_kb = [&](const std::string& f) { kbs.push_back("switch " + f); };
   std::string program_dir = current_dir();
   ASSERT_TRUE(start_up());
   std::string script_dir = path("scripts") + "/";
-  EXPECT_EQ(kbs, (std::vector<std::string>{"open " + program_dir + "inf.kbo", "switch " + script_dir + "inf.kbo"}));
+  // The program directory's knowledge base was opened, then the script's took its place.
+  EXPECT_NE(read("inf.kbo"), "<missing>");
+  EXPECT_EQ(get_kb_name().file, script_dir + "inf.kbo");
+  EXPECT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_EQ(current_dir(), script_dir);
-  EXPECT_EQ(app_state().first("work_dir")->arg(0).as_str(), script_dir);
-  EXPECT_EQ(app_state().first("exe_dir")->arg(0).as_str(), program_dir);
+  EXPECT_EQ(app_state().first(fact::work_dir)->arg(0).as_str(), script_dir);
+  EXPECT_EQ(app_state().first(fact::exe_dir)->arg(0).as_str(), program_dir);
   EXPECT_TRUE(desk().checked(10134));
   EXPECT_EQ(ui_.messages(), " Use File\\Dialogue to start.");
 
   // File>Dialogue fills the command window with the script and presses GO.
   ASSERT_TRUE(menu_command(10098));
   EXPECT_EQ(desk().editor_text(command_window()), "John is a teacher.");
-  EXPECT_EQ(ui_.messages(),
-            " Use File\\Dialogue to start.\nI don't understand this sentence.");
+  EXPECT_EQ(ui_.messages(), " Use File\\Dialogue to start.\nAccepted.\nSet cursor in front of the sentence.");
 }
 
 TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   ASSERT_TRUE(start_up());
-  dialogue_state().add("stream_type", {t::s("ansfile")});
-  dialogue_state().add("block_flag", {t::s("comp")});
+  dialogue_state().add(fact::stream_type, {t::s("ansfile")});
+  dialogue_state().add(fact::block_flag, {t::s("comp")});
   desk().forget_log();
   ASSERT_TRUE(menu_command(10106));  // Command>Notebook
   EXPECT_TRUE(desk().command_dialog_open());
@@ -184,17 +182,17 @@ TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   for (const char* m : {"&File", "&Browse", "&Report", "&Miscellaneous"}) EXPECT_FALSE(desk().menu_enabled(m)) << m;
   EXPECT_TRUE(desk().menu_enabled("&Settings"));
   ASSERT_NE(object_window(), 0);
-  ASSERT_NE(answer_window(), 0);
+  ASSERT_NE(inference::answer_window(), 0);
   ASSERT_NE(command_window(), 0);
   EXPECT_EQ(desk().window(object_window())->title, "Text");
-  EXPECT_EQ(desk().window(answer_window())->title, "Description");
+  EXPECT_EQ(desk().window(inference::answer_window())->title, "Description");
   EXPECT_EQ(desk().window(command_window())->title, "Command");
-  EXPECT_FALSE(dialogue_state().exists("stream_type"));
-  EXPECT_FALSE(dialogue_state().exists("block_flag"));
-  EXPECT_EQ(app_state().count("commdlg_flag"), 1u);
+  EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
+  EXPECT_FALSE(dialogue_state().exists(fact::block_flag));
+  EXPECT_EQ(app_state().count(fact::commdlg_flag), 1u);
 
   command_dialog_closed();
-  EXPECT_EQ(answer_window() + object_window() + command_window(), 0);
+  EXPECT_EQ(inference::answer_window() + object_window() + command_window(), 0);
   EXPECT_TRUE(desk().windows().empty());
   for (const char* m : {"&File", "&Browse", "&Report", "&Miscellaneous"}) EXPECT_TRUE(desk().menu_enabled(m)) << m;
   EXPECT_EQ(desk().main_state(), WinState::normal);
@@ -244,7 +242,7 @@ TEST_F(ShellTest, SettingsTogglesFlipTheFactAndTheMark) {
 TEST_F(ShellTest, SimplifiedStartAsksForAScriptAndCancelChangesNothing) {
   ui_.answer("");  // cancelled
   EXPECT_TRUE(menu_command(10134));
-  EXPECT_FALSE(screen_cfg().exists("simpl_start"));
+  EXPECT_FALSE(screen_cfg().exists(fact::simpl_start));
   EXPECT_FALSE(desk().checked(10134));
   ui_.answer("/some/where/run.scp");
   menu_command(10134);
@@ -262,8 +260,8 @@ TEST_F(ShellTest, MenuDispatch) {
   EXPECT_FALSE(menu_command(4242));  // no such command: unhandled, silent
   EXPECT_FALSE(menu_command(10143));  // Local help has no clause
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_FALSE(menu_command(10108));  // Load knowledge base: not there yet
-  EXPECT_EQ(ui_.messages(), "\nThis command is not available yet.");
+  EXPECT_FALSE(menu_command(10108));  // Load knowledge base: no handler installed
+  EXPECT_EQ(ui_.messages(), "");
   std::vector<int> available = available_menu_commands();
   EXPECT_EQ(std::count(available.begin(), available.end(), 10108), 0);
   EXPECT_EQ(std::count(available.begin(), available.end(), 10098), 1);
@@ -287,7 +285,7 @@ TEST_F(ShellTest, TheStandAloneEditorIsAPlainWindow) {
   WinHandle ed = desk().find(EditorKind::editor);
   ASSERT_NE(ed, 0);
   EXPECT_EQ(desk().window(ed)->title, "Editor");
-  EXPECT_EQ(answer_window(), 0);
+  EXPECT_EQ(inference::answer_window(), 0);
   EXPECT_TRUE(get_rect("editor", "normal"));
 }
 

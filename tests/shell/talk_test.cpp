@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "functions/table.h"
-#include "shell/answer.h"
+#include "inference/answer_output.h"
 #include "shell/dialogue.h"
 #include "shell/talk.h"
 #include "shell_fixture.h"
@@ -73,12 +73,12 @@ class Talk : public ShellTest {
     install_talk();
     start_dialogue();
     // Every sentence run for the peer answers with one line about itself.
-    analyse_every_sentence_as(t::f("n"));
-    shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+    analyse_every_sentence_as(t::f(alt::n));
+    steps_.reaction = [this](int, const std::string& text, const Term&) {
       reacted.push_back(text + (peer_run_restricted() ? " (restricted)" : ""));
-      open_ansstream();
-      write_stream("Answer to " + text);
-      close_ansstream();
+      inference::open_ansstream();
+      inference::write_stream("Answer to " + text);
+      inference::close_ansstream();
       return true;
     };
     ui_.clear_messages();
@@ -90,7 +90,7 @@ class Talk : public ShellTest {
   }
 
   std::string messages() { return unstamped(ui_.messages()); }
-  std::string answer_text() { return desk().editor_text(answer_window()); }
+  std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   void serve() {
     ASSERT_TRUE(inetmsg_open("server", "", 50100));
     talk_event(accept(7, "127.0.0.1:40000"));
@@ -185,7 +185,7 @@ TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
   // Off, asked, refused: nothing changes, and nothing falls through to a run.
   ui_.answer("no");
   talk_event(got(7, "#inet_protocol(\"natural\")"));
-  EXPECT_FALSE(dialogue_state().exists("inet_protocol"));
+  EXPECT_FALSE(dialogue_state().exists(fact::inet_protocol));
   // Off, asked, allowed once.
   ui_.answer("yes");
   talk_event(got(7, "#talk_to(\"remote_user please\")"));
@@ -194,7 +194,7 @@ TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
   ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
   EXPECT_TRUE(desk().checked(menu_id::kAllowRemoteControl));
   talk_event(got(7, "#inet_protocol(\"natural\")"));
-  EXPECT_TRUE(dialogue_state().exists(t::f("inet_protocol", {t::s("natural")})));
+  EXPECT_TRUE(dialogue_state().exists(t::f(fact::inet_protocol, {t::s("natural")})));
   EXPECT_EQ(messages(),
             "\n@ #inet_protocol(\"natural\")"
             "\nRefused the peer's inet_protocol(\"natural\"): remote control is not allowed."
@@ -217,8 +217,8 @@ TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
   talk_event(got(7, "#beep(\"x\")"));
   EXPECT_EQ(messages(), "\n@ #msg(\"Yes\")\nYes\n@ #msg(\"\")\n\n@ #msg(\"\n@ #beep(\"x\")");
   // Chat: to the answer window.
-  dialogue_state().replace_all(t::f("talk_to", {t::s("remote_machine")}));
-  ASSERT_NE(answer_window(), 0);
+  dialogue_state().replace_all(t::f(fact::talk_to, {t::s("remote_machine")}));
+  ASSERT_NE(inference::answer_window(), 0);
   talk_event(got(7, "Hello there."));
   EXPECT_EQ(answer_text(), "Hello there.");
   EXPECT_TRUE(reacted.empty());
@@ -226,7 +226,7 @@ TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
 
 TEST_F(Talk, ANaturalMessageIsRunAndItsAnswersGoBackRestricted) {
   serve();
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
   // Two sentences joined in one receive event are one message of two sentences.
   talk_event(got(7, "Who is a teacher? Who is a"));
   talk_event(got(7, " pupil?"));  // the rest of a split message: a sentence of its own
@@ -244,9 +244,9 @@ TEST_F(Talk, ANaturalMessageIsRunAndItsAnswersGoBackRestricted) {
 
 TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
   serve();
-  dialogue_state().replace_all(t::f("inet_protocol", {t::s("natural")}));
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
   // The local sentence lets events through, and the peer's message comes then.
-  shell_hooks().reactions.reaction = [this](int, const std::string& text, const Term&) {
+  steps_.reaction = [this](int, const std::string& text, const Term&) {
     reacted.push_back(text);
     if (text == "Local one.") talk_event(got(7, "Remote."));
     EXPECT_EQ(talk_queue_size(), text == "Local two." ? 1u : talk_queue_size());
@@ -260,11 +260,11 @@ TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
 TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
   serve();
   ASSERT_TRUE(functions::has_func("open_inet"));
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   EXPECT_TRUE(peer_run_restricted());
   EXPECT_TRUE(refuse_for_peer());
   EXPECT_EQ(messages(), "\nNot for the peer: Settings\\Allow remote control is off.");
-  screen_cfg().add("remote_ctl_flag");
+  screen_cfg().add(fact::remote_ctl_flag);
   EXPECT_FALSE(peer_run_restricted());
 }
 
@@ -293,7 +293,6 @@ TEST_F(Talk, TheConnectAsDialogOpensTheTalkAsItsValuesSay) {
   }
   EXPECT_EQ(shown, std::vector<std::string>(4, "client :50100"));
   set_connect_dialog_view({});
-  EXPECT_FALSE(menu_command(menu_id::kConnect));
 }
 
 }  // namespace

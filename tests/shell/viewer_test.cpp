@@ -2,10 +2,12 @@
 // work directory without changing the current one, the errors of a file
 // that cannot be read or holds no picture, and the record shown with the
 // form's values kept.
+#include "inference/answer_output.h"
 #include "records/record_state.h"
 #include "runtime/errors.h"
 #include "shell/viewer.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -38,7 +40,7 @@ class Viewer : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     std::filesystem::create_directories(dir_ / "work");
-    app_state().replace_all(t::f("work_dir", {t::s(path("work") + "/")}));
+    app_state().replace_all(t::f(fact::work_dir, {t::s(path("work") + "/")}));
     picture_windows().picture_size = [this](const std::string& disk) -> std::optional<std::pair<int, int>> {
       sized_.push_back(disk);
       if (read_bytes(disk).rfind("PIC", 0) != 0) return std::nullopt;
@@ -109,20 +111,20 @@ TEST_F(Viewer, AFileThatCannotBeReadOrHoldsNoPictureIsReported) {
   EXPECT_EQ(current_dir(), here);
   EXPECT_TRUE(drawn_.empty());
   // Without a work directory a relative name finds nothing.
-  app_state().clear("work_dir");
+  app_state().clear(fact::work_dir);
   EXPECT_FALSE(show_picture("sea.bmp", 0));
 }
 
 TEST_F(Viewer, ShowingTheRecordKeepsOnlyItsOwnValuesOnTheForm) {
-  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
+  app_state().replace_all(t::f(fact::edwin_flag, {t::s("rec")}));
   install_subsystems();
   win_editor_Create("");
   records::put_oldval("year", "1965");  // a field of an earlier record
-  rec_form().assertz(t::f("type", {t::s("Book")}));
-  rec_form().assertz(t::f("value", {t::s("title"), t::s("Solaris")}));
+  rec_form().assertz(t::f(fact::type, {t::s("Book")}));
+  rec_form().assertz(t::f(fact::value, {t::s("title"), t::s("Solaris")}));
   ASSERT_TRUE(show_datum());
-  EXPECT_EQ(desk().editor_text(answer_window()), "#title: Solaris\n");
-  ASSERT_EQ(rec_form().count("value"), 1u);
+  EXPECT_EQ(desk().editor_text(inference::answer_window()), "#title: Solaris\n");
+  ASSERT_EQ(rec_form().count(fact::value), 1u);
   EXPECT_EQ(records::get_val("title"), "Solaris");
   EXPECT_NE(object_window(), 0);
 }

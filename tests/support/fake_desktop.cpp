@@ -298,4 +298,6 @@ void FakeDesktop::show_help(const std::string& path) { note("show_help " + path)
 
 void FakeDesktop::show_about() { note("show_about"); }
 
+void FakeDesktop::open_graph_window() { note("open_graph_window"); }
+
 }  // namespace lumden::testing

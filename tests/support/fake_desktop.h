@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden::testing {
 
@@ -113,6 +113,7 @@ class FakeDesktop : public Desktop {
   void wait_for_events() override;
   void show_help(const std::string& path) override;
   void show_about() override;
+  void open_graph_window() override;
 
   static constexpr WinHandle kMain = 1, kToolBar = 2, kHelpLine = 3, kMessages = 4;
 

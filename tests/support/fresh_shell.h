@@ -1,14 +1,15 @@
 // The base fixture of the tests that drive the shell: a fresh program
-// (support/fresh_state.h) and, besides, no desktop installed, no hook or
-// menu handler filled, before and after every test.
+// (support/fresh_state.h) and, besides, no desktop, dialogue steps, peer
+// link or menu handler of a test installed, before and after every test.
 //
 // Header only: it names shell functions, and only test programs that link
 // the shell include it.
 #pragma once
 
+#include "inference/answer_output.h"
+#include "runtime/desktop.h"
 #include "runtime/output.h"
-#include "shell/desktop.h"
-#include "shell/hooks.h"
+#include "shell/dialogue.h"
 #include "shell/menu.h"
 #include "support/fresh_state.h"
 
@@ -29,7 +30,8 @@ class FreshShell : public FreshState {
  private:
   static void unplug() {
     set_desktop(nullptr);
-    reset_shell_hooks();
+    set_dialogue_steps(nullptr);
+    inference::set_peer_write(nullptr);
     reset_menu_handlers();
   }
 };

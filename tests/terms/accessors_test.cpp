@@ -50,8 +50,8 @@ std::string statement(const std::string& subj, const std::vector<std::string>& v
 // A name for a delivered part: the base of a word or of a noun element's
 // word, the text of anything else.
 std::string label(const Term& t) {
-  if (t.is("w", 4)) return t.arg(1).as_str();
-  if (auto n = get_noun_(t); n && n->is("w", 4)) return n->arg(1).as_str();
+  if (t.is(alt::w, 4)) return t.arg(1).as_str();
+  if (auto n = get_noun_(t); n && n->is(alt::w, 4)) return n->arg(1).as_str();
   return term_text(t);
 }
 
@@ -143,17 +143,19 @@ TEST(Accessors, SentenceKinds) {
     std::string senttype;  // or FAIL
     bool has_subjp;
     std::string first_sent;  // or FAIL
+    std::string question_tag;  // or FAIL
   };
   const Row rows[] = {
-      {first, R"~(q("g"))~", true, first},
-      {"b([" + first + ",l(i(1))])", R"~(q("g"))~", false, first},
-      {"b([l(i(1))," + first + "])", "FAIL", false, "l(i(1))"},
-      {"b([])", "FAIL", false, "FAIL"},
-      {"c(" + first + ",[])", "FAIL", false, "FAIL"},
-      {"l(i(1))", "FAIL", false, "FAIL"},
-      {"comm1(write,[])", "FAIL", false, "FAIL"},
-      {"fun(f,[])", "FAIL", false, "FAIL"},
-      {"n", "FAIL", false, "FAIL"},
+      {first, R"~(q("g"))~", true, first, "g"},
+      {"s(n,n,s(n))", R"~(s("n"))~", true, "s(n,n,s(n))", "FAIL"},
+      {"b([" + first + ",l(i(1))])", R"~(q("g"))~", false, first, "g"},
+      {"b([l(i(1))," + first + "])", "FAIL", false, "l(i(1))", "FAIL"},
+      {"b([])", "FAIL", false, "FAIL", "FAIL"},
+      {"c(" + first + ",[])", "FAIL", false, "FAIL", "FAIL"},
+      {"l(i(1))", "FAIL", false, "FAIL", "FAIL"},
+      {"comm1(write,[])", "FAIL", false, "FAIL", "FAIL"},
+      {"fun(f,[])", "FAIL", false, "FAIL", "FAIL"},
+      {"n", "FAIL", false, "FAIL", "FAIL"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.sentence);
@@ -164,6 +166,7 @@ TEST(Accessors, SentenceKinds) {
     EXPECT_EQ(get_predp(s).has_value(), r.has_subjp);
     auto fs = first_sent(s);
     EXPECT_EQ(fs ? term_text(*fs) : "FAIL", r.first_sent == "FAIL" ? "FAIL" : term_text(sent(r.first_sent)));
+    EXPECT_EQ(question_tag(s).value_or("FAIL"), r.question_tag);
   }
   Term q = sent("b([" + first + "])");
   EXPECT_TRUE(get_senttype(q, typed("q(g)", "senttype")));

@@ -25,7 +25,7 @@ class Samples {
       case TypeRef::Kind::String:
       case TypeRef::Kind::Symbol: return t::s(seed_ % 2 ? "a\"b\\c\nd" : "\xC0\xFF words");
       case TypeRef::Kind::Char: return Term::chr(seed_ % 2 ? '\'' : 0xE9);
-      case TypeRef::Kind::Ref: return Term::ref(seed_ % 2 ? 2u : 0xFFFFFFFFu);
+      case TypeRef::Kind::Reference: return Term::ref(seed_ % 2 ? 2u : 0xFFFFFFFFu);
       case TypeRef::Kind::List: {
         if (depth <= 0) return t::l({});
         return t::l({value(*type.elem, depth - 1), value(*type.elem, depth - 1)});

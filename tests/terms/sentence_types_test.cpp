@@ -82,7 +82,7 @@ TEST(SentenceTypes, ValuesSurviveAFileDatabase) {
     ASSERT_TRUE(has_type(s, sent_t)) << text;
     values.emplace_back(s, &sent_t);
     if (auto g = to_generic::csent_list(s)) values.emplace_back(*g, &sterm_t);
-    values.emplace_back(t::f("stsent", {s}), &part_t);
+    values.emplace_back(t::f(alt::stsent, {s}), &part_t);
   }
   values.emplace_back(term_from_text("stnounp(" + kNp + ")", "sentterm"), &part_t);
   values.emplace_back(term_from_text("stword(n1)", "sentterm"), &part_t);

@@ -2,7 +2,7 @@
 // dialogue, with the scripted user interface and the fake desktop, in a
 // temporary program and work directory, and prints what the user would have
 // seen, in order. The format of the fixture files and of the transcript is
-// described in the README (Testing: transcripts).
+// described in docs/development.md (Testing with transcripts).
 //
 //   transcript FILE             prints the transcript of FILE's input
 //   transcript --check PATH...  compares each fixture (a file, or every *.txt
@@ -21,24 +21,25 @@
 #include <string>
 #include <vector>
 
+#include "inference/answer_output.h"
+#include "inference/trace_dialog.h"
 #include "records/record_file.h"
 #include "records/storage.h"
+#include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
-#include "support/fake_desktop.h"
-#include "support/fake_record_dialogs.h"
-#include "shell/record_dialogs.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
 #include "shell/command.h"
-#include "shell/hooks.h"
 #include "shell/menu.h"
-#include "shell/runerr.h"
+#include "shell/record_dialogs.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
 #include "shell/windows.h"
 #include "support/fake_desktop.h"
+#include "support/fake_desktop.h"
+#include "support/fake_record_dialogs.h"
 #include "support/program_state.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
@@ -301,7 +302,7 @@ std::string record_form_text(testing::FakeDesktop& desk) {
     if (dialog_kind(name) != RecordDialogKind::templ) text += v->mark_checked() ? " [x]" : " [ ]";
     text += "\n";
   }
-  if (WinHandle w = answer_window()) text += desk.editor_text(w);
+  if (WinHandle w = inference::answer_window()) text += desk.editor_text(w);
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
@@ -416,10 +417,10 @@ void add_record(const std::string& written) {
     if (e == std::string::npos) break;
     p = e + 3;
   }
-  rec_form().assertz(t::f("type", {t::s(parts.front())}));
+  rec_form().assertz(t::f(fact::type, {t::s(parts.front())}));
   for (std::size_t k = 1; k < parts.size(); ++k) {
     std::size_t eq = parts[k].find('=');
-    rec_form().assertz(t::f("value", {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
+    rec_form().assertz(t::f(fact::value, {t::s(parts[k].substr(0, eq)), t::s(parts[k].substr(eq + 1))}));
   }
   records::OpenRecordFile file;
   records::add_rec();
@@ -429,9 +430,9 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  for (const char* f : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / f, dir / f);
+  for (const char* data : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / data, dir / data);
   // The dictionary the build generated beside the program.
-  for (const char* f : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(f), dir / f);
+  for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
   std::ofstream(dir / "sem.kbo").close();
   testing::InDirectory in_dir(tmp.path());
 
@@ -443,7 +444,6 @@ std::string run(const Fixture& f) {
     testing::FakeRecordDesk record_desk;
     set_record_dialog_factory(record_desk.factory());
     testing::reset_program();
-    reset_shell_hooks();
     reset_menu_handlers();
     install_subsystems();
     // Answers name files in the temporary directory as <dir>/.
@@ -453,18 +453,18 @@ std::string run(const Fixture& f) {
     }
     for (const std::string& action : f.trace_actions) {
       if (action == "continue")
-        desk.queue_user_action(trace_continue);
+        desk.queue_user_action(inference::trace_continue);
       else if (action == "break")
-        desk.queue_user_action(trace_break);
+        desk.queue_user_action(inference::trace_break);
       else
         desk.queue_user_action([&desk] {
           desk.close_trace_dialog();
-          trace_dialog_closed();
+          inference::trace_dialog_closed();
         });
     }
     desk.when_idle = [&desk] {
       desk.close_trace_dialog();
-      trace_dialog_closed();
+      inference::trace_dialog_closed();
     };
 
     start_up();
@@ -515,7 +515,7 @@ std::string run(const Fixture& f) {
           std::getline(words, rest);
           v->set_type_text(rest.empty() ? rest : rest.substr(1));
         } else if (step.kind == "describe") {
-          WinHandle w = answer_window();
+          WinHandle w = inference::answer_window();
           if (!w) throw std::runtime_error("no description editor");
           std::string text = step.arg;
           for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
@@ -526,7 +526,6 @@ std::string run(const Fixture& f) {
           close_record_dialogs();
           shut_down();
           reset_all_state();
-          reset_shell_hooks();
           reset_menu_handlers();
           install_subsystems();
           start_up();
@@ -542,7 +541,7 @@ std::string run(const Fixture& f) {
     }
     if (notebook && failure.empty()) {
       run_notebook();
-      WinHandle answer = answer_window();
+      WinHandle answer = inference::answer_window();
       desk.on_text_change = [&ui, answer](WinHandle w, const std::string& text) {
         if (w == answer) ui.answer_window_changed(text);
       };

@@ -30,7 +30,7 @@ Term negated_word(int depth) {
 // A noun element whose attribute is a clause with a subject of the same kind, `depth` times.
 Term nested_clauses(int depth) {
   Term e = el(noun("end"));
-  for (int i = 0; i < depth; ++i) e = t::f("cn", {t::f("sc", {t::s("that"), subj(e), n()})});
+  for (int i = 0; i < depth; ++i) e = t::f(alt::cn, {t::f(alt::sc, {t::s("that"), subj(e), n()})});
   return e;
 }
 
@@ -40,11 +40,11 @@ TEST_F(Limits, DeepNegationsAndClausesEndInTheDepthError) {
   EXPECT_EQ(error_of(stmt(subj(nested_clauses(20000)), pred(swims))), err::kTermDepth);
   Term sum = gi(1);
   for (int i = 0; i < 20000; ++i) sum = c("+", {sum, gi(1)});
-  EXPECT_EQ(error_of(t::f("l", {c("=", {sum, gi(1)})})), err::kTermDepth);
+  EXPECT_EQ(error_of(t::f(alt::l, {c("=", {sum, gi(1)})})), err::kTermDepth);
   // A special question that ends in the error leaves no write_q_flag behind.
   EXPECT_EQ(error_of(question(var("Who"), pred(vp(verb("swims", "swim", 5), dobj(nested_clauses(20000)))), "sp")),
             err::kTermDepth);
-  EXPECT_FALSE(dialogue_state().exists("write_q_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::write_q_flag));
 }
 
 TEST_F(Limits, TermsInsideTheBoundAreWritten) {

@@ -52,15 +52,16 @@ TEST_F(Questions, YesNoQuestions) {
       {"no predicate", subj(john), n(), "g", kFails},
       {"a negated verb", subj(john), pred(neg("does", eats())), "g", kFails},
       {"two verbs", subj(john),
-       t::f("p", {t::f("vp", {ml(chain({{"and", eats()}, {"", vp(verb("sleeps", "sleep", 5))}}))})}), "g", kFails},
+       t::f(alt::p, {t::f(alt::vp, {ml(chain({{"and", eats()}, {"", vp(verb("sleeps", "sleep", 5))}}))})}), "g",
+       kFails},
       {"a gerund fits no rule", subj(john), pred(vp(verb("swimming", "swim", 12))), "g", kFails},
   };
   for (const QCase& c : cases) EXPECT_EQ(q(c.subject, c.predicate, c.tag), c.text) << c.what;
-  EXPECT_FALSE(dialogue_state().exists("write_q_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::write_q_flag));
 }
 
 TEST_F(Questions, TheBeFormMustBeAReadingOfTheSentence) {
-  sentence_state().clear("tw");
+  sentence_state().clear(fact::tw);
   EXPECT_EQ(q(subj(john), pred(vp(is, dobj(el(noun("teacher"))))), "g"), " does JOHN be teacher?");
 }
 
@@ -73,24 +74,26 @@ TEST_F(Questions, SpecialQuestions) {
       {"sp with no predicate", var("Who"), n(), "sp", " who?"},
       {"sp needs a subject variable", subj(john), pred(eats()), "sp", kFails},
       {"sp writes two verbs unchanged", var("Who"),
-       t::f("p", {t::f("vp", {ml(chain({{"and", eats()}, {"", sleeps}}))})}), "sp", " who eats and sleeps?"},
+       t::f(alt::p, {t::f(alt::vp, {ml(chain({{"and", eats()}, {"", sleeps}}))})}), "sp", " who eats and sleeps?"},
       {"sd", subj(noun_with("cat", "What")), pred(eats()), "sd", " what cat eats?"},
       {"sa", subj(noun_with("cats", "Many")), pred(vp(verb("eat", "eat", 1))), "sa", " how many cats eat?"},
-      {"sa with two nouns", t::f("s", {t::f("n", {ml(chain({{"and", cat}, {"", boy}}))})}), pred(eats()), "sa", kFails},
-      {"sa with the or-flag", t::f("s", {t::f("n", {ml(chain({{"", noun_with("cats", "Many")}}), 1)})}), pred(eats()),
-       "sa", kFails},
+      {"sa with two nouns", t::f(alt::s, {t::f(alt::n, {ml(chain({{"and", cat}, {"", boy}}))})}), pred(eats()), "sa",
+       kFails},
+      {"sa with the or-flag", t::f(alt::s, {t::f(alt::n, {ml(chain({{"", noun_with("cats", "Many")}}), 1)})}),
+       pred(eats()), "sa", kFails},
       {"pp", subj(cat), var("Does"), "pp", " what does cat do?"},
-      {"pp with its content after do", subj(cat), t::f("fp", {t::s("Does"), t::f("vp", {one(eats())})}), "pp",
+      {"pp with its content after do", subj(cat), t::f(alt::fp, {t::s("Does"), t::f(alt::vp, {one(eats())})}), "pp",
        " what does cat do eats?"},
       {"do", subj(cat), pred(eats(var("What"))), "do", " what does cat eat?"},
       {"do with be: like", subj(el(noun("weather"))), pred(vp(is, var("What"))), "do", " what is weather like?"},
       {"dod", subj(boy), pred(vp(verb("reads", "read", 5), dobj(noun_with("book", "What")))), "dod",
        " what book does boy read?"},
       {"doa", subj(cat), pred(eats(dobj(noun_with("mice", "Many")))), "doa", " how many mice does cat eat?"},
-      {"doa with be: no like", subj(cat), pred(vp(is, dobj(noun_with("mice", "Many")))), "doa", " how many mice is cat?"},
+      {"doa with be: no like", subj(cat), pred(vp(is, dobj(noun_with("mice", "Many")))), "doa",
+       " how many mice is cat?"},
       {"io", subj(boy),
        pred(vp(verb("gives", "give", 5), book, n(),
-               t::f("fi", {t::s("Whom"), one(t::f("fp", {t::s("P"), t::f("p", {t::s("to"), var("X")})}))}))),
+               t::f(alt::fi, {t::s("Whom"), one(t::f(alt::fp, {t::s("P"), t::f(alt::p, {t::s("to"), var("X")})}))}))),
        "io", " to whom does boy give book?"},
       {"iod", subj(cat), pred(vp(verb("sleeps", "sleep", 5), n(), n(), in_box)), "iod", " in what box does cat sleep?"},
       {"ioa", subj(cat), pred(vp(verb("sleeps", "sleep", 5), n(), n(), io(pp("in", noun_with("boxes", "Many"))))),
@@ -99,20 +102,20 @@ TEST_F(Questions, SpecialQuestions) {
       {"amt", subj(cat), pred(vp(verb("sleeps", "sleep", 5))), "amt", " when does cat sleep?"},
       {"amp", subj(cat), pred(vp(verb("sleeps", "sleep", 5))), "amp", " where does cat sleep?"},
       {"a tag of no question", subj(cat), pred(eats()), "xx", kFails},
-      {"an empty variable name", t::f("f", {t::s("")}), pred(eats()), "sp", kFails},
+      {"an empty variable name", t::f(alt::f, {t::s("")}), pred(eats()), "sp", kFails},
   };
   for (const QCase& c : cases) {
     EXPECT_EQ(q(c.subject, c.predicate, c.tag), c.text) << c.what;
-    EXPECT_FALSE(dialogue_state().exists("write_q_flag")) << c.what;
+    EXPECT_FALSE(dialogue_state().exists(fact::write_q_flag)) << c.what;
   }
 }
 
 TEST_F(Questions, TheMovedModalsFlagOutlivesTheQuestion) {
   const Term swim = vp(verb("swim", "swim", 0));
   EXPECT_EQ(q(subj(john), pred(vp(verb("can", "can", 1), dobj(swim))), "g"), " can JOHN swim?");
-  EXPECT_TRUE(dialogue_state().exists("modal_do_flag"));
+  EXPECT_TRUE(dialogue_state().exists(fact::modal_do_flag));
   // A sentence part written before the next sentence gets no particle either.
-  EXPECT_EQ(write_sentterm(t::f("stnounp", {np(swim)})), " swim");
+  EXPECT_EQ(write_sentterm(t::f(alt::stnounp, {np(swim)})), " swim");
   // The next sentence starts without it.
   EXPECT_EQ(write_sent(stmt(subj(john), pred(vp(verb("likes", "like", 5), dobj(swim))))), " JOHN likes tu swim.");
 }

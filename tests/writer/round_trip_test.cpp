@@ -8,6 +8,7 @@
 #include "analyser/tokens.h"
 #include "dictionary/word_state.h"
 #include "runtime/errors.h"
+#include "terms/sentence_types.h"
 #include "writer/writer.h"
 #include "writer_fixture.h"
 
@@ -25,12 +26,12 @@ std::string written(const std::string& text, const char* tag) {
   const Terms list = tokens->elements();
   std::string out = "no reading";
   s_stat3_plain(Tokens(list), [&](const Term& s, Tokens rest) {
-    if (!rest.empty() || s.arg(1).is("n", 0)) return kNext;
+    if (!rest.empty() || s.arg(1).is(alt::n, 0)) return kNext;
     auto sp = chk_pred_form(0, s.arg(0), s.arg(1));
     if (!sp) return kNext;
-    Term subject = std::string(tag) == "sp" ? t::f("f", {t::s("Who")}) : sp->subjp;
-    Term type = std::string(tag) == "n" ? t::f("s", {t::s("n")}) : t::f("q", {t::s(tag)});
-    out = write_sent(t::f("s", {subject, sp->predp, type})).value_or(kFails);
+    Term subject = std::string(tag) == "sp" ? t::f(alt::f, {t::s("Who")}) : sp->subjp;
+    Term type = std::string(tag) == "n" ? t::f(alt::s, {t::s("n")}) : t::f(alt::q, {t::s(tag)});
+    out = write_sent(t::f(alt::s, {subject, sp->predp, type})).value_or(kFails);
     return kStop;
   });
   return out;
@@ -100,7 +101,7 @@ std::string typed(const std::string& text) {
     auto s = parse(*tokens);
     if (!s) return "no reading";
     std::string out = write_sent(*s).value_or(kFails);
-    if (s->is("c", 2)) {
+    if (s->is(alt::c, 2)) {
       out += " |" + write_sent(s->arg(0)).value_or(kFails);
       for (const Term& condition : s->arg(1).elements()) out += write_sent(condition).value_or(kFails);
     }

@@ -27,16 +27,17 @@ TEST_F(Sentences, TheFrameWritesEachKindOfSentence) {
       {"statement", sent(stmt(subj(john), pred(vp(verb("is", "be", 5), dobj(teacher))))), " JOHN is teacher."},
       {"appended to the text so far", sent(stmt(subj(john), pred(swims))), "x. JOHN swims.", "x."},
       {"a subject variable outside a question", sent(stmt(var("X"), pred(swims))), " X swims."},
-      {"an imperative has no subject", sent(t::f("s", {n(), pred(vp(verb("swim", "swim", 1))), t::f("o")})), " swim."},
+      {"an imperative has no subject", sent(t::f(alt::s, {n(), pred(vp(verb("swim", "swim", 1))), t::f(alt::o)})),
+       " swim."},
       {"an exclamation", sent(stmt(subj(john), pred(swims), "e")), " JOHN swims!"},
       {"another statement kind fails", sent(stmt(subj(john), pred(swims), "x")), kFails},
       {"an empty predicate", sent(stmt(subj(john), n())), " JOHN."},
-      {"a rule, whatever it holds", sent(t::f("c", {n(), t::l({})})), " <Rule>"},
-      {"a compound sentence", sent(t::f("b", {t::l({})})), " <Compound sentence>"},
+      {"a rule, whatever it holds", sent(t::f(alt::c, {n(), t::l({})})), " <Rule>"},
+      {"a compound sentence", sent(t::f(alt::b, {t::l({})})), " <Compound sentence>"},
       {"the empty sentence fails", sent(n()), kFails},
-      {"a predicate call fails", sent(t::f("pred", {t::s("p"), t::l({})})), kFails},
-      {"a command without a sentence", sent(t::f("comm", {t::s("remember"), n()})), " remember:"},
-      {"a command with a sentence", sent(t::f("comm", {t::s("remember"), stmt(subj(john), pred(swims))})),
+      {"a predicate call fails", sent(t::f(alt::pred, {t::s("p"), t::l({})})), kFails},
+      {"a command without a sentence", sent(t::f(alt::comm, {t::s("remember"), n()})), " remember:"},
+      {"a command with a sentence", sent(t::f(alt::comm, {t::s("remember"), stmt(subj(john), pred(swims))})),
        " remember: JOHN swims."},
       {"a question that cannot be written is no statement",
        sent(question(subj(john), pred(neg("does", vp(verb("swim", "swim", 1)))), "g")), kFails},
@@ -45,18 +46,20 @@ TEST_F(Sentences, TheFrameWritesEachKindOfSentence) {
 
 TEST_F(Sentences, SentencePartsAreWrittenAlone) {
   check({
-      {"a lone string is bare", part(t::f("stword", {t::f("s", {t::s("abc")})})), " abc"},
-      {"a string inside a sentence is quoted", part(t::f("stnounp", {np(el(t::f("s", {t::s("abc")})))})), " \"abc\""},
-      {"a word", part(t::f("stword", {verb("swims", "swim", 5)})), " swims"},
-      {"a subject", part(t::f("stsubjp", {subj(john)})), " JOHN"},
-      {"a predicate", part(t::f("stpredp", {pred(swims)})), " swims"},
-      {"a direct object with modal flag 0", part(t::f("stdirobj", {t::f("d", {np(vp(verb("swim", "swim", 0)))})})),
-       " tu swim"},
-      {"an indirect object", part(t::f("stindirobj", {io(pp("to", john))})), " to JOHN"},
+      {"a lone string is bare", part(t::f(alt::stword, {t::f(alt::s, {t::s("abc")})})), " abc"},
+      {"a string inside a sentence is quoted", part(t::f(alt::stnounp, {np(el(t::f(alt::s, {t::s("abc")})))})),
+       " \"abc\""},
+      {"a word", part(t::f(alt::stword, {verb("swims", "swim", 5)})), " swims"},
+      {"a subject", part(t::f(alt::stsubjp, {subj(john)})), " JOHN"},
+      {"a predicate", part(t::f(alt::stpredp, {pred(swims)})), " swims"},
+      {"a direct object with modal flag 0",
+       part(t::f(alt::stdirobj, {t::f(alt::d, {np(vp(verb("swim", "swim", 0)))})})), " tu swim"},
+      {"an indirect object", part(t::f(alt::stindirobj, {io(pp("to", john))})), " to JOHN"},
       {"modifiers of the empty class leave a negated pre-verbal adverb out, not the comma before it",
-       part(t::f("stadv_m", {mods({{"", mod(pre_adv("often"))}, {"", neg("", mod(pre_adv("never")))}})})), " often,"},
-      {"a determiner", part(t::f("stdeterm", {det(noun("my"))})), " my"},
-      {"a sentence", part(t::f("stsent", {stmt(subj(john), pred(swims))})), " JOHN swims."},
+       part(t::f(alt::stadv_m, {mods({{"", mod(pre_adv("often"))}, {"", neg("", mod(pre_adv("never")))}})})),
+       " often,"},
+      {"a determiner", part(t::f(alt::stdeterm, {det(noun("my"))})), " my"},
+      {"a sentence", part(t::f(alt::stsent, {stmt(subj(john), pred(swims))})), " JOHN swims."},
   });
 }
 
@@ -75,7 +78,7 @@ TEST_F(Sentences, StoredPartsReadBackAreWrittenAsShortAnswers) {
   namespace g = terms::to_generic;
   check({
       {"a noun phrase", stored(g::nounp_list, np(john)), " JOHN"},
-      {"two noun phrases", stored(g::nounp_list, t::f("n", {ml(chain({{"and", john}, {"", el(name("MARY"))}}))})),
+      {"two noun phrases", stored(g::nounp_list, t::f(alt::n, {ml(chain({{"and", john}, {"", el(name("MARY"))}}))})),
        " JOHN and MARY"},
       {"a subject", stored(g::subjp_list, subj(john)), " JOHN"},
       {"a predicate", stored(g::predp_list, pred(vp(verb("likes", "like", 5), dobj(el(name("MARY")))))),
@@ -89,45 +92,47 @@ TEST_F(Sentences, StoredPartsReadBackAreWrittenAsShortAnswers) {
 }
 
 TEST_F(Sentences, NounElements) {
-  const Term who_swims = t::f("r", {t::s("who"), swims});
+  const Term who_swims = t::f(alt::r, {t::s("who"), swims});
   check({
       {"determiner, noun", nounp1(el(noun("house"), det(noun("my")))), " my house"},
       {"relative clause", nounp1(el(noun("man"), n(), who_swims)), " man who swims"},
-      {"a script variable alone drops its attribute", nounp1(el(t::f("v", {t::s("X")}), n(), who_swims)), " X"},
-      {"a script variable with a determiner keeps it", nounp1(el(t::f("v", {t::s("X")}), det(noun("my")), who_swims)),
-       " my X who swims"},
+      {"a script variable alone drops its attribute", nounp1(el(t::f(alt::v, {t::s("X")}), n(), who_swims)), " X"},
+      {"a script variable with a determiner keeps it",
+       nounp1(el(t::f(alt::v, {t::s("X")}), det(noun("my")), who_swims)), " my X who swims"},
       {"negated element", nounp1(neg("a", teacher)), " not a teacher"},
       {"an of-phrase", nounp1(el(noun("house"), n(), pp("of", john))), " house of JOHN"},
-      {"an of-phrase on a phrase variable fails",
-       nounp1(el(noun("house"), n(), t::f("p", {t::s("of"), var("X")}))), kFails},
+      {"an of-phrase on a phrase variable fails", nounp1(el(noun("house"), n(), t::f(alt::p, {t::s("of"), var("X")}))),
+       kFails},
       {"a noun without text fails", nounp1(el(n())), kFails},
       {"negated variable fails", nounp1(neg("a", var("X"))), kFails},
-      {"negated clause fails", nounp1(neg("a", t::f("cn", {t::f("sc", {t::s("that"), n(), n()})}))), kFails},
-      {"clause", nounp1(t::f("cn", {t::f("sc", {t::s("that"), subj(john), pred(swims)})})), " that JOHN swims"},
-      {"clause in parentheses", nounp1(t::f("cn", {t::f("sc1", {t::s("that"), subj(john), pred(swims)})})),
+      {"negated clause fails", nounp1(neg("a", t::f(alt::cn, {t::f(alt::sc, {t::s("that"), n(), n()})}))), kFails},
+      {"clause", nounp1(t::f(alt::cn, {t::f(alt::sc, {t::s("that"), subj(john), pred(swims)})})), " that JOHN swims"},
+      {"clause in parentheses", nounp1(t::f(alt::cn, {t::f(alt::sc1, {t::s("that"), subj(john), pred(swims)})})),
        " that (JOHN swims)"},
-      {"clause in parentheses without subject", nounp1(t::f("cn", {t::f("sc1", {t::s("that"), n(), pred(swims)})})),
-       " that ( swims)"},
+      {"clause in parentheses without subject",
+       nounp1(t::f(alt::cn, {t::f(alt::sc1, {t::s("that"), n(), pred(swims)})})), " that ( swims)"},
       {"gerund", nounp1(vp(verb("swimming", "swim", 12))), " swimming"},
       {"infinitive", nounp1(vp(verb("swim", "swim", 0))), " tu swim"},
       {"infinitive after a modal", nounp1(vp(verb("swim", "swim", 0)), 1), " swim"},
       {"negated infinitive", nounp1(neg("", vp(verb("swim", "swim", 0)))), " not tu swim"},
-      {"named element outside a question", nounp1(t::f("fn", {t::s("X"), john})), " X"},
+      {"named element outside a question", nounp1(t::f(alt::fn, {t::s("X"), john})), " X"},
   });
 }
 
 TEST_F(Sentences, ListsJoinTheirElements) {
-  const Term three = t::f("n", {ml(chain({{"", john}, {"and", el(name("MARY"))}, {"", el(name("BOB"))}}))});
-  const Term open = t::f("n", {ml(chain({{"", john}, {"", el(name("MARY"))}}, n1()))});
-  const Term verbs = t::f("p", {t::f("vp", {ml(chain({{"and", swims}, {"", vp(verb("sings", "sing", 5))}}))})});
+  const Term three = t::f(alt::n, {ml(chain({{"", john}, {"and", el(name("MARY"))}, {"", el(name("BOB"))}}))});
+  const Term open = t::f(alt::n, {ml(chain({{"", john}, {"", el(name("MARY"))}}, n1()))});
+  const Term verbs = t::f(alt::p, {t::f(alt::vp, {ml(chain({{"and", swims}, {"", vp(verb("sings", "sing", 5))}}))})});
   check({
-      {"comma and conjunction", part(t::f("stnounp", {three})), " JOHN, MARY and BOB"},
-      {"the open end takes the comma's place", part(t::f("stnounp", {open})), " JOHN, MARY|"},
-      {"or", part(t::f("stnounp", {t::f("n", {ml(chain({{"or", el(noun("tea"))}, {"", el(noun("coffee"))}}), 1)})})),
+      {"comma and conjunction", part(t::f(alt::stnounp, {three})), " JOHN, MARY and BOB"},
+      {"the open end takes the comma's place", part(t::f(alt::stnounp, {open})), " JOHN, MARY|"},
+      {"or",
+       part(t::f(alt::stnounp, {t::f(alt::n, {ml(chain({{"or", el(noun("tea"))}, {"", el(noun("coffee"))}}), 1)})})),
        " tea or coffee"},
-      {"the last separator is never written", part(t::f("stnounp", {t::f("n", {ml(chain({{"and", john}}))})})), " JOHN"},
-      {"the open end alone on the empty text fails", part(t::f("stnounp", {t::f("n", {ml(n1())})})), kFails},
-      {"verb phrases", part(t::f("stpredp", {verbs})), " swims and sings"},
+      {"the last separator is never written", part(t::f(alt::stnounp, {t::f(alt::n, {ml(chain({{"and", john}}))})})),
+       " JOHN"},
+      {"the open end alone on the empty text fails", part(t::f(alt::stnounp, {t::f(alt::n, {ml(n1())})})), kFails},
+      {"verb phrases", part(t::f(alt::stpredp, {verbs})), " swims and sings"},
   });
 }
 
@@ -151,7 +156,7 @@ TEST_F(Sentences, VerbPhraseElements) {
                  io(pp("to", john)), mods({{"", mod(adv("today"))}})), 0),
        " tu often swim fish well to JOHN today"},
       {"a verb-phrase variable", verbp1(var("X")), " X"},
-      {"a named one outside a question", verbp1(t::f("fvp", {t::s("X"), swims})), " X"},
+      {"a named one outside a question", verbp1(t::f(alt::fvp, {t::s("X"), swims})), " X"},
       {"a negated variable fails", verbp1(neg("does", var("X"))), kFails},
       {"a verb that is a variable fails", verbp1(vp(var("X"))), kFails},
       {"a negated negation fails", verbp1(neg("", neg("", swims))), kFails},
@@ -159,33 +164,35 @@ TEST_F(Sentences, VerbPhraseElements) {
 }
 
 TEST_F(Sentences, TheModalFlagLastsUntilTheNextSentence) {
-  dialogue_state().add("modal_do_flag");
+  dialogue_state().add(fact::modal_do_flag);
   EXPECT_EQ(run([](std::string& t) { return write_verbp1(0, 0, vp(verb("swim", "swim", 0)), t); }), " swim");
   // The first empty verb under the flag is " do"; the second writes nothing.
   EXPECT_EQ(run([](std::string& t) { return write_pred(n(), t); }), " do");
   EXPECT_EQ(run([](std::string& t) { return write_pred(n(), t); }), "");
   EXPECT_EQ(run([](std::string& t) { return write_verbp1(0, 0, vp(verb("swim", "swim", 0)), t); }), " tu swim");
   // write_sent starts every sentence without the flag.
-  dialogue_state().add("modal_do_flag");
+  dialogue_state().add(fact::modal_do_flag);
   EXPECT_EQ(write_sent(stmt(subj(john), pred(vp(verb("likes", "like", 5), dobj(vp(verb("swim", "swim", 0))))))),
             " JOHN likes tu swim.");
-  EXPECT_FALSE(dialogue_state().exists("modal_do_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::modal_do_flag));
 }
 
 TEST_F(Sentences, PhraseVariablesShowTheirContentInASpecialQuestion) {
-  dialogue_state().add("write_q_flag");
+  dialogue_state().add(fact::write_q_flag);
   check({
-      {"subject variable", part(t::f("stsubjp", {var("X")})), ""},
-      {"named subject", part(t::f("stsubjp", {t::f("fs", {t::s("X"), np(john)})})), " JOHN"},
-      {"named object", part(t::f("stdirobj", {t::f("fd", {t::s("X"), np(john)})})), " JOHN"},
-      {"named predicate", part(t::f("stpredp", {t::f("fp", {t::s("X"), t::f("vp", {one(swims)})})})), " swims"},
-      {"named indirect object", part(t::f("stindirobj", {t::f("fi", {t::s("X"), one(pp("to", john))})})), " to JOHN"},
-      {"a word variable is one blank", part(t::f("stword", {var("X")})), " "},
+      {"subject variable", part(t::f(alt::stsubjp, {var("X")})), ""},
+      {"named subject", part(t::f(alt::stsubjp, {t::f(alt::fs, {t::s("X"), np(john)})})), " JOHN"},
+      {"named object", part(t::f(alt::stdirobj, {t::f(alt::fd, {t::s("X"), np(john)})})), " JOHN"},
+      {"named predicate", part(t::f(alt::stpredp, {t::f(alt::fp, {t::s("X"), t::f(alt::vp, {one(swims)})})})),
+       " swims"},
+      {"named indirect object", part(t::f(alt::stindirobj, {t::f(alt::fi, {t::s("X"), one(pp("to", john))})})),
+       " to JOHN"},
+      {"a word variable is one blank", part(t::f(alt::stword, {var("X")})), " "},
   });
-  dialogue_state().clear("write_q_flag");
+  dialogue_state().clear(fact::write_q_flag);
   check({
-      {"subject variable", part(t::f("stsubjp", {var("X")})), " X"},
-      {"named subject", part(t::f("stsubjp", {t::f("fs", {t::s("X"), np(john)})})), " X"},
+      {"subject variable", part(t::f(alt::stsubjp, {var("X")})), " X"},
+      {"named subject", part(t::f(alt::stsubjp, {t::f(alt::fs, {t::s("X"), np(john)})})), " X"},
   });
 }
 

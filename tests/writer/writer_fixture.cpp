@@ -11,7 +11,7 @@ void WriterTest::SetUp() {
   FreshState::SetUp();
   declare_dictionary_types();
   ASSERT_TRUE(file_exists(join_path(LUMDEN_DATA_DIR, kWordsFile))) << "the shipped dictionary is missing";
-  app_state().replace_all(t::f("exe_dir", {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
+  app_state().replace_all(t::f(fact::exe_dir, {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
   ASSERT_TRUE(begin_dic()) << ui_.transcript();
 }
 
@@ -20,7 +20,7 @@ void WriterTest::TearDown() {
   FreshState::TearDown();
 }
 
-void WriterTest::reading(const Term& word) { sentence_state().add("tw", word.args()); }
+void WriterTest::reading(const Term& word) { sentence_state().add(fact::tw, word.args()); }
 
 std::string run(const std::function<bool(std::string&)>& writer, std::string start) {
   if (!writer(start)) return kFails;
@@ -33,7 +33,7 @@ void check(const std::vector<Case>& cases) {
 
 Term chain(std::vector<std::pair<const char*, Term>> cells, Term end) {
   Term c = std::move(end);
-  for (auto it = cells.rbegin(); it != cells.rend(); ++it) c = t::f("ll", {t::s(it->first), it->second, c});
+  for (auto it = cells.rbegin(); it != cells.rend(); ++it) c = t::f(alt::ll, {t::s(it->first), it->second, c});
   return c;
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/term.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
+#include "terms/sentence_types.h"
 
 namespace lumden::wrtest {
 
@@ -41,45 +42,53 @@ struct Case {
 void check(const std::vector<Case>& cases);
 
 // ---- Terms in short ---------------------------------------------------------------
-inline Term n() { return t::f("n"); }
-inline Term n1() { return t::f("n1"); }
-inline Term var(const char* name) { return t::f("f", {t::s(name)}); }
+inline Term n() { return t::f(alt::n); }
+inline Term n1() { return t::f(alt::n1); }
+inline Term var(const char* name) { return t::f(alt::f, {t::s(name)}); }
 // A verb word: w(word, base, v([]), code).
 inline Term verb(const char* word, const char* base, int code) {
-  return t::f("w", {t::s(word), t::s(base), t::f("v", {t::l({})}), t::i(code)});
+  return t::f(alt::w, {t::s(word), t::s(base), t::f(alt::v, {t::l({})}), t::i(code)});
 }
 // A noun (or any other plain word) in form 1.
-inline Term noun(const char* word) { return t::f("w", {t::s(word), t::s(word), t::f("n", {t::l({})}), t::i(1)}); }
-inline Term name(const char* upper) { return t::f("p", {t::l({t::s(upper)})}); }
+inline Term noun(const char* word) { return t::f(alt::w, {t::s(word), t::s(word), t::f(alt::n, {t::l({})}), t::i(1)}); }
+inline Term name(const char* upper) { return t::f(alt::p, {t::l({t::s(upper)})}); }
 // A chain of (separator, element) cells ending in `end`.
 Term chain(std::vector<std::pair<const char*, Term>> cells, Term end = n());
-inline Term ml(Term chain, int flag = 0) { return t::f("ml", {t::i(flag), std::move(chain)}); }
+inline Term ml(Term chain, int flag = 0) { return t::f(alt::ml, {t::i(flag), std::move(chain)}); }
 // One element lists.
 inline Term one(Term e) { return ml(chain({{"", std::move(e)}})); }
 // A noun element n(determiner, noun, attribute).
-inline Term el(Term word, Term det = n(), Term rel = n()) { return t::f("n", {std::move(det), std::move(word), std::move(rel)}); }
+inline Term el(Term word, Term det = n(), Term rel = n()) {
+  return t::f(alt::n, {std::move(det), std::move(word), std::move(rel)});
+}
 // A noun phrase of one element, and a determiner of one word.
-inline Term np(Term e) { return t::f("n", {one(std::move(e))}); }
-inline Term det(Term word) { return t::f("d", {one(std::move(word))}); }
-inline Term subj(Term e) { return t::f("s", {np(std::move(e))}); }
-inline Term dobj(Term e) { return t::f("d", {np(std::move(e))}); }
+inline Term np(Term e) { return t::f(alt::n, {one(std::move(e))}); }
+inline Term det(Term word) { return t::f(alt::d, {one(std::move(word))}); }
+inline Term subj(Term e) { return t::f(alt::s, {np(std::move(e))}); }
+inline Term dobj(Term e) { return t::f(alt::d, {np(std::move(e))}); }
 // A verb-phrase element.
 inline Term vp(Term v, Term d = n(), Term a1 = n(), Term i = n(), Term a2 = n()) {
-  return t::f("vp", {std::move(v), std::move(d), std::move(a1), std::move(i), std::move(a2)});
+  return t::f(alt::vp, {std::move(v), std::move(d), std::move(a1), std::move(i), std::move(a2)});
 }
-inline Term neg(const char* word, Term e) { return t::f("no", {t::s(word), std::move(e)}); }
-inline Term pred(Term element) { return t::f("p", {t::f("vp", {one(std::move(element))})}); }
-inline Term stmt(Term s, Term p, const char* kind = "n") { return t::f("s", {std::move(s), std::move(p), t::f("s", {t::s(kind)})}); }
-inline Term question(Term s, Term p, const char* tag) { return t::f("s", {std::move(s), std::move(p), t::f("q", {t::s(tag)})}); }
+inline Term neg(const char* word, Term e) { return t::f(alt::no, {t::s(word), std::move(e)}); }
+inline Term pred(Term element) { return t::f(alt::p, {t::f(alt::vp, {one(std::move(element))})}); }
+inline Term stmt(Term s, Term p, const char* kind = "n") {
+  return t::f(alt::s, {std::move(s), std::move(p), t::f(alt::s, {t::s(kind)})});
+}
+inline Term question(Term s, Term p, const char* tag) {
+  return t::f(alt::s, {std::move(s), std::move(p), t::f(alt::q, {t::s(tag)})});
+}
 // A prepositional phrase, an indirect object of one, and a modifier.
-inline Term pp(const char* prep, Term e) { return t::f("p", {t::s(prep), np(std::move(e))}); }
-inline Term io(Term phrase) { return t::f("i", {one(std::move(phrase))}); }
-inline Term mod(Term content, const char* kind = "m") { return t::f("a", {std::move(content), t::s(kind)}); }
-inline Term mods(std::vector<std::pair<const char*, Term>> cells) { return t::f("a", {ml(chain(std::move(cells)))}); }
-inline Term adv(const char* w) { return t::f("a", {noun(w)}); }
-inline Term pre_adv(const char* w) { return t::f("ap", {noun(w)}); }
+inline Term pp(const char* prep, Term e) { return t::f(alt::p, {t::s(prep), np(std::move(e))}); }
+inline Term io(Term phrase) { return t::f(alt::i, {one(std::move(phrase))}); }
+inline Term mod(Term content, const char* kind = "m") { return t::f(alt::a, {std::move(content), t::s(kind)}); }
+inline Term mods(std::vector<std::pair<const char*, Term>> cells) {
+  return t::f(alt::a, {ml(chain(std::move(cells)))});
+}
+inline Term adv(const char* w) { return t::f(alt::a, {noun(w)}); }
+inline Term pre_adv(const char* w) { return t::f(alt::ap, {noun(w)}); }
 // Generic terms: c(op, args), i(n), v(name).
-inline Term c(const char* op, Terms args) { return t::f("c", {t::s(op), t::l(std::move(args))}); }
-inline Term gi(int v) { return t::f("i", {t::i(v)}); }
+inline Term c(const char* op, Terms args) { return t::f(alt::c, {t::s(op), t::l(std::move(args))}); }
+inline Term gi(int v) { return t::f(alt::i, {t::i(v)}); }
 
 }  // namespace lumden::wrtest

@@ -192,22 +192,15 @@ std::vector<int> qt_includes(std::string_view text) {
 std::vector<std::string> check(const fs::path& src) {
   std::vector<std::string> problems;
   const Graph graph = read_graph(src);
-  for (const auto& [name, lib] : graph)
-    for (const std::string& d : lib.deps)
-      if (!graph.count(d))
-        problems.push_back(lib.folder + "/CMakeLists.txt: " + name + " depends on " + std::string(kPrefix) + d +
-                           ", which is no library of src/");
-  if (auto cycle = find_cycle(graph)) {
-    std::string text;
-    for (const std::string& n : *cycle) text += (text.empty() ? "" : " -> ") + n;
-    problems.push_back("the libraries depend on each other in a cycle: " + text);
-  }
-
   std::map<std::string, const Library*> by_folder;
   for (const auto& [name, lib] : graph) by_folder[lib.folder] = &lib;
   std::map<std::string, std::set<std::string>> allowed;
   for (const auto& [name, lib] : graph) allowed[name] = closure(graph, name);
 
+  // The libraries each library's files include directly, and the breaches
+  // of the files, in the order of the files.
+  std::map<std::string, std::set<std::string>> used;
+  std::vector<std::string> file_problems;
   std::vector<fs::path> sources;
   for (const auto& e : fs::recursive_directory_iterator(src))
     if (e.is_regular_file() && is_source(e.path())) sources.push_back(e.path());
@@ -221,15 +214,36 @@ std::vector<std::string> check(const fs::path& src) {
     for (const auto& [line, included] : quoted_includes(text)) {
       // Only a path from src/ names a library; a bare name is a file beside the includer.
       const Library* to = owner(by_folder, fs::path(included));
-      if (!to || to == from || allowed[from->name].count(to->name)) continue;
-      problems.push_back(where + std::to_string(line) + ": " + from->name + " includes \"" + included + "\", but " +
-                         from->name + " does not depend on " + to->name);
+      if (!to || to == from) continue;
+      used[from->name].insert(to->name);
+      if (allowed[from->name].count(to->name)) continue;
+      file_problems.push_back(where + std::to_string(line) + ": " + from->name + " includes \"" + included +
+                              "\", but " + from->name + " does not depend on " + to->name);
     }
     if (from->name != "gui")
       for (int line : qt_includes(text))
-        problems.push_back(where + std::to_string(line) + ": " + from->name +
-                           " includes a Qt header; only the desktop (gui) includes Qt");
+        file_problems.push_back(where + std::to_string(line) + ": " + from->name +
+                                " includes a Qt header; only the desktop (gui) includes Qt");
   }
+
+  for (const auto& [name, lib] : graph)
+    for (const std::string& d : lib.deps)
+      if (!graph.count(d))
+        problems.push_back(lib.folder + "/CMakeLists.txt: " + name + " depends on " + std::string(kPrefix) + d +
+                           ", which is no library of src/");
+  // A dependency no file uses is one the graph claims and the code lacks:
+  // the declared graph would drift from the real one.
+  for (const auto& [name, lib] : graph)
+    for (const std::string& d : lib.deps)
+      if (graph.count(d) && !used[name].count(d))
+        problems.push_back(lib.folder + "/CMakeLists.txt: " + name + " depends on " + d +
+                           ", but no file of " + name + " includes a header of " + d);
+  if (auto cycle = find_cycle(graph)) {
+    std::string text;
+    for (const std::string& n : *cycle) text += (text.empty() ? "" : " -> ") + n;
+    problems.push_back("the libraries depend on each other in a cycle: " + text);
+  }
+  problems.insert(problems.end(), file_problems.begin(), file_problems.end());
   return problems;
 }
 

@@ -10,7 +10,9 @@
 //
 // The rules: the graph has no cycle; every lumden_* it names is a library;
 // a file includes "x/..." only when x is its own library or one it depends on,
-// directly or through others; and only gui includes Qt (<Q...>).
+// directly or through others; every library a library names as a dependency
+// has a header that one of its files includes, so the graph claims no edge
+// the code does not have; and only gui includes Qt (<Q...>).
 #pragma once
 
 #include <filesystem>
@@ -51,7 +53,8 @@ std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
 std::vector<int> qt_includes(std::string_view text);
 
 // Every breach of the rules in the source folder, one line each
-// ("kb/store.cpp:3: kb includes \"shell/strings.h\", but kb does not depend on shell");
+// ("kb/store.cpp:3: kb includes \"shell/strings.h\", but kb does not depend on shell"):
+// first those of the CMake files, then a cycle, then those of the files;
 // empty when the code keeps to the graph.
 std::vector<std::string> check(const std::filesystem::path& src);
 

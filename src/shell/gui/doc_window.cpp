@@ -26,14 +26,14 @@ namespace lumden::gui {
 
 Rect to_rect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
-DocWindow::DocWindow(int handle, const QString& title, bool closable, QWidget* content)
-    : handle_(handle), closable_(closable) {
+DocWindow::DocWindow(int handle, const QString& title, CloseBox close_box, QWidget* content)
+    : handle_(handle), closable_(close_box == CloseBox::shown) {
   setWidget(content);
   setWindowTitle(title);
   setAttribute(Qt::WA_DeleteOnClose);
   Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinMaxButtonsHint;
-  if (closable) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (closable_) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   setWindowFlags(flags);
 }
 
@@ -137,7 +137,9 @@ QKeyCombination plain_key(const QKeyEvent* e) {
 }  // namespace
 
 EditorWindow::EditorWindow(int handle, const QString& title, EditorKind kind, const QString& text)
-    : DocWindow(handle, title, kind == EditorKind::editor, editor_content(edit_, menu_bar_)), kind_(kind) {
+    : DocWindow(handle, title, kind == EditorKind::editor ? CloseBox::shown : CloseBox::none,
+                editor_content(edit_, menu_bar_)),
+      kind_(kind) {
   edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   edit_->setPlainText(text);
   edit_->installEventFilter(this);

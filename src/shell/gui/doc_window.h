@@ -20,11 +20,14 @@ namespace lumden::gui {
 // A Qt rectangle as left, top, right, bottom (right and bottom just outside).
 Rect to_rect(const QRect& r);
 
+// Whether a document window's frame offers the user a close box.
+enum class CloseBox { shown, none };
+
 class DocWindow : public QMdiSubWindow {
   Q_OBJECT
 
  public:
-  DocWindow(int handle, const QString& title, bool closable, QWidget* content);
+  DocWindow(int handle, const QString& title, CloseBox close_box, QWidget* content);
 
   int handle() const { return handle_; }
   bool closable() const { return closable_; }

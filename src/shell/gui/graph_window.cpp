@@ -3,14 +3,11 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
-#include "shell/answer.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/placement.h"
 #include "shell/guard.h"
-#include "shell/hooks.h"
 #include "shell/settings.h"
 #include "shell/windows.h"
 #include "terms/shared_state.h"
@@ -31,7 +28,7 @@ std::optional<functions::GraphRect> remembered(std::string_view role, std::strin
 // A document window around the content, known to the main window by its
 // handle, placed at the client rectangle.
 DocWindow* open_document(MainWindow& main, const QString& title, QWidget* content, const char* object_name) {
-  auto* w = new DocWindow(main.new_handle(), title, true, content);
+  auto* w = new DocWindow(main.new_handle(), title, CloseBox::shown, content);
   w->setObjectName(object_name);
   main.add_document(w);
   return w;
@@ -41,7 +38,7 @@ DocWindow* open_document(MainWindow& main, const QString& title, QWidget* conten
 // for its role.
 void take_place(DocWindow* w, std::string_view role, const Rect& rect) {
   w->set_client_rect(rect);
-  app_state().replace_all(t::f("obj_flag", {t::i(w->handle())}));
+  app_state().replace_all(t::f(fact::obj_flag, {t::i(w->handle())}));
   put_rect(role, w->handle(), rect);
   w->report_resizes();
 }
@@ -132,22 +129,5 @@ WinHandle win_object_Create(MainWindow& main) {
   take_place(w, "object", *place);
   return w->handle();
 }
-
-void install_graph_windows(MainWindow& main) {
-  QPointer<MainWindow> m(&main);
-  shell_hooks().records.create_obj = [m](const std::string& kind) {
-    if (!m) return;
-    if (kind == "graphics") {
-      functions::put_graph(graphics_text());
-      win_graph_Create(*m);
-    } else if (kind == "object") {
-      win_object_Create(*m);
-    } else {
-      win_objeditor_Create();  // "text": the record-text window, as without the hook
-    }
-  };
-}
-
-void remove_graph_windows() { shell_hooks().records.create_obj = nullptr; }
 
 }  // namespace lumden::gui

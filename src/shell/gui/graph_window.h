@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "functions/graph.h"
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden::gui {
 
@@ -37,11 +37,5 @@ class GraphCanvas : public QWidget {
 WinHandle win_graph_Create(MainWindow& main);
 // Opens the empty object window; 0 when it cannot be placed.
 WinHandle win_object_Create(MainWindow& main);
-
-// The record side's object windows (RecordHooks::create_obj): "graphics"
-// loads the record's graphics object and opens the graph window, "object"
-// opens the object window, any other kind ("text") the record-text window.
-void install_graph_windows(MainWindow& main);
-void remove_graph_windows();
 
 }  // namespace lumden::gui

@@ -22,7 +22,9 @@ void page(QPainter& p, QRectF r) {
   p.drawLine(QPointF(r.right() - 4, r.top() + 4), QPointF(r.right(), r.top() + 4));
 }
 
-void arrow(QPainter& p, bool back) {
+// The bent arrow of undo (pointing back) or redo.
+void arrow(QPainter& p, ToolIcon icon) {
+  const bool back = icon == ToolIcon::undo;
   QPainterPath path;
   if (back) {
     path.moveTo(16, 15);
@@ -72,10 +74,10 @@ QIcon tool_icon(ToolIcon which) {
       p.drawRect(QRectF(6.5, 11.5, 7, 6));
       break;
     case ToolIcon::undo:
-      arrow(p, true);
+      arrow(p, ToolIcon::undo);
       break;
     case ToolIcon::redo:
-      arrow(p, false);
+      arrow(p, ToolIcon::redo);
       break;
     case ToolIcon::cut:
       p.setBrush(Qt::NoBrush);

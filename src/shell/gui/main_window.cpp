@@ -242,7 +242,7 @@ void MainWindow::build_messages() {
   messages_view_->setReadOnly(true);
   messages_view_->setMaximumBlockCount(100);
   messages_view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  messages_ = new DocWindow(kMessagesHandle, "Messages", false, messages_view_);
+  messages_ = new DocWindow(kMessagesHandle, "Messages", CloseBox::none, messages_view_);
   area_->addSubWindow(messages_);
   messages_->hide();  // until the start-up creates it
 }

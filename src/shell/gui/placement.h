@@ -8,7 +8,7 @@
 // dialogs, the document area below the tool bar for the document windows.
 #pragma once
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden::gui {
 

@@ -50,7 +50,6 @@ Program::Program()
   set_socket_layer(sockets_in_use.get());
   set_connect_dialog_view(qt_connect_dialog(main_.get()));
   install_subsystems();
-  install_graph_windows(*main_);
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
   // does not answer it by itself as well.
@@ -78,7 +77,6 @@ Program::~Program() {
   set_socket_layer(nullptr);
   sockets_in_use.reset();
   remove_picture_windows();
-  remove_graph_windows();
   records::set_key_list_dialog(nullptr);
   set_record_dialog_factory(nullptr);
   set_word_dialogs(nullptr);

@@ -15,10 +15,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "inference/trace_dialog.h"
+#include "shell/answer.h"
 #include "shell/command.h"
 #include "shell/editor_menu.h"
 #include "shell/guard.h"
 #include "shell/gui/codec.h"
+#include "shell/gui/graph_window.h"
 #include "shell/gui/qt_ui.h"
 #include "shell/windows.h"
 
@@ -310,9 +313,9 @@ WinHandle QtDesktop::open_trace_dialog() {
   if (trace_) return trace_handle_;
   trace_ = new TraceDialog(&main_);
   trace_handle_ = main_.new_handle();
-  connect(trace_, &TraceDialog::continue_pressed, this, [] { guarded(trace_continue); });
-  connect(trace_, &TraceDialog::break_pressed, this, [] { guarded(trace_break); });
-  connect(trace_, &TraceDialog::closed_by_user, this, [] { guarded(trace_dialog_closed); });
+  connect(trace_, &TraceDialog::continue_pressed, this, [] { guarded(inference::trace_continue); });
+  connect(trace_, &TraceDialog::break_pressed, this, [] { guarded(inference::trace_break); });
+  connect(trace_, &TraceDialog::closed_by_user, this, [] { guarded(inference::trace_dialog_closed); });
   show_dialog(*trace_);
   return trace_handle_;
 }
@@ -351,5 +354,10 @@ void QtDesktop::show_help(const std::string& path) {
 }
 
 void QtDesktop::show_about() { gui::show_about(&main_); }
+
+void QtDesktop::open_graph_window() {
+  functions::put_graph(graphics_text());
+  win_graph_Create(main_);
+}
 
 }  // namespace lumden::gui

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 #include "shell/gui/dialogs.h"
 #include "shell/gui/main_window.h"
 
@@ -67,6 +67,7 @@ class QtDesktop final : public QObject, public Desktop {
   WinHandle open_trace_dialog() override;
   void close_trace_dialog() override;
   void wait_for_events() override;
+  void open_graph_window() override;
   void show_help(const std::string& path) override;
   void show_about() override;
 

@@ -269,7 +269,7 @@ void QtUi::progress(const std::string& title, std::int64_t done, std::int64_t to
     if (progress_break_) {
       progress_->setCancelButtonText(qs("&Break"));
       connect(progress_, &QProgressDialog::canceled, this,
-              [] { guarded([] { dialogue_state().replace_all(t::f("break_flag")); }); });
+              [] { guarded([] { dialogue_state().replace_all(t::f(fact::break_flag)); }); });
     } else {
       progress_->setCancelButton(nullptr);
     }

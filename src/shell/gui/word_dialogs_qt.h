@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dictionary/word_dialogs.h"
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 class QLabel;
 class QLineEdit;

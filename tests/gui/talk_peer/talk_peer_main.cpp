@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "inference/answer_output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "shell/command.h"
-#include "shell/gui/talk_sockets_qt.h"
 #include "shell/guard.h"
+#include "shell/gui/talk_sockets_qt.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
 #include "shell/talk.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   testing::FakeDesktop desk;
   set_desktop(&desk);
   desk.on_text_change = [&](WinHandle w, const std::string& text) {
-    if (w == answer_window()) user.message("\n[answer] " + text);
+    if (w == inference::answer_window()) user.message("\n[answer] " + text);
   };
   gui::QtSocketLayer sockets;
   set_socket_layer(&sockets);

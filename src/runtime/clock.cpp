@@ -1,10 +1,10 @@
-#include "functions/clock.h"
+#include "runtime/clock.h"
 
 #include <chrono>
 #include <ctime>
 #include <thread>
 
-namespace lumden::functions {
+namespace lumden {
 namespace {
 
 class SystemClock : public Clock {
@@ -78,4 +78,4 @@ bool valid_date(const ClockTime& t) {
   return t.day <= most;
 }
 
-}  // namespace lumden::functions
+}  // namespace lumden

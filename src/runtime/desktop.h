@@ -16,10 +16,10 @@
 //     (shell/startup.h);
 //   menu_command(id) for every menu command, available_menu_commands() for
 //     the items to enable (shell/menu.h);
-//   command_go, command_exit, command_break, command_help,
-//     command_dialog_closed, command_timer for the Command dialog, and
-//     trace_continue, trace_break, trace_dialog_closed for the Trace dialog
-//     (shell/command.h);
+//   command_go, command_exit, command_break, command_help and
+//     command_dialog_closed for the Command dialog (shell/command.h);
+//   trace_continue, trace_break and trace_dialog_closed for the Trace dialog
+//     (inference/trace_dialog.h);
 //   editor_resized(handle) and editor_destroyed(handle) for editor windows
 //     (shell/windows.h).
 #pragma once
@@ -184,6 +184,13 @@ class Desktop {
   // dialog) and handles it: the nested event loop of a step that waits for
   // the Trace dialog. Returns after at least one event has been handled.
   virtual void wait_for_events() = 0;
+
+  // --- The graph window -------------------------------------------------------
+
+  // Opens the graph window over the record's "graphics" object (the lines
+  // the shell keeps, shell/answer.h), closing an earlier one. A desktop
+  // without graphs (the fake of the tests) only notes the call.
+  virtual void open_graph_window() {}
 
   // --- Help -----------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "shell/desktop.h"
+#include "runtime/desktop.h"
 
 namespace lumden {
 namespace {

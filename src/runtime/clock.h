@@ -1,4 +1,4 @@
-// The computer's clock as the built-in functions see it: the local time of
+// The computer's clock as the program sees it: the local time of
 // day and date, setting them, and a steady count of milliseconds for waits.
 // The program runs with the system clock; tests install a fake one.
 //
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace lumden::functions {
+namespace lumden {
 
 struct ClockTime {
   int year = 1970, month = 1, day = 1;          // month 1-12, day of the month
@@ -37,4 +37,4 @@ void set_clock_port(Clock* c);
 bool valid_time(const ClockTime& t);
 bool valid_date(const ClockTime& t);
 
-}  // namespace lumden::functions
+}  // namespace lumden

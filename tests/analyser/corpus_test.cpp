@@ -1,0 +1,82 @@
+// A few hundred sentences of every shape the grammar knows, read with the
+// shipped dictionary: each must give the sentence term recorded beside it
+// (or no reading, where "none" is recorded). The grammar's search and its
+// word tests may be made faster or smarter; what a sentence means may not
+// change without the record saying so.
+//
+// data/corpus.txt holds pairs of lines: the sentence as typed, then "= "
+// and the term text of its reading. With LUMDEN_UPDATE_CORPUS set in the
+// environment the test writes the file anew from what the grammar reads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "analyser/sentences.h"
+#include "dictionary/dic_types.h"
+#include "dictionary/store.h"
+#include "runtime/paths.h"
+#include "runtime/term_text.h"
+#include "support/fresh_state.h"
+#include "terms/shared_state.h"
+
+namespace lumden {
+namespace {
+
+const std::string kCorpus = std::string(LUMDEN_SOURCE_DIR) + "/tests/analyser/data/corpus.txt";
+
+struct Entry {
+  std::string sentence;
+  std::string reading;
+};
+
+std::vector<Entry> load() {
+  std::vector<Entry> entries;
+  std::ifstream in(kCorpus);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("= ", 0) == 0 && !entries.empty()) entries.back().reading = line.substr(2);
+    else entries.push_back({line, ""});
+  }
+  return entries;
+}
+
+class Corpus : public testing::FreshState {
+ protected:
+  void SetUp() override {
+    FreshState::SetUp();
+    declare_dictionary_types();
+    ASSERT_TRUE(file_exists(join_path(LUMDEN_DATA_DIR, kWordsFile))) << "build the target dictionary_files";
+    app_state().replace_all(t::f(fact::exe_dir, {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
+    ASSERT_TRUE(begin_dic());
+  }
+  void TearDown() override {
+    end_dic();
+    FreshState::TearDown();
+  }
+};
+
+std::string reading_of(const std::string& sentence) {
+  auto sent = read_sentence(sentence);
+  return sent ? term_text(*sent) : "none";
+}
+
+TEST_F(Corpus, EverySentenceReadsAsRecorded) {
+  std::vector<Entry> entries = load();
+  ASSERT_FALSE(entries.empty()) << kCorpus;
+  if (std::getenv("LUMDEN_UPDATE_CORPUS")) {
+    std::ifstream in(kCorpus);
+    std::vector<std::string> header;
+    for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;) header.push_back(line);
+    std::ofstream out(kCorpus);
+    for (const auto& h : header) out << h << "\n";
+    for (const Entry& e : entries) out << e.sentence << "\n= " << reading_of(e.sentence) << "\n";
+    GTEST_SKIP() << "written anew: " << kCorpus;
+  }
+  for (const Entry& e : entries) EXPECT_EQ(reading_of(e.sentence), e.reading) << e.sentence;
+}
+
+}  // namespace
+}  // namespace lumden
