@@ -3,6 +3,7 @@
 #include "import/file_import.h"
 #include "import/import.h"
 #include "records/convert.h"
+#include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/format.h"
@@ -34,11 +35,16 @@ std::optional<std::string> first_field() {
 
 // Pending events (a Break among them) run now and then, so that a large file
 // keeps the window alive: after so many records, and so many lines (a file
-// of few, long records).
-constexpr int kRecordsPerProgress = 200;
+// of few, long records). The records are committed in batches, each before
+// the progress says how many are stored, so that a killed run keeps every
+// record the window counted; a commit for every record would cost a sync
+// of the file each.
+constexpr int kRecordsPerEvents = 200;
+constexpr int kRecordsPerCommit = 2000;
 constexpr int kLinesPerEvents = 5000;
 
 void FileImport::show_progress() {
+  records::commit_db();
   ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
   ui().process_events();
 }
@@ -92,7 +98,11 @@ void FileImport::discard_record() {
 void FileImport::store_record() {
   rec_form().replace_all(t::f("tmptxt", {t::s(text_)}));
   rec_form().replace_all(t::f("obj", {t::s(records::text_object(text_))}));
-  if (records::add_rec() && ++stored_ % kRecordsPerProgress == 0) show_progress();
+  if (records::add_rec()) {
+    ++stored_;
+    if (stored_ % kRecordsPerCommit == 0) show_progress();
+    else if (stored_ % kRecordsPerEvents == 0) ui().process_events();
+  }
   if (dialogue_state().exists("break_flag")) throw RunBreak{};
 }
 

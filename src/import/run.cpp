@@ -83,10 +83,16 @@ bool imp_data(const std::string& file, int& stored) {
   }
   Source src(std::move(bytes));
   FileImport importer(src, file, stored);
-  auto failed = [&](const std::string& what) { log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what})); };
+  // The log says the records read before a stop are kept: they are
+  // committed first.
+  auto failed = [&](const std::string& what) {
+    records::commit_db();
+    log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what}));
+  };
   try {
     importer.run();
   } catch (const RunBreak&) {
+    records::commit_db();
     log_line(format("%s(%d): stopped by Break; the records read so far are kept", {file, std::max(src.line(), 1)}));
     return false;
   } catch (const FileProblem& e) {
@@ -125,6 +131,7 @@ int import_files(const std::vector<std::string>& files) {
   int stored = 0;
   for (const Term& f : import_state().all("f_names")) {
     const std::string& file = f.arg(0).as_str();
+    records::commit_db();
     ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
     ui().process_events();
     if (dialogue_state().exists("break_flag")) break;
