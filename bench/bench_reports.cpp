@@ -85,7 +85,7 @@ void BM_Report(benchmark::State& state) {
   set_ui(&port);
   for (auto _ : state) {
     delete_file(port.file);
-    if (!import::rep_gen(static_cast<int>(state.range(0)))) state.SkipWithError("no report written");
+    if (!import::rep_gen(static_cast<import::ReportKind>(state.range(0)))) state.SkipWithError("no report written");
   }
   std::string bytes;
   read_file(port.file, bytes);
@@ -198,7 +198,7 @@ void BM_SqlitePeerReport(benchmark::State& state) {
   port.file = bench_dir() + "check.txt";
   set_ui(&port);
   delete_file(port.file);
-  import::rep_gen(kind);
+  import::rep_gen(static_cast<import::ReportKind>(kind));
   set_ui(nullptr);
   std::string ours, theirs;
   read_file(port.file, ours);

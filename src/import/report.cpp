@@ -121,11 +121,11 @@ struct Layout {
       rechead = std::pair{head->arg(0).as_str(), head->arg(1).as_str()};
     sep = field_sep();
   }
-  // The fields a record of layout n needs (the table's first record all of
+  // The fields a record of the kind needs (the table's first record all of
   // them, for the header); nullptr: all.
-  const std::vector<std::string>* needed(int n) const {
-    if (n == 3 && !has("header_flag")) return nullptr;
-    if (n != 4) return &repfields;
+  const std::vector<std::string>* needed(ReportKind kind) const {
+    if (kind == ReportKind::table && !has("header_flag")) return nullptr;
+    if (kind != ReportKind::references) return &repfields;
     if (references.empty())
       for (const char* part : {"authors", "title", "source1", "source2"})
         if (std::find(repfields.begin(), repfields.end(), part) != repfields.end()) references.emplace_back(part);
@@ -191,9 +191,9 @@ void quoted_column(std::string& out, const Layout& layout, bool& first, std::str
   out += '"';
 }
 
-void rep_val(std::string& out, const Layout& layout, int n, std::string_view name, std::string_view value) {
+void rep_val(std::string& out, const Layout& layout, ReportKind kind, std::string_view name, std::string_view value) {
   bool first = false;  // a row: every column after a separator
-  if (n == 1 || n == 2) {
+  if (kind == ReportKind::with_text || kind == ReportKind::without_text) {
     if (!layout.named_nofldname(name)) {
       out += name;
       out += layout.fldnamsep;
@@ -203,7 +203,7 @@ void rep_val(std::string& out, const Layout& layout, int n, std::string_view nam
     out += separator ? std::string_view(*separator) : std::string_view("\n");
     return;
   }
-  if (n != 3) return;
+  if (kind != ReportKind::table) return;
   if (name == "authors" || name == "keywords") return;
   if (name == "year") {
     if (!layout.date) return;
@@ -234,8 +234,8 @@ bool reference_from(std::string& out, const FieldTexts& values, std::size_t leve
 }
 
 // The table's header line, once per run, from the record's fields in its order.
-void header_line(std::string& out, const Layout& layout, int n, const FieldTexts& fields) {
-  if (n != 3 || has("header_flag")) return;
+void header_line(std::string& out, const Layout& layout, ReportKind kind, const FieldTexts& fields) {
+  if (kind != ReportKind::table || has("header_flag")) return;
   set("header_flag");
   bool first = true;
   if (layout.keywords) quoted_column(out, layout, first, get_headfield("keywords"));
@@ -244,26 +244,26 @@ void header_line(std::string& out, const Layout& layout, int n, const FieldTexts
   if (!first) out += '\n';
 }
 
-// One record in layout n; text gives the record's text (layout 1 only).
+// One record of the kind; text gives the record's text (with_text only).
 template <class Text>
-void record_lines(std::string& out, const Layout& layout, int n, double counter, const FieldTexts& fields,
+void record_lines(std::string& out, const Layout& layout, ReportKind kind, double counter, const FieldTexts& fields,
                   const std::vector<std::size_t>* places, Text&& text) {
-  if (n == 1 || n == 2) {
+  if (kind == ReportKind::with_text || kind == ReportKind::without_text) {
     if (report_state().kind_ref("firstrec_flag").empty() || report_state().clear("firstrec_flag") == 0) {
       out += layout.recsep;
       out += '\n';
     }
     if (layout.rechead) out += layout.rechead->first + counter_text(counter) + layout.rechead->second;
-    for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, n, name, value);
-    if (n == 1) {
+    for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, kind, name, value);
+    if (kind == ReportKind::with_text) {
       out += "Text:\n";
       out += text();
       out += '\n';
     }
-  } else if (n == 3) {
-    for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, n, name, value);
+  } else if (kind == ReportKind::table) {
+    for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, kind, name, value);
     out += '\n';
-  } else if (n == 4) {
+  } else if (kind == ReportKind::references) {
     out += counter_text(counter);
     out += ". ";
     reference_from(out, report_values(layout, fields), 0);
@@ -364,25 +364,26 @@ std::string counter_text(double counter) {
   return real_text(counter);
 }
 
-void write_header(int layout) {
+void write_header(ReportKind kind) {
   std::vector<Term> held;
   std::string out;
-  header_line(out, Layout(), layout, form_fields(held));
+  header_line(out, Layout(), kind, form_fields(held));
   out_text(out);
 }
 
-void rep_rec(int layout) {
+void rep_rec(ReportKind kind) {
   std::vector<Term> held;
   std::string out;
-  record_lines(out, Layout(), layout, get_counter(), form_fields(held), nullptr, [] { return records::get_txt(); });
+  record_lines(out, Layout(), kind, get_counter(), form_fields(held), nullptr, [] { return records::get_txt(); });
   out_text(out);
 }
 
-int rep_g(int kind) {
+int rep_g(ReportKind kind) {
   app_state().replace_all(t::f("w_mode", {t::s("report")}));
   std::optional<BtSelector> sorting = records::record_tree(records::kSorting);
   if (!sorting) return 0;
-  if (kind != 1) init_counter();
+  const bool counts = kind != ReportKind::export_ascii;  // the export numbers nothing
+  if (counts) init_counter();
   // The marks are taken first: what happens to them while the window
   // handles its events does not disturb the walk.
   std::vector<Ref> marked;
@@ -396,11 +397,11 @@ int rep_g(int kind) {
   double counter = get_counter();
   struct Counter {
     double& counter;
-    bool counts;  // the export numbers nothing
+    bool counts;
     ~Counter() {
       if (counts) app_state().replace_all(t::f("counter", {t::r(counter)}));
     }
-  } counter_fact{counter, kind != 1};
+  } counter_fact{counter, counts};
   std::optional<Layout> layout;
   const bool format2 = records::get_db_format(2);
   records::StoredFields stored;
@@ -409,7 +410,7 @@ int rep_g(int kind) {
   int left_out = 0;
   for (Ref ref : marked) {
     if (progress.next_shows()) {
-      if (kind != 1) app_state().replace_all(t::f("counter", {t::r(counter)}));
+      if (counts) app_state().replace_all(t::f("counter", {t::r(counter)}));
       layout.reset();  // the settings may change meanwhile
     }
     progress.step();
@@ -421,7 +422,7 @@ int rep_g(int kind) {
     FieldTexts fields;
     std::string_view object;
     bool from_form = false;
-    const std::vector<std::string>* only = layout->needed(kind - 1);
+    const std::vector<std::string>* only = layout->needed(kind);
     try {
       if (!records::read_stored(extdb::ref_bytes(DbSelector::bib, ref, records::rec_type()), format2, stored, only))
         from_form = true;
@@ -446,21 +447,20 @@ int rep_g(int kind) {
     // Where each field's report field stands, when the record was read for those.
     const std::vector<std::size_t>* places = !from_form && only == &layout->repfields ? &stored.places : nullptr;
     out.clear();
-    if (kind == 1) {
+    if (kind == ReportKind::export_ascii) {
       if (app_state().exists("end_flag")) continue;
       records::export_block(ref, report_values(*layout, fields, places), text());
       continue;
     }
-    header_line(out, *layout, kind - 1, fields);
+    header_line(out, *layout, kind, fields);
     counter += 1.0;
-    record_lines(out, *layout, kind - 1, counter, fields, places, text);
+    record_lines(out, *layout, kind, counter, fields, places, text);
     out_text(out);
   }
   return left_out;
 }
 
-bool rep_gen(int kind) {
-  if (kind < 1 || kind > 5) return false;
+bool rep_gen(ReportKind kind) {
   if (report_running() || app_state().exists(t::f("w_mode", {t::s("import")}))) {
     ui().beep();
     return true;

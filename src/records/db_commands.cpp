@@ -24,7 +24,12 @@ void report_problem(const std::optional<ConsultProblem>& p, Report report) {
 
 }  // namespace
 
-std::optional<std::string> choose_database(bool fresh, Report report) {
+namespace {
+
+enum class Choice { new_file, existing_file };
+
+std::optional<std::string> choose_database(Choice choice, Report report) {
+  const bool fresh = choice == Choice::new_file;
   // The templates of the database in use are kept before another is chosen,
   // also when the choice is then cancelled; a templates file that cannot be
   // written does not keep the user from choosing.
@@ -59,6 +64,11 @@ std::optional<std::string> choose_database(bool fresh, Report report) {
   report_problem(load_cfg(), report);
   return name;
 }
+
+}  // namespace
+
+std::optional<std::string> new_database(Report report) { return choose_database(Choice::new_file, report); }
+std::optional<std::string> open_database(Report report) { return choose_database(Choice::existing_file, report); }
 
 bool save_database_as() {
   std::string target = ui().save_file_name("Save as", kDbFilters, dir_of(get_db_name()));

@@ -262,7 +262,7 @@ void set_selection() {
   BtSelector sorting = *record_tree(kSorting);
   RecordProgress progress("Marking records");
   for (auto ref = extdb::chain_first(kBib, kGeneral); ref; ref = extdb::chain_next(kBib, *ref)) {
-    add_str_todic(kSelection, ref_key(*ref), 0, *ref);
+    add_str_todic(kSelection, ref_key(*ref), KeyKind::plain, *ref);
     extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), *ref);
     progress.step();
   }

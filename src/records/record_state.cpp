@@ -52,6 +52,10 @@ std::string get_type() { return first_str(rec_form(), t::f("type", {t::any()}), 
 
 void put_type(std::string_view type) { rec_form().replace_all(t::f("type", {t::s(type)})); }
 
+void clear_form() {
+  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
+}
+
 std::string text_object(std::string_view text) { return encode_term(t::s(text), string_type()); }
 
 std::optional<std::string> object_text(std::string_view binary) {

@@ -22,6 +22,9 @@ namespace lumden::records {
 std::string get_type();
 // Makes the type the form's only type.
 void put_type(std::string_view type);
+// Empties the form of its record: the object, the values, the type and the
+// mark (prevtype and tmptxt stay).
+void clear_form();
 // The stored form of a string term, and back (nullopt for bytes that are no
 // stored string).
 std::string text_object(std::string_view text);

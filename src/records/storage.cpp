@@ -44,8 +44,8 @@ BtSelector tree_for(std::string_view name) {
   return bt;
 }
 
-void add_str2(BtSelector bt, const std::string& key, int mode, Ref ref) {
-  if (mode == 1 && get_db_format(3)) {
+void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
+  if (kind == KeyKind::value && get_db_format(3)) {
     std::optional<Ref> old = extdb::key_search(kBib, bt, key);
     if (old) {
       if (auto head = head_at(*old)) {
@@ -74,9 +74,9 @@ void add_prop(const Term& field, Ref ref) {
   const std::string& type = field.arg(2).as_str();
   const Term& value = field.arg(1);
   if (type == "string" && value.is("s", 1)) {
-    add_str_todic(tree, value.arg(0).as_str(), 1, ref);
+    add_str_todic(tree, value.arg(0).as_str(), KeyKind::value, ref);
   } else if (type == "list" && value.is("sl", 1)) {
-    for (const Term& item : value.arg(0).elements()) add_str_todic(tree, item.as_str(), 1, ref);
+    for (const Term& item : value.arg(0).elements()) add_str_todic(tree, item.as_str(), KeyKind::value, ref);
   }
 }
 
@@ -90,13 +90,13 @@ std::string value_key(std::string_view tree, std::string_view value) {
   return key;
 }
 
-void add_str_todic(std::string_view tree, std::string_view value, int mode, Ref ref) {
-  add_str2(tree_for(tree), value_key(tree, value), mode, ref);
+void add_str_todic(std::string_view tree, std::string_view value, KeyKind kind, Ref ref) {
+  add_str2(tree_for(tree), value_key(tree, value), kind, ref);
 }
 
 bool add_dics(const Term& rec, Ref ref) {
   if (!rec.is("r", 3)) return false;
-  add_str_todic(kTypeTree, rec.arg(0).as_str(), 1, ref);
+  add_str_todic(kTypeTree, rec.arg(0).as_str(), KeyKind::value, ref);
   const Terms& objects = rec.arg(1).elements();
   if (objects.empty()) return false;
   for (const Term& field : objects.front().elements()) add_prop(field, ref);
@@ -200,16 +200,22 @@ bool bt_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield)
   return false;
 }
 
-bool shift_keys(bool down, DbSelector db, BtSelector bt, double done, double wanted) {
-  for (; done < wanted; done += 1.0) {
-    if (!(down ? extdb::key_next(db, bt) : extdb::key_prev(db, bt))) return false;
+namespace {
+
+enum class Way { forward, back };
+
+bool shift_keys(Way way, DbSelector db, BtSelector bt, double wanted) {
+  for (double done = 0.0; done < wanted; done += 1.0) {
+    if (!(way == Way::forward ? extdb::key_next(db, bt) : extdb::key_prev(db, bt))) return false;
   }
   return true;
 }
 
+}  // namespace
+
 bool shift_keys1(DbSelector db, BtSelector bt, double from, double to) {
-  if (to >= from) return shift_keys(true, db, bt, 0.0, to - from);
-  return shift_keys(false, db, bt, 0.0, from - to);
+  if (to >= from) return shift_keys(Way::forward, db, bt, to - from);
+  return shift_keys(Way::back, db, bt, from - to);
 }
 
 bool out_log(std::string_view line) {

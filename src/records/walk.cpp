@@ -142,12 +142,8 @@ bool walk_end() {
 // A mark of the marking search: the reference text into "selection" (with
 // no "ordnums" term) unless it is there, and the next sort number.
 void mark_found(BtSelector sorting, Ref ref) {
-  add_str_todic(kSelection, ref_key(ref), 0, ref);
+  add_str_todic(kSelection, ref_key(ref), KeyKind::plain, ref);
   extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), ref);
-}
-
-void clear_form() {
-  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
 }
 
 const std::vector<FileFilter> kExportFilters = {{"*.txt", "*.txt"}};
