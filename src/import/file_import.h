@@ -25,12 +25,24 @@ namespace lumden::import {
 //   chk_bgcolor_flag, html_bgcolor(colour)
 //                          the page colour tracking, kept across records and runs
 FactDb& import_state();
+namespace import_state_fact {
+LUMDEN_FACT_KIND(f_names, "string")
+LUMDEN_FACT_KIND(pnthr_name, "string")
+LUMDEN_FACT_KIND(field_flag, "string")
+LUMDEN_FACT_KIND(first_flag, "")
+LUMDEN_FACT_KIND(cut_flag, "")
+LUMDEN_FACT_KIND(recend_flag, "")
+LUMDEN_FACT_KIND(footer1, "string")
+LUMDEN_FACT_KIND(leave_flag, "string")
+LUMDEN_FACT_KIND(chk_bgcolor_flag, "")
+LUMDEN_FACT_KIND(html_bgcolor, "string")
+}  // namespace import_state_fact
 
 // ---- Settings (db_settings) ----------------------------------------------------
 
-bool setting(std::string_view flag);
+bool setting(const FactKind& flag);
 bool setting(const Term& pattern);
-std::optional<std::string> setting_str(std::string_view kind);
+std::optional<std::string> setting_str(const FactKind& kind);
 bool html_input();
 
 // ---- Small text helpers ------------------------------------------------------------

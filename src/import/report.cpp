@@ -37,40 +37,43 @@ using records::out_text;
 //   field_sep(text)   the table's column separator, a tab
 //   headfield(name, title)  the table's column titles
 //   running_flag      a report is being written
+namespace report_state_fact {
+LUMDEN_FACT_KIND(firstrec_flag, "")
+LUMDEN_FACT_KIND(header_flag, "")
+LUMDEN_FACT_KIND(field_sep, "string")
+LUMDEN_FACT_KIND(headfield, "string, string")
+LUMDEN_FACT_KIND(running_flag, "")
+}  // namespace report_state_fact
+
 FactDb& report_state() {
   static FactDb* db = [] {
-    auto* d = new FactDb("report_state", R"(
-      firstrec_flag
-      header_flag
-      field_sep(string)
-      headfield(string, string)
-      running_flag
-    )");
+    using namespace report_state_fact;
+    auto* d = new FactDb("report_state", {firstrec_flag, header_flag, field_sep, headfield, running_flag});
     on_reset_state([] { report_state().clear_all(); });
     return d;
   }();
   return *db;
 }
 
-bool has(std::string_view flag) { return report_state().exists(flag); }
-void set(std::string_view flag) { report_state().replace_all(t::f(flag)); }
+bool has(const FactKind& flag) { return report_state().exists(flag); }
+void set(const FactKind& flag) { report_state().replace_all(t::f(flag)); }
 
 const std::vector<FileFilter> kReportFilters = {{"*.txt", "*.txt"}, {"*.doc", "*.doc"}};
 
-bool is_repfield(std::string_view name) { return db_settings().exists(t::f("repfield", {t::s(name)})); }
+bool is_repfield(std::string_view name) { return db_settings().exists(t::f(fact::repfield, {t::s(name)})); }
 
 std::string field_sep() {
-  if (auto f = report_state().first("field_sep")) return f->arg(0).as_str();
+  if (auto f = report_state().first(report_state_fact::field_sep)) return f->arg(0).as_str();
   return "\t";
 }
 
 std::string get_headfield(std::string_view name) {
-  if (report_state().count("headfield") == 0) {
+  if (report_state().count(report_state_fact::headfield) == 0) {
     for (const auto& [field, title] : {std::pair{"address", "Address"}, std::pair{"organization", "Organization"},
                                        std::pair{"keywords", "Keywords"}})
-      report_state().add("headfield", {t::s(field), t::s(title)});
+      report_state().add(report_state_fact::headfield, {t::s(field), t::s(title)});
   }
-  if (auto f = report_state().first(t::f("headfield", {t::s(name), t::any()}))) return f->arg(1).as_str();
+  if (auto f = report_state().first(t::f(report_state_fact::headfield, {t::s(name), t::any()}))) return f->arg(1).as_str();
   return std::string(name);
 }
 
@@ -87,9 +90,9 @@ std::string right(std::string_view value, std::size_t width) {
 
 // ---- The counter (app_state counter(real)) ---------------------------------------
 
-void init_counter() { app_state().replace_all(t::f("counter", {t::r(0.0)})); }
+void init_counter() { app_state().replace_all(t::f(fact::counter, {t::r(0.0)})); }
 double get_counter() {
-  auto f = app_state().first("counter");
+  auto f = app_state().first(fact::counter);
   return f ? f->arg(0).as_real() : 0.0;
 }
 
@@ -101,14 +104,14 @@ using records::FieldTexts;
 // whenever the window has handled its events, where they may have changed).
 struct Layout {
   Layout() {
-    for (const Term& f : db_settings().all("repfield")) {
+    for (const Term& f : db_settings().all(fact::repfield)) {
       const std::string& name = f.arg(0).as_str();
       repeated = repeated || std::find(repfields.begin(), repfields.end(), name) != repfields.end();
       repfields.push_back(name);
     }
-    for (const Term& f : db_settings().all("repfld1"))
+    for (const Term& f : db_settings().all(fact::repfld1))
       if (f.arg(1).as_str() == "nofldname") nofldname.push_back(f.arg(0).as_str());
-    for (const Term& f : db_settings().all("repfld2"))
+    for (const Term& f : db_settings().all(fact::repfld2))
       if (f.arg(1).as_str() == "fldsep" && !fldsep_of(f.arg(0).as_str()))
         fldsep.emplace_back(f.arg(0).as_str(), f.arg(2).as_str());
     date = is_repfield("date");
@@ -117,14 +120,14 @@ struct Layout {
     recsep = records::get_rep_recsep_val();
     // Read directly: without the setting there is no heading (the dialog's
     // defaults are only what it offers).
-    if (auto head = db_settings().first("rep_rechead_val"))
+    if (auto head = db_settings().first(fact::rep_rechead_val))
       rechead = std::pair{head->arg(0).as_str(), head->arg(1).as_str()};
     sep = field_sep();
   }
   // The fields a record of the kind needs (the table's first record all of
   // them, for the header); nullptr: all.
   const std::vector<std::string>* needed(ReportKind kind) const {
-    if (kind == ReportKind::table && !has("header_flag")) return nullptr;
+    if (kind == ReportKind::table && !has(report_state_fact::header_flag)) return nullptr;
     if (kind != ReportKind::references) return &repfields;
     if (references.empty())
       for (const char* part : {"authors", "title", "source1", "source2"})
@@ -235,8 +238,8 @@ bool reference_from(std::string& out, const FieldTexts& values, std::size_t leve
 
 // The table's header line, once per run, from the record's fields in its order.
 void header_line(std::string& out, const Layout& layout, ReportKind kind, const FieldTexts& fields) {
-  if (kind != ReportKind::table || has("header_flag")) return;
-  set("header_flag");
+  if (kind != ReportKind::table || has(report_state_fact::header_flag)) return;
+  set(report_state_fact::header_flag);
   bool first = true;
   if (layout.keywords) quoted_column(out, layout, first, get_headfield("keywords"));
   for (const auto& [name, value] : fields)
@@ -249,7 +252,7 @@ template <class Text>
 void record_lines(std::string& out, const Layout& layout, ReportKind kind, double counter, const FieldTexts& fields,
                   const std::vector<std::size_t>* places, Text&& text) {
   if (kind == ReportKind::with_text || kind == ReportKind::without_text) {
-    if (report_state().kind_ref("firstrec_flag").empty() || report_state().clear("firstrec_flag") == 0) {
+    if (report_state().kind_ref(report_state_fact::firstrec_flag).empty() || report_state().clear(report_state_fact::firstrec_flag) == 0) {
       out += layout.recsep;
       out += '\n';
     }
@@ -273,7 +276,7 @@ void record_lines(std::string& out, const Layout& layout, ReportKind kind, doubl
 // The record on the form, as read_value left it: its fields, which refer to
 // the facts kept in `held`.
 FieldTexts form_fields(std::vector<Term>& held) {
-  held = rec_form().all("value");
+  held = rec_form().all(fact::value);
   FieldTexts fields;
   for (const Term& v : held) fields.emplace_back(v.arg(0).as_str(), v.arg(1).as_str());
   return fields;
@@ -286,19 +289,19 @@ FieldTexts form_fields(std::vector<Term>& held) {
 // running flag and the wait cursor.
 class RunScope {
  public:
-  RunScope() : deleted_(app_state().exists("del_flag")) {
-    for (const char* kind : {"type", "prevtype", "mark", "value", "tmptxt", "obj"})
+  RunScope() : deleted_(app_state().exists(fact::del_flag)) {
+    for (const FactKind& kind : {fact::type, fact::prevtype, fact::mark, fact::value, fact::tmptxt, fact::obj})
       for (const Term& f : rec_form().all(kind)) form_.push_back(f);
-    set("running_flag");
-    app_state().clear("del_flag");
+    set(report_state_fact::running_flag);
+    app_state().clear(fact::del_flag);
     ui().set_wait_cursor(true);
   }
   ~RunScope() {
     rec_form().clear_all();
     for (const Term& f : form_) rec_form().assertz(f);
-    app_state().clear("del_flag");
-    if (deleted_) app_state().add("del_flag");
-    report_state().clear("running_flag");
+    app_state().clear(fact::del_flag);
+    if (deleted_) app_state().add(fact::del_flag);
+    report_state().clear(report_state_fact::running_flag);
     ui().set_wait_cursor(false);
     ui().process_events();
   }
@@ -356,7 +359,7 @@ ReportWindows& report_windows() {
   return w;
 }
 
-bool report_running() { return has("running_flag"); }
+bool report_running() { return has(report_state_fact::running_flag); }
 
 std::string counter_text(double counter) {
   if (std::isfinite(counter) && counter == std::floor(counter) && std::fabs(counter) < 1e9)
@@ -379,7 +382,7 @@ void rep_rec(ReportKind kind) {
 }
 
 int rep_g(ReportKind kind) {
-  app_state().replace_all(t::f("w_mode", {t::s("report")}));
+  app_state().replace_all(t::f(fact::w_mode, {t::s("report")}));
   std::optional<BtSelector> sorting = records::record_tree(records::kSorting);
   if (!sorting) return 0;
   const bool counts = kind != ReportKind::export_ascii;  // the export numbers nothing
@@ -399,7 +402,7 @@ int rep_g(ReportKind kind) {
     double& counter;
     bool counts;
     ~Counter() {
-      if (counts) app_state().replace_all(t::f("counter", {t::r(counter)}));
+      if (counts) app_state().replace_all(t::f(fact::counter, {t::r(counter)}));
     }
   } counter_fact{counter, counts};
   std::optional<Layout> layout;
@@ -410,7 +413,7 @@ int rep_g(ReportKind kind) {
   int left_out = 0;
   for (Ref ref : marked) {
     if (progress.next_shows()) {
-      if (counts) app_state().replace_all(t::f("counter", {t::r(counter)}));
+      if (counts) app_state().replace_all(t::f(fact::counter, {t::r(counter)}));
       layout.reset();  // the settings may change meanwhile
     }
     progress.step();
@@ -434,7 +437,7 @@ int rep_g(ReportKind kind) {
       records::read_value(ref);
       // A record loaded with its "selection" key shows the mark; only without
       // one can it be a record that is gone.
-      if (!rec_form().exists(t::f("mark", {t::s("1")})) && !still_there(ref)) {
+      if (!rec_form().exists(t::f(fact::mark, {t::s("1")})) && !still_there(ref)) {
         ++left_out;
         continue;
       }
@@ -448,7 +451,7 @@ int rep_g(ReportKind kind) {
     const std::vector<std::size_t>* places = !from_form && only == &layout->repfields ? &stored.places : nullptr;
     out.clear();
     if (kind == ReportKind::export_ascii) {
-      if (app_state().exists("end_flag")) continue;
+      if (app_state().exists(fact::end_flag)) continue;
       records::export_block(ref, report_values(*layout, fields, places), text());
       continue;
     }
@@ -461,7 +464,7 @@ int rep_g(ReportKind kind) {
 }
 
 bool rep_gen(ReportKind kind) {
-  if (report_running() || app_state().exists(t::f("w_mode", {t::s("import")}))) {
+  if (report_running() || app_state().exists(t::f(fact::w_mode, {t::s("import")}))) {
     ui().beep();
     return true;
   }
@@ -477,9 +480,9 @@ bool rep_gen(ReportKind kind) {
   int left_out = 0;
   {
     RunScope scope;
-    set("firstrec_flag");
-    report_state().clear("header_flag");
-    app_state().clear("end_flag");
+    set(report_state_fact::firstrec_flag);
+    report_state().clear(report_state_fact::header_flag);
+    app_state().clear(fact::end_flag);
     ReportFile file(name);
     {
       records::OpenRecordFile db;
@@ -492,7 +495,7 @@ bool rep_gen(ReportKind kind) {
                {left_out}));
   std::string text;
   if (records::get_rep_showined_flag() == 1 && read_file(name, text)) {
-    app_state().replace_all(t::f("edwin_flag", {t::s("editor")}));
+    app_state().replace_all(t::f(fact::edwin_flag, {t::s("editor")}));
     // The editor holds lines joined by line feeds.
     std::string lines;
     lines.reserve(text.size());
@@ -531,7 +534,7 @@ std::string fields_text() {
     if (!value.empty()) text += field_text(name, value);
     return kNext;
   });
-  app_state().replace_all(t::f("tmp_str", {t::s(text)}));
+  app_state().replace_all(t::f(fact::tmp_str, {t::s(text)}));
   return text;
 }
 
@@ -540,10 +543,10 @@ std::string fields_text() {
 bool list_separator_command() {
   // The prompt edits the stored separator, so it shows that one.
   std::string current = ";";
-  if (auto f = db_settings().first("listsep")) current = f->arg(0).as_str();
+  if (auto f = db_settings().first(fact::listsep)) current = f->arg(0).as_str();
   std::optional<std::string> answer = ui().ask_string("", "List separator:", current);
   if (!answer) return false;
-  db_settings().replace_all(t::f("listsep", {t::s(*answer)}));
+  db_settings().replace_all(t::f(fact::listsep, {t::s(*answer)}));
   records::save_cfg();
   return true;
 }

@@ -17,18 +17,9 @@ namespace lumden::import {
 
 FactDb& import_state() {
   static FactDb* db = [] {
-    auto* d = new FactDb("import_state", R"(
-      f_names(string)
-      pnthr_name(string)
-      field_flag(string)
-      first_flag
-      cut_flag
-      recend_flag
-      footer1(string)
-      leave_flag(string)
-      chk_bgcolor_flag
-      html_bgcolor(string)
-    )");
+    using namespace import_state_fact;
+    auto* d = new FactDb("import_state", {f_names, pnthr_name, field_flag, first_flag, cut_flag, recend_flag, footer1,
+                                          leave_flag, chk_bgcolor_flag, html_bgcolor});
     on_reset_state([] { import_state().clear_all(); });
     return d;
   }();
@@ -37,15 +28,15 @@ FactDb& import_state() {
 
 // ---- Settings ------------------------------------------------------------------------
 
-bool setting(std::string_view flag) { return db_settings().exists(flag); }
+bool setting(const FactKind& flag) { return db_settings().exists(flag); }
 bool setting(const Term& pattern) { return db_settings().exists(pattern); }
 
-std::optional<std::string> setting_str(std::string_view kind) {
+std::optional<std::string> setting_str(const FactKind& kind) {
   if (auto f = db_settings().first(kind)) return f->arg(0).as_str();
   return std::nullopt;
 }
 
-bool html_input() { return setting(t::f("inp_format", {t::s("html")})); }
+bool html_input() { return setting(t::f(fact::inp_format, {t::s("html")})); }
 
 std::string make_imp_mask() { return html_input() ? "*.htm" : "*.txt"; }
 
@@ -99,12 +90,12 @@ std::optional<std::string> Source::raw_line() {
 // ---- Values ---------------------------------------------------------------------------
 
 std::string conv_value(std::string_view field, std::string_view value) {
-  if (setting(t::f("conversion", {t::s(field), t::s("date")}))) return conv_date(value);
+  if (setting(t::f(fact::conversion, {t::s(field), t::s("date")}))) return conv_date(value);
   return std::string(value);
 }
 
 std::string conv_date(std::string_view value) {
-  auto par = db_settings().first("conv_date_par");
+  auto par = db_settings().first(fact::conv_date_par);
   if (!par) return std::string(value);
   const std::string padded = strings::endspaces(par->arg(0).as_int(), value);
   auto piece = [&](int at) {
@@ -120,17 +111,17 @@ std::string conv_date(std::string_view value) {
 // ---- The thesaurus and the start-up files ----------------------------------------------
 
 std::string get_pnthr_name() {
-  if (auto f = import_state().first("pnthr_name")) return f->arg(0).as_str();
+  if (auto f = import_state().first(import_state_fact::pnthr_name)) return f->arg(0).as_str();
   return records::add_exe_path("f_syn.thr");
 }
 
 std::string get_field_syn(std::string_view name) {
-  if (auto f = field_syns().first(t::f("field_syn", {t::s(name), t::any()}))) return f->arg(1).as_str();
+  if (auto f = field_syns().first(t::f(fact::field_syn, {t::s(name), t::any()}))) return f->arg(1).as_str();
   return std::string(name);
 }
 
 std::string get_field_syn_export(std::string_view field) {
-  if (auto f = field_syns().first(t::f("field_syn", {t::any(), t::s(field)}))) return f->arg(0).as_str();
+  if (auto f = field_syns().first(t::f(fact::field_syn, {t::any(), t::s(field)}))) return f->arg(0).as_str();
   return std::string(field);
 }
 

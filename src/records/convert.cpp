@@ -17,13 +17,13 @@ namespace lumden::records {
 
 namespace {
 
-bool in_import() { return app_state().exists(t::f("w_mode", {t::s("import")})); }
+bool in_import() { return app_state().exists(t::f(fact::w_mode, {t::s("import")})); }
 
 }  // namespace
 
 std::string get_listsep() {
   if (in_import())
-    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
+    if (auto f = db_settings().first(fact::listsep)) return f->arg(0).as_str();
   return ";";
 }
 
@@ -70,7 +70,7 @@ std::optional<std::string> val_str(std::string_view proptype, const Term& value)
 
 Terms form_fields(FieldVariant variant) {
   Terms fields;
-  for (const Term& v : rec_form().all("value")) {
+  for (const Term& v : rec_form().all(fact::value)) {
     const std::string& name = v.arg(0).as_str();
     const std::string& value = v.arg(1).as_str();
     std::string lname = text::to_lower(name);
@@ -109,14 +109,14 @@ namespace {
 void put_prop(const Term& field) {
   if (field.is("pr", 3)) {
     if (auto text = val_str(field.arg(2).as_str(), field.arg(1))) {
-      rec_form().assertz(t::f("value", {field.arg(0), t::s(*text)}));
+      rec_form().assertz(t::f(fact::value, {field.arg(0), t::s(*text)}));
       return;
     }
   }
   ui().beep();
 }
 
-void clear_values() { rec_form().clear("value"); }
+void clear_values() { rec_form().clear(fact::value); }
 
 }  // namespace
 
@@ -390,22 +390,22 @@ Term get_templ_empty() {
 
 namespace {
 
-void restore(const char* kind) {
+void restore(const FactKind& kind) {
   if (auto f = templates().first(kind)) {
     const Term& tmpl = f->arg(0);
     put_type(tmpl.arg(0).as_str());
     if (put_objs5(tmpl.arg(1).elements())) return;
   }
-  rec_form().clear("type");
-  rec_form().clear("value");
+  rec_form().clear(fact::type);
+  rec_form().clear(fact::value);
 }
 
 }  // namespace
 
-void restore_templ() { restore("template"); }
-void restore_r_templ() { restore("r_template"); }
+void restore_templ() { restore(fact::template_); }
+void restore_r_templ() { restore(fact::r_template); }
 
-void save_r_templ() { templates().replace_all(t::f("r_template", {get_templ_empty()})); }
+void save_r_templ() { templates().replace_all(t::f(fact::r_template, {get_templ_empty()})); }
 
 // ---- The description text ------------------------------------------------------
 
@@ -422,13 +422,13 @@ void parse_descr(std::string_view text) {
     std::size_t end = next == std::string_view::npos ? text.size() : next;
     if (next != std::string_view::npos && text[next - 1] == '\n') --end;
     std::string_view raw = end > colon + 1 ? text.substr(colon + 1, end - colon - 1) : std::string_view();
-    rec_form().assertz(t::f("value", {t::s(name), t::s(cutspaces(skipspaces(raw)))}));
+    rec_form().assertz(t::f(fact::value, {t::s(name), t::s(cutspaces(skipspaces(raw)))}));
     pos = end;
   }
 }
 
 std::string values_txt(std::string text) {
-  for (const Term& v : rec_form().all("value")) {
+  for (const Term& v : rec_form().all(fact::value)) {
     text += format("#%s: %s\n", {v.arg(0).as_str(), v.arg(1).as_str()});
     rec_form().retract(v);
   }

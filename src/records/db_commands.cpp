@@ -45,7 +45,7 @@ std::optional<std::string> choose_database(Choice choice, Report report) {
 
   // The file is tried before anything changes, so that a file that is not a
   // record database leaves the database in use as it was.
-  std::optional<Term> old_name = app_state().first("db_name");
+  std::optional<Term> old_name = app_state().first(fact::db_name);
   put_db_name(name);
   try {
     if (fresh) {
@@ -55,11 +55,11 @@ std::optional<std::string> choose_database(Choice choice, Report report) {
       OpenRecordFile file;
     }
   } catch (...) {
-    app_state().clear("db_name");
+    app_state().clear(fact::db_name);
     if (old_name) app_state().assertz(*old_name);
     throw;
   }
-  app_state().replace_all(t::f("work_dir", {t::s(dir_of(name))}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(dir_of(name))}));
   report_problem(recall_templates(), report);
   report_problem(load_cfg(), report);
   return name;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/factdb.h"
+
 namespace lumden::records {
 
 // ---- The form ----------------------------------------------------------------
@@ -75,7 +77,7 @@ bool has_dic(std::string_view tree);
 // dic_case setting "lower", else "upper" when it has one of that; nullopt:
 // as typed.
 std::optional<std::string> get_dic_case(std::string_view tree);
-bool setting_flag(std::string_view kind);
+bool setting_flag(const FactKind& kind);
 
 // ---- Files --------------------------------------------------------------------
 

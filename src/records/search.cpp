@@ -71,7 +71,7 @@ bool templ_m(const Term& tmpl, const Term& rec) {
   } else if (rec.is("r2", 3)) {
     match = compare_str(tmpl.arg(0).as_str(), rec.arg(0).as_str()) && compare_obj5a(props, rec.arg(1));
   }
-  if (match) app_state().clear("del_flag");
+  if (match) app_state().clear(fact::del_flag);
   return match;
 }
 
@@ -133,7 +133,7 @@ bool compare_str1(std::string_view field, std::string_view pattern, std::string_
   std::size_t lt = pattern.find('<');
   std::optional<Term> setting;
   if (lt != std::string_view::npos)
-    setting = db_settings().first(t::f("comparison", {t::s(field), t::any(), t::s("interval")}));
+    setting = db_settings().first(t::f(fact::comparison, {t::s(field), t::any(), t::s("interval")}));
   if (!setting) return compare_str(pattern, value);
   if (value.empty()) return false;
   return compare_interval(setting->arg(1).as_str(), cutspaces(pattern.substr(0, lt)),
@@ -211,7 +211,7 @@ Pattern prepare(const Term& prop) {
     p.text = value.arg(0).as_str();
     const std::size_t lt = p.text.find('<');
     if (lt == std::string::npos) return p;
-    auto setting = db_settings().first(t::f("comparison", {t::s(p.name), t::any(), t::s("interval")}));
+    auto setting = db_settings().first(t::f(fact::comparison, {t::s(p.name), t::any(), t::s("interval")}));
     if (!setting) return p;
     p.interval = true;
     p.interval_kind = setting->arg(1).as_str();

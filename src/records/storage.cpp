@@ -219,7 +219,7 @@ bool shift_keys1(DbSelector db, BtSelector bt, double from, double to) {
 }
 
 bool out_log(std::string_view line) {
-  if (!setting_flag("imp_out_log_flag")) return false;
+  if (!setting_flag(fact::imp_out_log_flag)) return false;
   if (!io().is_open(Stream::logfil)) io().open(Stream::logfil, add_exe_path("ovra.log"), OpenMode::append);
   io().write(Stream::logfil, std::string(line) + "\r\n");
   io().flush(Stream::logfil);
