@@ -44,6 +44,15 @@ bool setting(const FactKind& flag);
 bool setting(const Term& pattern);
 std::optional<std::string> setting_str(const FactKind& kind);
 bool html_input();
+// The same questions as the line analysis asks them for every line: the
+// setting kind(a), kind(a, b), the thesaurus's field for a name. Their
+// answers are kept until forget_known_settings(), which the import calls
+// whenever it lets the window handle its events (a settings dialog may
+// change them there) and when a run or a file begins.
+bool known_setting(const FactKind& kind, std::string_view a);
+bool known_setting(const FactKind& kind, std::string_view a, std::string_view b);
+const std::string& known_field_syn(std::string_view name);
+void forget_known_settings();
 
 // ---- Small text helpers ------------------------------------------------------------
 
@@ -153,6 +162,8 @@ class FileImport {
 
   void warn(std::string_view what);
   void show_progress();
+  // Pending events run, and the settings are asked afresh after them.
+  void let_events_run();
 
   Source& src_;
   std::string file_;

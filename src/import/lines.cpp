@@ -21,7 +21,7 @@ FactDb& st() { return import_state(); }
 Term field_flag(std::string_view f) { return t::f(import_state_fact::field_flag, {t::s(f)}); }
 Term value_of(std::string_view f) { return t::f(fact::value, {t::s(f), t::any()}); }
 
-bool named(const FactKind& kind, std::string_view name) { return setting(t::f(kind, {t::s(name)})); }
+bool named(const FactKind& kind, std::string_view name) { return known_setting(kind, name); }
 bool add_to_text(std::string_view how) { return named(fact::imp_addtotxt, how); }
 
 std::optional<std::string> first_field() {
@@ -46,12 +46,17 @@ constexpr int kLinesPerEvents = 5000;
 void FileImport::show_progress() {
   records::commit_db();
   ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
+  let_events_run();
+}
+
+void FileImport::let_events_run() {
   ui().process_events();
+  forget_known_settings();
 }
 
 std::optional<std::string> FileImport::raw_line() {
   auto line = src_.raw_line();
-  if (src_.line() % kLinesPerEvents == 0) ui().process_events();
+  if (src_.line() % kLinesPerEvents == 0) let_events_run();
   return line;
 }
 
@@ -101,7 +106,7 @@ void FileImport::store_record() {
   if (records::add_rec()) {
     ++stored_;
     if (stored_ % kRecordsPerCommit == 0) show_progress();
-    else if (stored_ % kRecordsPerEvents == 0) ui().process_events();
+    else if (stored_ % kRecordsPerEvents == 0) let_events_run();
   }
   if (dialogue_state().exists(fact::break_flag)) throw RunBreak{};
 }
@@ -132,7 +137,7 @@ void FileImport::analn1(const std::string& line) {
     add_text(line);
     return;
   }
-  if (line.empty() && setting(fact::imp_emplin_flag) && select_field(lower(get_field_syn("")), "")) return;
+  if (line.empty() && setting(fact::imp_emplin_flag) && select_field(lower(known_field_syn("")), "")) return;
   auto start = setting_str(fact::imp_fldnst_val);
   if (start && start->empty() && analn2(line, line)) return;
   if (!line.empty() && chk_fldname(line[0]) && analn2(std::string_view(line).substr(1), line)) return;
@@ -152,7 +157,7 @@ bool FileImport::analn2(std::string_view s, const std::string& line) {
 }
 
 bool FileImport::select_field(const std::string& name, const std::string& line) {
-  if (name != "record" && get_field_syn(name) == "record") return select_field("record", "");
+  if (name != "record" && known_field_syn(name) == "record") return select_field("record", "");
   if (name == "record") {
     record_boundary();
     return true;
@@ -169,12 +174,12 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   if (setting(fact::imp_sepflds_flag)) {
     chk_ml_fld();
     if (!named(fact::impfield, name)) return false;
-    const std::string field = get_field_syn(name);
+    const std::string field = known_field_syn(name);
     st().assertz(field_flag(field));
     chk_txt_fld(field, line);
     return true;
   }
-  const std::string field = get_field_syn(name);
+  const std::string field = known_field_syn(name);
   st().replace_all(field_flag(field));
   chk_txt_fld(field, line);
   return true;
@@ -196,15 +201,15 @@ void FileImport::analn(const std::string& line) {
     add_text(line);
     return;
   }
-  if (setting(t::f(fact::prop_type, {t::s("source"), t::s("bib source")})) && current("source")) {
+  if (known_setting(fact::prop_type, "source", "bib source") && current("source")) {
     st().retract_all(field_flag("source"));
     rec_form().retract_all(value_of("source1"));
     rec_form().retract_all(value_of("source2"));
     std::size_t bar = line.find('|');
     std::string p1 = bar == std::string::npos ? line : line.substr(0, bar);
     std::string p2 = bar == std::string::npos ? std::string() : line.substr(bar + 1);
-    rec_form().assertz(t::f(fact::value, {t::s(get_field_syn("source1")), t::s(p1)}));
-    rec_form().assertz(t::f(fact::value, {t::s(get_field_syn("source2")), t::s(p2)}));
+    rec_form().assertz(t::f(fact::value, {t::s(known_field_syn("source1")), t::s(p1)}));
+    rec_form().assertz(t::f(fact::value, {t::s(known_field_syn("source2")), t::s(p2)}));
     return;
   }
   if (auto field = first_field()) {
@@ -244,7 +249,7 @@ void FileImport::check_vsl(std::string_view rest) {
 bool FileImport::chk_txt_end(const std::string& line) {
   if (!setting(fact::imp_emplin_flag)) return false;
   if (line.empty()) {
-    const std::string s = get_field_syn("");
+    const std::string s = known_field_syn("");
     if (s == "record" || s == "endrec") return false;
   }
   analn(line);
@@ -258,7 +263,7 @@ void FileImport::chk_txt_fld(const std::string& field, const std::string& line) 
 std::optional<std::string> FileImport::multiline_field() const {
   for (const Term& f : st().all(import_state_fact::field_flag)) {
     const std::string& field = f.arg(0).as_str();
-    if (setting(t::f(fact::prop_type, {t::s(field), t::s("multiline")}))) return field;
+    if (known_setting(fact::prop_type, field, "multiline")) return field;
   }
   return std::nullopt;
 }

@@ -52,6 +52,7 @@ class RunCleanUp {
   ~RunCleanUp() {
     app_state().clear(fact::w_mode);
     field_syns().clear_all();
+    forget_known_settings();
     io().close(Stream::logfil);
     ui().progress("", 0, 0);
     ui().progress_can_break(false);
@@ -82,6 +83,7 @@ bool imp_data(const std::string& file, int& stored) {
     log_line(file + ": the file cannot be read");
     return true;
   }
+  forget_known_settings();
   Source src(std::move(bytes));
   FileImport importer(src, file, stored);
   // The log says the records read before a stop are kept: they are

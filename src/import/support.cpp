@@ -2,6 +2,8 @@
 // source file, the log, the value conversion and the small files it reads
 // (the thesaurus, "import.cfg", "conv.dic").
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
 #include "import/file_import.h"
 #include "import/import.h"
@@ -34,6 +36,57 @@ bool setting(const Term& pattern) { return db_settings().exists(pattern); }
 std::optional<std::string> setting_str(const FactKind& kind) {
   if (auto f = db_settings().first(kind)) return f->arg(0).as_str();
   return std::nullopt;
+}
+
+namespace {
+
+struct KnownSettings {
+  std::map<std::string, bool, std::less<>> settings;  // by kind, 0, the length of a, a, b
+  std::map<std::string, std::string, std::less<>> syns;
+  std::string key;  // the key being looked up, its buffer kept
+};
+
+KnownSettings& known() {
+  static KnownSettings k;
+  return k;
+}
+
+// A kind always takes the same number of arguments, and the length of the
+// first keeps any two pairs of texts apart.
+template <class Ask>
+bool known_answer(const FactKind& kind, std::string_view a, std::string_view b, Ask ask) {
+  KnownSettings& k = known();
+  k.key.assign(kind.text());
+  k.key += '\0';
+  const auto size = static_cast<std::uint32_t>(a.size());
+  k.key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  k.key += a;
+  k.key += b;
+  auto it = k.settings.find(k.key);
+  if (it == k.settings.end()) it = k.settings.emplace(k.key, ask()).first;
+  return it->second;
+}
+
+}  // namespace
+
+bool known_setting(const FactKind& kind, std::string_view a) {
+  return known_answer(kind, a, {}, [&] { return setting(t::f(kind, {t::s(a)})); });
+}
+
+bool known_setting(const FactKind& kind, std::string_view a, std::string_view b) {
+  return known_answer(kind, a, b, [&] { return setting(t::f(kind, {t::s(a), t::s(b)})); });
+}
+
+const std::string& known_field_syn(std::string_view name) {
+  auto& syns = known().syns;
+  auto it = syns.find(name);
+  if (it == syns.end()) it = syns.emplace(std::string(name), get_field_syn(name)).first;
+  return it->second;
+}
+
+void forget_known_settings() {
+  known().settings.clear();
+  known().syns.clear();
 }
 
 bool html_input() { return setting(t::f(fact::inp_format, {t::s("html")})); }
@@ -90,7 +143,7 @@ std::optional<std::string> Source::raw_line() {
 // ---- Values ---------------------------------------------------------------------------
 
 std::string conv_value(std::string_view field, std::string_view value) {
-  if (setting(t::f(fact::conversion, {t::s(field), t::s("date")}))) return conv_date(value);
+  if (known_setting(fact::conversion, field, "date")) return conv_date(value);
   return std::string(value);
 }
 
