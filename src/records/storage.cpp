@@ -11,7 +11,9 @@
 #include "runtime/bt_registry.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
+#include "runtime/term_codec.h"
 #include "runtime/text.h"
+#include "runtime/types.h"
 #include "terms/shared_state.h"
 
 namespace lumden::records {
@@ -20,11 +22,20 @@ namespace {
 
 constexpr DbSelector kBib = DbSelector::bib;
 
-// The head of a group of the indexed format at the reference, when it is one.
-std::optional<Term> head_at(Ref ref) {
+// The head of a group of the indexed format at the reference, when it is
+// one: its first record and its last element, read in place.
+struct GroupHead {
+  Ref first, last;
+};
+std::optional<GroupHead> head_at(Ref ref) {
+  static const TypeDecl& refnum = type_decl("refnum");
+  static const int rf2 = refnum.alt_number("rf2", 2);
   try {
-    Term t = extdb::ref_term(kBib, ref, refnum_type());
-    if (t.is("rf2", 2)) return t;
+    TermReader in(extdb::ref_bytes(kBib, ref, refnum_type()));
+    if (in.alternative(refnum) != rf2) return std::nullopt;
+    GroupHead head{in.ref(), in.ref()};
+    in.finish();
+    return head;
   } catch (const RunError&) {
     // Reference 1 (a key made under another format) or no term at all.
   }
@@ -49,9 +60,9 @@ void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
     std::optional<Ref> old = extdb::key_search(kBib, bt, key);
     if (old) {
       if (auto head = head_at(*old)) {
-        Ref entry = extdb::chain_insertafter(kBib, kRefnums, refnum_type(), head->arg(1).as_ref(),
-                                             t::f("rf1", {Term::ref(ref)}));
-        extdb::term_replace(kBib, *old, refnum_type(), t::f("rf2", {head->arg(0), Term::ref(entry)}));
+        Ref entry =
+            extdb::chain_insertafter(kBib, kRefnums, refnum_type(), head->last, t::f("rf1", {Term::ref(ref)}));
+        extdb::term_replace(kBib, *old, refnum_type(), t::f("rf2", {Term::ref(head->first), Term::ref(entry)}));
         return;
       }
       // A key stored under another format has no group: it gets one now,
