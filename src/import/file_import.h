@@ -3,6 +3,7 @@
 // library only; import.h is the library's face.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -168,6 +169,7 @@ class FileImport {
   Source& src_;
   std::string file_;
   int& stored_;
+  std::chrono::steady_clock::time_point committed_ = std::chrono::steady_clock::now();  // the last commit
   // The record's text as collected so far: the form's tmptxt, which is
   // written back whenever the record ends, so that a long text is not copied
   // at every line.

@@ -1,5 +1,7 @@
 // One file's line loop and the analysis of each line: field-name lines,
 // record boundaries, content lines and the record's text.
+#include <chrono>
+
 #include "import/file_import.h"
 #include "import/import.h"
 #include "records/convert.h"
@@ -35,16 +37,17 @@ std::optional<std::string> first_field() {
 
 // Pending events (a Break among them) run now and then, so that a large file
 // keeps the window alive: after so many records, and so many lines (a file
-// of few, long records). The records are committed in batches, each before
-// the progress says how many are stored, so that a killed run keeps every
-// record the window counted; a commit for every record would cost a sync
-// of the file each.
+// of few, long records). At those record counts, once the last commit is old
+// enough, the records are committed and then the progress says how many are
+// stored: a killed run keeps every record the window counted, and the file
+// is synced a few times a second at most, not once a record.
 constexpr int kRecordsPerEvents = 200;
-constexpr int kRecordsPerCommit = 2000;
+constexpr auto kCommitEvery = std::chrono::milliseconds(500);
 constexpr int kLinesPerEvents = 5000;
 
 void FileImport::show_progress() {
   records::commit_db();
+  committed_ = std::chrono::steady_clock::now();
   ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
   let_events_run();
 }
@@ -105,8 +108,10 @@ void FileImport::store_record() {
   rec_form().replace_all(t::f(fact::obj, {t::s(records::text_object(text_))}));
   if (records::add_rec()) {
     ++stored_;
-    if (stored_ % kRecordsPerCommit == 0) show_progress();
-    else if (stored_ % kRecordsPerEvents == 0) let_events_run();
+    if (stored_ % kRecordsPerEvents == 0) {
+      if (std::chrono::steady_clock::now() - committed_ >= kCommitEvery) show_progress();
+      else let_events_run();
+    }
   }
   if (dialogue_state().exists(fact::break_flag)) throw RunBreak{};
 }

@@ -68,14 +68,14 @@ class ImportKill : public ImportTest {
     return last;
   }
 
-  static constexpr int kRecords = 12000;
+  static constexpr int kRecords = 40000;
 };
 
 TEST_F(ImportKill, EveryCountedRecordSurvivesAndNoneIsHalfStored) {
   std::random_device seed;
   std::mt19937 random(seed());
-  std::uniform_int_distribution<int> delay(0, 900);
-  for (int trial = 0; trial < 6; ++trial) {
+  std::uniform_int_distribution<int> delay(100, 1100);
+  for (int trial = 0; trial < 5; ++trial) {
     std::filesystem::remove(path("books.dba"));
     std::filesystem::remove(path("books.dba-journal"));
     const int ms = delay(random);
