@@ -86,15 +86,12 @@ bool imp_data(const std::string& file, int& stored) {
   forget_known_settings();
   Source src(std::move(bytes));
   FileImport importer(src, file, stored);
-  // The log says the records read before a stop are kept: they are
-  // committed first.
-  auto failed = [&](const std::string& what) {
-    records::commit_db();
-    log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what}));
-  };
+  auto failed = [&](const std::string& what) { log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what})); };
   try {
     importer.run();
   } catch (const RunBreak&) {
+    // The log says the records read before the stop are kept: they are
+    // committed first.
     records::commit_db();
     log_line(format("%s(%d): stopped by Break; the records read so far are kept", {file, std::max(src.line(), 1)}));
     return false;

@@ -93,7 +93,10 @@ void make_file(const std::string& name) {
     for (std::size_t at; (at = detail.find(unfinished)) != std::string::npos;) detail.replace(at, unfinished.size(), name);
     throw RunError(e.code(), detail);
   }
-  if (!rename_file(unfinished, name)) throw RunError(err::kDbOpen, "cannot make " + name);
+  if (!rename_file(unfinished, name)) {
+    extdb::delete_db(unfinished, Place::in_file);
+    throw RunError(err::kDbOpen, "cannot make " + name);
+  }
 }
 
 void open_file(const std::string& name) {
