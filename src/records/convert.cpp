@@ -203,10 +203,13 @@ bool WildPattern::held_in(std::string_view bytes) const {
   // The places of one byte of the core, either way of writing it, by
   // memchr, and the whole core compared there. The byte is one without a
   // capital when there is one (a digit, a mark): fewer places to look at.
+  if (bytes.size() < core_.size()) return false;
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
+  // `at` is never before begin: the anchor is looked for from its place in
+  // the core on.
   auto core_at = [&](const char* at) {
-    if (at < begin || static_cast<std::size_t>(end - at) < core_.size()) return false;
+    if (static_cast<std::size_t>(end - at) < core_.size()) return false;
     for (std::size_t i = 0; i < core_.size(); ++i)
       if (text::to_lower(at[i]) != core_[i]) return false;
     return true;
