@@ -47,8 +47,11 @@ struct KnownSettings {
 };
 
 KnownSettings& known() {
-  static KnownSettings k;
-  return k;
+  static KnownSettings* k = [] {
+    on_reset_state([] { forget_known_settings(); });
+    return new KnownSettings;
+  }();
+  return *k;
 }
 
 // A kind always takes the same number of arguments, and the length of the
