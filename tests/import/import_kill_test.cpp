@@ -48,9 +48,14 @@ class ImportKill : public ImportTest {
     EXPECT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
     if (child == 0) {
+      // The child never returns into the test: whatever happens, it ends here.
       ::close(fds[0]);
-      CountingUi counting(fds[1]);
-      import({"many.txt"});
+      try {
+        CountingUi counting(fds[1]);
+        import({"many.txt"});
+      } catch (...) {
+        _exit(2);
+      }
       _exit(0);
     }
     ::close(fds[1]);
