@@ -64,6 +64,10 @@ void new_db();
 // and deletes "temp.dba". Does nothing when the file is not open.
 void close_db();
 bool db_is_open();
+// Commits what was stored in the open record file so far: it survives a
+// killed process from now on. Work that tells the user how many records it
+// stored (an import's progress) calls it before telling.
+void commit_db();
 
 // Opens and closes around a block, also when it ends by an exception.
 class OpenRecordFile {

@@ -75,12 +75,6 @@ std::size_t number_token_end(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-char to_lower(char c) {
-  unsigned char b = byte(c);
-  if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 0x20);
-  return c;
-}
-
 char to_upper(char c) {
   unsigned char b = byte(c);
   if ((b >= 'a' && b <= 'z') || b >= 0xE0) return static_cast<char>(b - 0x20);

@@ -29,8 +29,12 @@
 namespace lumden::text {
 
 // The case mapping of one character (up_low and low_up of the string
-// helpers) and of a text.
-char to_lower(char c);
+// helpers) and of a text. Inline: searches fold every byte they compare.
+inline char to_lower(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 0x20);
+  return c;
+}
 char to_upper(char c);
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
