@@ -84,6 +84,7 @@ bool start_up() {
     std::string dir = current_dir();
     app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));
     app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
+    set_errmsg_dir(dir);
     begin_dic();
     import::load_conv_dic();
     kb::open_kb(DbSelector::kb, dir + "inf.kbo", Place::in_file);

@@ -496,6 +496,7 @@ std::string run(const Fixture& f) {
         } else if (step.kind == "show") {
           ui.timeline.push_back({"file", step.arg, show_file(dir, step.arg), ""});
         } else if (step.kind == "write") {
+          fs::create_directories((dir / step.arg).parent_path());
           std::ofstream(dir / step.arg, std::ios::binary) << step.text;
         } else if (step.kind == "dialog") {
           std::istringstream words(step.arg);
