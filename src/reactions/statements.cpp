@@ -30,11 +30,19 @@ const Term& plain_type() {
   return type;
 }
 
-// Appends c(Head, a("true")) with its index keys; false when the sentence
-// has no generic form.
+// Whether the chain holds the statement already.
+bool stored_in(const std::string& chain, const Term& head) {
+  return kb::clause(chain, [&](const Term& h, const Term& body, Ref) { return h == head && body == true_body(); });
+}
+
+// Appends c(Head, a("true")) with its index keys, unless the chain holds that
+// very statement already: a statement said twice is known once, so answers
+// neither count nor list it twice. False when the sentence has no generic
+// form.
 bool store_statement(const std::string& chain, const Term& sent) {
   auto head = terms::to_generic::sent_list(sent);
   if (!head) return false;
+  if (stored_in(chain, *head)) return true;
   kb::insert_kb(1, chain, t::f(alt::c, {*head, true_body()}));
   // The proofs that follow see the new entry.
   inference::kb_changed();

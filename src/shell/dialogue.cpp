@@ -80,7 +80,7 @@ bool run3(const std::string& sentence) {
   std::optional<Term> tokens = steps().tokens(k, text);
   if (!tokens) return false;
   bee_beep();
-  std::optional<Term> sent = steps().parse(*tokens);
+  std::optional<Term> sent = steps().parse(*tokens, text);
   if (!sent) return false;
   show_object(*sent);
   return steps().react(k, text, *sent);
@@ -170,7 +170,9 @@ std::optional<Term> DialogueSteps::tokens(int offset, const std::string& text) {
   return tokl(offset, text);
 }
 
-std::optional<Term> DialogueSteps::parse(const Term& tokens) { return lumden::parse(tokens); }
+std::optional<Term> DialogueSteps::parse(const Term& tokens, const std::string& text) {
+  return parse_typed(tokens, text);
+}
 
 bool DialogueSteps::react(int offset, const std::string& text, const Term& sent) {
   // The reactions always take the sentence: at worst with " No reaction for
