@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
 #include "import/import.h"
 #include "kb/kb_commands.h"
@@ -119,6 +120,7 @@ bool shut_down() {
   step([] {
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   });
+  step(offer_dictionary_save);
   step(end_dic);
   step(kb::end_prog);
   return ok;
