@@ -73,12 +73,13 @@ void command_go() {
 }
 
 bool command_exit() {
-  // A proof that is running (a traced step waiting, a timer's handler rule)
-  // uses the knowledge base that the exit would close: it is asked to stop,
-  // and the exit can be given again once it has.
-  const bool proving = inference::proof_running();
-  if (proving) ds().add(fact::break_flag);
-  if (proving || ds().exists(fact::noexit_flag) || ds().exists(fact::wait_flag1)) {
+  // A run that is going on (a dialogue, a proof, a traced step waiting, a
+  // timer's handler rule) uses the knowledge base that the exit would
+  // close: it is asked to stop as Break does, and the exit can be given
+  // again once it has.
+  const bool busy = inference::proof_running() || ds().exists(fact::noexit_flag);
+  if (busy && !ds().exists(fact::break_flag)) ds().add(fact::break_flag);
+  if (busy || ds().exists(fact::wait_flag1)) {
     out("\nPlease wait...");
     return false;
   }

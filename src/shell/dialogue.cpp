@@ -89,6 +89,13 @@ bool run3(const std::string& sentence) {
 // Handles one sentence; false ends the run (a failed send to the peer).
 bool run2(const std::string& sentence) {
   if (chk_interr_flag()) ui().process_events();
+  // Break (or an Exit asked for meanwhile) ends the run before the next
+  // sentence, whatever the sentences do: a cycle whose body only writes
+  // never reaches a proof that would notice it.
+  if (flag(fact::break_flag)) {
+    proc_err(err::kBreak);
+    return false;
+  }
 
   std::string_view body = text::skip_blanks(sentence);
   if (!body.empty() && body.front() == '%') {

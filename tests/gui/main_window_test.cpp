@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -449,6 +450,46 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   EXPECT_TRUE(program_->desktop().open_editors().empty());
   EXPECT_TRUE(main().top_menu_enabled("File"));
   EXPECT_FALSE(main().maximised());
+}
+
+TEST_F(DesktopTest, BreakExitAndTheCloseBoxEndACycleThatOnlyWrites) {
+  screen_cfg().add(fact::interr_flag);
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  QPointer<CommandDialog> alive(dlg);
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  command->editor()->setPlainText(
+      "start block: \"cycle\"; \"@J\"; \"1\"; \"1\".\nwrite: tick @J.\nend block: \"cycle\"; \"@J\".");
+  struct Press {
+    const char* what;
+    std::function<void()> press;
+  };
+  const std::vector<Press> presses = {
+      {"Break", [&] { dlg->break_button()->click(); }},
+      {"Exit", [&] { dlg->exit_button()->click(); }},
+      {"the close box", [&] { main().close(); }},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.what);
+    boxes_.clear();
+    main().message_view()->clear();
+    // Pressed while the run goes on, as the run lets events through.
+    QTimer::singleShot(150, p.press);
+    command->set_caret(1);
+    dlg->go_button()->click();
+    settle();
+    EXPECT_TRUE(messages().contains("tick ")) << messages().toStdString();
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"Error:  Break."}));
+    // The run has stopped; Exit and the close box have not closed anything yet.
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+  }
+  // Idle again, the close box closes.
+  main().close();
+  settle();
+  EXPECT_FALSE(main().isVisible());
 }
 
 TEST_F(DesktopTest, AResizedWindowKeepsItsRememberedPlace) {
