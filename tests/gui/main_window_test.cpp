@@ -615,6 +615,30 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   EXPECT_FALSE(dialogue_state().exists(fact::dlg_continue_flag));
 }
 
+TEST_F(DesktopTest, NoButtonOfTheTraceDialogLiesOverAButtonOfTheCommandDialog) {
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  dialogue_state().add(fact::trace_flag);
+  QtDesktop& d = program_->desktop();
+  auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  std::vector<QRect> overlaps;
+  bool checked = false;
+  QTimer::singleShot(30, [&] {
+    ASSERT_NE(d.trace_dialog(), nullptr);
+    for (const QPushButton* t : d.trace_dialog()->findChildren<QPushButton*>())
+      for (const QPushButton* c : dlg->findChildren<QPushButton*>())
+        if (global(t).intersects(global(c))) overlaps.push_back(global(t).intersected(global(c)));
+    // Apart as whole dialogs too, and both inside the main window.
+    EXPECT_FALSE(d.trace_dialog()->frameGeometry().intersects(dlg->frameGeometry()));
+    EXPECT_TRUE(main().frameGeometry().contains(d.trace_dialog()->frameGeometry()));
+    checked = true;
+    d.trace_dialog()->continue_button()->click();
+  });
+  inference::trace_step("a step");
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(overlaps.empty()) << overlaps.size();
+}
+
 TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {
   const std::string help_file = current_dir() + "lumden.hlp";
   auto viewer_text = [&]() -> std::optional<std::string> {
