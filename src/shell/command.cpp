@@ -83,6 +83,10 @@ bool command_exit() {
     out("\nPlease wait...");
     return false;
   }
+  // The notebook's typed text that was not saved is not lost without a
+  // question, as the editors ask before theirs.
+  const WinHandle cw = command_window();
+  if (cw && desktop().editor_modified(cw) && !ui().yes_no("Command", "Discard the text you typed?")) return false;
   return true;
 }
 

@@ -588,6 +588,51 @@ TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
   EXPECT_EQ(boxes_.size(), 3u);
 }
 
+TEST_F(DesktopTest, TheNotebookAsksBeforeDiscardingTypedText) {
+  const std::string question = "Command: Discard the text you typed?";
+  struct Way {
+    const char* what;
+    std::function<void(CommandDialog*)> close;
+  };
+  const std::vector<Way> ways = {
+      {"Exit", [](CommandDialog* dlg) { dlg->exit_button()->click(); }},
+      {"Escape",
+       [](CommandDialog* dlg) {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(dlg, &escape);
+       }},
+      {"the close box", [this](CommandDialog*) { main().close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    CommandDialog* dlg = open_notebook();
+    ASSERT_NE(dlg, nullptr);
+    QPointer<CommandDialog> alive(dlg);
+    EditorWindow* command = editor_titled("Command");
+    ASSERT_NE(command, nullptr);
+    // The program's own text is no typing: it goes without a question.
+    command->set_text("john is a teacher.");
+    boxes_.clear();
+    answer_yes_ = false;
+    // Typed: No keeps the dialog, the notebook and its text.
+    command->editor()->insertPlainText("notes worth keeping ");
+    way.close(dlg);
+    settle();
+    EXPECT_EQ(boxes_, (std::vector<std::string>{question}));
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(command->text().toStdString(), "john is a teacher.notes worth keeping ");
+    // Yes lets the text go.
+    answer_yes_ = true;
+    way.close(dlg);
+    settle();
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_FALSE(alive);
+    if (!main().isVisible()) return;  // the close box has ended the program
+  }
+  ADD_FAILURE() << "the main window's close box did not close it";
+}
+
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   dialogue_state().add(fact::trace_flag);
   QtDesktop& d = program_->desktop();

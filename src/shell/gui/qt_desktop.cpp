@@ -173,6 +173,11 @@ void QtDesktop::clear_modified(WinHandle w) {
   if (EditorWindow* e = main_.editor(w)) e->editor()->document()->setModified(false);
 }
 
+bool QtDesktop::editor_modified(WinHandle w) {
+  EditorWindow* e = main_.editor(w);
+  return e && e->editor()->document()->isModified();
+}
+
 void QtDesktop::put_clipboard(const std::string& text) { QGuiApplication::clipboard()->setText(qs(text)); }
 
 std::optional<Rect> QtDesktop::outer_rect(WinHandle w) {
