@@ -1,5 +1,6 @@
 #include "reactions/statements.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -30,9 +31,29 @@ const Term& plain_type() {
   return type;
 }
 
-// Whether the chain holds the statement already.
-bool stored_in(const std::string& chain, const Term& head) {
-  return kb::clause(chain, [&](const Term& h, const Term& body, Ref) { return h == head && body == true_body(); });
+// The statements of one chain, read once and kept while no database
+// changes but by the stores below: asking whether a statement is known
+// costs a lookup, not a walk over the chain.
+struct KnownStatements {
+  std::string chain;
+  std::uint64_t changes = 0;
+  bool read = false;
+  std::set<Term> heads;
+};
+
+KnownStatements& known_statements(const std::string& chain) {
+  static KnownStatements known;
+  if (!known.read || known.chain != chain || known.changes != extdb::change_count()) {
+    known.heads.clear();
+    kb::clause(chain, [&](const Term& head, const Term& body, Ref) {
+      if (body == true_body()) known.heads.insert(head);
+      return kNext;
+    });
+    known.chain = chain;
+    known.read = true;
+    known.changes = extdb::change_count();
+  }
+  return known;
 }
 
 // Appends c(Head, a("true")) with its index keys, unless the chain holds that
@@ -42,8 +63,11 @@ bool stored_in(const std::string& chain, const Term& head) {
 bool store_statement(const std::string& chain, const Term& sent) {
   auto head = terms::to_generic::sent_list(sent);
   if (!head) return false;
-  if (stored_in(chain, *head)) return true;
+  KnownStatements& known = known_statements(chain);
+  if (known.heads.count(*head)) return true;
   kb::insert_kb(1, chain, t::f(alt::c, {*head, true_body()}));
+  known.heads.insert(*head);
+  known.changes = extdb::change_count();
   // The proofs that follow see the new entry.
   inference::kb_changed();
   return true;
