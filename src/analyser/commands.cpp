@@ -285,9 +285,10 @@ std::optional<Term> not_understood() {
 }
 
 // A statement that is nothing but the proper-name token `name`, its subject
-// ("Stop." as a statement about STOP). A name with a predicate ("Shop sells
-// bread.") states something, whatever its first word might be in small
-// letters.
+// ("Stop." as a statement about STOP). A name with a predicate states
+// something, whatever its first word might begin in small letters: "Shop
+// sells bread." is no imperative, "Will is a teacher." no question. (With
+// "?" such a statement is no reading at all.)
 bool statement_about(const Term& reading, const Term& name) {
   if (!reading.is(alt::s, 3) || !reading.arg(2).is(alt::s, 1) || !reading.arg(1).is(alt::n, 0)) return false;
   const Term element = t::f(alt::n, {nil(), name, nil()});

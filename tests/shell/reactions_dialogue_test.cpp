@@ -76,11 +76,12 @@ TEST_F(ReactionsDialogue, WhatTheUserDidNotStateIsNeitherStoredNorRun) {
     EXPECT_EQ(ui_.messages(), c.message);
   }
   EXPECT_FALSE(dialogue_state().exists(fact::conscience_flag));
-  // Only what was stated is known; names stay names.
+  // Only what was stated is known; names that begin statements stay names,
+  // whatever their first word is in small letters.
   ui_.clear_messages();
-  go("John is a teacher. Mary likes John. who is a teacher?");
-  EXPECT_EQ(ui_.messages(), "\nAccepted.\nAccepted.\nSet cursor in front of the sentence.");
-  EXPECT_EQ(read("answer.txt"), " JOHN is teacher.\n");
+  go("John is a teacher. Mary likes John. Will is a teacher. Shop sells bread. who is a teacher?");
+  EXPECT_EQ(ui_.messages(), "\nAccepted.\nAccepted.\nAccepted.\nAccepted.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(read("answer.txt"), " JOHN is teacher.\n WILL is teacher.\n");
   go("what is on the table?");
   EXPECT_EQ(read("answer.txt"), "\n");
 }
