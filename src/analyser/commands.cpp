@@ -289,7 +289,7 @@ std::optional<Term> not_understood() {
 // something, whatever its first word might begin in small letters: "Shop
 // sells bread." is no imperative, "Will is a teacher." no question. (With
 // "?" such a statement is no reading at all.)
-bool statement_about(const Term& reading, const Term& name) {
+bool statement_of_name_alone(const Term& reading, const Term& name) {
   if (!reading.is(alt::s, 3) || !reading.arg(2).is(alt::s, 1) || !reading.arg(1).is(alt::n, 0)) return false;
   const Term element = t::f(alt::n, {nil(), name, nil()});
   const Term subject = t::f(alt::s, {t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, nil()})})})});
@@ -334,7 +334,7 @@ std::optional<Terms> with_small_first_word(Tokens in) {
 // that: the sentence as they would type it again.
 std::optional<std::string> small_letter_sentence(Tokens in, const Parsed& got, std::string_view typed) {
   if (in.empty() || !in[0].is(alt::p, 1) || in[0].arg(0).elements().empty()) return std::nullopt;
-  if (got && !statement_about(got->first, in[0])) return std::nullopt;
+  if (got && !statement_of_name_alone(got->first, in[0])) return std::nullopt;
   auto tokens = with_small_first_word(in);
   if (!tokens) return std::nullopt;
   Parsed lower = read_whole(Tokens(*tokens));
