@@ -96,7 +96,8 @@ std::string to_upper(std::string_view s) {
 bool is_letter(char c) {
   unsigned char b = byte(c);
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
-  return b >= 129 && b <= 170 && b != 156 && b != 168;
+  // The cp1251 letters: the Cyrillic block 0xC0..0xFF and the pair 0xA8/0xB8.
+  return b >= 0xC0 || b == 0xA8 || b == 0xB8;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

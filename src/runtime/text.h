@@ -16,8 +16,10 @@
 //              digits too many for 32 bits read the same way;
 //   a word:    a letter, then letters, digits and underscores;
 //   or else the next byte on its own.
-// Letters are "A".."Z", "a".."z" and the bytes 129..170 except 156 and 168;
-// every other byte above 127 is a token of its own.
+// Letters are "A".."Z", "a".."z" and the cp1251 letters: the bytes 192..255
+// and the pair 168, 184 outside that block; every other byte above 127 (the
+// dashes, quotation marks and other signs of the code page) is a token of
+// its own.
 #pragma once
 
 #include <cstdint>

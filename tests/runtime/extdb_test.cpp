@@ -124,6 +124,34 @@ TEST_F(ExtDb, MemoryDatabasesAreNamedAndOutliveTheirSelector) {
   EXPECT_EQ(run_error_code([] { extdb::open(kKb, "mem one", Place::in_memory); }), err::kNoSuchMemDb);
 }
 
+TEST_F(ExtDb, TheChangeCountMovesWithEveryChangeAndNoRead) {
+  extdb::create(kKb, "counted", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  Ref kept = extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const std::vector<Step> steps = {
+      {"insert", [] { extdb::chain_insertz(kKb, "c", str_type(), t::s("b")); }, true},
+      {"read", [] { texts(kKb, "c"); }, false},
+      {"replace", [&] { extdb::term_replace(kKb, kept, str_type(), t::s("a2")); }, true},
+      {"key", [&] { extdb::key_insert(kKb, bt, "k", kept); }, true},
+      {"search", [&] { extdb::key_search(kKb, bt, "k"); }, false},
+      {"flush", [] { extdb::flush(kKb); }, false},
+      {"delete", [&] { extdb::term_delete(kKb, "c", kept); }, true},
+      {"a wrong term undone", [] { run_error_code([] { extdb::chain_insertz(kKb, "c", str_type(), t::i(1)); }); }, true},
+      {"close", [] { extdb::close(kKb); }, true},
+      {"open", [] { extdb::open(kKb, "counted", Place::in_memory); }, true},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = extdb::change_count();
+    step.act();
+    EXPECT_EQ(extdb::change_count() != before, step.changes) << step.what;
+  }
+}
+
 TEST_F(ExtDb, SelectorsMustBeOpenOrClosedAsTheOperationNeeds) {
   EXPECT_EQ(run_error_code([] { extdb::chain_insertz(kKb, "c", str_type(), t::s("x")); }), err::kDbNotOpen);
   EXPECT_EQ(run_error_code([] { extdb::chain_names(kKb); }), err::kDbNotOpen);
