@@ -44,6 +44,32 @@ void arrow(QPainter& p, ToolIcon icon) {
   p.drawPolygon(head);
 }
 
+// The letters are drawn as strokes, not from a font: text would load the
+// system's whole font database at start-up for two letters.
+
+// A bold question mark centred in the 20 x 20 picture.
+void question_mark(QPainter& p, const QColor& colour) {
+  QPainterPath hook;
+  hook.moveTo(7.2, 7.6);
+  hook.cubicTo(7.2, 4.3, 12.8, 4.3, 12.8, 7.4);
+  hook.cubicTo(12.8, 9.3, 10, 9.4, 10, 11.8);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(QPointF(10, 14.6), 1.3, 1.3);
+}
+
+// A bold white capital L centred in a picture 16 * k pixels wide.
+void letter_l(QPainter& p, double k) {
+  QPolygonF stroke;
+  stroke << QPointF(6 * k, 4 * k) << QPointF(6 * k, 11.5 * k) << QPointF(10.5 * k, 11.5 * k);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, 1.9 * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.drawPolyline(stroke);
+}
+
 }  // namespace
 
 QIcon tool_icon(ToolIcon which) {
@@ -102,12 +128,7 @@ QIcon tool_icon(ToolIcon which) {
     case ToolIcon::help: {
       p.setBrush(QColor(255, 255, 160));
       p.drawEllipse(QRectF(2.5, 2.5, 15, 15));
-      QFont f = p.font();
-      f.setBold(true);
-      f.setPixelSize(13);
-      p.setFont(f);
-      p.setPen(QColor(0, 0, 160));
-      p.drawText(QRectF(2.5, 2.5, 15, 15), Qt::AlignCenter, "?");
+      question_mark(p, QColor(0, 0, 160));
       break;
     }
   }
@@ -126,12 +147,7 @@ QIcon program_icon() {
     p.setPen(QPen(QColor(0, 0, 96), k));
     p.setBrush(QColor(64, 96, 192));
     p.drawRoundedRect(QRectF(1 * k, 1 * k, 14 * k, 14 * k), 3 * k, 3 * k);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(static_cast<int>(11 * k));
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, "L");
+    letter_l(p, k);
     p.end();
     icon.addPixmap(pm);
   }
