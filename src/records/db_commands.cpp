@@ -48,6 +48,7 @@ std::optional<std::string> choose_database(bool fresh, Report report) {
       close_db();
     } else {
       OpenRecordFile file;
+      file.close();
     }
   } catch (...) {
     app_state().clear("db_name");
@@ -93,6 +94,7 @@ void generate_dictionaries() {
   OpenRecordFile file;
   WaitCursor wait;
   gen_dics();
+  file.close();
 }
 
 }  // namespace lumden::records

@@ -1,6 +1,7 @@
 #include "records/record_file.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "records/busy.h"
@@ -71,29 +72,55 @@ bool looks_like_record_file() {
   return true;
 }
 
+enum class Changes { keep, drop };
+
+// Every step is taken whatever fails before it; a failed commit is thrown
+// after the scratch file is gone.
+void close_file(Changes changes) {
+  unregister_all(kBib);
+  std::exception_ptr failed;
+  if (changes == Changes::keep && extdb::is_open(kBib)) {
+    try {
+      extdb::close(kBib);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
+  extdb::discard(kBib);
+  extdb::discard(DbSelector::tempdba);  // scratch: nothing in it is kept
+  try {
+    extdb::delete_db(add_tmp_path(kTempFile), Place::in_file);
+  } catch (const RunError&) {
+    // Still open under another selector: it goes with the next close.
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
 void open_file(const std::string& name) {
   if (file_exists(name)) {
     extdb::open(kBib, name, Place::in_file);
     if (!looks_like_record_file()) {
-      extdb::close(kBib);
+      extdb::discard(kBib);
       throw RunError(kNotRecordDb, name);
     }
     register_all(kBib);
   } else {
     extdb::create(kBib, name, Place::in_file);
-    create_registered(kTypeTree, kValueKeyLen);
-    create_registered(kSelection, kMarkKeyLen);
-    create_registered(kSorting, kMarkKeyLen);
-    create_registered(kObjects, kObjectsKeyLen);
+    try {
+      create_registered(kTypeTree, kValueKeyLen);
+      create_registered(kSelection, kMarkKeyLen);
+      create_registered(kSorting, kMarkKeyLen);
+      create_registered(kObjects, kObjectsKeyLen);
+      // Whole on disk before anything goes into it: a new file that cannot
+      // be stored is not left behind half made.
+      extdb::flush(kBib);
+    } catch (...) {
+      close_file(Changes::drop);
+      extdb::delete_db(name, Place::in_file);
+      throw;
+    }
   }
   extdb::create(DbSelector::tempdba, add_tmp_path(kTempFile), Place::in_file);
-}
-
-void close_file() {
-  unregister_all(kBib);
-  if (extdb::is_open(kBib)) extdb::close(kBib);
-  if (extdb::is_open(DbSelector::tempdba)) extdb::close(DbSelector::tempdba);
-  extdb::delete_db(add_tmp_path(kTempFile), Place::in_file);
 }
 
 // Closes a tree, deletes it from the file and creates it anew, registered.
@@ -133,7 +160,7 @@ void open_db() {
   try {
     open_file(name);
   } catch (...) {
-    close_file();
+    close_file(Changes::drop);
     throw;
   }
   open_name() = name;
@@ -149,7 +176,13 @@ void new_db() {
 void close_db() {
   if (open_depth() == 0) return;
   if (--open_depth() > 0) return;
-  close_file();
+  close_file(Changes::keep);
+}
+
+void discard_db() noexcept {
+  if (open_depth() == 0) return;
+  if (--open_depth() > 0) return;
+  close_file(Changes::drop);
 }
 
 bool db_is_open() { return open_depth() > 0; }
@@ -244,11 +277,13 @@ void set_selection() {
     extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), *ref);
     progress.step();
   }
+  file.close();
 }
 
 void clear_selection() {
   OpenRecordFile file;
   clear_sel();
+  file.close();
 }
 
 void gen_dics() {

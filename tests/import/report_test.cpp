@@ -75,6 +75,7 @@ class ReportTest : public RecordTest {
                                 "");
     ASSERT_TRUE(records::mark_record(article));
     ASSERT_TRUE(records::mark_record(book));
+    f.close();
   }
 
   // Generate report of the kind into out.txt.
@@ -182,6 +183,7 @@ TEST_F(ReportTest, AMarkedRecordThatIsGoneIsLeftOutAndNoted) {
     ASSERT_TRUE(records::mark_record(gone));
     // The record goes without its marks (a file written elsewhere).
     extdb::term_delete(DbSelector::bib, records::kGeneral, gone);
+    f.close();
   }
   ASSERT_TRUE(report(5));
   EXPECT_EQ(file(), golden("references.txt"));
@@ -208,6 +210,7 @@ TEST_F(ReportTest, WithoutMarksOrWithoutASortingTreeTheFileIsEmptyForEveryKind) 
   {
     records::OpenRecordFile f;
     add_with_text("Book", {{"title", "Dune"}}, "");
+    f.close();
   }
   for (int kind = 1; kind <= 5; ++kind) {
     ASSERT_TRUE(write_file(dir_ + "out.txt", "old"));
@@ -259,6 +262,7 @@ TEST_F(ReportTest, ALongReportShowsProgressAndAnImportOrReportChosenMeanwhileOnl
     records::OpenRecordFile f;
     for (int n = 0; n < 1000; ++n) add_with_text("Book", {{"title", "T" + std::to_string(n)}}, "");
     records::set_selection();
+    f.close();
   }
   EventsDuringReportUi ui;
   ui.answer(dir_ + "out.txt");
