@@ -40,13 +40,19 @@ unsigned g_since_events = 0;
 
 }  // namespace
 
+void count_steps(long n) {
+  g_since_events += static_cast<unsigned>(n);
+  if (g_since_events >= kStepsBetweenEvents) let_events_in();
+  g_steps += n;
+  if (g_steps > kMaxPhraseSteps) throw RunError(err::kPhraseTooLong);
+}
+
 Depth::Depth() {
   if (g_depth == 0) {
     g_steps = 0;
     g_stack_top = frame();
   }
-  if (++g_since_events == kStepsBetweenEvents) let_events_in();
-  if (++g_steps > kMaxPhraseSteps) throw RunError(err::kPhraseTooLong);
+  count_steps(1);
   if (g_depth >= kMaxPhraseDepth || g_stack_top - frame() > kMaxStackBytes) throw RunError(err::kPhraseTooDeep);
   ++g_depth;
 }

@@ -123,6 +123,16 @@ TEST_F(Limits, AParseLetsEventsInEverySoManyStepsAndStopsOnBreak) {
   EXPECT_EQ(outcome(noun_list(10)), "rest:");
 }
 
+// Found by fuzzing: a run of ";" between names, whose clause lists the
+// relaxed search builds in every combination. Every list built counts
+// with the parse's steps, so the reading ends at the step bound at once
+// instead of building lists for minutes.
+TEST_F(Limits, ARunOfSemicolonsEndsWithinTheStepBound) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += "; ; ; ; ; ; John ; ; John ; ; ; ; ; ; John ; ; ; ; ; ";
+  EXPECT_EQ(parse(t::l(toks(text))), std::nullopt);
+}
+
 TEST_F(Limits, ACallerThatRefusesEveryReadingGetsAnEnd) {
   // Every reading is asked for and refused: the search ends, by running out
   // or at a bound, and the next parse starts afresh.
