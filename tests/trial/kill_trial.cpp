@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,6 +183,12 @@ std::set<std::string> keys_of_tree(const char* name) {
 long check_records(const std::string& dir) {
   if (!fs::exists(dir + "books.dba")) return 0;
   extdb::open(DbSelector::bib, dir + "books.dba", Place::in_file);
+  // A record file the work created is whole from the start: it opens again
+  // as a record file.
+  const std::vector<std::string> trees = extdb::bt_names(DbSelector::bib);
+  for (const char* tree : {"type", "selection", "sorting", "objects"})
+    if (std::find(trees.begin(), trees.end(), tree) == trees.end())
+      fail(std::string("the record file has no tree \"") + tree + "\"");
   std::set<std::string> types, titles;
   long n = 0;
   extdb::chain_terms(DbSelector::bib, records::kGeneral, records::rec_type(), [&](const Term& rec, Ref) {
@@ -253,7 +260,12 @@ void trial(const Work& w, int kills, std::mt19937& random, const std::string& se
     ::waitpid(pid, &status, 0);
     if (!WIFSIGNALED(status)) fail(std::string(w.kind) + ": the worker ended before it was killed");
     const int told = told_lines(dir);
-    const long stored = w.check(dir);
+    long stored = 0;
+    try {
+      stored = w.check(dir);
+    } catch (const RunError& e) {
+      fail(std::string(w.kind) + ": kill " + std::to_string(k + 1) + ": the files do not open again: " + e.what());
+    }
     const long promised = base + (told - told_before) * w.per_telling;
     if (stored < promised)
       fail(std::string(w.kind) + ": kill " + std::to_string(k + 1) + ": " + std::to_string(stored) +
