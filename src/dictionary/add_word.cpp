@@ -78,7 +78,9 @@ void add_part(const std::string& word, const Term& typed) {
 }  // namespace
 
 bool add_w(const std::string& word) {
-  if (updat(dlg_add_word_Create(), word)) return true;
+  // A word of the peer's sentence is not offered to this side's user: the
+  // sentence stops with the tokenizer's one line about the word.
+  if (!peer_run() && updat(dlg_add_word_Create(), word)) return true;
   set_edit_flag();
   return false;
 }

@@ -76,8 +76,6 @@ std::optional<Live> open_inet(Live args) {
   auto host = str_arg((*items)[1]);
   auto port = int_arg((*items)[2]);
   if (!mode || !host || !port) return std::nullopt;
-  // A sentence of the peer's may not open sockets on this side.
-  if (refuse_for_peer()) return std::nullopt;
   if (!open(*mode, *host, *port)) return std::nullopt;
   return empty_string();
 }
@@ -92,8 +90,6 @@ std::optional<Live> close_inet(Live args) {
 std::optional<Live> inet_protocol(Live args) {
   auto p = strings(args, 1);
   if (!p) return std::nullopt;
-  // Setting this side's protocol is the local user's, not the peer's.
-  if (refuse_for_peer()) return std::nullopt;
   if (!write(format("#inet_protocol(\"%s\")", {(*p)[0]}))) return std::nullopt;
   dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s((*p)[0])}));
   return empty_string();

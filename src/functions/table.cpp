@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "terms/shared_state.h"
+
 namespace lumden::functions {
 namespace {
 
@@ -45,6 +47,9 @@ void forget_func(const std::string& name) {
 std::optional<Live> call_func(const std::string& name, Live args) {
   auto it = table().det.find(name);
   if (it == table().det.end()) return std::nullopt;
+  // Whatever rule the call comes from, a run of the peer's sentence may not
+  // reach this side's files, sockets or timers.
+  if (refused_to_peer(name) && refuse_for_peer()) return std::nullopt;
   const Clauses<Clause> clauses = it->second;
   for (const Clause& c : *clauses) {
     inference::Mark m = inference::mark();

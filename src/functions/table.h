@@ -12,6 +12,8 @@
 //   register_func("sqrt", [](Live args) -> std::optional<Live> { ... });
 //
 // Names are compared exactly, letter case included: "Exp" is no function.
+// A name of refused_to_peer (terms/shared_state.h) is refused here, before
+// any of its clauses, while a sentence of the peer's runs restricted.
 // The engine sends a function goal here as follows (inference/prove.cpp):
 // a name for which nondet_fun holds ("repeat") goes to call_nondet and may
 // succeed again on backtracking; a name for which userdef_fun holds

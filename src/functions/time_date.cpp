@@ -9,6 +9,7 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
+#include "terms/shared_state.h"
 
 namespace lumden::functions {
 
@@ -26,6 +27,9 @@ bool reading(const std::vector<Live>& a) {
 }
 
 void set_clock(const ClockTime& t, const char* title, const std::string& question, int refused) {
+  // The peer's sentence may read this side's clock, never set it, nor ask
+  // this side's user to.
+  if (refuse_for_peer()) throw RunError(refused);
   if (!ui().yes_no(title, question)) throw RunError(refused);
   if (!clock_port().set(t)) throw RunError(refused);
 }

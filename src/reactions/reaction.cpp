@@ -74,6 +74,7 @@ bool rule_case(const Term& sent) {
   if (!head) return false;
   auto body = terms::to_generic::body_list(sent.arg(1));
   if (!body) return false;
+  if (refuse_to_store_for_peer(*body)) return true;  // taken, not stored
   kb::insert_kb(1, kb::get_work_chain("misc"), t::f(alt::c, {*head, *body}));
   inference::kb_changed();
   extdb::flush(DbSelector::kb);

@@ -78,6 +78,7 @@ bool chk_chapt(const Term& sent) {
   if (is_chapter_command(sent, "start block") || is_chapter_command(sent, "end block")) return false;
   auto chain = cur_chain();
   if (!chain) return true;
+  if (refuse_to_store_for_peer(sent)) return true;  // taken, not stored
   if (sent.is(alt::s, 3) && (sent.arg(2).is(alt::o, 0) || sent.arg(2).is(alt::q, 1))) {
     put_key(*chain, kb::insert_kb1(1, *chain, sent));
     return true;

@@ -62,6 +62,7 @@ bool chk_compile(const Term& sent) {
   // cannot store.
   auto chain = cur_chain();
   if (!chain) return true;
+  if (refuse_to_store_for_peer(sent)) return true;  // taken, not stored
   if (stored_as_sentence) {
     kb::insert_kb1(1, *chain, sent);
     return true;

@@ -11,11 +11,19 @@ namespace lumden {
 void proc_err(int code) { stop_run_with_error(get_errmsg(code)); }
 
 void stop_run_with_error(const std::string& text) {
+  // What the peer's sentence ran into is no box for this side's user.
+  if (peer_run()) {
+    dialogue_state().add(fact::edit_flag);
+    report_peer_run_error(text);
+    return;
+  }
   ui().beep();
   dialogue_state().add(fact::edit_flag);
   ui().error("Error", text);
   io().close(Stream::ansfil);
 }
+
+void report_peer_run_error(const std::string& text) { out("\nThe peer's sentence stopped: " + text); }
 
 void bee_beep() {
   if (dialogue_state().exists(fact::beep_flag)) ui().beep();

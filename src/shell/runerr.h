@@ -16,10 +16,13 @@ inline constexpr int kScriptRead = 1102;    // the simplified-start script canno
 }  // namespace err
 
 // Beeps, adds edit_flag, shows the code's text in an error box and closes
-// the answer file.
+// the answer file. In a run of the peer's sentence (peer_run) no box: the
+// run stops with the line of report_peer_run_error.
 void proc_err(int code);
 // The same with the text given: the run stops with this text in the box.
 void stop_run_with_error(const std::string& text);
+// "\nThe peer's sentence stopped: " and the text, in the message window.
+void report_peer_run_error(const std::string& text);
 // Beeps when the sound switch (beep_flag) is on.
 void bee_beep();
 // With the object switch (object_flag) on, shows the sentence term's text in

@@ -8,6 +8,9 @@
 //   simpl_start(script)           Settings>Simplified start (10134), with its script
 //   indexing_flag                 Settings>Indexing (10135)
 //   interr_flag                   Settings>Interrupts (10141)
+//   remote_ctl_flag               Settings>Allow remote control (10145)
+//   talk_idle_timeout(seconds)    the talk drops a peer silent this long
+//                                 (no menu item; 0: never; absent: 300)
 //
 // Roles: "screen", "task", "toolbar", "help" (the main window and its bars,
 // live only while the program runs), "editor", "object", "graphics",

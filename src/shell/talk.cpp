@@ -1,7 +1,9 @@
 #include "shell/talk.h"
 
+#include <chrono>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -11,6 +13,8 @@
 #include "inference/answer_output.h"
 #include "inference/prove.h"
 #include "runtime/desktop.h"
+#include "runtime/error_messages.h"
+#include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
 #include "runtime/output.h"
@@ -19,6 +23,7 @@
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
 #include "shell/menu.h"
+#include "shell/runerr.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -26,13 +31,23 @@ namespace {
 
 enum class Mode { closed, client, server };
 
+using Clock = std::chrono::steady_clock;
+
+// What may wait for its treatment at most, in bytes: beyond it a message is
+// shown but not treated, so that a peer sending faster than this side can
+// treat cannot make the queue take the memory.
+constexpr std::size_t kMaxWaitingBytes = std::size_t{16} << 20;
+
 // What the talk keeps besides its sock facts; a fresh program has none.
 struct Talk {
   Mode mode = Mode::closed;
-  std::set<int> live;                          // connections not closed yet
+  std::set<int> live;                             // connections not closed yet
+  std::map<int, Clock::time_point> heard;         // when each live one was last heard from
   std::deque<std::pair<int, std::string>> queue;  // messages waiting for a run to end
-  int peer_runs = 0;                           // runs of the peer's messages going on
+  std::size_t waiting_bytes = 0;                  // the bytes of the queue's messages
+  int peer_runs = 0;                              // runs of the peer's messages going on
   bool draining = false;
+  UiPort::TimerId watch = 0;  // the idle watch and the queue's safety net, while needed
 };
 
 Talk& talk() {
@@ -156,20 +171,93 @@ void proc_inet_str1(const std::string& s) {
   functions::ehandler_event("str", t::f(alt::s, {t::s(s)}));
 }
 
-// A message run as the dialogue's input; what arrives meanwhile waits.
+// A message run as the dialogue's input; what arrives meanwhile waits. A
+// run error ends that message's run with one line here: no box on this
+// side for what the peer sent, and the messages behind it are treated.
 void run_for_peer(const std::string& s) {
   struct Running {
     Running() { ++talk().peer_runs; }
     ~Running() { --talk().peer_runs; }
   } running;
-  inet_dialogue(s);
+  try {
+    inet_dialogue(s);
+  } catch (const RunError& e) {
+    report_peer_run_error(error_text(e));
+  }
+}
+
+// "1 waiting message", "2 waiting messages".
+std::string waiting(std::size_t n) {
+  return format("%d waiting %s", {static_cast<int>(n), n == 1 ? "message" : "messages"});
+}
+
+// The messages of the connection that still wait are not treated: one line
+// says how many, and why.
+void cut_backlog(int conn, const char* why) {
+  Talk& tk = talk();
+  std::size_t cut = 0;
+  for (auto it = tk.queue.begin(); it != tk.queue.end();) {
+    if (it->first != conn) {
+      ++it;
+      continue;
+    }
+    tk.waiting_bytes -= it->second.size();
+    it = tk.queue.erase(it);
+    ++cut;
+  }
+  if (cut > 0) out(format("\n%s%s not treated: %s.", {prefix(), waiting(cut), why}));
+}
+
+// The seconds of silence after which the peer is dropped; 0: never.
+int idle_timeout() {
+  auto f = screen_cfg().first(fact::talk_idle_timeout);
+  if (!f) return kDefaultTalkIdleTimeout;
+  return std::max(0, f->arg(0).as_int());
+}
+
+void watch_tick();
+
+// The watch runs while there is a peer to watch or a message waits.
+void update_watch() {
+  Talk& tk = talk();
+  const bool needed = !tk.live.empty() || !tk.queue.empty();
+  if (needed && tk.watch == 0) tk.watch = ui().start_timer(1000, watch_tick);
+  if (!needed && tk.watch != 0) {
+    ui().stop_timer(tk.watch);
+    tk.watch = 0;
+  }
+}
+
+void watch_tick() {
+  talk_check_idle(Clock::now());
+  // A message that came during a proof of this side's (a timer's rule)
+  // waits for the next event otherwise.
+  talk_drain_queue();
+  update_watch();
+}
+
+void heard(int conn) {
+  talk().heard[conn] = Clock::now();
+  update_watch();
+}
+
+void gone(int conn) {
+  talk().live.erase(conn);
+  talk().heard.erase(conn);
 }
 
 // The time-stamped line is written at once; the treatment waits while a run
 // goes on, behind what came before.
 void received(const SocketEvent& e) {
+  heard(e.conn);
   out("\n" + time_stamp() + e.data);
-  talk().queue.emplace_back(e.conn, e.data);
+  Talk& tk = talk();
+  if (tk.waiting_bytes + e.data.size() > kMaxWaitingBytes) {
+    out(format("\n%sthis message is not treated: too much of the peer's waits already.", {prefix()}));
+    return;
+  }
+  tk.waiting_bytes += e.data.size();
+  tk.queue.emplace_back(e.conn, e.data);
   talk_drain_queue();
 }
 
@@ -188,6 +276,12 @@ void accepted(const SocketEvent& e) {
   talk().live.insert(e.conn);
   socks().asserta(t::f(sock, {t::s(""), t::i(e.conn)}));
   out("\nServer: " + event_text(e));
+  // What a peer that left still has waiting would hold the new one up, and
+  // its answers would reach the new one.
+  std::set<int> former;
+  for (const auto& m : talk().queue) former.insert(m.first);
+  for (int conn : former) cut_backlog(conn, "their peer has left and another has come");
+  heard(e.conn);
 }
 
 }  // namespace
@@ -211,12 +305,35 @@ void talk_event(const SocketEvent& e) {
       break;
     case K::closed:
     case K::error:
-      talk().live.erase(e.conn);
+      // What the peer sent before it left is treated still: nothing it
+      // said is lost by its leaving.
+      gone(e.conn);
       break;
     case K::connected:
+      heard(e.conn);
       break;
   }
   out("\n" + prefix() + event_text(e));
+}
+
+void talk_check_idle(std::chrono::steady_clock::time_point now) {
+  const int seconds = idle_timeout();
+  if (seconds == 0) return;
+  Talk& tk = talk();
+  const std::set<int> live = tk.live;
+  for (int conn : live) {
+    // A peer whose messages wait, or one a run answers, waits for this side.
+    if (tk.peer_runs > 0) return;
+    bool waits = false;
+    for (const auto& m : tk.queue) waits = waits || m.first == conn;
+    if (waits) continue;
+    auto it = tk.heard.find(conn);
+    if (it != tk.heard.end() && now - it->second < std::chrono::seconds(seconds)) continue;
+    if (SocketLayer* layer = layer_slot()) layer->close(conn);
+    gone(conn);
+    out(format("\n%sdropped the peer of connection %d: nothing heard from it for %d s.", {prefix(), conn, seconds}));
+  }
+  update_watch();
 }
 
 bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
@@ -229,6 +346,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
     socks().clear(sock);
     talk().mode = Mode::closed;
     talk().queue.clear();
+    talk().waiting_bytes = 0;
   }
   if (talk().mode != Mode::closed) {
     out("\nThe talk is open already: File\\Disconnect closes it.");
@@ -242,6 +360,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
     talk().live.insert(conn);
     socks().asserta(t::f(sock, {t::s(""), t::i(conn)}));
     out("\nConnecting...");
+    heard(conn);
     return true;
   }
   int r = layer->listen(host, port);
@@ -258,9 +377,16 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
 void inetmsg_close() {
   if (SocketLayer* layer = layer_slot()) layer->close_all();
   socks().clear(sock);
-  talk().mode = Mode::closed;
-  talk().live.clear();
-  talk().queue.clear();
+  Talk& tk = talk();
+  if (!tk.queue.empty()) {
+    out(format("\n%s%s not treated: the talk is closed.", {prefix(), waiting(tk.queue.size())}));
+  }
+  tk.mode = Mode::closed;
+  tk.live.clear();
+  tk.heard.clear();
+  tk.queue.clear();
+  tk.waiting_bytes = 0;
+  update_watch();
   out("\nClosed.");
 }
 
@@ -306,6 +432,7 @@ void talk_drain_queue() {
   while (!tk.queue.empty() && !busy()) {
     auto [conn, data] = std::move(tk.queue.front());
     tk.queue.pop_front();
+    tk.waiting_bytes -= data.size();
     if (!proc_inet_str(data)) {
       SocketEvent e;
       e.conn = conn;

@@ -28,11 +28,23 @@
 //   Yes to the question they raise; each is logged, obeyed or refused.
 // - Sentences run for the peer are restricted (peer_run_restricted(),
 //   terms/shared_state.h) unless remote control is allowed.
-// - What the peer sends while a run is going on (a local run, or a run of
-//   an earlier message) waits in a queue and is treated, in order, when that
-//   run has ended: never inside it.
+// - What the peer sends while a run is going on (a local run, a run of an
+//   earlier message, or the question about its control message) waits in a
+//   queue and is treated, each message on its own and in order, when that
+//   run has ended: never inside it. A peer that leaves loses nothing it
+//   sent: its waiting messages are treated still. They are cut off, with a
+//   line saying how many, when another peer comes, when this side drops the
+//   peer, and by Disconnect; and at most 16 MB wait at a time.
+// - A peer heard nothing from for the idle timeout (talk_idle_timeout in
+//   "screen.cfg", kDefaultTalkIdleTimeout when absent, 0 for never) is
+//   dropped with a line saying so, unless its messages wait or a run answers
+//   it: the one slot is not held by a peer that went silent.
+// - A run of the peer's message that ends in a run error writes one line
+//   here; no box is shown on this side for it, as for its unknown words
+//   (add_w asks nothing in a peer run).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -110,6 +122,11 @@ bool chk_chat();
 
 // A connection is open (client), or the server listens.
 bool talk_open();
+// The idle timeout when "screen.cfg" sets none, in seconds.
+inline constexpr int kDefaultTalkIdleTimeout = 300;
+// Drops every peer not heard from for the idle timeout by `now`; the talk's
+// watch calls it every second with the present time.
+void talk_check_idle(std::chrono::steady_clock::time_point now);
 // Messages waiting for the present run to end.
 std::size_t talk_queue_size();
 // The present run has ended: treats the queued messages, oldest first, as

@@ -1,5 +1,7 @@
 #include "terms/shared_state.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "runtime/bt_registry.h"
@@ -123,14 +125,48 @@ void reset_all_state() {
 
 bool remote_control_allowed() { return screen_cfg().exists(fact::remote_ctl_flag); }
 
-bool peer_run_restricted() {
-  return dialogue_state().exists(t::f(fact::stream_type, {t::s("inet")})) && !remote_control_allowed();
-}
+bool peer_run() { return dialogue_state().exists(t::f(fact::stream_type, {t::s("inet")})); }
+
+bool peer_run_restricted() { return peer_run() && !remote_control_allowed(); }
 
 bool refuse_for_peer() {
   if (!peer_run_restricted()) return false;
   out("\nNot for the peer: Settings\\Allow remote control is off.");
   return true;
+}
+
+bool refused_to_peer(std::string_view function) {
+  // The files, sockets and timers of this side, and the boxes that would
+  // open on this side's screen for the peer: note, ask, the step trace.
+  static constexpr std::string_view names[] = {"open_file",     "close_file", "write_file", "open_inet",
+                                               "close_inet",    "inet_protocol", "timer_on", "timer_off",
+                                               "note",          "ask",        "trace"};
+  return std::find(std::begin(names), std::end(names), function) != std::end(names);
+}
+
+namespace {
+
+// The functions a peer's stored entry may not call: those refused to the
+// peer outright, and those that refuse it only in some of their uses.
+bool not_for_peer_rules(std::string_view function) {
+  static constexpr std::string_view partly[] = {"open_db", "close_db",    "mark", "unmark", "show",
+                                                "change_type", "time", "date", "goto"};
+  return refused_to_peer(function) || std::find(std::begin(partly), std::end(partly), function) != std::end(partly);
+}
+
+// A function call fun(Name, Args) anywhere in the term, typed or generic.
+bool calls_not_for_peer(const Term& t) {
+  if (t.is_list()) return std::any_of(t.elements().begin(), t.elements().end(), calls_not_for_peer);
+  if (!t.is_compound()) return false;
+  if (t.is("fun", 2) && t.arg(0).is_str() && not_for_peer_rules(t.arg(0).as_str())) return true;
+  return std::any_of(t.args().begin(), t.args().end(), calls_not_for_peer);
+}
+
+}  // namespace
+
+bool refuse_to_store_for_peer(const Term& entry) {
+  if (!peer_run_restricted() || !calls_not_for_peer(entry)) return false;
+  return refuse_for_peer();
 }
 
 }  // namespace lumden

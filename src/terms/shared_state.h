@@ -18,6 +18,8 @@
 // Window arguments are desktop window handles (runtime/desktop.h).
 #pragma once
 
+#include <string_view>
+
 #include "runtime/char_conv.h"
 #include "runtime/factdb.h"
 #include "terms/shared_types.h"
@@ -145,7 +147,8 @@ FactDb& screen_cfg();
   FACT(simpl_start, "string")            \
   FACT(indexing_flag, "")                \
   FACT(interr_flag, "")                  \
-  FACT(remote_ctl_flag, "")
+  FACT(remote_ctl_flag, "")              \
+  FACT(talk_idle_timeout, "integer")
 
 // semantics, owned by the shell: the word semantics, saved in "sem.kbo".
 FactDb& semantics();
@@ -299,8 +302,11 @@ void on_reset_state(void (*reset)());
 // the user turned it on): the connected peer may change this side's talk
 // settings and its sentences may reach files, records, the clock and sockets.
 bool remote_control_allowed();
-// A sentence that the peer sent is being run (a stream_type("inet") fact)
-// and remote control is not allowed: every built-in function or command that
+// A sentence that the peer sent is being run (a stream_type("inet") fact).
+// Such a run never asks this side's user anything about the peer's words.
+bool peer_run();
+// A sentence that the peer sent is being run and remote control is not
+// allowed: every built-in function or command that
 // does file I/O, opens a named record file, changes records, sets the clock
 // or opens sockets refuses to act (it fails, after a message) while this holds.
 bool peer_run_restricted();
@@ -308,5 +314,19 @@ bool peer_run_restricted();
 // "\nNot for the peer: Settings\\Allow remote control is off." and gives true
 // (the caller then fails); otherwise gives false and writes nothing.
 bool refuse_for_peer();
+
+// The built-in functions a restricted peer run may not call at all (files,
+// sockets, timers, and the note, ask and trace boxes): the function table
+// refuses them itself, before any clause runs. The record, clock and goto functions refuse in their
+// clauses, where they tell a harmless use (the record file in use, reading
+// the clock) from one that is not.
+bool refused_to_peer(std::string_view function);
+// A restricted peer run may not store this (a rule, a chapter's or a
+// compiled chain's sentence): it calls, anywhere inside, a function of
+// refused_to_peer, a record, clock or goto function. What the peer
+// stores runs later from the local user's sentences, where the restriction
+// of the peer's run no longer holds; so it is checked as it is stored.
+// When it holds, writes the refusal of refuse_for_peer and gives true.
+bool refuse_to_store_for_peer(const Term& entry);
 
 }  // namespace lumden

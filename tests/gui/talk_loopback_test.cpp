@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <memory>
 #include <regex>
+#include <utility>
 
 #include "inference/answer_output.h"
 #include "shell/dialogue.h"
 #include "shell/gui/talk_sockets_qt.h"
 #include "shell/shell_fixture.h"
 #include "shell/talk.h"
+#include "support/scripted_ui.h"
 #include "talk_support.h"
 #include "terms/shared_state.h"
 
@@ -147,6 +149,62 @@ TEST_F(TalkLoopback, SplitAndMergedMessagesNeitherBreakNorLoseTheConnection) {
   ASSERT_TRUE(shown("\nstill here"));
   EXPECT_TRUE(inetmsg_write("bye"));
   ASSERT_TRUE(wait_for([&] { return peer.got == "bye"; }));
+}
+
+// A user whose "Remote control" question stays open while the event loop
+// turns, as a modal box's does: `meanwhile` runs inside the question.
+struct SlowToAnswer : lumden::testing::ScriptedUi {
+  std::function<void()> meanwhile;
+  bool yes_no(const std::string& title, const std::string& text) override {
+    if (auto run = std::exchange(meanwhile, {})) run();
+    return ScriptedUi::yes_no(title, text);
+  }
+};
+
+TEST_F(TalkLoopback, WhatComesDuringTheQuestionIsTreatedMessageByMessageAndTheCloseLosesNothing) {
+  Peer peer;
+  serve(peer);
+  {
+    SlowToAnswer user;
+    user.answer("yes");
+    auto seen = [&](const std::string& text) {
+      return wait_for([&] { return unstamped(user.messages()).find(text) != std::string::npos; }, 5000);
+    };
+    // Each message, sent while the question is open, shows at once on a line
+    // of its own; the peer then leaves.
+    user.meanwhile = [&] {
+      for (const char* n : {"1", "2", "3", "4", "5", "6"}) {
+        peer.send(std::string("#msg(\"") + n + "\")");
+        EXPECT_TRUE(seen(std::string("\n@ #msg(\"") + n + "\")")) << n << ": " << user.messages();
+      }
+      peer.socket.disconnectFromHost();
+      EXPECT_TRUE(seen("\nServer: close(1)"));
+    };
+    peer.send("#talk_to(\"remote_user\")");
+    ASSERT_TRUE(seen("\n6"));
+    EXPECT_EQ(unstamped(user.messages()),
+              "\n@ #talk_to(\"remote_user\")"
+              "\n@ #msg(\"1\")\n@ #msg(\"2\")\n@ #msg(\"3\")\n@ #msg(\"4\")\n@ #msg(\"5\")\n@ #msg(\"6\")"
+              "\nServer: close(1)"
+              "\nThe peer set talk_to to \"remote_user\"."
+              "\n1\n2\n3\n4\n5\n6");
+  }
+  set_ui(&ui_);
+}
+
+TEST_F(TalkLoopback, ALongMessageComesInAFewLargeReads) {
+  Peer peer;
+  serve(peer);
+  const std::size_t size = 1 << 20;
+  peer.send(std::string(size, 'x'));
+  ASSERT_TRUE(wait_for([&] {
+    std::string m = ui_.messages();
+    return static_cast<std::size_t>(std::count(m.begin(), m.end(), 'x')) >= size;
+  }));
+  const std::string m = messages();
+  std::size_t reads = 0;
+  for (std::size_t at = m.find("\n@ "); at != std::string::npos; at = m.find("\n@ ", at + 1)) ++reads;
+  EXPECT_LT(reads, 128u);  // with 1 KB buffers it came in some 330, over a minute
 }
 
 TEST_F(TalkLoopback, AServerOpenedWithAnAddressTakesNoOtherPeer) {

@@ -3,12 +3,17 @@
 // "natural", the user's rule), the consent to remote control, one peer at a
 // time, the address filter, the queue behind a run and the Connect as
 // dialog's rules. The real sockets over loopback: tests/gui/talk_loopback_test.cpp.
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "functions/table.h"
 #include "inference/answer_output.h"
+#include "runtime/errors.h"
+#include "runtime/format.h"
 #include "shell/dialogue.h"
 #include "shell/talk.h"
 #include "shell_fixture.h"
@@ -90,6 +95,12 @@ class Talk : public ShellTest {
   }
 
   std::string messages() { return unstamped(ui_.messages()); }
+  // The messages without the line each run ends with when its text has no
+  // sentence left.
+  std::string talk_lines() {
+    static const std::regex end_of_text("\nSet cursor in front of the sentence\\.");
+    return std::regex_replace(messages(), end_of_text, "");
+  }
   std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   void serve() {
     ASSERT_TRUE(inetmsg_open("server", "", 50100));
@@ -257,6 +268,128 @@ TEST_F(Talk, WhatArrivesDuringALocalRunWaitsUntilTheRunIsOver) {
   EXPECT_EQ(talk_queue_size(), 0u);
 }
 
+TEST_F(Talk, WhatALeavingPeerSentIsTreatedUntilAnotherPeerComes) {
+  serve();
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+  // A local run is going on while the peer sends and leaves: once the run
+  // is over, all it sent is treated, in order.
+  steps_.reaction = [this](int, const std::string& text, const Term&) {
+    reacted.push_back(text);
+    if (text == "Local.") {
+      talk_event(got(7, "One."));
+      talk_event(got(7, "Two."));
+      talk_event(ev(SocketEvent::Kind::closed, 7));
+    }
+    return true;
+  };
+  go("Local.");
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Local.", "One.", "Two."}));
+  EXPECT_EQ(talk_lines(), "\n@ One.\n@ Two.\nServer: close(7)");
+  // What a peer that left still has waiting is cut off when the next one comes.
+  reacted.clear();
+  ui_.clear_messages();
+  steps_.reaction = [this](int, const std::string& text, const Term&) {
+    reacted.push_back(text);
+    if (text == "Local.") {
+      talk_event(got(8, "Three."));
+      talk_event(ev(SocketEvent::Kind::closed, 8));
+      talk_event(accept(9, "127.0.0.1:40002"));
+      talk_event(got(9, "Four."));
+    }
+    return true;
+  };
+  talk_event(accept(8, "127.0.0.1:40001"));
+  go("Local.");
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Local.", "Four."}));
+  EXPECT_EQ(talk_lines(),
+            "\nServer: accept(8,\"127.0.0.1:40001\")\n@ Three.\nServer: close(8)"
+            "\nServer: accept(9,\"127.0.0.1:40002\")"
+            "\nServer: 1 waiting message not treated: their peer has left and another has come.\n@ Four.");
+  // Disconnect says what it leaves untreated.
+  ui_.clear_messages();
+  steps_.reaction = [](int, const std::string& text, const Term&) {
+    if (text == "Local.") talk_event(got(9, "Five."));
+    if (text == "Local.") inetmsg_close();
+    return true;
+  };
+  go("Local.");
+  EXPECT_EQ(talk_lines(), "\n@ Five.\nServer: 1 waiting message not treated: the talk is closed.\nClosed.");
+}
+
+TEST_F(Talk, WhatWaitsIsBoundedAndTheRestIsShownButNotTreated) {
+  serve();
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+  const std::string four_mb(std::size_t{4} << 20, 'x');
+  steps_.reaction = [&](int, const std::string& text, const Term&) {
+    reacted.push_back(text.substr(0, 5));
+    if (text == "Local.")
+      for (int k = 0; k < 5; ++k) talk_event(got(7, four_mb));
+    return true;
+  };
+  go("Local.");
+  // Four of them wait (16 MB); the fifth is shown, not treated.
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Local", "xxxxx", "xxxxx", "xxxxx", "xxxxx"}));
+  const std::string m = talk_lines();
+  EXPECT_EQ(std::count(m.begin(), m.end(), 'x'), 5 * static_cast<long>(four_mb.size()));
+  EXPECT_NE(m.find("\nServer: this message is not treated: too much of the peer's waits already."), std::string::npos);
+}
+
+TEST_F(Talk, ARunErrorOfThePeersSentenceIsOneLineAndTheNextMessageIsTreated) {
+  serve();
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+  steps_.reaction = [this](int, const std::string& text, const Term&) -> bool {
+    reacted.push_back(text);
+    if (text == "Divide.") throw RunError(1032);
+    return true;
+  };
+  talk_event(got(7, "Divide."));
+  talk_event(got(7, "Next."));
+  EXPECT_EQ(reacted, (std::vector<std::string>{"Divide.", "Next."}));
+  EXPECT_EQ(talk_lines(), "\n@ Divide.\nThe peer's sentence stopped: 1032 Division by zero\n@ Next.");
+  for (const UiEvent& e : ui_.events()) EXPECT_EQ(e.kind, "message") << e.title << " " << e.text;
+}
+
+TEST_F(Talk, APeerHeardNothingFromForTheIdleTimeoutIsDropped) {
+  struct Case {
+    std::optional<int> setting;  // talk_idle_timeout in "screen.cfg"
+    int silent;                  // seconds since the peer was last heard from
+    bool dropped;
+  };
+  for (const Case& c : {Case{std::nullopt, 299, false}, Case{std::nullopt, 300, true}, Case{20, 19, false},
+                        Case{20, 21, true}, Case{0, 100000, false}}) {
+    screen_cfg().clear(fact::talk_idle_timeout);
+    if (c.setting) screen_cfg().add(fact::talk_idle_timeout, {t::i(*c.setting)});
+    sockets.calls.clear();
+    serve();
+    const auto start = std::chrono::steady_clock::now();
+    talk_check_idle(start + std::chrono::seconds(c.silent));
+    const int timeout = c.setting.value_or(kDefaultTalkIdleTimeout);
+    EXPECT_EQ(talk_lines(), c.dropped ? format("\nServer: dropped the peer of connection 7: nothing heard from it "
+                                             "for %d s.",
+                                             {timeout})
+                                    : "")
+        << c.silent;
+    const std::vector<std::string> dropped = {"listen :50100", "close 7"}, kept = {"listen :50100"};
+    EXPECT_EQ(sockets.calls, c.dropped ? dropped : kept);
+    // The slot is free again for the next peer.
+    talk_event(accept(8, "127.0.0.1:40001"));
+    EXPECT_EQ(messages().find("refused") == std::string::npos, c.dropped) << c.silent;
+    inetmsg_close();
+  }
+  // A peer whose message waits for this side is not idle.
+  serve();
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+  steps_.reaction = [](int, const std::string& text, const Term&) {
+    if (text == "Local.") {
+      talk_event(got(7, "Waiting."));
+      talk_check_idle(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    }
+    return true;
+  };
+  go("Local.");
+  EXPECT_EQ(talk_lines(), "\n@ Waiting.");
+}
+
 TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
   serve();
   ASSERT_TRUE(functions::has_func("open_inet"));
@@ -293,6 +426,68 @@ TEST_F(Talk, TheConnectAsDialogOpensTheTalkAsItsValuesSay) {
   }
   EXPECT_EQ(shown, std::vector<std::string>(4, "client :50100"));
   set_connect_dialog_view({});
+}
+
+// The whole program, serving one peer whose sentences it runs ("natural"),
+// with file I/O on and remote control off.
+class PeerRights : public StartedProgram {
+ protected:
+  void SetUp() override {
+    StartedProgram::SetUp();
+    set_socket_layer(&sockets);
+    run_notebook();
+    screen_cfg().add(fact::srv1_flag);
+    dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+    ASSERT_TRUE(inetmsg_open("server", "", 50100));
+    talk_event(accept(7, "127.0.0.1:40000"));
+    ui_.clear_messages();
+    ui_.forget();
+  }
+  void TearDown() override {
+    set_socket_layer(nullptr);
+    StartedProgram::TearDown();
+  }
+  std::string messages() { return unstamped(ui_.messages()); }
+
+  ScriptedSockets sockets;
+};
+
+TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughARule) {
+  const std::string refused = "Not for the peer: Settings\\Allow remote control is off.";
+  struct Case {
+    std::string from_peer;
+    std::string then_local;  // a sentence typed here afterwards
+    std::string shown;       // a line the peer's sentence gets here
+  };
+  for (const Case& c : {
+           Case{"#open_file(\"peer_wrote.txt\"). #write_file(\"written by the peer \", 1).", "", refused},
+           Case{"John writes if #open_file(\"peer_wrote.txt\").", "does John write?", refused},
+           Case{"Ann counts if #time(1, 2, 3, 4).", "", refused},
+           Case{"#time(1, 2, 3, 4).", "", refused},
+           Case{"#close_inet().", "", refused},
+           Case{"#note(\"From the peer\", \"Hello\"). #trace(\"on\").", "", refused},
+           Case{"the zorglub is green. the glorb is red.", "", ">> Unknown word: zorglub"},
+       }) {
+    ui_.clear_messages();
+    ui_.forget();
+    talk_event(got(7, c.from_peer));
+    if (!c.then_local.empty()) go(c.then_local);
+    const std::string m = messages();
+    EXPECT_NE(m.find("\n" + c.shown), std::string::npos) << c.from_peer << "\n" << m;
+    EXPECT_EQ(m.find("Rule accepted."), std::string::npos) << c.from_peer << "\n" << m;
+    EXPECT_EQ(read("peer_wrote.txt"), "<missing>") << c.from_peer;
+    EXPECT_TRUE(talk_open()) << c.from_peer;
+    for (const UiEvent& e : ui_.events()) EXPECT_EQ(e.kind, "message") << c.from_peer << ": " << e.title;
+  }
+  // The first unknown word stops the peer's message: one line, whatever follows.
+  EXPECT_EQ(messages().find(">> Unknown word: glorb"), std::string::npos) << messages();
+  // The same rule typed here is this side's own, and does its work.
+  go("Mary writes if #open_file(\"local_rule.txt\"). does Mary write? #close_file().");
+  EXPECT_NE(read("local_rule.txt"), "<missing>") << messages();
+  // With remote control allowed, the peer may too.
+  screen_cfg().add(fact::remote_ctl_flag);
+  talk_event(got(7, "#open_file(\"allowed.txt\"). #write_file(\"by the peer\"). #close_file()."));
+  EXPECT_EQ(read("allowed.txt"), "by the peer") << messages();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/gui/talk_sockets_qt.h"
 
 #include <QHostInfo>
+#include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -10,7 +11,9 @@
 namespace lumden::gui {
 namespace {
 
-constexpr int kBufferSize = 1024;
+// The kernel's buffers of every connection. Large enough that a long
+// message comes in a few large reads, not in a thousand small ones.
+constexpr int kBufferSize = 256 * 1024;
 
 void set_options(QTcpSocket* s) {
   s->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kBufferSize);
@@ -50,6 +53,31 @@ void QtSocketLayer::deliver(const SocketEvent& event) {
   guarded([&] { talk_event(event); });
 }
 
+// The core is handed the bytes from the event loop, never from inside the
+// socket's readyRead: Qt does not announce new bytes again while that
+// signal's handler runs, and the core's handling may run for long (a
+// question, a dialogue for the peer) with the event loop turning inside it.
+// Whatever arrives meanwhile is then read and handed on as it comes, a
+// message of its own, instead of waiting, glued, for the next arrival.
+void QtSocketLayer::read_later(int id) {
+  if (!reading_.insert(id).second) return;  // a read is pending already
+  QMetaObject::invokeMethod(this, [this, id] { read_now(id); }, Qt::QueuedConnection);
+}
+
+void QtSocketLayer::read_now(int id) {
+  reading_.erase(id);
+  auto it = sockets_.find(id);
+  if (it == sockets_.end()) return;
+  // All that has arrived is one message: the format has no framing.
+  QByteArray bytes = it->second->readAll();
+  if (bytes.isEmpty()) return;
+  SocketEvent e;
+  e.kind = SocketEvent::Kind::received;
+  e.conn = id;
+  e.data.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  deliver(e);
+}
+
 int QtSocketLayer::adopt(QTcpSocket* s) {
   const int id = next_++;
   sockets_[id] = s;
@@ -61,30 +89,39 @@ int QtSocketLayer::adopt(QTcpSocket* s) {
     e.address = address_of(s);
     deliver(e);
   });
-  connect(s, &QTcpSocket::readyRead, this, [this, id, s] {
-    // All that has arrived is one message: the format has no framing.
-    QByteArray bytes = s->readAll();
-    if (bytes.isEmpty()) return;
-    SocketEvent e;
-    e.kind = SocketEvent::Kind::received;
-    e.conn = id;
-    e.data.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    deliver(e);
-  });
+  connect(s, &QTcpSocket::readyRead, this, [this, id] { read_later(id); });
   connect(s, &QTcpSocket::disconnected, this, [this, id] {
-    SocketEvent e;
-    e.kind = SocketEvent::Kind::closed;
-    e.conn = id;
-    deliver(e);
+    // The bytes that came before the close are the peer's last messages:
+    // they reach the core first, then the close (the posted calls keep
+    // their order).
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+          if (!sockets_.count(id)) return;
+          read_now(id);
+          SocketEvent e;
+          e.kind = SocketEvent::Kind::closed;
+          e.conn = id;
+          deliver(e);
+        },
+        Qt::QueuedConnection);
   });
   connect(s, &QTcpSocket::errorOccurred, this, [this, id, s](QAbstractSocket::SocketError code) {
     last_error_ = static_cast<unsigned>(code);
+    // A peer that closes its end is no error: the close event follows.
+    if (code == QAbstractSocket::RemoteHostClosedError) return;
     SocketEvent e;
     e.kind = SocketEvent::Kind::error;
     e.conn = id;
     e.code = static_cast<int>(code);
     e.data = text::utf8_to_cp1251(s->errorString().toStdString());
-    deliver(e);
+    // Behind the bytes that came before it, as the close is.
+    QMetaObject::invokeMethod(
+        this,
+        [this, e] {
+          if (sockets_.count(e.conn)) deliver(e);  // not for a connection closed since
+        },
+        Qt::QueuedConnection);
   });
   return id;
 }

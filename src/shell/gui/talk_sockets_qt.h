@@ -1,12 +1,13 @@
 // The socket message layer of the talk (shell/talk.h) over Qt Network: one
 // QTcpServer for a server, QTcpSockets for every connection. Received bytes
-// go to the core as they come, one receive event a message, with no framing
-// and no conversion: the bytes are the core's cp1251 text.
+// go to the core as they come, one read of all that is there a message, with
+// no framing and no conversion: the bytes are the core's cp1251 text.
 #pragma once
 
 #include <QHostAddress>
 #include <QObject>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "shell/talk.h"
@@ -35,8 +36,11 @@ class QtSocketLayer : public QObject, public SocketLayer {
  private:
   int adopt(QTcpSocket* socket);
   void deliver(const SocketEvent& event);
+  void read_later(int id);
+  void read_now(int id);
 
   std::map<int, QTcpSocket*> sockets_;
+  std::set<int> reading_;  // connections with a read posted to the event loop
   QTcpServer* server_ = nullptr;
   std::vector<QHostAddress> allowed_;  // empty: any peer
   int next_ = 1;
