@@ -8,9 +8,16 @@
 //                             wildcard, the last failing on every record:
 //                             the whole chain, then the Template dialog again
 //
-// Each in storage format 1 (names with every record) and 2 (names once).
+// Each in storage format 1 (names with every record) and 2 (names once),
+// beside the peer: the same records as rows of an SQLite table in a file of
+// its own, searched with LIKE by a full scan through SQLite's C API
+// (BM_SqliteLike*: the first row of the title pattern; the list pattern as
+// the text's start or an item's start, the interval with BETWEEN, the title).
+// Each pass opens and closes its file, as the search does.
 //   bench_search                     100,000 records
 //   bench_search --records=10000     a shorter run
+//   bench_search --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
+//                --benchmark_report_aggregates_only=true   medians, the two sides in turn
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -89,14 +96,20 @@ std::string search(const Example& example) {
   return shown;
 }
 
-void run(benchmark::State& state, const Example& example, const std::string& expected) {
-  prepare(static_cast<int>(state.range(0)));
+// One pass over the records in each iteration; the pass gives what it found.
+template <class Pass>
+void passes(benchmark::State& state, const std::string& expected, Pass pass) {
   for (auto _ : state) {
-    std::string shown = search(example);
-    if (shown != expected) state.SkipWithError(("the search showed \"" + shown + "\"").c_str());
+    std::string found = pass();
+    if (found != expected) state.SkipWithError(("the pass found \"" + found + "\"").c_str());
   }
   state.counters["records/s"] = benchmark::Counter(
       static_cast<double>(g_records) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void run(benchmark::State& state, const Example& example, const std::string& expected) {
+  prepare(static_cast<int>(state.range(0)));
+  passes(state, expected, [&] { return search(example); });
 }
 
 void BM_SearchMatchNearTheEnd(benchmark::State& state) {
@@ -109,8 +122,51 @@ void BM_SearchNoMatch(benchmark::State& state) {
   run(state, {{{"authors", "author 1*"}, {"year", "1950<2019"}, {"title", "*no such title*"}}}, "");
 }
 
+// The peer's file, filled once.
+std::string peer_file() {
+  static const std::string file = [] {
+    const std::string f = bench_dir() + "peer.db";
+    std::filesystem::create_directories(bench_dir());
+    std::filesystem::remove(f);
+    bench::SqlitePeer(f).fill(g_records);
+    return f;
+  }();
+  return file;
+}
+
+// Opens the peer's file, runs the query, gives the first row's first column
+// ("" without a row).
+std::string peer_query(const std::string& sql) {
+  bench::SqlitePeer peer(peer_file());
+  sqlite3_stmt* st = peer.prepare(sql);
+  std::string first;
+  if (sqlite3_step(st) == SQLITE_ROW) first = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return first;
+}
+
+void peer_run(benchmark::State& state, const std::string& sql, const std::string& expected) {
+  peer_file();
+  passes(state, expected, [&] { return peer_query(sql); });
+}
+
+void BM_SqliteLikeNearTheEnd(benchmark::State& state) {
+  const std::string n = std::to_string(g_records - 10);
+  peer_run(state, "SELECT title FROM recs WHERE title LIKE '%number " + n + " of%'",
+           "Title number " + n + " of the benchmark");
+}
+
+void BM_SqliteLikeNoMatch(benchmark::State& state) {
+  peer_run(state,
+           "SELECT title FROM recs WHERE (authors LIKE 'author 1%' OR authors LIKE '%; author 1%') "
+           "AND CAST(year AS REAL) BETWEEN 1950 AND 2019 AND title LIKE '%no such title%'",
+           "");
+}
+
 BENCHMARK(BM_SearchMatchNearTheEnd)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteLikeNearTheEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNoMatch)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteLikeNoMatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

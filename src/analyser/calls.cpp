@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runtime/strings.h"
 #include "runtime/text.h"
 #include "terms/sentence_types.h"
 

@@ -10,8 +10,10 @@
 #include "analyser/tokens.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
-#include "terms/helpers.h"
+#include "dictionary/lookup.h"
 #include "dictionary/word_state.h"
+#include "runtime/text.h"
+#include "terms/helpers.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -241,41 +243,136 @@ bool s_sentence2(Tokens in, PhraseYield yield) {
 
 }  // namespace compound
 
-std::optional<Term> read_sentence(const std::string& text) {
-  forget_readings();
-  clear_edit_flag();
-  auto tokens = tokl(0, text);
-  if (!tokens) return std::nullopt;
-  return parse(*tokens);
+namespace {
+
+bool ends_with_question_mark(Tokens in) { return !in.empty() && in.back().is(alt::questionmark, 0); }
+
+// A reading of a sentence that ends in "?" is a question, or a command or
+// call that takes the "?" for its end mark. A statement, an imperative, a
+// rule, a compound sentence or a formula so ended is no reading of it:
+// what the user asked is neither stored as a fact nor run.
+bool fits_end_mark(const Term& reading, Tokens in) {
+  if (!ends_with_question_mark(in)) return true;
+  if (reading.is(alt::s, 3)) return reading.arg(2).is(alt::q, 1);
+  return !reading.is(alt::c, 2) && !reading.is(alt::b, 1) && !reading.is(alt::l, 1);
 }
 
-std::optional<Term> parse(const Term& tokens) {
-  const Tokens in(tokens.elements());
+// The reading of the whole token list, or nothing.
+Parsed read_whole(Tokens in) {
   // Every token the user typed must belong to the sentence: a reading that
   // leaves a ";", an "if" or a "so as to" and more behind is none.
   auto whole = [&] {
     return first_of([&](PhraseYield y) {
-      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) { return tom1(rest) ? y(s, rest) : kNext; });
+      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) {
+        return tom1(rest) && fits_end_mark(s, in) ? y(s, rest) : kNext;
+      });
     });
   };
   // A sentence that nests deeper, or has more readings, than the grammar
   // tries has no reading the grammar can give: it is reported as any other
   // sentence without one, not as a run error of its own.
   ParseSession session;
-  Parsed got;
   try {
-    got = whole();
-    if (!got) {
-      RelaxedCommits relaxed;
-      got = whole();
-    }
+    if (Parsed got = whole()) return got;
+    RelaxedCommits relaxed;
+    return whole();
   } catch (const RunError& e) {
     if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
   }
-  if (got) return got->first;
+  return std::nullopt;
+}
+
+std::optional<Term> not_understood() {
   set_edit_flag();
   out("\nI don't understand this sentence.");
   return std::nullopt;
+}
+
+// A statement that is nothing but the proper-name token `name`, its subject
+// ("Stop." as a statement about STOP). A name with a predicate states
+// something, whatever its first word might begin in small letters: "Shop
+// sells bread." is no imperative, "Will is a teacher." no question. (With
+// "?" such a statement is no reading at all.)
+bool statement_of_name_alone(const Term& reading, const Term& name) {
+  if (!reading.is(alt::s, 3) || !reading.arg(2).is(alt::s, 1) || !reading.arg(1).is(alt::n, 0)) return false;
+  const Term element = t::f(alt::n, {nil(), name, nil()});
+  const Term subject = t::f(alt::s, {t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, nil()})})})});
+  return reading.arg(0) == subject;
+}
+
+// A question, an imperative or a command: what a sentence asks or tells the
+// program to do rather than states.
+bool asks_or_tells(const Term& reading) {
+  if (reading.is(alt::s, 3)) return !reading.arg(2).is(alt::s, 1);
+  return reading.is(alt::comm, 2) || reading.is(alt::comm1, 2);
+}
+
+// The tokens with the first word of the leading run of names as a word of
+// the dictionary, its readings recorded; nothing when the dictionary lacks
+// it (nothing is recorded or asked then).
+std::optional<Terms> with_small_first_word(Tokens in) {
+  const Terms& names = in[0].arg(0).elements();
+  const std::string word = text::to_lower(names.back().as_str());
+  Terms readings;
+  const bool found_before = formflag();
+  ddic(word, [&](const lumden::Reading& r) {
+    readings.push_back(t::f(fact::tw, {t::s(word), t::s(r.base), r.part, t::i(r.form)}));
+    return kNext;
+  });
+  const bool known = formflag();
+  // The lookup leaves the end rule's flag as the sentence left it.
+  clear_formflag();
+  if (found_before) set_formflag();
+  if (!known) return std::nullopt;
+  for (const Term& tw : readings) sentence_state().assertz(tw);
+  Terms tokens{t::f(alt::t, {t::s(word)})};
+  if (names.size() > 1) tokens.push_back(t::f(alt::p, {t::l(Terms(names.begin(), names.end() - 1))}));
+  tokens.insert(tokens.end(), in.begin() + 1, in.end());
+  return tokens;
+}
+
+// A capitalised first word is a name, so "Who is a teacher?" has no reading
+// and "Stop." is a statement about STOP. When that leaves the sentence no
+// reading, or only the statement of that name, while the sentence with the
+// word in small letters asks or tells something, the user most likely meant
+// that: the sentence as they would type it again.
+std::optional<std::string> small_letter_sentence(Tokens in, const Parsed& got, std::string_view typed) {
+  if (in.empty() || !in[0].is(alt::p, 1) || in[0].arg(0).elements().empty()) return std::nullopt;
+  if (got && !statement_of_name_alone(got->first, in[0])) return std::nullopt;
+  auto tokens = with_small_first_word(in);
+  if (!tokens) return std::nullopt;
+  Parsed lower = read_whole(Tokens(*tokens));
+  if (!lower || !asks_or_tells(lower->first)) return std::nullopt;
+  std::string sentence(text::trim_blanks(typed));
+  if (!sentence.empty()) sentence[0] = text::to_lower(sentence[0]);
+  return sentence;
+}
+
+}  // namespace
+
+std::optional<Term> read_sentence(const std::string& text) {
+  forget_readings();
+  clear_edit_flag();
+  auto tokens = tokl(0, text);
+  if (!tokens) return std::nullopt;
+  return parse_typed(*tokens, text);
+}
+
+std::optional<Term> parse(const Term& tokens) {
+  if (Parsed got = read_whole(Tokens(tokens.elements()))) return got->first;
+  return not_understood();
+}
+
+std::optional<Term> parse_typed(const Term& tokens, std::string_view typed) {
+  const Tokens in(tokens.elements());
+  Parsed got = read_whole(in);
+  if (auto sentence = small_letter_sentence(in, got, typed)) {
+    set_edit_flag();
+    out("\nBegin with a small letter: \"" + *sentence + "\"");
+    return std::nullopt;
+  }
+  if (got) return got->first;
+  return not_understood();
 }
 
 }  // namespace lumden

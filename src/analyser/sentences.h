@@ -3,7 +3,7 @@
 // compound and purpose sentences from single clauses.
 //
 //   parse(tokens of "John is a teacher.")   s(s(...JOHN...), p(vp(...is...teacher...)), s("n"))
-//   parse(tokens of "Who is a teacher?")    s(f("Who"), p(...), q("sp"))
+//   parse(tokens of "who is a teacher?")    s(f("Who"), p(...), q("sp"))
 //   parse(tokens of "A if B; C.")           c(A, [B, C])
 //   parse(tokens of "run: chain1.")         comm1("run", [t("chain1")])
 //
@@ -113,12 +113,21 @@ bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield);
 
 // The parse entry: the sentence term of the whole token list. Nothing when
 // no reading uses every token, after "\nI don't understand this sentence."
-// on the current output and edit_flag.
+// on the current output and edit_flag. A list that ends in "?" reads only as
+// a question, a command or a call: never as a statement, imperative, rule
+// or formula.
 std::optional<Term> parse(const Term& tokens);
+// parse for a sentence the user typed as `typed`: a sentence whose
+// capitalised first word (a name) leaves it no reading, or only a statement
+// of that name and nothing more, while it asks a question or gives a command with that
+// word in small letters is not taken either: "\nBegin with a small letter:
+// "who is a teacher?"" (the sentence as typed, its first letter small) and
+// edit_flag.
+std::optional<Term> parse_typed(const Term& tokens, std::string_view typed);
 
 // One typed sentence read as the dialogue reads it: the readings of the
 // previous sentence and a stop request forgotten, the text tokenized (its
-// readings recorded) and parsed. Nothing when its tokens or its grammar fail.
+// readings recorded) and parsed (parse_typed). Nothing when its tokens or its grammar fail.
 std::optional<Term> read_sentence(const std::string& text);
 
 }  // namespace lumden

@@ -104,6 +104,65 @@ std::optional<ScannedToken> check(int position, const std::string& t, std::strin
   return word_token(t, rest);
 }
 
+// The words a contraction stands for, in the case of the word before the
+// apostrophe ("Doesn" and "t" give "Does not"); nothing when the suffix
+// makes no contraction of it.
+std::optional<std::string> contraction_words(std::string_view word, std::string_view suffix) {
+  const std::string low = text::to_lower(word);
+  const std::string tail = text::to_lower(suffix);
+  // A word written out keeps the case of the letters it shares with the word typed.
+  auto cased = [&](std::string w) {
+    for (std::size_t i = 0; i < word.size() && i < w.size(); ++i)
+      if (w[i] == low[i]) w[i] = word[i];
+    return w;
+  };
+  if (tail == "t") {
+    if (low.size() < 2 || low.back() != 'n') return std::nullopt;
+    // The few whose first part is no word of its own.
+    static const std::pair<std::string_view, std::string_view> kIrregular[] = {
+        {"can", "can"}, {"won", "will"}, {"shan", "shall"}, {"ain", "is"}};
+    std::string verb = low.substr(0, low.size() - 1);
+    for (const auto& [short_form, full] : kIrregular)
+      if (low == short_form) verb = full;
+    return cased(verb) + " not";
+  }
+  if (tail == "s") return low == "let" ? cased("let") + " us" : cased(low) + " is\" or \"" + cased(low) + " has";
+  if (tail == "d") return cased(low) + " would\" or \"" + cased(low) + " had";
+  static const std::pair<std::string_view, std::string_view> kSuffixes[] = {
+      {"re", " are"}, {"ve", " have"}, {"ll", " will"}, {"m", " am"}};
+  for (const auto& [short_form, full] : kSuffixes)
+    if (tail == short_form) return cased(low) + std::string(full);
+  return std::nullopt;
+}
+
+// The first contraction of the text outside quoted strings ("doesn't",
+// "John's", "we're"): its message and running position. The grammar reads
+// only the words written out, so the sentence is not read and the user is
+// told what to write instead, before any word of it is looked up.
+std::optional<std::pair<std::string, int>> find_contraction(int position, std::string_view text) {
+  for (auto raw = read_token(text); raw; raw = read_token(text)) {
+    text = raw->rest;
+    if (raw->text.size() == 1 && raw->text[0] == kQuote) {
+      auto str = find_closing_quote(kQuote, text);
+      if (!str) return std::nullopt;  // the tokenizer reports it
+      position += 1 + static_cast<int>(str->raw);
+      text = str->rest;
+      continue;
+    }
+    if (is_name(raw->text) && !text.empty() && text.front() == '\'') {
+      auto suffix = read_token(text.substr(1));
+      if (suffix && is_name(suffix->text) && text.size() > 1 && !text::is_blank(text[1])) {
+        if (auto full = contraction_words(raw->text, suffix->text)) {
+          const std::string typed = raw->text + "'" + suffix->text;
+          return std::make_pair("Write \"" + *full + "\" for \"" + typed + "\".", position);
+        }
+      }
+    }
+    position += length(raw->text);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<RawToken> read_token(std::string_view s) {
@@ -181,6 +240,10 @@ std::optional<Term> number_token(std::string_view token) {
 
 std::optional<Term> tokl(int position, std::string_view text) {
   ErrorReport report;
+  if (auto contraction = find_contraction(position, text)) {
+    report(contraction->first, contraction->second);
+    return std::nullopt;
+  }
   Terms tokens;
   // Once the stop is asked for, the sentence fails whatever follows: the
   // rest is not read, so nothing more is reported or asked of the user.

@@ -39,7 +39,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/strings.h"
 #include "runtime/term.h"
 
 namespace lumden {

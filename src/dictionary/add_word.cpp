@@ -157,7 +157,7 @@ void add_word(const std::string& word, const Term& part, BtSelector ndic, BtSele
   });
   if (!stored) stored = extdb::chain_insertz(DbSelector::cdba, kPartsChain, part_type(), part);
   extdb::key_insert(DbSelector::tdba, ndic, word, *stored);
-  dic_changed();
+  dic_words_added();
   clear_flag_table();
   check_anom(word, part, andic1, andic2);
 }
@@ -176,7 +176,7 @@ void check_anom(const std::string& word, const Term& part, BtSelector andic1, Bt
                                            Anom{word, part, f.number, form}.term());
       extdb::key_insert(DbSelector::tdba, andic1, word, ref);
       extdb::key_insert(DbSelector::tdba, andic2, form, ref);
-      dic_changed();
+      dic_words_added();
     }
   }
 }

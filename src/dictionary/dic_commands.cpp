@@ -196,6 +196,7 @@ Outcome replace_dictionary(Candidate& candidate, const Pair& staged, const Pair&
     commit();
     dialogue_state().replace_all(new_dic_dir);
     take_dictionary(target);
+    dic_words_saved();  // the words of the dictionary left are its own concern
   } catch (const RunError&) {
     drop_staged();
     let_go_of_dictionary();
@@ -396,7 +397,13 @@ bool save_dictionary() {
       throw RunError(err::kFileWrite, t.file);
     }
   }
+  dic_words_saved();
   return true;
+}
+
+void offer_dictionary_save() {
+  if (!dic_unsaved_words()) return;
+  if (ui().yes_no("Dictionary", "Save the words added to the dictionary?")) save_dictionary();
 }
 
 bool change_work_dir() {

@@ -45,6 +45,10 @@ bool show_directories();
 // " Can't load dictionary! Restart program, please." in a note box.
 bool load_dictionary();
 bool save_dictionary();
+// At stop: when words were added to a dictionary held in memory since it
+// was opened, loaded or saved, asks "Save the words added to the
+// dictionary?"; Yes saves it as save_dictionary does, No leaves the files.
+void offer_dictionary_save();
 bool change_work_dir();
 
 inline constexpr const char* kCantLoadDictionary = " Can't load dictionary! Restart program, please.";

@@ -87,6 +87,29 @@ std::uint64_t dic_version() { return version() + bt_registry_version(); }
 
 void dic_changed() { ++version(); }
 
+namespace {
+
+bool& words_added() {
+  static bool added = false;
+  return added;
+}
+
+}  // namespace
+
+void dic_words_added() {
+  dic_changed();
+  words_added() = true;
+}
+
+bool dic_unsaved_words() {
+  if (!words_added()) return false;
+  // A dictionary worked on in its files has written them there already.
+  auto source = extdb::db_source(DbSelector::tdba);
+  return source && source->second != Place::in_file;
+}
+
+void dic_words_saved() { words_added() = false; }
+
 // ---- Opening and closing -------------------------------------------------------------
 
 namespace {
@@ -204,10 +227,12 @@ bool begin_dic() {
     return false;
   }
   dialogue_state().replace_all(t::f(fact::dic_dir, {t::s(dir), place_term(Place::in_file)}));
+  dic_words_saved();
   return true;
 }
 
 void end_dic() {
+  dic_words_saved();
   close_all_parts();
   delete_memory(kPartsFile, Place::in_memory);
   delete_memory(kWordsFile, Place::in_memory);

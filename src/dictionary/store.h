@@ -125,5 +125,13 @@ void forget_dic_parts();
 std::uint64_t dic_version();
 // Called by whatever writes words or records into the open dictionary.
 void dic_changed();
+// Words or forms were stored in the open dictionary (also a dic_changed).
+// A dictionary held in memory keeps them only until the program stops,
+// unless they are saved: dic_unsaved_words says whether any were stored
+// since the dictionary was opened, loaded or saved, and dic_words_saved
+// forgets them.
+void dic_words_added();
+bool dic_unsaved_words();
+void dic_words_saved();
 
 }  // namespace lumden

@@ -75,7 +75,7 @@ bool open_db_steps(Live args) {
     return false;
   }
   held_open() = true;
-  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
+  records::clear_form();
   app.replace_all(t::f(fact::search_dir, {t::s("down")}));
   templates().replace_all(t::f(fact::template_, {t::f(alt::tmpl, {t::s(""), t::l({t::l({})})})}));
   if (!records::get_first_term()) return false;

@@ -3,6 +3,7 @@
 // library only; import.h is the library's face.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -25,13 +26,34 @@ namespace lumden::import {
 //   chk_bgcolor_flag, html_bgcolor(colour)
 //                          the page colour tracking, kept across records and runs
 FactDb& import_state();
+namespace import_state_fact {
+LUMDEN_FACT_KIND(f_names, "string")
+LUMDEN_FACT_KIND(pnthr_name, "string")
+LUMDEN_FACT_KIND(field_flag, "string")
+LUMDEN_FACT_KIND(first_flag, "")
+LUMDEN_FACT_KIND(cut_flag, "")
+LUMDEN_FACT_KIND(recend_flag, "")
+LUMDEN_FACT_KIND(footer1, "string")
+LUMDEN_FACT_KIND(leave_flag, "string")
+LUMDEN_FACT_KIND(chk_bgcolor_flag, "")
+LUMDEN_FACT_KIND(html_bgcolor, "string")
+}  // namespace import_state_fact
 
 // ---- Settings (db_settings) ----------------------------------------------------
 
-bool setting(std::string_view flag);
+bool setting(const FactKind& flag);
 bool setting(const Term& pattern);
-std::optional<std::string> setting_str(std::string_view kind);
+std::optional<std::string> setting_str(const FactKind& kind);
 bool html_input();
+// The same questions as the line analysis asks them for every line: the
+// setting kind(a), kind(a, b), the thesaurus's field for a name. Their
+// answers are kept until forget_known_settings(), which the import calls
+// whenever it lets the window handle its events (a settings dialog may
+// change them there) and when a run or a file begins.
+bool known_setting(const FactKind& kind, std::string_view a);
+bool known_setting(const FactKind& kind, std::string_view a, std::string_view b);
+const std::string& known_field_syn(std::string_view name);
+void forget_known_settings();
 
 // ---- Small text helpers ------------------------------------------------------------
 
@@ -141,10 +163,13 @@ class FileImport {
 
   void warn(std::string_view what);
   void show_progress();
+  // Pending events run, and the settings are asked afresh after them.
+  void let_events_run();
 
   Source& src_;
   std::string file_;
   int& stored_;
+  std::chrono::steady_clock::time_point committed_ = std::chrono::steady_clock::now();  // the last commit
   // The record's text as collected so far: the form's tmptxt, which is
   // written back whenever the record ends, so that a long text is not copied
   // at every line.

@@ -12,17 +12,17 @@ namespace {
 
 FactDb& st() { return import_state(); }
 
-Term pair(std::string_view kind, std::string_view a, std::string_view b) { return t::f(kind, {t::s(a), t::s(b)}); }
+Term pair(const FactKind& kind, std::string_view a, std::string_view b) { return t::f(kind, {t::s(a), t::s(b)}); }
 
 }  // namespace
 
 void FileImport::put_footer() {
-  st().clear("footer1");
-  for (const Term& f : db_settings().all("footer")) st().assertz(t::f("footer1", {f.arg(0)}));
+  st().clear(import_state_fact::footer1);
+  for (const Term& f : db_settings().all(fact::footer)) st().assertz(t::f(import_state_fact::footer1, {f.arg(0)}));
 }
 
 void FileImport::skip_lines() {
-  auto f = db_settings().first("skiplines");
+  auto f = db_settings().first(fact::skiplines);
   if (!f) return;
   for (int n = f->arg(0).as_int(); n > 0; --n)
     if (!readln1()) return;
@@ -30,11 +30,11 @@ void FileImport::skip_lines() {
 
 void FileImport::imp_header() {
   skip_emplines(src_.tell());
-  for (const Term& f : db_settings().all("addfield")) {
+  for (const Term& f : db_settings().all(fact::addfield)) {
     const std::string& name = f.arg(0).as_str();
     set_value(name, trim(f.arg(1).as_str()));
   }
-  for (const Term& h : db_settings().all("header")) {
+  for (const Term& h : db_settings().all(fact::header)) {
     const std::string& header = h.arg(0).as_str();
     chk_bgcolor(header);
     imp_header1(header);
@@ -43,7 +43,7 @@ void FileImport::imp_header() {
 }
 
 bool FileImport::imp_header1(const std::string& header) {
-  auto typed = [&](std::string_view type) { return setting(pair("header_type", header, type)); };
+  auto typed = [&](std::string_view type) { return setting(pair(fact::header_type, header, type)); };
   if (typed("table")) {
     skip_table("</TABLE");
   } else if (typed("table_col")) {
@@ -51,7 +51,7 @@ bool FileImport::imp_header1(const std::string& header) {
   } else if (typed("cut")) {
     cut_lines(header);
   } else if (typed("recend")) {
-    st().replace_all(t::f("recend_flag"));
+    st().replace_all(t::f(import_state_fact::recend_flag));
   } else {
     auto line = readln1();
     if (!line) return false;
@@ -61,18 +61,18 @@ bool FileImport::imp_header1(const std::string& header) {
 }
 
 void FileImport::chk_bgcolor(const std::string& header) {
-  st().clear("chk_bgcolor_flag");
-  if (!setting(pair("header_action", header, "get_bgcolor"))) return;
-  st().add("chk_bgcolor_flag");
-  if (auto colour = setting_str("reject_color")) st().replace_all(t::f("html_bgcolor", {t::s(*colour)}));
+  st().clear(import_state_fact::chk_bgcolor_flag);
+  if (!setting(pair(fact::header_action, header, "get_bgcolor"))) return;
+  st().add(import_state_fact::chk_bgcolor_flag);
+  if (auto colour = setting_str(fact::reject_color)) st().replace_all(t::f(import_state_fact::html_bgcolor, {t::s(*colour)}));
 }
 
 void FileImport::cut_lines(const std::string& header) {
-  for (const Term& f : db_settings().all(t::f("header_cut", {t::s(header), t::any()}))) {
+  for (const Term& f : db_settings().all(t::f(fact::header_cut, {t::s(header), t::any()}))) {
     for (int n = f.arg(1).as_int(); n > 0; --n) {
       auto line = raw_line();
       if (!line) break;
-      if (setting(t::f("imp_addtotxt", {t::s("cut")}))) add_text(*line);
+      if (setting(t::f(fact::imp_addtotxt, {t::s("cut")}))) add_text(*line);
     }
   }
 }
@@ -94,7 +94,7 @@ void FileImport::skip_table(std::string_view end_tag) {
 
 bool FileImport::chk_html_endrec() const {
   if (!html_input()) return true;
-  for (const Term& v : rec_form().all("value"))
+  for (const Term& v : rec_form().all(fact::value))
     if (!strings::skipspa(v.arg(1).as_str()).empty()) return true;
   return !strings::skipspa(text_).empty();
 }
@@ -102,13 +102,13 @@ bool FileImport::chk_html_endrec() const {
 // ---- Multi-value lines ----------------------------------------------------------------
 
 void FileImport::multi_value_lines() {
-  for (const Term& mf : db_settings().all("multifield")) {
+  for (const Term& mf : db_settings().all(fact::multifield)) {
     const int n = mf.arg(0).as_int();
-    st().clear("leave_flag");
-    if (auto check = db_settings().first(t::f("mf_action", {t::i(n), t::any(), t::s("check"), t::any()})))
-      st().add("leave_flag", {check->arg(3)});
+    st().clear(import_state_fact::leave_flag);
+    if (auto check = db_settings().first(t::f(fact::mf_action, {t::i(n), t::any(), t::s("check"), t::any()})))
+      st().add(import_state_fact::leave_flag, {check->arg(3)});
     auto line = readln1();
-    st().clear("leave_flag");
+    st().clear(import_state_fact::leave_flag);
     if (line) parse_mf(n, mf.arg(1).as_str(), *line);
   }
 }
@@ -125,7 +125,7 @@ class MultiValueLine {
   MultiValueLine(FileImport& host, int n, const std::string& sep, const std::string& line,
                  void (*store_value)(FileImport&, const std::string&, const std::string&))
       : host_(host), n_(n), sep_(sep), line_(line), store_(store_value) {
-    for (const Term& f : db_settings().all(t::f("mf", {t::i(n), t::any(), t::any()})))
+    for (const Term& f : db_settings().all(t::f(fact::mf, {t::i(n), t::any(), t::any()})))
       entries_.push_back({f.arg(1).as_str(), f.arg(2).as_str()});
   }
 
@@ -164,7 +164,7 @@ class MultiValueLine {
 
   std::vector<std::string> tags_of(const std::string& field) const {
     std::vector<std::string> out;
-    for (const Term& a : db_settings().all(t::f("mf_action", {t::i(n_), t::s(field), t::s("check"), t::any()})))
+    for (const Term& a : db_settings().all(t::f(fact::mf_action, {t::i(n_), t::s(field), t::s("check"), t::any()})))
       out.push_back(a.arg(3).as_str());
     return out;
   }

@@ -23,15 +23,15 @@ bool starts_at(std::string_view line, int pos, std::string_view what) {
 }
 
 bool rejected(const std::string& colour) {
-  if (st().exists("chk_bgcolor_flag") && st().exists(t::f("html_bgcolor", {t::s(colour)}))) return true;
-  auto reject = setting_str("reject_color");
+  if (st().exists(import_state_fact::chk_bgcolor_flag) && st().exists(t::f(import_state_fact::html_bgcolor, {t::s(colour)}))) return true;
+  auto reject = setting_str(fact::reject_color);
   return reject && *reject == colour;
 }
 
 // The entity pass: each entry replaces its entity from left to right in the
 // text that the earlier entries left; a replacement is not searched again.
 std::string replace_entities(std::string text) {
-  for (const Term& f : imp_cfg().all("html_symb")) {
+  for (const Term& f : imp_cfg().all(fact::html_symb)) {
     const std::string& entity = f.arg(0).as_str();
     if (entity.empty()) continue;  // would match everywhere and never advance
     const std::string& by = f.arg(1).as_str();
@@ -61,7 +61,7 @@ std::string FileImport::conv_html(const std::string& first) {
   std::string acc;         // the converted text so far (cnv_str)
   bool open = false;       // the last tag is still open at the end of the source line
   bool cmnd = false;       // a "<" has been met in this converted line
-  const bool skip_empty = setting("html_skip_empty_lines");
+  const bool skip_empty = setting(fact::html_skip_empty_lines);
   // The scan of one source line; the text after the last tag is not taken
   // into acc, as a line is complete only when it ends outside a tag.
   auto scan = [&](const std::string& line) {
@@ -97,7 +97,7 @@ std::string FileImport::conv_html(const std::string& first) {
     text = scan(*next);
   }
   text = replace_entities(std::move(text));
-  if (setting("html_skip_spaces")) text = strings::skipspa(text);
+  if (setting(fact::html_skip_spaces)) text = strings::skipspa(text);
   return text;
 }
 
@@ -107,11 +107,11 @@ int FileImport::html_comm(const std::string& line, int pos, std::string& acc, bo
     open = true;
     return pos - 1;
   }
-  if (st().exists("chk_bgcolor_flag"))
+  if (st().exists(import_state_fact::chk_bgcolor_flag))
     if (auto b = find_from(line, "BGCOLOR", pos))
       if (auto q1 = find_from(line, "\"", *b))
         if (auto q2 = find_from(line, "\"", *q1 + 1))
-          st().replace_all(t::f("html_bgcolor", {t::s(sub(line, *q1 + 1, *q2 - 1))}));
+          st().replace_all(t::f(import_state_fact::html_bgcolor, {t::s(sub(line, *q1 + 1, *q2 - 1))}));
   if (starts_at(line, pos, "FONT"))
     if (auto c = find_from(line, "COLOR", pos))
       if (auto q1 = find_from(line, "\"", *c))
@@ -124,7 +124,7 @@ int FileImport::html_comm(const std::string& line, int pos, std::string& acc, bo
                 return *f + 6;
               }
   if (pos >= 2)
-    if (auto kept = st().first("leave_flag"))
+    if (auto kept = st().first(import_state_fact::leave_flag))
       if (auto g = find_from(line, ">", pos)) {
         const std::string& tag = kept->arg(0).as_str();
         if (sub(line, pos - 1, *g) == tag) {

@@ -1,8 +1,11 @@
 // One file's line loop and the analysis of each line: field-name lines,
 // record boundaries, content lines and the record's text.
+#include <chrono>
+
 #include "import/file_import.h"
 #include "import/import.h"
 #include "records/convert.h"
+#include "records/record_file.h"
 #include "records/record_state.h"
 #include "records/storage.h"
 #include "runtime/format.h"
@@ -17,14 +20,14 @@ namespace lumden::import {
 namespace {
 
 FactDb& st() { return import_state(); }
-Term field_flag(std::string_view f) { return t::f("field_flag", {t::s(f)}); }
-Term value_of(std::string_view f) { return t::f("value", {t::s(f), t::any()}); }
+Term field_flag(std::string_view f) { return t::f(import_state_fact::field_flag, {t::s(f)}); }
+Term value_of(std::string_view f) { return t::f(fact::value, {t::s(f), t::any()}); }
 
-bool named(std::string_view kind, std::string_view name) { return setting(t::f(kind, {t::s(name)})); }
-bool add_to_text(std::string_view how) { return named("imp_addtotxt", how); }
+bool named(const FactKind& kind, std::string_view name) { return known_setting(kind, name); }
+bool add_to_text(std::string_view how) { return named(fact::imp_addtotxt, how); }
 
 std::optional<std::string> first_field() {
-  if (auto f = st().first("field_flag")) return f->arg(0).as_str();
+  if (auto f = st().first(import_state_fact::field_flag)) return f->arg(0).as_str();
   return std::nullopt;
 }
 
@@ -34,39 +37,50 @@ std::optional<std::string> first_field() {
 
 // Pending events (a Break among them) run now and then, so that a large file
 // keeps the window alive: after so many records, and so many lines (a file
-// of few, long records).
-constexpr int kRecordsPerProgress = 200;
+// of few, long records). At those record counts, once the last commit is old
+// enough, the records are committed and then the progress says how many are
+// stored: a killed run keeps every record the window counted, and the file
+// is synced a few times a second at most, not once a record.
+constexpr int kRecordsPerEvents = 200;
+constexpr auto kCommitEvery = std::chrono::milliseconds(500);
 constexpr int kLinesPerEvents = 5000;
 
 void FileImport::show_progress() {
+  records::commit_db();
+  committed_ = std::chrono::steady_clock::now();
   ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
+  let_events_run();
+}
+
+void FileImport::let_events_run() {
   ui().process_events();
+  forget_known_settings();
 }
 
 std::optional<std::string> FileImport::raw_line() {
   auto line = src_.raw_line();
-  if (src_.line() % kLinesPerEvents == 0) ui().process_events();
+  if (src_.line() % kLinesPerEvents == 0) let_events_run();
   return line;
 }
 
 void FileImport::run() {
   discard_record();
-  st().clear("recend_flag");
-  if (setting(t::f("header_type", {t::any(), t::s("recend")}))) st().add("recend_flag");
+  st().clear(import_state_fact::recend_flag);
+  if (setting(t::f(fact::header_type, {t::any(), t::s("recend")}))) st().add(import_state_fact::recend_flag);
   // The record walk's end marker, when the record search declares one.
-  if (app_state().declared("end_flag")) app_state().clear("end_flag");
-  st().replace_all(t::f("first_flag"));
+  if (app_state().declared(fact::end_flag)) app_state().clear(fact::end_flag);
+  st().replace_all(t::f(import_state_fact::first_flag));
   for (;;) {
     // A pending record end closes the record without reading a line.
-    if (st().clear("recend_flag") > 0) {
+    if (st().clear(import_state_fact::recend_flag) > 0) {
       const Source::Mark before = src_.tell();
       record_boundary();
       // A header block that ends the record again without reading a line
       // would make empty records for ever.
-      if (st().exists("recend_flag") && src_.tell().pos == before.pos && !src_.eof())
+      if (st().exists(import_state_fact::recend_flag) && src_.tell().pos == before.pos && !src_.eof())
         throw FileProblem("the header block ends each record without reading a line; the rest of the file is not imported");
     }
-    if (!st().exists("recend_flag")) {
+    if (!st().exists(import_state_fact::recend_flag)) {
       auto line = readln1();
       // No line left: an empty file has no record; after a boundary that
       // read to the end, the record collected is the file's last.
@@ -81,23 +95,29 @@ void FileImport::run() {
 }
 
 void FileImport::discard_record() {
-  rec_form().clear("value");
-  st().clear("field_flag");
+  rec_form().clear(fact::value);
+  st().clear(import_state_fact::field_flag);
   text_.clear();
-  rec_form().replace_all(t::f("tmptxt", {t::s("")}));
-  st().clear("cut_flag");
-  rec_form().replace_all(t::f("obj", {t::s(records::empty_object())}));
+  rec_form().replace_all(t::f(fact::tmptxt, {t::s("")}));
+  st().clear(import_state_fact::cut_flag);
+  rec_form().replace_all(t::f(fact::obj, {t::s(records::empty_object())}));
 }
 
 void FileImport::store_record() {
-  rec_form().replace_all(t::f("tmptxt", {t::s(text_)}));
-  rec_form().replace_all(t::f("obj", {t::s(records::text_object(text_))}));
-  if (records::add_rec() && ++stored_ % kRecordsPerProgress == 0) show_progress();
-  if (dialogue_state().exists("break_flag")) throw RunBreak{};
+  rec_form().replace_all(t::f(fact::tmptxt, {t::s(text_)}));
+  rec_form().replace_all(t::f(fact::obj, {t::s(records::text_object(text_))}));
+  if (records::add_rec()) {
+    ++stored_;
+    if (stored_ % kRecordsPerEvents == 0) {
+      if (std::chrono::steady_clock::now() - committed_ >= kCommitEvery) show_progress();
+      else let_events_run();
+    }
+  }
+  if (dialogue_state().exists(fact::break_flag)) throw RunBreak{};
 }
 
 void FileImport::record_boundary() {
-  if (st().clear("first_flag") == 0) {
+  if (st().clear(import_state_fact::first_flag) == 0) {
     records::put_type("text");
     store_record();
   }
@@ -109,7 +129,7 @@ void FileImport::record_boundary() {
 
 bool FileImport::imp_end() {
   if (!src_.eof()) return false;
-  rec_form().replace_all(t::f("tmptxt", {t::s(text_)}));
+  rec_form().replace_all(t::f(fact::tmptxt, {t::s(text_)}));
   if (chk_html_endrec()) store_record();
   return true;
 }
@@ -118,12 +138,12 @@ bool FileImport::imp_end() {
 
 void FileImport::analn1(const std::string& line) {
   if (current("text") && chk_txt_end(line)) return;
-  if (setting("imp_sepfilrec_flag") && current("text")) {
+  if (setting(fact::imp_sepfilrec_flag) && current("text")) {
     add_text(line);
     return;
   }
-  if (line.empty() && setting("imp_emplin_flag") && select_field(lower(get_field_syn("")), "")) return;
-  auto start = setting_str("imp_fldnst_val");
+  if (line.empty() && setting(fact::imp_emplin_flag) && select_field(lower(known_field_syn("")), "")) return;
+  auto start = setting_str(fact::imp_fldnst_val);
   if (start && start->empty() && analn2(line, line)) return;
   if (!line.empty() && chk_fldname(line[0]) && analn2(std::string_view(line).substr(1), line)) return;
   analn(line);
@@ -142,36 +162,36 @@ bool FileImport::analn2(std::string_view s, const std::string& line) {
 }
 
 bool FileImport::select_field(const std::string& name, const std::string& line) {
-  if (name != "record" && get_field_syn(name) == "record") return select_field("record", "");
+  if (name != "record" && known_field_syn(name) == "record") return select_field("record", "");
   if (name == "record") {
     record_boundary();
     return true;
   }
-  if (named("cutfield", name)) {
-    st().clear("field_flag");
-    st().replace_all(t::f("cut_flag"));
+  if (named(fact::cutfield, name)) {
+    st().clear(import_state_fact::field_flag);
+    st().replace_all(t::f(import_state_fact::cut_flag));
     return true;
   }
-  if (named("skipfield", name)) {
-    st().clear("field_flag");
+  if (named(fact::skipfield, name)) {
+    st().clear(import_state_fact::field_flag);
     return true;
   }
-  if (setting("imp_sepflds_flag")) {
+  if (setting(fact::imp_sepflds_flag)) {
     chk_ml_fld();
-    if (!named("impfield", name)) return false;
-    const std::string field = get_field_syn(name);
+    if (!named(fact::impfield, name)) return false;
+    const std::string field = known_field_syn(name);
     st().assertz(field_flag(field));
     chk_txt_fld(field, line);
     return true;
   }
-  const std::string field = get_field_syn(name);
+  const std::string field = known_field_syn(name);
   st().replace_all(field_flag(field));
   chk_txt_fld(field, line);
   return true;
 }
 
 void FileImport::analn(const std::string& line) {
-  if (add_to_text("cut") && st().exists("cut_flag")) {
+  if (add_to_text("cut") && st().exists(import_state_fact::cut_flag)) {
     add_text(line);
     return;
   }
@@ -186,15 +206,15 @@ void FileImport::analn(const std::string& line) {
     add_text(line);
     return;
   }
-  if (setting(t::f("prop_type", {t::s("source"), t::s("bib source")})) && current("source")) {
+  if (known_setting(fact::prop_type, "source", "bib source") && current("source")) {
     st().retract_all(field_flag("source"));
     rec_form().retract_all(value_of("source1"));
     rec_form().retract_all(value_of("source2"));
     std::size_t bar = line.find('|');
     std::string p1 = bar == std::string::npos ? line : line.substr(0, bar);
     std::string p2 = bar == std::string::npos ? std::string() : line.substr(bar + 1);
-    rec_form().assertz(t::f("value", {t::s(get_field_syn("source1")), t::s(p1)}));
-    rec_form().assertz(t::f("value", {t::s(get_field_syn("source2")), t::s(p2)}));
+    rec_form().assertz(t::f(fact::value, {t::s(known_field_syn("source1")), t::s(p1)}));
+    rec_form().assertz(t::f(fact::value, {t::s(known_field_syn("source2")), t::s(p2)}));
     return;
   }
   if (auto field = first_field()) {
@@ -202,8 +222,8 @@ void FileImport::analn(const std::string& line) {
     set_value(*field, conv_value(*field, trim(line)));
     return;
   }
-  if (setting("imp_sepflds_flag")) {
-    if (auto footer = st().first("footer1")) {
+  if (setting(fact::imp_sepflds_flag)) {
+    if (auto footer = st().first(import_state_fact::footer1)) {
       st().retract(*footer);
       set_value(footer->arg(0).as_str(), trim(line));
       return;
@@ -216,14 +236,14 @@ void FileImport::analn(const std::string& line) {
 
 bool FileImport::chk_fldname(char c) const {
   const std::string one(1, c);
-  if (named("imp_fldnstn_val", one)) return false;
-  return named("imp_fldnst_val", one);
+  if (named(fact::imp_fldnstn_val, one)) return false;
+  return named(fact::imp_fldnst_val, one);
 }
 
 void FileImport::check_vsl(std::string_view rest) {
-  if (st().exists("cut_flag") || !setting("imp_vsl_flag") || rest.empty()) return;
+  if (st().exists(import_state_fact::cut_flag) || !setting(fact::imp_vsl_flag) || rest.empty()) return;
   const std::string value = trim(rest.substr(1));
-  for (const Term& f : st().all("field_flag")) {
+  for (const Term& f : st().all(import_state_fact::field_flag)) {
     const std::string& field = f.arg(0).as_str();
     if (field == "text") continue;
     set_value(field, conv_value(field, value));
@@ -232,9 +252,9 @@ void FileImport::check_vsl(std::string_view rest) {
 }
 
 bool FileImport::chk_txt_end(const std::string& line) {
-  if (!setting("imp_emplin_flag")) return false;
+  if (!setting(fact::imp_emplin_flag)) return false;
   if (line.empty()) {
-    const std::string s = get_field_syn("");
+    const std::string s = known_field_syn("");
     if (s == "record" || s == "endrec") return false;
   }
   analn(line);
@@ -242,19 +262,19 @@ bool FileImport::chk_txt_end(const std::string& line) {
 }
 
 void FileImport::chk_txt_fld(const std::string& field, const std::string& line) {
-  if (field == "text" && setting("imp_addtxtsep_flag")) add_text(line);
+  if (field == "text" && setting(fact::imp_addtxtsep_flag)) add_text(line);
 }
 
 std::optional<std::string> FileImport::multiline_field() const {
-  for (const Term& f : st().all("field_flag")) {
+  for (const Term& f : st().all(import_state_fact::field_flag)) {
     const std::string& field = f.arg(0).as_str();
-    if (setting(t::f("prop_type", {t::s(field), t::s("multiline")}))) return field;
+    if (known_setting(fact::prop_type, field, "multiline")) return field;
   }
   return std::nullopt;
 }
 
 void FileImport::chk_ml_fld() {
-  if (!multiline_field()) st().clear("field_flag");
+  if (!multiline_field()) st().clear(import_state_fact::field_flag);
 }
 
 bool FileImport::current(std::string_view field) const { return st().exists(field_flag(field)); }
@@ -266,7 +286,7 @@ void FileImport::add_text(std::string_view line) {
 
 void FileImport::set_value(const std::string& field, const std::string& value) {
   rec_form().retract_all(value_of(field));
-  rec_form().assertz(t::f("value", {t::s(field), t::s(value)}));
+  rec_form().assertz(t::f(fact::value, {t::s(field), t::s(value)}));
 }
 
 }  // namespace lumden::import

@@ -1,29 +1,23 @@
 // The reports: the marked records of the record database written to a text
-// file the user names, in one of five kinds (Report>Generate report):
-//
-//   1 "Export ASCII"   the export format of records/export.h, report fields only
-//   2 "With text"      per record: its fields, one per line, then its text
-//   3 "Without text"   the same without the text
-//   4 "Table format"   a header line, then one tab-separated row per record
-//   5 "Bibliographic references"  one numbered line per record
+// file the user names, in one of five kinds (Report>Generate report, the
+// ReportKind below).
 //
 // The records come in the order of their marks (the keys of "sorting"), each
 // loaded onto the form and written in the work mode "report": only the
-// repfield fields, in the order of those settings, unconverted. Kinds 2 to 5
-// number the records from 1. Lines end in CR LF. A marked record that is no
+// repfield fields, in the order of those settings, unconverted. Every kind
+// but the export numbers the records from 1. Lines end in CR LF. A marked record that is no
 // longer in the database is left out, and the message window says how many
 // were. Without marks, or without
 // a "sorting" tree, the file is written empty.
 //
-// Layouts 2 and 3 (the layout numbers below are the kind minus one: 1 and 2)
-// for each record: the record separator (rep_recsep_val and a line end,
+// With and without text, for each record: the record separator (rep_recsep_val and a line end,
 // never before the first record), the record heading (rep_rechead_val:
 // prefix, counter, suffix, no line end) when it is set, then per field its
 // name and rep_fldnamsep_val (": "), unless repfld1(name, "nofldname"), the
-// value, and the repfld2(name, "fldsep", S) separator or a line end; layout
-// 1 then "Text:", the text and a line end.
+// value, and the repfld2(name, "fldsep", S) separator or a line end; with
+// text then "Text:", the text and a line end.
 //
-// The table (layout 3): the header line once, before the first row, from the
+// The table: the header line once, before the first row, from the
 // first record: "Keywords" first when keywords is a report field, then a
 // quoted title per report field value of the record in its stored order
 // (Address, Organization, else the name); every row starts with a tab and
@@ -31,7 +25,7 @@
 // month and day in one column ("%4", " %2", " %2") when "date" is a report
 // field.
 //
-// The references (layout 4): "N. authors  title //source1 source2".
+// The references: "N. authors  title //source1 source2".
 #pragma once
 
 #include <functional>
@@ -48,18 +42,28 @@ struct ReportWindows {
 };
 ReportWindows& report_windows();
 
-// Report>Generate report, kind 1 to 5: asks for the file ("Report"; an
+// The kinds, in the order of the Report>Generate report menu.
+enum class ReportKind {
+  export_ascii = 1,  // "Export ASCII": the export format of records/export.h, report fields only
+  with_text,         // "With text": per record its fields, one per line, then its text
+  without_text,      // "Without text": the same without the text
+  table,             // "Table format": a header line, then one tab-separated row per record
+  references,        // "Bibliographic references": one numbered line per record
+};
+
+// Report>Generate report: asks for the file ("Report"; an
 // existing file is replaced only when the user agrees), writes it and shows
 // it when the settings say so. Cancelled: a beep, nothing written, false. A
 // file in use (records::file_in_use) is refused with an error box.
 // While an import or another report runs it only beeps.
-bool rep_gen(int kind);
+bool rep_gen(ReportKind kind);
 // Writes the marked records to the current output in the kind's layout; the
 // record file must be open. Gives the number of marked records left out.
-int rep_g(int kind);
-// One record of layout 1 to 4 from the form; the table's header line.
-void rep_rec(int layout);
-void write_header(int layout);
+int rep_g(ReportKind kind);
+// One record of a kind other than the export, from the form; the table's
+// header line.
+void rep_rec(ReportKind kind);
+void write_header(ReportKind kind);
 // The report counter as the report writes it: a whole number below a
 // thousand million as plain digits, anything else in the %g form.
 std::string counter_text(double counter);

@@ -29,14 +29,15 @@ const std::vector<FileFilter> kImportFilters = {{"*.txt", "*.txt"}, {"*.*", "*.*
 // no line names a field, starts a record or reaches a value, and every file
 // would give one empty record.
 bool has_import_settings() {
-  static const char* const kKinds[] = {
-      "imp_fldnst_val", "imp_fldnstn_val", "imp_sepflds_flag", "imp_vsl_flag", "imp_emplin_flag",
-      "imp_sepfilrec_flag", "imp_addtxtsep_flag", "imp_addtotxt", "impfield", "skipfield", "cutfield",
-      "multifield", "mf", "mf_action", "conversion", "conv_date_par", "skiplines", "header", "header_type",
-      "header_action", "header_cut", "footer", "addfield", "inp_format", "reject_color", "html_skip_empty_lines",
-      "html_skip_spaces"};
-  for (const char* kind : kKinds)
-    if (db_settings().exists(kind)) return true;
+  static const FactKind* const kKinds[] = {
+      &fact::imp_fldnst_val, &fact::imp_fldnstn_val, &fact::imp_sepflds_flag, &fact::imp_vsl_flag,
+      &fact::imp_emplin_flag, &fact::imp_sepfilrec_flag, &fact::imp_addtxtsep_flag, &fact::imp_addtotxt,
+      &fact::impfield, &fact::skipfield, &fact::cutfield, &fact::multifield, &fact::mf, &fact::mf_action,
+      &fact::conversion, &fact::conv_date_par, &fact::skiplines, &fact::header, &fact::header_type,
+      &fact::header_action, &fact::header_cut, &fact::footer, &fact::addfield, &fact::inp_format,
+      &fact::reject_color, &fact::html_skip_empty_lines, &fact::html_skip_spaces};
+  for (const FactKind* kind : kKinds)
+    if (db_settings().exists(*kind)) return true;
   return false;
 }
 
@@ -50,8 +51,9 @@ class RunCleanUp {
   RunCleanUp(const RunCleanUp&) = delete;
   RunCleanUp& operator=(const RunCleanUp&) = delete;
   ~RunCleanUp() {
-    app_state().clear("w_mode");
+    app_state().clear(fact::w_mode);
     field_syns().clear_all();
+    forget_known_settings();
     try {
       io().close(Stream::logfil);
     } catch (const RunError&) {
@@ -86,12 +88,16 @@ bool imp_data(const std::string& file, int& stored) {
     log_line(file + ": the file cannot be read");
     return true;
   }
+  forget_known_settings();
   Source src(std::move(bytes));
   FileImport importer(src, file, stored);
   auto failed = [&](const std::string& what) { log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what})); };
   try {
     importer.run();
   } catch (const RunBreak&) {
+    // The log says the records read before the stop are kept: they are
+    // committed first.
+    records::commit_db();
     log_line(format("%s(%d): stopped by Break; the records read so far are kept", {file, std::max(src.line(), 1)}));
     return false;
   } catch (const FileProblem& e) {
@@ -113,32 +119,33 @@ int import_files(const std::vector<std::string>& files) {
   // The events that run between files and records could start Import again:
   // a second run inside the first would empty its log and end its work mode.
   // A report being written between its records holds the form too.
-  if (app_state().exists(t::f("w_mode", {t::s("import")})) || report_running()) {
+  if (app_state().exists(t::f(fact::w_mode, {t::s("import")})) || report_running()) {
     ui().beep();
     return 0;
   }
-  import_state().clear("f_names");
-  for (const std::string& f : files) import_state().add("f_names", {t::s(f)});
+  import_state().clear(import_state_fact::f_names);
+  for (const std::string& f : files) import_state().add(import_state_fact::f_names, {t::s(f)});
   records::OpenRecordFile db;
   io().open(Stream::logfil, records::add_exe_path("ovra.log"), OpenMode::write);
   RunCleanUp clean_up;
   field_syns().clear_all();
   read_field_syn();
-  app_state().replace_all(t::f("w_mode", {t::s("import")}));
+  app_state().replace_all(t::f(fact::w_mode, {t::s("import")}));
   ui().process_events();
   ui().set_wait_cursor(true);
   ui().progress_can_break(true);  // Break stops the run after the record being stored
   // A Break left over from an earlier dialogue does not stop this run.
-  dialogue_state().clear("break_flag");
+  dialogue_state().clear(fact::break_flag);
   int stored = 0;
-  for (const Term& f : import_state().all("f_names")) {
+  for (const Term& f : import_state().all(import_state_fact::f_names)) {
     const std::string& file = f.arg(0).as_str();
+    records::commit_db();
     ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
     ui().process_events();
-    if (dialogue_state().exists("break_flag")) break;
+    if (dialogue_state().exists(fact::break_flag)) break;
     if (!imp_data(file, stored)) break;
   }
-  dialogue_state().clear("break_flag");
+  dialogue_state().clear(fact::break_flag);
   io().close(Stream::logfil);
   db.close();
   return stored;
@@ -160,7 +167,7 @@ void import_command() {
 void choose_thesaurus() {
   const std::string chosen = ui().open_file_name(get_pnthr_name(), {{"thr", "*.thr"}}, "");
   if (chosen.empty()) return;
-  import_state().replace_all(t::f("pnthr_name", {t::s(chosen)}));
+  import_state().replace_all(t::f(import_state_fact::pnthr_name, {t::s(chosen)}));
 }
 
 }  // namespace lumden::import

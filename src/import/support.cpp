@@ -2,6 +2,8 @@
 // source file, the log, the value conversion and the small files it reads
 // (the thesaurus, "import.cfg", "conv.dic").
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
 #include "import/file_import.h"
 #include "import/import.h"
@@ -17,18 +19,9 @@ namespace lumden::import {
 
 FactDb& import_state() {
   static FactDb* db = [] {
-    auto* d = new FactDb("import_state", R"(
-      f_names(string)
-      pnthr_name(string)
-      field_flag(string)
-      first_flag
-      cut_flag
-      recend_flag
-      footer1(string)
-      leave_flag(string)
-      chk_bgcolor_flag
-      html_bgcolor(string)
-    )");
+    using namespace import_state_fact;
+    auto* d = new FactDb("import_state", {f_names, pnthr_name, field_flag, first_flag, cut_flag, recend_flag, footer1,
+                                          leave_flag, chk_bgcolor_flag, html_bgcolor});
     on_reset_state([] { import_state().clear_all(); });
     return d;
   }();
@@ -37,15 +30,69 @@ FactDb& import_state() {
 
 // ---- Settings ------------------------------------------------------------------------
 
-bool setting(std::string_view flag) { return db_settings().exists(flag); }
+bool setting(const FactKind& flag) { return db_settings().exists(flag); }
 bool setting(const Term& pattern) { return db_settings().exists(pattern); }
 
-std::optional<std::string> setting_str(std::string_view kind) {
+std::optional<std::string> setting_str(const FactKind& kind) {
   if (auto f = db_settings().first(kind)) return f->arg(0).as_str();
   return std::nullopt;
 }
 
-bool html_input() { return setting(t::f("inp_format", {t::s("html")})); }
+namespace {
+
+struct KnownSettings {
+  std::map<std::string, bool, std::less<>> settings;  // by kind, 0, the length of a, a, b
+  std::map<std::string, std::string, std::less<>> syns;
+  std::string key;  // the key being looked up, its buffer kept
+};
+
+KnownSettings& known() {
+  static KnownSettings* k = [] {
+    on_reset_state([] { forget_known_settings(); });
+    return new KnownSettings;
+  }();
+  return *k;
+}
+
+// A kind always takes the same number of arguments, and the length of the
+// first keeps any two pairs of texts apart.
+template <class Ask>
+bool known_answer(const FactKind& kind, std::string_view a, std::string_view b, Ask ask) {
+  KnownSettings& k = known();
+  k.key.assign(kind.text());
+  k.key += '\0';
+  const auto size = static_cast<std::uint32_t>(a.size());
+  k.key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  k.key += a;
+  k.key += b;
+  auto it = k.settings.find(k.key);
+  if (it == k.settings.end()) it = k.settings.emplace(k.key, ask()).first;
+  return it->second;
+}
+
+}  // namespace
+
+bool known_setting(const FactKind& kind, std::string_view a) {
+  return known_answer(kind, a, {}, [&] { return setting(t::f(kind, {t::s(a)})); });
+}
+
+bool known_setting(const FactKind& kind, std::string_view a, std::string_view b) {
+  return known_answer(kind, a, b, [&] { return setting(t::f(kind, {t::s(a), t::s(b)})); });
+}
+
+const std::string& known_field_syn(std::string_view name) {
+  auto& syns = known().syns;
+  auto it = syns.find(name);
+  if (it == syns.end()) it = syns.emplace(std::string(name), get_field_syn(name)).first;
+  return it->second;
+}
+
+void forget_known_settings() {
+  known().settings.clear();
+  known().syns.clear();
+}
+
+bool html_input() { return setting(t::f(fact::inp_format, {t::s("html")})); }
 
 std::string make_imp_mask() { return html_input() ? "*.htm" : "*.txt"; }
 
@@ -99,12 +146,12 @@ std::optional<std::string> Source::raw_line() {
 // ---- Values ---------------------------------------------------------------------------
 
 std::string conv_value(std::string_view field, std::string_view value) {
-  if (setting(t::f("conversion", {t::s(field), t::s("date")}))) return conv_date(value);
+  if (known_setting(fact::conversion, field, "date")) return conv_date(value);
   return std::string(value);
 }
 
 std::string conv_date(std::string_view value) {
-  auto par = db_settings().first("conv_date_par");
+  auto par = db_settings().first(fact::conv_date_par);
   if (!par) return std::string(value);
   const std::string padded = strings::endspaces(par->arg(0).as_int(), value);
   auto piece = [&](int at) {
@@ -120,17 +167,17 @@ std::string conv_date(std::string_view value) {
 // ---- The thesaurus and the start-up files ----------------------------------------------
 
 std::string get_pnthr_name() {
-  if (auto f = import_state().first("pnthr_name")) return f->arg(0).as_str();
+  if (auto f = import_state().first(import_state_fact::pnthr_name)) return f->arg(0).as_str();
   return records::add_exe_path("f_syn.thr");
 }
 
 std::string get_field_syn(std::string_view name) {
-  if (auto f = field_syns().first(t::f("field_syn", {t::s(name), t::any()}))) return f->arg(1).as_str();
+  if (auto f = field_syns().first(t::f(fact::field_syn, {t::s(name), t::any()}))) return f->arg(1).as_str();
   return std::string(name);
 }
 
 std::string get_field_syn_export(std::string_view field) {
-  if (auto f = field_syns().first(t::f("field_syn", {t::any(), t::s(field)}))) return f->arg(0).as_str();
+  if (auto f = field_syns().first(t::f(fact::field_syn, {t::any(), t::s(field)}))) return f->arg(0).as_str();
   return std::string(field);
 }
 

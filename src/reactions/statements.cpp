@@ -1,5 +1,6 @@
 #include "reactions/statements.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -30,12 +31,43 @@ const Term& plain_type() {
   return type;
 }
 
-// Appends c(Head, a("true")) with its index keys; false when the sentence
-// has no generic form.
+// The statements of one chain, read once and kept while no database
+// changes but by the stores below: asking whether a statement is known
+// costs a lookup, not a walk over the chain.
+struct KnownStatements {
+  std::string chain;
+  std::uint64_t changes = 0;
+  bool read = false;
+  std::set<Term> heads;
+};
+
+KnownStatements& known_statements(const std::string& chain) {
+  static KnownStatements known;
+  if (!known.read || known.chain != chain || known.changes != extdb::change_count()) {
+    known.heads.clear();
+    kb::clause(chain, [&](const Term& head, const Term& body, Ref) {
+      if (body == true_body()) known.heads.insert(head);
+      return kNext;
+    });
+    known.chain = chain;
+    known.read = true;
+    known.changes = extdb::change_count();
+  }
+  return known;
+}
+
+// Appends c(Head, a("true")) with its index keys, unless the chain holds that
+// very statement already: a statement said twice is known once, so answers
+// neither count nor list it twice. False when the sentence has no generic
+// form.
 bool store_statement(const std::string& chain, const Term& sent) {
   auto head = terms::to_generic::sent_list(sent);
   if (!head) return false;
+  KnownStatements& known = known_statements(chain);
+  if (known.heads.count(*head)) return true;
   kb::insert_kb(1, chain, t::f(alt::c, {*head, true_body()}));
+  known.heads.insert(*head);
+  known.changes = extdb::change_count();
   // The proofs that follow see the new entry.
   inference::kb_changed();
   return true;

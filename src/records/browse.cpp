@@ -11,7 +11,7 @@ namespace lumden::records {
 
 namespace {
 
-bool deleted() { return app_state().exists("del_flag"); }
+bool deleted() { return app_state().exists(fact::del_flag); }
 
 // The record the browser stands on, when it is still there.
 std::optional<Ref> current_record() {
@@ -35,20 +35,20 @@ bool remove() {
   if (!ref) return false;
   put_prev_ref(*ref);
   put_next_ref(*ref);
-  app_state().clear("del_flag");
-  app_state().add("del_flag");
+  app_state().clear(fact::del_flag);
+  app_state().add(fact::del_flag);
   delete_rec(*ref);
   read_value(*ref);
   return true;
 }
 
-void set_mark(const char* mark) { rec_form().replace_all(t::f("mark", {t::s(mark)})); }
+void set_mark(const char* mark) { rec_form().replace_all(t::f(fact::mark, {t::s(mark)})); }
 
 bool toggle_mark() {
   std::optional<Ref> ref = current_record();
   if (!ref) return false;
   // A record whose form shows a mark it does not have is marked anew.
-  if (rec_form().exists(t::f("mark", {t::s("1")})) && unmark_record(*ref)) {
+  if (rec_form().exists(t::f(fact::mark, {t::s("1")})) && unmark_record(*ref)) {
     set_mark("0");
     return true;
   }

@@ -40,6 +40,8 @@ class RecordProgress {
       ui().progress(title_, done_, 0);
     ui().process_events();
   }
+  // The next step shows the progress and lets the window handle its events.
+  bool next_shows() const { return (done_ + 1) % kEvery == 0; }
 
  private:
   static constexpr std::int64_t kEvery = 1000;

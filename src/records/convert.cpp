@@ -1,9 +1,13 @@
 #include "records/convert.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "records/record_state.h"
 #include "records/storage.h"
+#include "runtime/term_codec.h"
+#include "terms/shared_types.h"
+#include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
@@ -13,13 +17,13 @@ namespace lumden::records {
 
 namespace {
 
-bool in_import() { return app_state().exists(t::f("w_mode", {t::s("import")})); }
+bool in_import() { return app_state().exists(t::f(fact::w_mode, {t::s("import")})); }
 
 }  // namespace
 
 std::string get_listsep() {
   if (in_import())
-    if (auto f = db_settings().first("listsep")) return f->arg(0).as_str();
+    if (auto f = db_settings().first(fact::listsep)) return f->arg(0).as_str();
   return ";";
 }
 
@@ -66,7 +70,7 @@ std::optional<std::string> val_str(std::string_view proptype, const Term& value)
 
 Terms form_fields(FieldVariant variant) {
   Terms fields;
-  for (const Term& v : rec_form().all("value")) {
+  for (const Term& v : rec_form().all(fact::value)) {
     const std::string& name = v.arg(0).as_str();
     const std::string& value = v.arg(1).as_str();
     std::string lname = text::to_lower(name);
@@ -105,14 +109,14 @@ namespace {
 void put_prop(const Term& field) {
   if (field.is("pr", 3)) {
     if (auto text = val_str(field.arg(2).as_str(), field.arg(1))) {
-      rec_form().assertz(t::f("value", {field.arg(0), t::s(*text)}));
+      rec_form().assertz(t::f(fact::value, {field.arg(0), t::s(*text)}));
       return;
     }
   }
   ui().beep();
 }
 
-void clear_values() { rec_form().clear("value"); }
+void clear_values() { rec_form().clear(fact::value); }
 
 }  // namespace
 
@@ -142,38 +146,87 @@ bool put_obj5a(const Term& content) {
 
 // ---- Comparison ------------------------------------------------------------------
 
-namespace {
+WildPattern::WildPattern(std::string_view pattern) {
+  if (pattern.empty()) return;
+  all_ = false;
+  if (pattern == "*" || pattern == "**") {
+    front_ = back_ = true;  // an empty core: any value that is not empty
+    return;
+  }
+  front_ = pattern.front() == '*';
+  back_ = pattern.size() > 1 && pattern.back() == '*';
+  core_ = pattern;
+  if (front_) core_.remove_prefix(1);
+  if (back_) core_.remove_suffix(1);
+  if (core_.empty()) return;
+  // The capital that to_lower folds to a small letter: Latin A-Z and cp1251 0xC0-0xDF.
+  auto capital = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || b >= 0xE0 ? static_cast<char>(b - 0x20) : c;
+  };
+  first_ = core_.front();
+  first_capital_ = capital(first_);
+  anchor_at_ = 0;
+  for (std::size_t i = 0; i < core_.size(); ++i)
+    if (capital(core_[i]) == core_[i] && core_[i] != ' ') {
+      anchor_at_ = i;
+      break;
+    }
+  anchor_ = core_[anchor_at_];
+  anchor_capital_ = capital(anchor_);
+}
 
-// The value, lower-cased, holds the core (compared as it is) at the place
-// the flags say.
-bool core_at(std::string_view value, std::string_view core, bool front, bool back) {
-  if (value.size() < core.size()) return false;
+bool WildPattern::matches(std::string_view value) const {
+  if (all_) return true;
+  if (value.empty() || value.size() < core_.size()) return false;
+  // The value, lower-cased, holds the core (compared as it is) at the place
+  // the wildcards say.
   auto equal_at = [&](std::size_t at) {
-    for (std::size_t i = 0; i < core.size(); ++i)
-      if (text::to_lower(value[at + i]) != core[i]) return false;
+    for (std::size_t i = 0; i < core_.size(); ++i)
+      if (text::to_lower(value[at + i]) != core_[i]) return false;
     return true;
   };
-  if (front && back)
-    return std::search(value.begin(), value.end(), core.begin(), core.end(),
-                       [](char v, char c) { return text::to_lower(v) == c; }) != value.end();
-  if (front) return equal_at(value.size() - core.size());
-  if (back) return equal_at(0);
-  return value.size() == core.size() && equal_at(0);
+  if (front_ && back_) {
+    if (core_.empty()) return true;
+    const std::size_t last = value.size() - core_.size();
+    for (std::size_t at = 0; at <= last; ++at)
+      if ((value[at] == first_ || value[at] == first_capital_) && equal_at(at)) return true;
+    return false;
+  }
+  if (front_) return equal_at(value.size() - core_.size());
+  if (back_) return equal_at(0);
+  return value.size() == core_.size() && equal_at(0);
 }
 
-}  // namespace
-
-bool compare_str(std::string_view pattern, std::string_view value) {
-  if (pattern.empty()) return true;
-  if (value.empty()) return false;
-  if (pattern == "*" || pattern == "**") return true;
-  const bool front = pattern.front() == '*';
-  const bool back = pattern.size() > 1 && pattern.back() == '*';
-  std::string_view core = pattern;
-  if (front) core.remove_prefix(1);
-  if (back) core.remove_suffix(1);
-  return core_at(value, core, front, back);
+bool WildPattern::held_in(std::string_view bytes) const {
+  if (all_ || core_.empty()) return true;
+  // The places of one byte of the core, either way of writing it, by
+  // memchr, and the whole core compared there. The byte is one without a
+  // capital when there is one (a digit, a mark): fewer places to look at.
+  if (bytes.size() < core_.size()) return false;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  // `at` is never before begin: the anchor is looked for from its place in
+  // the core on.
+  auto core_at = [&](const char* at) {
+    if (static_cast<std::size_t>(end - at) < core_.size()) return false;
+    for (std::size_t i = 0; i < core_.size(); ++i)
+      if (text::to_lower(at[i]) != core_[i]) return false;
+    return true;
+  };
+  for (char c : {anchor_, anchor_capital_}) {
+    for (const char* at = begin + anchor_at_; at < end;) {
+      const auto* hit = static_cast<const char*>(std::memchr(at, c, static_cast<std::size_t>(end - at)));
+      if (!hit) break;
+      if (core_at(hit - anchor_at_)) return true;
+      at = hit + 1;
+    }
+    if (anchor_capital_ == anchor_) break;
+  }
+  return false;
 }
+
+bool compare_str(std::string_view pattern, std::string_view value) { return WildPattern(pattern).matches(value); }
 
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items) {
   for (const std::string& item : items)
@@ -184,6 +237,147 @@ bool member_lo(std::string_view pattern, const std::vector<std::string>& items) 
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& items) {
   for (const std::string& p : patterns)
     if (!member_lo(p, items)) return false;
+  return true;
+}
+
+// ---- A stored record as the form would hold it ------------------------------------
+
+namespace {
+
+struct StoredDecls {
+  const TypeDecl& rec = type_decl("rec");
+  const TypeDecl& recobj = type_decl("recobj");
+  const TypeDecl& prop = type_decl("prop");
+  const TypeDecl& propval = type_decl("propval");
+  const int r = rec.alt_number("r", 3), r2 = rec.alt_number("r2", 3), obrf = recobj.alt_number("obrf", 2),
+            pr = prop.alt_number("pr", 3), s = propval.alt_number("s", 1), sl = propval.alt_number("sl", 1);
+  const TypeRef prop_type = TypeRef::parse("prop");
+};
+
+const StoredDecls& stored_decls() {
+  static const StoredDecls* d = [] {
+    declare_shared_types();
+    return new StoredDecls;
+  }();
+  return *d;
+}
+
+// A stored value, read in place.
+struct StoredValue {
+  int alt = 0;
+  std::string_view text;
+  std::vector<std::string_view> items;
+};
+
+void read_stored_value(TermReader& in, StoredValue& v) {
+  const StoredDecls& d = stored_decls();
+  v.alt = in.alternative(d.propval);
+  v.items.clear();
+  if (v.alt == d.s) {
+    v.text = in.string();
+  } else if (v.alt == d.sl) {
+    for (std::size_t n = in.list(); n > 0; --n) v.items.push_back(in.string());
+  } else {
+    in.ref();
+  }
+}
+
+// The value's text under the kind, as val_str gives it; a list's text is
+// made at the end of `joined`. False for a value without one.
+bool stored_text(const StoredValue& v, std::string_view kind, std::string& joined, std::string_view& text) {
+  const StoredDecls& d = stored_decls();
+  if (v.alt == d.s) {
+    text = v.text;
+    return true;
+  }
+  if (v.alt != d.sl || kind != "list") return false;
+  // The items stand last item first; an empty last item adds nothing.
+  const std::size_t start = v.items.size() >= 2 && v.items[0].empty() ? 1 : 0;
+  for (std::size_t i = v.items.size(); i-- > start;) {
+    joined += v.items[i];
+    if (i > start) joined += "; ";
+  }
+  text = {};  // placed once every text is read: the arena may still move
+  return true;
+}
+
+}  // namespace
+
+bool read_stored(std::string_view bytes, bool format2, StoredFields& out, const std::vector<std::string>* only) {
+  const StoredDecls& d = stored_decls();
+  out.fields.clear();
+  out.places.clear();
+  out.joined_.clear();
+  // The fields whose texts are in joined_, with where those begin and end.
+  thread_local std::vector<std::pair<std::size_t, std::pair<std::size_t, std::size_t>>> joined_at;
+  joined_at.clear();
+  thread_local StoredValue value;
+  // The place of a name in `only`; npos when it is not there.
+  auto place = [&](std::string_view name) {
+    if (!only) return std::size_t{0};
+    for (std::size_t k = 0; k < only->size(); ++k)
+      if ((*only)[k] == name) return k;
+    return std::string_view::npos;
+  };
+  // A field's value: read when the field is wanted, else only checked.
+  auto field = [&](TermReader& in, std::string_view name, std::string_view kind_given, bool kind_after) {
+    const std::size_t at = place(name);
+    if (at == std::string_view::npos) {
+      const int alt = in.alternative(d.propval);
+      if (alt == d.s) {
+        in.string();
+      } else if (alt == d.sl) {
+        for (std::size_t n = in.list(); n > 0; --n) in.string();
+      } else {
+        in.ref();
+      }
+      const std::string_view kind = kind_after ? in.string() : kind_given;
+      return alt == d.s || (alt == d.sl && kind == "list");
+    }
+    read_stored_value(in, value);
+    const std::string_view kind = kind_after ? in.string() : kind_given;
+    std::string_view text;
+    const std::size_t before = out.joined_.size();
+    if (!stored_text(value, kind, out.joined_, text)) return false;
+    if (value.alt != d.s) joined_at.push_back({out.fields.size(), {before, out.joined_.size()}});
+    out.fields.emplace_back(name, text);
+    out.places.push_back(at);
+    return true;
+  };
+  try {
+    TermReader in(bytes);
+    const int alt = in.alternative(d.rec);
+    if (alt != (format2 ? d.r2 : d.r)) return false;
+    out.type = in.string();
+    if (alt == d.r) {
+      // The first object's fields, as put_objs5 writes them.
+      const std::size_t objects = in.list();
+      if (objects == 0) return false;
+      for (std::size_t n = in.list(); n > 0; --n) {
+        if (in.alternative(d.prop) != d.pr) return false;
+        const std::string_view name = in.string();
+        if (!field(in, name, {}, true)) return false;
+      }
+      for (std::size_t o = 1; o < objects; ++o) {
+        for (std::size_t n = in.list(); n > 0; --n) in.skip(d.prop_type);
+      }
+    } else {
+      if (in.alternative(d.recobj) != d.obrf) return false;
+      const std::optional<Term> names = kept_name_list(in.ref());
+      if (!names) return false;
+      const Terms& ns = names->elements();
+      const std::size_t values = in.list();
+      if (values > ns.size()) return false;
+      for (std::size_t i = 0; i < values; ++i)
+        if (!field(in, ns[i].arg(0).as_str(), ns[i].arg(1).as_str(), false)) return false;
+    }
+    out.object = in.string();
+    in.finish();
+  } catch (const RunError&) {
+    return false;  // no record: read_value shows the empty form
+  }
+  for (const auto& [f, at] : joined_at)
+    out.fields[f].second = std::string_view(out.joined_).substr(at.first, at.second - at.first);
   return true;
 }
 
@@ -199,22 +393,22 @@ Term get_templ_empty() {
 
 namespace {
 
-void restore(const char* kind) {
+void restore(const FactKind& kind) {
   if (auto f = templates().first(kind)) {
     const Term& tmpl = f->arg(0);
     put_type(tmpl.arg(0).as_str());
     if (put_objs5(tmpl.arg(1).elements())) return;
   }
-  rec_form().clear("type");
-  rec_form().clear("value");
+  rec_form().clear(fact::type);
+  rec_form().clear(fact::value);
 }
 
 }  // namespace
 
-void restore_templ() { restore("template"); }
-void restore_r_templ() { restore("r_template"); }
+void restore_templ() { restore(fact::template_); }
+void restore_r_templ() { restore(fact::r_template); }
 
-void save_r_templ() { templates().replace_all(t::f("r_template", {get_templ_empty()})); }
+void save_r_templ() { templates().replace_all(t::f(fact::r_template, {get_templ_empty()})); }
 
 // ---- The description text ------------------------------------------------------
 
@@ -231,13 +425,13 @@ void parse_descr(std::string_view text) {
     std::size_t end = next == std::string_view::npos ? text.size() : next;
     if (next != std::string_view::npos && text[next - 1] == '\n') --end;
     std::string_view raw = end > colon + 1 ? text.substr(colon + 1, end - colon - 1) : std::string_view();
-    rec_form().assertz(t::f("value", {t::s(name), t::s(cutspaces(skipspaces(raw)))}));
+    rec_form().assertz(t::f(fact::value, {t::s(name), t::s(cutspaces(skipspaces(raw)))}));
     pos = end;
   }
 }
 
 std::string values_txt(std::string text) {
-  for (const Term& v : rec_form().all("value")) {
+  for (const Term& v : rec_form().all(fact::value)) {
     text += format("#%s: %s\n", {v.arg(0).as_str(), v.arg(1).as_str()});
     rec_form().retract(v);
   }

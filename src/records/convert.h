@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/term.h"
@@ -55,10 +56,62 @@ bool put_obj5a(const Term& content);
 // everything; an empty value nothing else; the value is lower-cased; a
 // leading and a trailing "*" stand for any text.
 bool compare_str(std::string_view pattern, std::string_view value);
+// The same pattern split once into its wildcards and its core, for testing
+// many values; it refers to the pattern's text, which must outlive it.
+class WildPattern {
+ public:
+  WildPattern() = default;
+  explicit WildPattern(std::string_view pattern);
+  bool matches(std::string_view value) const;
+  // The pattern's core, a text that every matching value holds (empty when
+  // any value may match).
+  std::string_view core() const { return all_ ? std::string_view() : core_; }
+  // The core stands somewhere in the bytes, compared as a matching value's
+  // bytes are: so a stored record none of whose bytes hold it has no value
+  // that matches.
+  bool held_in(std::string_view bytes) const;
+
+ private:
+  std::string_view core_;
+  bool all_ = true;     // the empty pattern
+  bool front_ = false;  // a leading "*"
+  bool back_ = false;   // a trailing "*"
+  char first_ = 0, first_capital_ = 0;  // the core's first byte, and the capital that folds to it
+  // The byte of the core that held_in looks for first: one without a capital
+  // where there is one, else the first.
+  std::size_t anchor_at_ = 0;
+  char anchor_ = 0, anchor_capital_ = 0;
+};
 // Some item, lower-cased, matches the pattern.
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items);
 // Every pattern matches some item.
 bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& items);
+
+// ---- A stored record as the form would hold it ------------------------------------
+//
+// What read_value puts on the form, read from the record's stored bytes
+// without building the record term or the form: the type, each field's name
+// and text in the record's order (a list's items joined as val_str joins
+// them), and the attached object. For the reports, which only write them out.
+struct StoredFields {
+  std::string_view type;
+  std::vector<std::pair<std::string_view, std::string_view>> fields;
+  std::vector<std::size_t> places;  // with `only`: each field's name's first place in it
+  std::string_view object;
+
+ private:
+  friend bool read_stored(std::string_view, bool, StoredFields&, const std::vector<std::string>*);
+  std::string joined_;  // the texts of list values, one after the other
+};
+// Reads the stored bytes of a record (of storage format 2 when format2,
+// else of the others). False when read_value would not load the record as
+// it stands: bytes of the other format's alternative or of no record, a
+// field without a text form (which read_value beeps for), a format 2 record
+// whose names are not there or fewer than its values. The caller then loads
+// the record onto the form instead. With `only`, the fields of other names
+// are left out of `fields` (and still checked).
+bool read_stored(std::string_view bytes, bool format2, StoredFields& out,
+                 const std::vector<std::string>* only = nullptr);
 
 // ---- Templates ----------------------------------------------------------------
 //

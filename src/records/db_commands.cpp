@@ -24,7 +24,12 @@ void report_problem(const std::optional<ConsultProblem>& p, Report report) {
 
 }  // namespace
 
-std::optional<std::string> choose_database(bool fresh, Report report) {
+namespace {
+
+enum class Choice { new_file, existing_file };
+
+std::optional<std::string> choose_database(Choice choice, Report report) {
+  const bool fresh = choice == Choice::new_file;
   // The templates of the database in use are kept before another is chosen,
   // also when the choice is then cancelled; a templates file that cannot be
   // written does not keep the user from choosing.
@@ -40,7 +45,7 @@ std::optional<std::string> choose_database(bool fresh, Report report) {
 
   // The file is tried before anything changes, so that a file that is not a
   // record database leaves the database in use as it was.
-  std::optional<Term> old_name = app_state().first("db_name");
+  std::optional<Term> old_name = app_state().first(fact::db_name);
   put_db_name(name);
   try {
     if (fresh) {
@@ -51,15 +56,20 @@ std::optional<std::string> choose_database(bool fresh, Report report) {
       file.close();
     }
   } catch (...) {
-    app_state().clear("db_name");
+    app_state().clear(fact::db_name);
     if (old_name) app_state().assertz(*old_name);
     throw;
   }
-  app_state().replace_all(t::f("work_dir", {t::s(dir_of(name))}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(dir_of(name))}));
   report_problem(recall_templates(), report);
   report_problem(load_cfg(), report);
   return name;
 }
+
+}  // namespace
+
+std::optional<std::string> new_database(Report report) { return choose_database(Choice::new_file, report); }
+std::optional<std::string> open_database(Report report) { return choose_database(Choice::existing_file, report); }
 
 bool save_database_as() {
   std::string target = ui().save_file_name("Save as", kDbFilters, dir_of(get_db_name()));

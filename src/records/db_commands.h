@@ -16,14 +16,15 @@ namespace lumden::records {
 
 using Report = FunctionRef<void(const RunError&)>;
 
-// New database (fresh) or Open database: saves the templates of the current
-// database, asks for a "*.dba" file (New asks before replacing an existing
-// one), makes it the record database (created empty when New, or when it
-// does not exist), the work directory its directory, and loads its
-// templates and settings. Gives the full name chosen; nullopt when the
+// New database and Open database: save the templates of the current
+// database, ask for a "*.dba" file (New asks before replacing an existing
+// one), make it the record database (created empty by New, and by Open when
+// it does not exist), the work directory its directory, and load its
+// templates and settings. Each gives the full name chosen; nullopt when the
 // dialog was cancelled. A file that cannot be used as the record database is
 // RunError, and then the current database stays what it was.
-std::optional<std::string> choose_database(bool fresh, Report report);
+std::optional<std::string> new_database(Report report);
+std::optional<std::string> open_database(Report report);
 // Copies the record file to a chosen name; false when cancelled.
 bool save_database_as();
 void mark_all_records();

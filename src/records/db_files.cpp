@@ -35,21 +35,21 @@ std::optional<ConsultProblem> load_until_bad(FactDb& db, const std::string& path
   return std::nullopt;
 }
 
-int flag(std::string_view kind) { return db_settings().exists(kind) ? 1 : 0; }
+int flag(const FactKind& kind) { return db_settings().exists(kind) ? 1 : 0; }
 
-bool put_flag(std::string_view kind, int on) {
+bool put_flag(const FactKind& kind, int on) {
   if (on != 0 && on != 1) return false;
   db_settings().clear(kind);
   if (on) db_settings().add(kind);
   return true;
 }
 
-std::string value(std::string_view kind, std::string_view fallback) {
+std::string value(const FactKind& kind, std::string_view fallback) {
   if (auto f = db_settings().first(kind)) return f->arg(0).as_str();
   return std::string(fallback);
 }
 
-void put_value(std::string_view kind, std::string_view v) { db_settings().replace_all(t::f(kind, {t::s(v)})); }
+void put_value(const FactKind& kind, std::string_view v) { db_settings().replace_all(t::f(kind, {t::s(v)})); }
 
 const char* const kFontFile = "ovrabin.cfg";
 const char* const kFontChain = "editfont";
@@ -91,7 +91,7 @@ void save_cfg() { db_settings().save(cfg_file_name(), {}, kEol); }
 
 void remember_templates() {
   restore_templ();
-  templates().replace_all(t::f("template", {get_templ_empty()}));
+  templates().replace_all(t::f(fact::template_, {get_templ_empty()}));
   save_templates();
 }
 
@@ -148,41 +148,41 @@ void remember_edit_font(std::string_view font) {
 
 // ---- Getters and setters ----------------------------------------------------------
 
-int get_imp_chk_double_flag() { return flag("imp_chk_double_flag"); }
-bool put_imp_chk_double_flag(int on) { return put_flag("imp_chk_double_flag", on); }
-int get_imp_out_log_flag() { return flag("imp_out_log_flag"); }
-bool put_imp_out_log_flag(int on) { return put_flag("imp_out_log_flag", on); }
-int get_imp_nonstop_flag() { return flag("imp_nonstop_flag"); }
-bool put_imp_nonstop_flag(int on) { return put_flag("imp_nonstop_flag", on); }
-int get_imp_sepflds_flag() { return flag("imp_sepflds_flag"); }
-bool put_imp_sepflds_flag(int on) { return put_flag("imp_sepflds_flag", on); }
-int get_imp_vsl_flag() { return flag("imp_vsl_flag"); }
-bool put_imp_vsl_flag(int on) { return put_flag("imp_vsl_flag", on); }
-int get_imp_emplin_flag() { return flag("imp_emplin_flag"); }
-bool put_imp_emplin_flag(int on) { return put_flag("imp_emplin_flag", on); }
-int get_imp_sepfilrec_flag() { return flag("imp_sepfilrec_flag"); }
-bool put_imp_sepfilrec_flag(int on) { return put_flag("imp_sepfilrec_flag", on); }
-int get_imp_addtxtsep_flag() { return flag("imp_addtxtsep_flag"); }
-bool put_imp_addtxtsep_flag(int on) { return put_flag("imp_addtxtsep_flag", on); }
-std::string get_imp_fldnst_val() { return value("imp_fldnst_val", "#"); }
-void put_imp_fldnst_val(std::string_view start) { put_value("imp_fldnst_val", start); }
-std::string get_imp_fldnstn_val() { return value("imp_fldnstn_val", ""); }
-void put_imp_fldnstn_val(std::string_view not_start) { put_value("imp_fldnstn_val", not_start); }
-std::string get_rep_fldnamsep_val() { return value("rep_fldnamsep_val", ": "); }
-void put_rep_fldnamsep_val(std::string_view separator) { put_value("rep_fldnamsep_val", separator); }
+int get_imp_chk_double_flag() { return flag(fact::imp_chk_double_flag); }
+bool put_imp_chk_double_flag(int on) { return put_flag(fact::imp_chk_double_flag, on); }
+int get_imp_out_log_flag() { return flag(fact::imp_out_log_flag); }
+bool put_imp_out_log_flag(int on) { return put_flag(fact::imp_out_log_flag, on); }
+int get_imp_nonstop_flag() { return flag(fact::imp_nonstop_flag); }
+bool put_imp_nonstop_flag(int on) { return put_flag(fact::imp_nonstop_flag, on); }
+int get_imp_sepflds_flag() { return flag(fact::imp_sepflds_flag); }
+bool put_imp_sepflds_flag(int on) { return put_flag(fact::imp_sepflds_flag, on); }
+int get_imp_vsl_flag() { return flag(fact::imp_vsl_flag); }
+bool put_imp_vsl_flag(int on) { return put_flag(fact::imp_vsl_flag, on); }
+int get_imp_emplin_flag() { return flag(fact::imp_emplin_flag); }
+bool put_imp_emplin_flag(int on) { return put_flag(fact::imp_emplin_flag, on); }
+int get_imp_sepfilrec_flag() { return flag(fact::imp_sepfilrec_flag); }
+bool put_imp_sepfilrec_flag(int on) { return put_flag(fact::imp_sepfilrec_flag, on); }
+int get_imp_addtxtsep_flag() { return flag(fact::imp_addtxtsep_flag); }
+bool put_imp_addtxtsep_flag(int on) { return put_flag(fact::imp_addtxtsep_flag, on); }
+std::string get_imp_fldnst_val() { return value(fact::imp_fldnst_val, "#"); }
+void put_imp_fldnst_val(std::string_view start) { put_value(fact::imp_fldnst_val, start); }
+std::string get_imp_fldnstn_val() { return value(fact::imp_fldnstn_val, ""); }
+void put_imp_fldnstn_val(std::string_view not_start) { put_value(fact::imp_fldnstn_val, not_start); }
+std::string get_rep_fldnamsep_val() { return value(fact::rep_fldnamsep_val, ": "); }
+void put_rep_fldnamsep_val(std::string_view separator) { put_value(fact::rep_fldnamsep_val, separator); }
 
 RecordHead get_rep_rechead_val() {
-  if (auto f = db_settings().first("rep_rechead_val")) return {f->arg(0).as_str(), f->arg(1).as_str()};
+  if (auto f = db_settings().first(fact::rep_rechead_val)) return {f->arg(0).as_str(), f->arg(1).as_str()};
   return {"*** Record ", " ***"};
 }
 
 void put_rep_rechead_val(std::string_view prefix, std::string_view suffix) {
-  db_settings().replace_all(t::f("rep_rechead_val", {t::s(prefix), t::s(suffix)}));
+  db_settings().replace_all(t::f(fact::rep_rechead_val, {t::s(prefix), t::s(suffix)}));
 }
 
-std::string get_rep_recsep_val() { return value("rep_recsep_val", ""); }
-void put_rep_recsep_val(std::string_view separator) { put_value("rep_recsep_val", separator); }
-int get_rep_showined_flag() { return flag("rep_showined_flag"); }
-bool put_rep_showined_flag(int on) { return put_flag("rep_showined_flag", on); }
+std::string get_rep_recsep_val() { return value(fact::rep_recsep_val, ""); }
+void put_rep_recsep_val(std::string_view separator) { put_value(fact::rep_recsep_val, separator); }
+int get_rep_showined_flag() { return flag(fact::rep_showined_flag); }
+bool put_rep_showined_flag(int on) { return put_flag(fact::rep_showined_flag, on); }
 
 }  // namespace lumden::records

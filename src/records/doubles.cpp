@@ -17,15 +17,15 @@ namespace {
 enum Answer { kSkip = 0, kAdd = 1, kBreakImport = 2 };
 
 int ask_double(const std::string& message) {
-  if (setting_flag("imp_nonstop_flag")) return kSkip;
+  if (setting_flag(fact::imp_nonstop_flag)) return kSkip;
   return ui().ask_buttons("Doubles", message, {"Skip", "Add", "Break"});
 }
 
 }  // namespace
 
 bool chk_double() {
-  if (!setting_flag("imp_chk_double_flag")) return true;
-  auto ident = db_settings().first("ident");
+  if (!setting_flag(fact::imp_chk_double_flag)) return true;
+  auto ident = db_settings().first(fact::ident);
   if (!ident) return true;
   const std::string& field = ident->arg(0).as_str();
   return chk_double_val(field, get_val(field));

@@ -21,6 +21,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/function_ref.h"
 #include "runtime/term.h"
@@ -35,6 +37,8 @@ void out_text(std::string_view text);
 // with a line feed appended when it is not empty and lacks one; "" without
 // an object (or an object that is no stored text).
 std::string get_txt();
+// The same for an object given as its stored bytes.
+std::string object_txt(std::string_view object);
 // The value as the export writes it: converted when exp_conv is set.
 std::string conv_exp_val(std::string_view value);
 // The form's fields for the export ("export": every value, converted) or a
@@ -45,6 +49,10 @@ bool get_value(Yield<const std::string&, const std::string&> yield);
 // Writes the block of the record on the form (loaded by read_value) under
 // its reference; nothing when end_flag is set.
 void export_rec(Ref ref);
+// The block of a record under its reference from what get_value would give
+// for it and its text (get_txt), for a caller that has them without the form.
+using FieldTexts = std::vector<std::pair<std::string_view, std::string_view>>;
+void export_block(Ref ref, const FieldTexts& values, std::string_view text);
 // One entry of a block.
 void export_val(std::string_view name, std::string_view value);
 // The tag line of a report field, unless it has the "nofldname" option.

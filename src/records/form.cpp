@@ -10,12 +10,12 @@ namespace lumden::records {
 std::string get_descr() { return values_txt(""); }
 
 void restore_value() {
-  rec_form().clear("value");
-  for (const auto& [name, value] : all_oldvals()) rec_form().assertz(t::f("value", {t::s(name), t::s(value)}));
+  rec_form().clear(fact::value);
+  for (const auto& [name, value] : all_oldvals()) rec_form().assertz(t::f(fact::value, {t::s(name), t::s(value)}));
 }
 
 std::optional<std::string> get_value1(std::string_view lower_name) {
-  for (const Term& v : rec_form().all("value"))
+  for (const Term& v : rec_form().all(fact::value))
     if (strings::upper_lower_r_lower(v.arg(0).as_str()) == lower_name) return v.arg(1).as_str();
   return std::nullopt;
 }

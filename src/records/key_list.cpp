@@ -145,7 +145,7 @@ void KeyList::select_row(int row) {
 void set_key_list_dialog(KeyListDialog dialog) { dialog_slot() = std::move(dialog); }
 
 bool dlg_dbmenu_Create() {
-  auto field = app_state().first("curr_field");
+  auto field = app_state().first(fact::curr_field);
   if (!field) return false;
   const std::string name = field->arg(0).as_str();
   std::optional<BtSelector> tree = record_tree(name);
@@ -153,13 +153,13 @@ bool dlg_dbmenu_Create() {
   std::optional<KeyList> list = KeyList::open(DbSelector::bib, *tree);
   if (!list || !dialog_slot()(*list)) return false;
   std::string value = make_value(mkval_mode(name), name, cutspaces(list->edit_text()));
-  rec_form().retract_all(t::f("value", {t::s(name), t::any()}));
-  rec_form().assertz(t::f("value", {t::s(name), t::s(value)}));
+  rec_form().retract_all(t::f(fact::value, {t::s(name), t::any()}));
+  rec_form().assertz(t::f(fact::value, {t::s(name), t::s(value)}));
   return true;
 }
 
 bool key_list(std::string_view field_name) {
-  app_state().replace_all(t::f("curr_field", {t::s(field_name)}));
+  app_state().replace_all(t::f(fact::curr_field, {t::s(field_name)}));
   return dlg_dbmenu_Create();
 }
 

@@ -96,31 +96,43 @@ void close_file(Changes changes) {
   if (failed) std::rethrow_exception(failed);
 }
 
-void open_file(const std::string& name) {
-  if (file_exists(name)) {
-    extdb::open(kBib, name, Place::in_file);
-    if (!looks_like_record_file()) {
-      extdb::discard(kBib);
-      throw RunError(kNotRecordDb, name);
-    }
-    register_all(kBib);
-  } else {
-    extdb::create(kBib, name, Place::in_file);
-    try {
-      create_registered(kTypeTree, kValueKeyLen);
-      create_registered(kSelection, kMarkKeyLen);
-      create_registered(kSorting, kMarkKeyLen);
-      create_registered(kObjects, kObjectsKeyLen);
-      // Whole on disk before anything goes into it: a new file that cannot
-      // be stored is not left behind half made.
-      extdb::flush(kBib);
-    } catch (...) {
-      close_file(Changes::drop);
-      extdb::delete_db(name, Place::in_file);
-      throw;
-    }
+// A new record file is made whole under a name of its own and then takes
+// its name: a run killed while making it leaves no file of the name that
+// would be refused as no record file.
+// A failure names the file the user asked for.
+void make_file(const std::string& name) {
+  const std::string unfinished = name + "~new";
+  try {
+    extdb::create(kBib, unfinished, Place::in_file);
+    create_registered(kTypeTree, kValueKeyLen);
+    create_registered(kSelection, kMarkKeyLen);
+    create_registered(kSorting, kMarkKeyLen);
+    create_registered(kObjects, kObjectsKeyLen);
+    unregister_all(kBib);
+    extdb::close(kBib);
+  } catch (const RunError& e) {
+    unregister_all(kBib);
+    extdb::discard(kBib);
+    extdb::delete_db(unfinished, Place::in_file);
+    std::string detail = e.detail();
+    for (std::size_t at; (at = detail.find(unfinished)) != std::string::npos;) detail.replace(at, unfinished.size(), name);
+    throw RunError(e.code(), detail);
   }
-  extdb::create(DbSelector::tempdba, add_tmp_path(kTempFile), Place::in_file);
+  if (!rename_file(unfinished, name)) {
+    extdb::delete_db(unfinished, Place::in_file);
+    throw RunError(err::kDbOpen, "cannot make " + name);
+  }
+}
+
+void open_file(const std::string& name) {
+  if (!file_exists(name)) make_file(name);
+  extdb::open(kBib, name, Place::in_file);
+  if (!looks_like_record_file()) {
+    extdb::discard(kBib);
+    throw RunError(kNotRecordDb, name);
+  }
+  register_all(kBib);
+  extdb::create_scratch(DbSelector::tempdba, add_tmp_path(kTempFile));
 }
 
 // Closes a tree, deletes it from the file and creates it anew, registered.
@@ -186,6 +198,10 @@ void discard_db() noexcept {
 }
 
 bool db_is_open() { return open_depth() > 0; }
+
+void commit_db() {
+  if (db_is_open()) extdb::flush(kBib);
+}
 
 bool open_db1(std::string_view file, std::string_view tree) {
   if (!file_exists(file)) return false;
@@ -273,7 +289,7 @@ void set_selection() {
   BtSelector sorting = *record_tree(kSorting);
   RecordProgress progress("Marking records");
   for (auto ref = extdb::chain_first(kBib, kGeneral); ref; ref = extdb::chain_next(kBib, *ref)) {
-    add_str_todic(kSelection, ref_key(*ref), 0, *ref);
+    add_str_todic(kSelection, ref_key(*ref), KeyKind::plain, *ref);
     extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), *ref);
     progress.step();
   }

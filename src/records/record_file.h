@@ -70,6 +70,10 @@ void close_db();
 // Never fails. An inner opening only counts down, as in close_db.
 void discard_db() noexcept;
 bool db_is_open();
+// Commits what was stored in the open record file so far: it survives a
+// killed process from now on. Work that tells the user how many records it
+// stored (an import's progress) calls it before telling.
+void commit_db();
 
 // Opens around a block. close() ends the block's opening on the normal path
 // and throws when the changes cannot be stored; a block left by an exception

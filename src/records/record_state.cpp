@@ -16,10 +16,14 @@ const TypeRef& string_type() {
   return t;
 }
 
+namespace oldvals_fact {
+LUMDEN_FACT_KIND(oldval, "string, string")
+}  // namespace oldvals_fact
+
 // The old values belong to the record module alone.
 FactDb& oldvals() {
   static FactDb* db = [] {
-    auto* d = new FactDb("record_oldvals", "oldval(string, string)");
+    auto* d = new FactDb("record_oldvals", {oldvals_fact::oldval});
     on_reset_state([] { oldvals().clear_all(); });
     return d;
   }();
@@ -31,19 +35,39 @@ std::optional<std::string> first_str(FactDb& db, const Term& pattern, std::size_
   return std::nullopt;
 }
 
+// The first setting of the kind whose first argument is the text, without a
+// pattern built for it: settings are asked for every field of every record
+// a bulk job stores.
+std::optional<Term> first_setting(const FactDb::KindRef& kind, std::string_view first) {
+  std::optional<Term> found;
+  kind.each([&](const Term& f) {
+    if (f.arg(0).as_str() != first) return kNext;
+    found = f;
+    return kStop;
+  });
+  return found;
+}
+
 }  // namespace
 
 // ---- The form ----------------------------------------------------------------
 
-std::string get_type() { return first_str(rec_form(), t::f("type", {t::any()}), 0).value_or(""); }
+std::string get_type() { return first_str(rec_form(), t::f(fact::type, {t::any()}), 0).value_or(""); }
 
-void put_type(std::string_view type) { rec_form().replace_all(t::f("type", {t::s(type)})); }
+void put_type(std::string_view type) { rec_form().replace_all(t::f(fact::type, {t::s(type)})); }
+
+void clear_form() {
+  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
+}
 
 std::string text_object(std::string_view text) { return encode_term(t::s(text), string_type()); }
 
 std::optional<std::string> object_text(std::string_view binary) {
   try {
-    return decode_term(binary, string_type()).as_str();
+    TermReader in(binary);  // the stored form of a string term, read in place
+    std::string text(in.string());
+    in.finish();
+    return text;
   } catch (const RunError&) {
     return std::nullopt;
   }
@@ -51,28 +75,28 @@ std::optional<std::string> object_text(std::string_view binary) {
 
 std::string empty_object() { return text_object(""); }
 
-std::string get_obj() { return first_str(rec_form(), t::f("obj", {t::any()}), 0).value_or(empty_object()); }
+std::string get_obj() { return first_str(rec_form(), t::f(fact::obj, {t::any()}), 0).value_or(empty_object()); }
 
 std::string conv_inftype_objtype(std::string_view inftype) {
-  if (auto kind = first_str(db_settings(), t::f("inftype_objtype", {t::s(inftype), t::any()}), 1)) return *kind;
+  if (auto kind = first_str(db_settings(), t::f(fact::inftype_objtype, {t::s(inftype), t::any()}), 1)) return *kind;
   return std::string(inftype);
 }
 
 std::string get_objtype() {
-  auto type = first_str(rec_form(), t::f("type", {t::any()}), 0);
+  auto type = first_str(rec_form(), t::f(fact::type, {t::any()}), 0);
   if (!type) return "text";
   return text::to_lower(conv_inftype_objtype(*type));
 }
 
-void put_prevtype() { rec_form().replace_all(t::f("prevtype", {t::s(get_type())})); }
+void put_prevtype() { rec_form().replace_all(t::f(fact::prevtype, {t::s(get_type())})); }
 
 std::string get_prevtype() {
-  auto prev = first_str(rec_form(), t::f("prevtype", {t::any()}), 0);
+  auto prev = first_str(rec_form(), t::f(fact::prevtype, {t::any()}), 0);
   return prev ? conv_inftype_objtype(*prev) : std::string();
 }
 
 std::string get_val(std::string_view name) {
-  return first_str(rec_form(), t::f("value", {t::s(name), t::any()}), 1).value_or("");
+  return first_str(rec_form(), t::f(fact::value, {t::s(name), t::any()}), 1).value_or("");
 }
 
 std::string get_str_value(std::string_view name) { return cutspaces(get_val(name)); }
@@ -80,7 +104,7 @@ std::string get_str_value(std::string_view name) { return cutspaces(get_val(name
 // ---- Old values ------------------------------------------------------------------
 
 void update_oldvals() {
-  for (const Term& v : rec_form().all("value")) put_oldval(v.arg(0).as_str(), v.arg(1).as_str());
+  for (const Term& v : rec_form().all(fact::value)) put_oldval(v.arg(0).as_str(), v.arg(1).as_str());
 }
 
 void replace_oldvals() {
@@ -89,46 +113,67 @@ void replace_oldvals() {
 }
 
 void put_oldval(std::string_view name, std::string_view value) {
-  oldvals().retract_all(t::f("oldval", {t::s(name), t::any()}));
-  oldvals().assertz(t::f("oldval", {t::s(name), t::s(value)}));
+  oldvals().retract_all(t::f(oldvals_fact::oldval, {t::s(name), t::any()}));
+  oldvals().assertz(t::f(oldvals_fact::oldval, {t::s(name), t::s(value)}));
 }
 
 std::vector<std::pair<std::string, std::string>> all_oldvals() {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const Term& v : oldvals().all("oldval")) out.emplace_back(v.arg(0).as_str(), v.arg(1).as_str());
+  for (const Term& v : oldvals().all(oldvals_fact::oldval)) out.emplace_back(v.arg(0).as_str(), v.arg(1).as_str());
   return out;
 }
 
 std::optional<std::string> get_oldval(std::string_view name) {
-  return first_str(oldvals(), t::f("oldval", {t::s(name), t::any()}), 1);
+  return first_str(oldvals(), t::f(oldvals_fact::oldval, {t::s(name), t::any()}), 1);
 }
 
 // ---- Settings -------------------------------------------------------------------
 
 bool get_db_format(int format) {
-  if (db_settings().exists(t::f("db_format", {t::i(format)}))) return true;
-  return format == 1 && !db_settings().exists("db_format");
+  static const FactDb::KindRef formats = db_settings().kind_ref(fact::db_format);
+  if (formats.each([&](const Term& f) { return f.arg(0).as_int() == format; })) return true;
+  return format == 1 && formats.empty();
 }
 
 std::string get_prop_type(std::string_view name) {
-  return first_str(db_settings(), t::f("prop_type", {t::s(name), t::any()}), 1).value_or("string");
+  static const FactDb::KindRef types = db_settings().kind_ref(fact::prop_type);
+  if (auto f = first_setting(types, name)) return f->arg(1).as_str();
+  return "string";
 }
 
-bool has_dic(std::string_view tree) { return db_settings().exists(t::f("has_dic", {t::s(tree)})); }
+bool has_dic(std::string_view tree) {
+  static const FactDb::KindRef dics = db_settings().kind_ref(fact::has_dic);
+  return first_setting(dics, tree).has_value();
+}
 
-bool setting_flag(std::string_view kind) { return db_settings().exists(kind); }
+std::optional<std::string> get_dic_case(std::string_view tree) {
+  static const FactDb::KindRef cases = db_settings().kind_ref(fact::dic_case);
+  bool lower = false, upper = false;
+  cases.each([&](const Term& f) {
+    if (f.arg(0).as_str() == tree) {
+      lower = lower || f.arg(1).as_str() == "lower";
+      upper = upper || f.arg(1).as_str() == "upper";
+    }
+    return kNext;
+  });
+  if (lower) return "lower";
+  if (upper) return "upper";
+  return std::nullopt;
+}
+
+bool setting_flag(const FactKind& kind) { return db_settings().exists(kind); }
 
 // ---- Files --------------------------------------------------------------------
 
-std::string get_db_name() { return first_str(app_state(), t::f("db_name", {t::any()}), 0).value_or("ovra.dba"); }
+std::string get_db_name() { return first_str(app_state(), t::f(fact::db_name, {t::any()}), 0).value_or("ovra.dba"); }
 
-void put_db_name(std::string_view name) { app_state().replace_all(t::f("db_name", {t::s(name)})); }
+void put_db_name(std::string_view name) { app_state().replace_all(t::f(fact::db_name, {t::s(name)})); }
 
 std::string get_db_name0() { return replace_extension(get_db_name(), ""); }
 
-std::string get_exe_dir() { return first_str(app_state(), t::f("exe_dir", {t::any()}), 0).value_or(""); }
+std::string get_exe_dir() { return first_str(app_state(), t::f(fact::exe_dir, {t::any()}), 0).value_or(""); }
 
-std::string get_tmp_dir() { return first_str(app_state(), t::f("tmp_dir", {t::any()}), 0).value_or(get_exe_dir()); }
+std::string get_tmp_dir() { return first_str(app_state(), t::f(fact::tmp_dir, {t::any()}), 0).value_or(get_exe_dir()); }
 
 std::string add_exe_path(std::string_view name) { return get_exe_dir() + std::string(name); }
 

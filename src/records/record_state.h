@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/factdb.h"
+
 namespace lumden::records {
 
 // ---- The form ----------------------------------------------------------------
@@ -22,6 +24,9 @@ namespace lumden::records {
 std::string get_type();
 // Makes the type the form's only type.
 void put_type(std::string_view type);
+// Empties the form of its record: the object, the values, the type and the
+// mark (prevtype and tmptxt stay).
+void clear_form();
 // The stored form of a string term, and back (nullopt for bytes that are no
 // stored string).
 std::string text_object(std::string_view text);
@@ -68,7 +73,11 @@ bool get_db_format(int format);
 // given one; "string" without one.
 std::string get_prop_type(std::string_view name);
 bool has_dic(std::string_view tree);
-bool setting_flag(std::string_view kind);
+// The case the keys of a value dictionary are kept in: "lower" when it has a
+// dic_case setting "lower", else "upper" when it has one of that; nullopt:
+// as typed.
+std::optional<std::string> get_dic_case(std::string_view tree);
+bool setting_flag(const FactKind& kind);
 
 // ---- Files --------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "records/storage.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "runtime/bt_registry.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
+#include "runtime/term_codec.h"
 #include "runtime/text.h"
+#include "runtime/types.h"
 #include "terms/shared_state.h"
 
 namespace lumden::records {
@@ -19,11 +22,20 @@ namespace {
 
 constexpr DbSelector kBib = DbSelector::bib;
 
-// The head of a group of the indexed format at the reference, when it is one.
-std::optional<Term> head_at(Ref ref) {
+// The head of a group of the indexed format at the reference, when it is
+// one: its first record and its last element, read in place.
+struct GroupHead {
+  Ref first, last;
+};
+std::optional<GroupHead> head_at(Ref ref) {
+  static const TypeDecl& refnum = type_decl("refnum");
+  static const int rf2 = refnum.alt_number("rf2", 2);
   try {
-    Term t = extdb::ref_term(kBib, ref, refnum_type());
-    if (t.is("rf2", 2)) return t;
+    TermReader in(extdb::ref_bytes(kBib, ref, refnum_type()));
+    if (in.alternative(refnum) != rf2) return std::nullopt;
+    GroupHead head{in.ref(), in.ref()};
+    in.finish();
+    return head;
   } catch (const RunError&) {
     // Reference 1 (a key made under another format) or no term at all.
   }
@@ -43,14 +55,14 @@ BtSelector tree_for(std::string_view name) {
   return bt;
 }
 
-void add_str2(BtSelector bt, const std::string& key, int mode, Ref ref) {
-  if (mode == 1 && db_settings().exists(t::f("db_format", {t::i(3)}))) {
+void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
+  if (kind == KeyKind::value && get_db_format(3)) {
     std::optional<Ref> old = extdb::key_search(kBib, bt, key);
     if (old) {
       if (auto head = head_at(*old)) {
-        Ref entry = extdb::chain_insertafter(kBib, kRefnums, refnum_type(), head->arg(1).as_ref(),
-                                             t::f("rf1", {Term::ref(ref)}));
-        extdb::term_replace(kBib, *old, refnum_type(), t::f("rf2", {head->arg(0), Term::ref(entry)}));
+        Ref entry =
+            extdb::chain_insertafter(kBib, kRefnums, refnum_type(), head->last, t::f("rf1", {Term::ref(ref)}));
+        extdb::term_replace(kBib, *old, refnum_type(), t::f("rf2", {Term::ref(head->first), Term::ref(entry)}));
         return;
       }
       // A key stored under another format has no group: it gets one now,
@@ -73,9 +85,9 @@ void add_prop(const Term& field, Ref ref) {
   const std::string& type = field.arg(2).as_str();
   const Term& value = field.arg(1);
   if (type == "string" && value.is("s", 1)) {
-    add_str_todic(tree, value.arg(0).as_str(), 1, ref);
+    add_str_todic(tree, value.arg(0).as_str(), KeyKind::value, ref);
   } else if (type == "list" && value.is("sl", 1)) {
-    for (const Term& item : value.arg(0).elements()) add_str_todic(tree, item.as_str(), 1, ref);
+    for (const Term& item : value.arg(0).elements()) add_str_todic(tree, item.as_str(), KeyKind::value, ref);
   }
 }
 
@@ -83,36 +95,62 @@ void add_prop(const Term& field, Ref ref) {
 
 std::string value_key(std::string_view tree, std::string_view value) {
   std::string key(value.substr(0, kValueKeyLen));
-  if (db_settings().exists(t::f("dic_case", {t::s(tree), t::s("lower")}))) return text::to_lower(key);
-  if (db_settings().exists(t::f("dic_case", {t::s(tree), t::s("upper")}))) return text::to_upper(key);
+  const std::optional<std::string> c = get_dic_case(tree);
+  if (c == "lower") return text::to_lower(key);
+  if (c == "upper") return text::to_upper(key);
   return key;
 }
 
-void add_str_todic(std::string_view tree, std::string_view value, int mode, Ref ref) {
-  add_str2(tree_for(tree), value_key(tree, value), mode, ref);
+void add_str_todic(std::string_view tree, std::string_view value, KeyKind kind, Ref ref) {
+  add_str2(tree_for(tree), value_key(tree, value), kind, ref);
 }
 
 bool add_dics(const Term& rec, Ref ref) {
   if (!rec.is("r", 3)) return false;
-  add_str_todic(kTypeTree, rec.arg(0).as_str(), 1, ref);
+  add_str_todic(kTypeTree, rec.arg(0).as_str(), KeyKind::value, ref);
   const Terms& objects = rec.arg(1).elements();
   if (objects.empty()) return false;
   for (const Term& field : objects.front().elements()) add_prop(field, ref);
   return true;
 }
 
+// The value dictionaries a record's keys go into, opened or created first:
+// a tree made inside a step that fails would go with the step while its
+// selector stayed registered.
+void open_dics_of(const Term& rec) {
+  if (!rec.is("r", 3)) return;
+  tree_for(kTypeTree);
+  const Terms& objects = rec.arg(1).elements();
+  if (objects.empty()) return;
+  for (const Term& field : objects.front().elements()) {
+    if (!field.is("pr", 3)) continue;
+    std::string tree = text::to_lower(field.arg(0).as_str());
+    if (has_dic(tree)) tree_for(tree);
+  }
+}
+
 std::optional<Ref> add_rec() {
   if (!chk_double()) return std::nullopt;
-  Term rec = get_rec();
+  Term rec = get_rec();  // under format 2 its name list is looked up, or appended
+  open_dics_of(rec);
+  // The record and its keys are stored as one step: all of it or, when a
+  // write fails, none.
+  extdb::ChangeScope change(kBib);
   Ref ref = extdb::chain_insertz(kBib, kGeneral, rec_type(), rec);
   add_dics(rec, ref);
+  change.commit();
   return ref;
 }
 
 void update_rec(Ref ref) {
   Term rec = get_rec();
-  extdb::term_replace(kBib, ref, rec_type(), rec);
-  add_dics(rec, ref);
+  open_dics_of(rec);
+  {
+    extdb::ChangeScope change(kBib);
+    extdb::term_replace(kBib, ref, rec_type(), rec);
+    add_dics(rec, ref);
+    change.commit();
+  }
   extdb::flush(kBib);
 }
 
@@ -146,6 +184,23 @@ Ref find_tml(const Term& names) {
 
 Term find_tml(Ref ref) { return extdb::ref_term(kBib, ref, prnams_type()); }
 
+std::optional<Term> kept_name_list(Ref ref) {
+  struct Kept {
+    Ref ref = 0;
+    std::uint64_t version = 0;
+    Term names;
+  };
+  static auto* kept = new Kept;
+  if (kept->ref == ref && kept->version == bt_registry_version()) return kept->names;
+  try {
+    Term names = find_tml(ref);
+    *kept = Kept{ref, bt_registry_version(), names};
+    return names;
+  } catch (const RunError&) {
+    return std::nullopt;  // no name list at that reference: nothing to pair the values with
+  }
+}
+
 bool bt_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield) {
   if (!extdb::key_first(db, bt)) return false;
   do {
@@ -156,20 +211,26 @@ bool bt_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield)
   return false;
 }
 
-bool shift_keys(bool down, DbSelector db, BtSelector bt, double done, double wanted) {
-  for (; done < wanted; done += 1.0) {
-    if (!(down ? extdb::key_next(db, bt) : extdb::key_prev(db, bt))) return false;
+namespace {
+
+enum class Way { forward, back };
+
+bool shift_keys(Way way, DbSelector db, BtSelector bt, double wanted) {
+  for (double done = 0.0; done < wanted; done += 1.0) {
+    if (!(way == Way::forward ? extdb::key_next(db, bt) : extdb::key_prev(db, bt))) return false;
   }
   return true;
 }
 
+}  // namespace
+
 bool shift_keys1(DbSelector db, BtSelector bt, double from, double to) {
-  if (to >= from) return shift_keys(true, db, bt, 0.0, to - from);
-  return shift_keys(false, db, bt, 0.0, from - to);
+  if (to >= from) return shift_keys(Way::forward, db, bt, to - from);
+  return shift_keys(Way::back, db, bt, from - to);
 }
 
 bool out_log(std::string_view line) {
-  if (!setting_flag("imp_out_log_flag")) return false;
+  if (!setting_flag(fact::imp_out_log_flag)) return false;
   if (!io().is_open(Stream::logfil)) io().open(Stream::logfil, add_exe_path("ovra.log"), OpenMode::append);
   io().write(Stream::logfil, std::string(line) + "\r\n");
   io().flush(Stream::logfil);

@@ -24,27 +24,32 @@ namespace {
 
 constexpr DbSelector kBib = DbSelector::bib;
 
+namespace search_flags_fact {
+LUMDEN_FACT_KIND(next_flag, "")
+LUMDEN_FACT_KIND(next_obj_flag, "")
+}  // namespace search_flags_fact
+
 // The walk's own marks: the current record was tested already (next_flag),
 // and the same for the dormant key browse (next_obj_flag, never set).
 FactDb& search_flags() {
   static FactDb* db = [] {
-    auto* d = new FactDb("search_flags", "next_flag; next_obj_flag");
+    auto* d = new FactDb("search_flags", {search_flags_fact::next_flag, search_flags_fact::next_obj_flag});
     on_reset_state([] { search_flags().clear_all(); });
     return d;
   }();
   return *db;
 }
 
-std::optional<Ref> ref_fact(const char* kind) {
+std::optional<Ref> ref_fact(const FactKind& kind) {
   if (auto f = app_state().first(kind)) return f->arg(0).as_ref();
   return std::nullopt;
 }
 
-void put_ref_fact(const char* kind, Ref ref) { app_state().replace_all(t::f(kind, {Term::ref(ref)})); }
+void put_ref_fact(const FactKind& kind, Ref ref) { app_state().replace_all(t::f(kind, {Term::ref(ref)})); }
 
-bool has(const char* flag) { return app_state().exists(flag); }
+bool has(const FactKind& flag) { return app_state().exists(flag); }
 
-void set_flag(const char* flag) {
+void set_flag(const FactKind& flag) {
   app_state().clear(flag);
   app_state().add(flag);
 }
@@ -60,48 +65,90 @@ std::optional<Ref> neighbour(Ref ref, bool down) {
   }
 }
 
+// The walk stands on a record that matched: it is the record accepted.
+void visit_accepted(Ref ref) {
+  chg_current_ref(ref);
+  app_state().clear(fact::del_flag);
+  put_ref_fact(fact::prev_search_ref, ref);
+}
+
 // Moves onto the record and tests it: a match is the record accepted.
 bool visit(const Term& tmpl, Ref ref) {
   chg_current_ref(ref);
   if (!templ_rm(tmpl, ref)) return false;
-  put_ref_fact("prev_search_ref", ref);
+  put_ref_fact(fact::prev_search_ref, ref);
   return true;
+}
+
+// Many plain steps up or down at once. While the walk goes up or down from
+// a record it has tested, with no delete pending, the records that follow
+// are read in one pass over the file and tested as they are stored; only a
+// match is built (by read_value, later). The pass stops at a match, which
+// is then the record accepted, and before each step that lets the window
+// handle its events, so that the walk stands where it would stand step by
+// step. Where the chain ends, or its links cannot be followed in one pass,
+// or reading fails, the ordinary step goes on from the last record tested
+// and meets the end, or what is wrong, there. True: a match.
+bool scan_on(const Term& tmpl, Ref from, bool down, RecordProgress& progress) {
+  RecordMatcher matcher(tmpl);
+  std::optional<Ref> last, found;
+  bool pause = false;
+  try {
+    extdb::chain_scan(kBib, from, down, rec_type(), [&](Ref ref, std::optional<std::string_view> bytes) {
+      last = ref;
+      if (bytes && matcher.matches(*bytes)) {
+        found = ref;
+        return kStop;
+      }
+      if (progress.next_shows()) {
+        pause = true;
+        return kStop;
+      }
+      progress.step();
+      return kNext;
+    });
+  } catch (const RunError&) {
+    // Left to the ordinary step.
+  }
+  if (found) {
+    visit_accepted(*found);
+    return true;
+  }
+  if (last) chg_current_ref(*last);
+  if (pause) progress.step();
+  return false;
 }
 
 // Home and End: the first or last record, accepted without a test.
 bool jump(std::optional<Ref> ref) {
   if (!ref) return false;
   chg_current_ref(*ref);
-  put_ref_fact("prev_search_ref", *ref);
+  put_ref_fact(fact::prev_search_ref, *ref);
   return true;
 }
 
 // Nothing more in the direction of travel.
 bool walk_end() {
   if (chk_mode("export") || chk_mode("mark") || chk_mode("ovra")) {
-    set_flag("end_flag");
+    set_flag(fact::end_flag);
     return true;
   }
   ui().beep();
   // The last accepted record again; a record deleted since is none.
-  std::optional<Ref> last = ref_fact("prev_search_ref");
+  std::optional<Ref> last = ref_fact(fact::prev_search_ref);
   if (last && is_live(*last)) {
     chg_current_ref(*last);
     return true;
   }
-  set_flag("end_flag");
+  set_flag(fact::end_flag);
   return true;
 }
 
 // A mark of the marking search: the reference text into "selection" (with
 // no "ordnums" term) unless it is there, and the next sort number.
 void mark_found(BtSelector sorting, Ref ref) {
-  add_str_todic(kSelection, ref_key(ref), 0, ref);
+  add_str_todic(kSelection, ref_key(ref), KeyKind::plain, ref);
   extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), ref);
-}
-
-void clear_form() {
-  for (const char* kind : {"obj", "value", "type", "mark"}) rec_form().clear(kind);
 }
 
 const std::vector<FileFilter> kExportFilters = {{"*.txt", "*.txt"}};
@@ -128,15 +175,15 @@ class CloseRecordFile {
   bool close_ = true;
 };
 
-// S1 to S4 of every start: the template stored, the walk "down" from the
+// The start of every search: the template stored, the walk "down" from the
 // first record with nothing tested yet. False for an empty chain.
 std::optional<Term> start_walk() {
   Term tmpl = get_templ();
-  templates().replace_all(t::f("template", {tmpl}));
-  app_state().replace_all(t::f("search_dir", {t::s("down")}));
+  templates().replace_all(t::f(fact::template_, {tmpl}));
+  app_state().replace_all(t::f(fact::search_dir, {t::s("down")}));
   if (!get_first_term()) return std::nullopt;
-  search_flags().clear("next_flag");
-  search_flags().clear("next_obj_flag");
+  search_flags().clear(search_flags_fact::next_flag);
+  search_flags().clear(search_flags_fact::next_obj_flag);
   return tmpl;
 }
 
@@ -151,31 +198,33 @@ RecordDialogs& record_dialogs() {
 
 bool chk_mode(std::string_view mode) {
   if (mode == "edit_search") return chk_mode("edit") || chk_mode("search");
-  return app_state().exists(t::f("w_mode", {t::s(mode)}));
+  // Asked for every record a report or an export writes: the kind looked up once.
+  static const FactDb::KindRef modes = app_state().kind_ref(fact::w_mode);
+  return modes.each([&](const Term& f) { return f.arg(0).as_str() == mode; });
 }
 
-std::optional<Ref> get_current_ref() { return ref_fact("current_ref"); }
+std::optional<Ref> get_current_ref() { return ref_fact(fact::current_ref); }
 
-void chg_current_ref(Ref ref) { put_ref_fact("current_ref", ref); }
+void chg_current_ref(Ref ref) { put_ref_fact(fact::current_ref, ref); }
 
 std::optional<std::string> get_search_dir() {
-  if (auto f = app_state().first("search_dir")) return f->arg(0).as_str();
+  if (auto f = app_state().first(fact::search_dir)) return f->arg(0).as_str();
   return std::nullopt;
 }
 
 void put_prev_ref(Ref ref) {
-  app_state().clear("prev_ref");
-  if (auto p = neighbour(ref, false)) put_ref_fact("prev_ref", *p);
+  app_state().clear(fact::prev_ref);
+  if (auto p = neighbour(ref, false)) put_ref_fact(fact::prev_ref, *p);
 }
 
 void put_next_ref(Ref ref) {
-  app_state().clear("next_ref");
-  if (auto n = neighbour(ref, true)) put_ref_fact("next_ref", *n);
+  app_state().clear(fact::next_ref);
+  if (auto n = neighbour(ref, true)) put_ref_fact(fact::next_ref, *n);
 }
 
 bool chk_empty_search() {
-  if (!has("end_flag")) return true;
-  app_state().clear("end_flag");
+  if (!has(fact::end_flag)) return true;
+  app_state().clear(fact::end_flag);
   return false;
 }
 
@@ -184,14 +233,14 @@ bool chk_empty_search() {
 void read_mark(Ref ref) {
   bool marked = false;
   if (auto selection = record_tree(kSelection)) marked = extdb::key_search(kBib, *selection, ref_key(ref)).has_value();
-  rec_form().replace_all(t::f("mark", {t::s(marked ? "1" : "0")}));
+  rec_form().replace_all(t::f(fact::mark, {t::s(marked ? "1" : "0")}));
 }
 
 void read_value(Ref ref) {
   put_prevtype();
   clear_form();
   std::optional<Term> rec;
-  if (!has("del_flag")) rec = live_record(ref);
+  if (!has(fact::del_flag)) rec = live_record(ref);
   bool loaded = false;
   if (rec && get_db_format(2) && rec->is("r2", 3)) {
     try {
@@ -206,15 +255,15 @@ void read_value(Ref ref) {
     loaded = true;
   }
   if (loaded) {
-    rec_form().assertz(t::f("type", {rec->arg(0)}));
-    rec_form().assertz(t::f("obj", {rec->arg(2)}));
+    rec_form().assertz(t::f(fact::type, {rec->arg(0)}));
+    rec_form().assertz(t::f(fact::obj, {rec->arg(2)}));
     read_mark(ref);
     return;
   }
-  rec_form().clear("value");
-  rec_form().assertz(t::f("type", {t::s("")}));
-  rec_form().assertz(t::f("obj", {t::s(empty_object())}));
-  rec_form().assertz(t::f("mark", {t::s("0")}));
+  rec_form().clear(fact::value);
+  rec_form().assertz(t::f(fact::type, {t::s("")}));
+  rec_form().assertz(t::f(fact::obj, {t::s(empty_object())}));
+  rec_form().assertz(t::f(fact::mark, {t::s("0")}));
 }
 
 // ---- One step ---------------------------------------------------------------
@@ -222,30 +271,30 @@ void read_value(Ref ref) {
 bool check_next_term(const Term& tmpl, Ref current, std::string_view direction) {
   const bool down = direction == "down";
   const bool up = direction == "up";
-  // 1. The record the walk stands on is tested first, whatever the direction.
-  if (!has("del_flag") && !search_flags().exists("next_flag")) {
-    search_flags().add("next_flag");
+  // The record the walk stands on is tested first, whatever the direction.
+  if (!has(fact::del_flag) && !search_flags().exists(search_flags_fact::next_flag)) {
+    search_flags().add(search_flags_fact::next_flag);
     if (visit(tmpl, current)) return true;
   }
-  // 2, 3. After a delete, Up and Down go on from the deleted record's neighbour.
-  if (has("del_flag") && (down || up)) {
-    if (auto n = ref_fact(down ? "next_ref" : "prev_ref"); n && is_live(*n)) {
-      app_state().clear("del_flag");
+  // After a delete, Up and Down go on from the deleted record's neighbour.
+  if (has(fact::del_flag) && (down || up)) {
+    if (auto n = ref_fact(down ? fact::next_ref : fact::prev_ref); n && is_live(*n)) {
+      app_state().clear(fact::del_flag);
       return visit(tmpl, *n);
     }
   }
-  // 4, 5. The next or previous record of the chain.
-  if (!has("del_flag") && (down || up)) {
+  // The next or previous record of the chain.
+  if (!has(fact::del_flag) && (down || up)) {
     if (auto n = neighbour(current, down)) return visit(tmpl, *n);
   }
-  // 6, 7. End and Home stand on the last or first record without a test;
+  // End and Home stand on the last or first record without a test;
   // after Home the first record is tested by the next step.
   if (direction == "end" && jump(extdb::chain_last(kBib, kGeneral))) return true;
   if (direction == "home" && jump(extdb::chain_first(kBib, kGeneral))) {
-    search_flags().clear("next_flag");
+    search_flags().clear(search_flags_fact::next_flag);
     return true;
   }
-  // 8. Nothing in the direction of travel.
+  // Nothing in the direction of travel.
   return walk_end();
 }
 
@@ -256,13 +305,20 @@ bool check_next(const Term& tmpl, Ref current, std::string_view direction) {
 }
 
 std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction) {
-  app_state().clear("end_flag");
+  app_state().clear(fact::end_flag);
   RecordProgress progress("Searching records");
+  const bool down = direction == "down";
   for (;;) {
     std::optional<Ref> current = get_current_ref();
     if (!current) return std::nullopt;
+    // Up and Down from a tested record, with no delete pending, step to the
+    // neighbour and test it: many such steps at once.
+    if ((down || direction == "up") && search_flags().exists(search_flags_fact::next_flag) && !has(fact::del_flag)) {
+      if (scan_on(tmpl, *current, down, progress)) return get_current_ref();
+      current = get_current_ref();
+    }
     if (check_next(tmpl, *current, direction)) return get_current_ref();
-    if (has("end_flag")) return std::nullopt;
+    if (has(fact::end_flag)) return std::nullopt;
     progress.step();
   }
 }
@@ -270,8 +326,8 @@ std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction) {
 // ---- The search loop and its start ---------------------------------------------
 
 void clear_search_flags() {
-  search_flags().clear("next_flag");
-  search_flags().clear("next_obj_flag");
+  search_flags().clear(search_flags_fact::next_flag);
+  search_flags().clear(search_flags_fact::next_obj_flag);
 }
 
 std::optional<Ref> get_first_term() {
@@ -282,15 +338,15 @@ std::optional<Ref> get_first_term() {
 
 bool templ_se(const Term& tmpl) {
   WaitCursor wait;
-  app_state().clear("del_flag");
-  app_state().clear("end_flag");
+  app_state().clear(fact::del_flag);
+  app_state().clear(fact::end_flag);
   if (chk_mode("export")) {
     do {
       std::optional<Ref> found = templ_s(tmpl, get_search_dir().value_or("down"));
       if (!found) break;
       read_value(*found);
       export_rec(*found);
-    } while (!has("end_flag"));
+    } while (!has(fact::end_flag));
     return true;
   }
   if (chk_mode("mark")) {
@@ -302,37 +358,37 @@ bool templ_se(const Term& tmpl) {
     }
     for (;;) {
       std::optional<Ref> found = templ_s(tmpl, get_search_dir().value_or("down"));
-      if (!found || has("end_flag")) break;
+      if (!found || has(fact::end_flag)) break;
       mark_found(*sorting, *found);
     }
     return true;
   }
-  app_state().clear("prev_search_ref");
+  app_state().clear(fact::prev_search_ref);
   std::optional<Ref> found = templ_s(tmpl, get_search_dir().value_or("down"));
   if (found && chk_empty_search()) {
     read_value(*found);
     update_oldvals();
     return record_dialogs().browse_create();
   }
-  app_state().clear("end_flag");
+  app_state().clear(fact::end_flag);
   // Nothing matched: the example comes back in the Template dialog.
   close_db();
-  set_flag("template_flag");
+  set_flag(fact::template_flag);
   clear_form();
   restore_templ();
   return record_dialogs().template_create();
 }
 
 bool templ_match() {
-  app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
-  set_flag("template_flag");
+  app_state().replace_all(t::f(fact::edwin_flag, {t::s("rec")}));
+  set_flag(fact::template_flag);
   clear_form();
   restore_templ();
   return record_dialogs().template_create();
 }
 
 bool start_by_example(std::string_view mode) {
-  app_state().replace_all(t::f("w_mode", {t::s(mode)}));
+  app_state().replace_all(t::f(fact::w_mode, {t::s(mode)}));
   return templ_match();
 }
 
@@ -374,7 +430,7 @@ bool proc_templ() {
 }
 
 bool browse_step(std::string_view direction) {
-  std::optional<Term> stored = templates().first("template");
+  std::optional<Term> stored = templates().first(fact::template_);
   if (!stored) return false;
   std::optional<Ref> found = templ_s(stored->arg(0), direction);
   if (!found) return false;

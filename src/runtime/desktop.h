@@ -113,6 +113,9 @@ class Desktop {
   }
   // Clears the window's modified mark (its text counts as saved).
   virtual void clear_modified(WinHandle) {}
+  // Whether the user changed the window's text since it was opened, last
+  // set by the program or saved.
+  virtual bool editor_modified(WinHandle) { return false; }
   // The text to the clipboard.
   virtual void put_clipboard(const std::string&) {}
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "runtime/paths.h"
@@ -18,9 +19,14 @@ struct ErrFile {
   std::vector<std::string> lines;
 };
 
+std::string& errmsg_dir() {
+  static std::string dir;
+  return dir;
+}
+
 ErrFile load_err_file() {
   ErrFile f;
-  std::FILE* fp = open_file(kErrFile, "rb");
+  std::FILE* fp = open_file(errmsg_dir() + kErrFile, "rb");
   if (!fp) return f;
   f.opened = true;
   std::string bytes;
@@ -54,6 +60,8 @@ std::optional<std::size_t> find_code(const ErrFile& f, const std::string& digits
 }
 
 }  // namespace
+
+void set_errmsg_dir(std::string dir) { errmsg_dir() = std::move(dir); }
 
 std::string get_errmsg(int code) {
   if (code == 0) return " Break.";

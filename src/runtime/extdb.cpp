@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -24,6 +25,13 @@
 namespace lumden::extdb {
 
 namespace {
+
+// Every change to any database, and every database attached to or taken
+// from a selector (change_count).
+std::uint64_t& changes_made() {
+  static std::uint64_t n = 0;
+  return n;
+}
 
 // The file layout. A database of this program carries kAppId in the SQLite
 // header (PRAGMA application_id) and a meta table with its format number.
@@ -256,6 +264,14 @@ void exec(sqlite3* db, const char* sql, const std::string& what) {
 
 // Opens a connection, making the file (or memory database) if needed and asked.
 DbHandle connect(const std::string& path, IfMissing missing, const std::string& label) {
+  // Before SQLite starts: no statistics of its memory use, which cost a lock
+  // on every allocation (nothing reads them). Refused, harmlessly, once
+  // SQLite has started.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   if (missing == IfMissing::create) flags |= SQLITE_OPEN_CREATE;
@@ -270,9 +286,12 @@ DbHandle connect(const std::string& path, IfMissing missing, const std::string& 
 }
 
 // Connection settings; run outside any transaction.
-void configure(sqlite3* db, bool file, const std::string& label) {
+// A scratch file keeps its journal in memory and is never synced: it is
+// deleted when it is closed, and no crash needs its content.
+void configure(sqlite3* db, bool file, const std::string& label, bool scratch = false) {
   if (file) {
-    exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", "cannot set up " + label);
+    exec(db, scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;" : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+         "cannot set up " + label);
     sqlite3_busy_timeout(db, 2000);
   }
   exec(db, "PRAGMA cache_size=-32768; PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
@@ -390,6 +409,73 @@ struct TermRow {
 
 std::uint32_t next_bt_id = 1;
 
+// One pass of Store::scan: where it stands and what it looks for next.
+struct Scan {
+  enum class Outcome { none, stopped, ended, seek };
+  explicit Scan(Yield<Ref, std::optional<std::string_view>> y) : yield(y) {}
+  Yield<Ref, std::optional<std::string_view>> yield;
+  bool forward = true;
+  std::int64_t chain = 0;
+  Ref end = 0;
+  std::int64_t type_id = -1;
+  const std::uint64_t* chain_changes = nullptr;  // the store's count of link changes
+  std::uint64_t changes = 0;                     // at the start
+  std::uint64_t delivered = 0;
+  std::uint64_t limit = 0;  // more terms than references ever handed out: links that loop
+  Ref prev = 0;
+  Ref want = 0;
+  bool sought = true;  // nothing delivered since the last seek
+  int passed = 0;      // rows of other chains since the last term
+  Outcome outcome = Outcome::none;
+  std::exception_ptr error;
+  bool live() const { return want && want != end && delivered <= limit; }
+};
+
+// Terms of other chains between two of one chain are passed over, so many at
+// the most before the pass looks the next term up instead.
+constexpr int kMaxPassedOver = 64;
+
+// scan(ref, chain, prev, next, type, data) for each row of the pass, in the
+// order of the references: 0 to go on to the next row, 1 to hand the row
+// back to Store::scan, whose pass says why.
+void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
+  Scan& s = **static_cast<Scan**>(sqlite3_user_data(ctx));
+  auto stop = [&](Scan::Outcome why) {
+    s.outcome = why;
+    sqlite3_result_int(ctx, 1);
+  };
+  const auto ref = static_cast<Ref>(sqlite3_value_int64(v[0]));
+  if (ref != s.want) {
+    if (s.sought) return stop(Scan::Outcome::ended);  // no term there
+    const bool before = s.forward ? ref < s.want : ref > s.want;
+    if (!before || ++s.passed > kMaxPassedOver) return stop(Scan::Outcome::seek);
+    return sqlite3_result_int(ctx, 0);
+  }
+  s.sought = false;
+  s.passed = 0;
+  const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 2 : 3]));
+  if (sqlite3_value_int64(v[1]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
+  std::optional<std::string_view> bytes;
+  if (sqlite3_value_int64(v[4]) == s.type_id) {
+    const void* p = sqlite3_value_blob(v[5]);
+    bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
+  }
+  const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 2]));
+  try {
+    if (s.yield(ref, bytes)) return stop(Scan::Outcome::stopped);
+  } catch (...) {
+    // Nothing may be thrown through SQLite: the pass ends and Store::scan throws it.
+    s.error = std::current_exception();
+    return stop(Scan::Outcome::ended);
+  }
+  if (*s.chain_changes != s.changes) return stop(Scan::Outcome::ended);  // the callback changed the chain
+  s.prev = ref;
+  s.want = next;
+  ++s.delivered;
+  if (!s.live()) return stop(Scan::Outcome::ended);
+  sqlite3_result_int(ctx, 0);
+}
+
 // One open SQLite database with its prepared statements and the in-memory
 // state that goes with it. Shared by the selectors that have it open.
 class Store {
@@ -469,6 +555,7 @@ class Store {
   // undoes by itself when it fails, so no savepoint is needed (a savepoint
   // costs a copy of every page the call touches).
   void begin_change(bool one_statement) {
+    stop_term_read();  // the rows it stands on may change
     if (change_depth_++ > 0) return;
     try {
       if (!one_statement) Use(*this, st_savepoint_).run();
@@ -488,6 +575,7 @@ class Store {
 
   void end_change() {
     if (--change_depth_ > 0) return;
+    nested_failed_ = false;
     if (!undo_.savepoint) return;
     ++change_depth_;  // a failed release is undone like any failed step
     Use(*this, st_release_).run();
@@ -496,7 +584,11 @@ class Store {
 
   void undo_change() noexcept {
     if (change_depth_ == 0) return;  // the transaction went and took the savepoint with it
-    if (--change_depth_ > 0) return;
+    if (--change_depth_ > 0) {
+      nested_failed_ = true;  // inside a ChangeScope: the scope cannot keep half of it
+      return;
+    }
+    nested_failed_ = false;
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -525,6 +617,7 @@ class Store {
         if (ChainInfo* now = find_chain(c.name)) *now = c;
         else add_chain(c.id, c.name, c.first, c.last).dirty = c.dirty;
       }
+      if (!undo_.types_created.empty()) last_read_ = {};  // an id may come back with another type
       for (std::int64_t id : undo_.types_created) {
         auto it = sigs_by_id_.find(id);
         if (it == sigs_by_id_.end()) continue;
@@ -540,6 +633,20 @@ class Store {
       broken_ = true;
     }
   }
+
+  // The end of a ChangeScope: its changes kept, unless a call inside failed
+  // or the transaction went meanwhile.
+  void end_scope() {
+    if (change_depth_ == 1 && !nested_failed_) {
+      end_change();
+      return;
+    }
+    const bool lost = change_depth_ == 0;
+    undo_change();
+    throw RunError(err::kDbIo, label_ + (lost ? ": the changes since the last flush are lost"
+                                              : ": a change failed inside a group of changes; the group is undone"));
+  }
+  int change_depth() const { return change_depth_; }
 
   // A chain about to change: keeps how it was for undo_change.
   void touch(const ChainInfo& c) {
@@ -590,23 +697,143 @@ class Store {
     return *r;
   }
 
-  // Reads and decodes the term at the reference.
-  Term read_term(Ref ref, const TypeRef& type, TermRow* links = nullptr) {
-    Use u(*this, st_term_get_);
-    u.i(1, ref);
-    if (ref < kFirstRef || !u.step())
-      throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
-    std::int64_t type_id = u.col_i(3);
-    auto sig_it = sigs_by_id_.find(type_id);
-    sig_buf_.clear();
-    append_type_sig(sig_buf_, type);
-    if (sig_it == sigs_by_id_.end() || sig_it->second != sig_buf_) {
+  // Hands the stored bytes of the term at the reference to f while they are
+  // there to read, after checking that it was stored with the type.
+  template <class F>
+  auto with_term(Ref ref, const TypeRef& type, TermRow* links, F&& f) {
+    sqlite3_stmt* s = term_row(ref);
+    std::int64_t type_id = sqlite3_column_int64(s, 4);
+    // A declared type read again and again (the records of a walk) is known
+    // by its name and its stored id.
+    const bool same = type.kind == TypeRef::Kind::Named && type_id == last_read_.id && type.name == last_read_.name;
+    auto sig_it = same ? sigs_by_id_.end() : sigs_by_id_.find(type_id);
+    if (!same) {
+      sig_buf_.clear();
+      append_type_sig(sig_buf_, type);
+    }
+    if (same) {
+      // checked when it was met first
+    } else if (sig_it != sigs_by_id_.end() && sig_it->second == sig_buf_) {
+      if (type.kind == TypeRef::Kind::Named) last_read_ = {type_id, type.name};
+    } else {
       std::string stored = sig_it == sigs_by_id_.end() ? "?" : sig_it->second;
       throw RunError(err::kTermType, label_ + ": the term at " + std::to_string(ref) + " is of type " +
                                          stored + ", not " + sig_buf_);
     }
-    if (links) *links = TermRow{u.col_i(0), u.col_ref(1), u.col_ref(2)};
-    return decode_term(u.col_blob(4), type);
+    if (links) {
+      *links = TermRow{sqlite3_column_int64(s, 1), static_cast<Ref>(sqlite3_column_int64(s, 2)),
+                       static_cast<Ref>(sqlite3_column_int64(s, 3))};
+    }
+    const void* p = sqlite3_column_blob(s, 5);
+    return f(std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0));
+  }
+
+  // The row of the term at the reference (ref, chain, prev, next, type,
+  // data), read by a statement that stays on it: terms read one after
+  // another in the order of their references (the records of a report, one
+  // after the other) are the next rows of that statement, not a lookup each.
+  sqlite3_stmt* term_row(Ref ref) {
+    if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    sqlite3_stmt* s = st_term_get_.get();
+    // So many rows at the most are passed over before the term is looked up.
+    constexpr int kAhead = 16;
+    // (References are row numbers: no more rows than that lie between.)
+    if (term_read_.live && ref > term_read_.at && ref - term_read_.at <= kAhead) {
+      for (int k = 0; k < kAhead; ++k) {
+        int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+          if (rc != SQLITE_DONE) fail(rc, "reading a term failed");
+          break;
+        }
+        term_read_.at = static_cast<Ref>(sqlite3_column_int64(s, 0));
+        if (term_read_.at == ref) return s;
+        if (term_read_.at > ref) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+      }
+    }
+    stop_term_read();
+    sqlite3_bind_int64(s, 1, ref);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW && static_cast<Ref>(sqlite3_column_int64(s, 0)) == ref) {
+      term_read_ = {true, ref};
+      return s;
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc, "reading a term failed");
+    throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+  }
+
+  // Any change of the terms, and every end of a transaction, ends the
+  // statement that term_row keeps on its row.
+  void stop_term_read() {
+    if (!term_read_.live) return;
+    sqlite3_reset(st_term_get_.get());
+    term_read_.live = false;
+  }
+
+  // Reads and decodes the term at the reference.
+  Term read_term(Ref ref, const TypeRef& type, TermRow* links = nullptr) {
+    return with_term(ref, type, links, [&](std::string_view bytes) { return decode_term(bytes, type); });
+  }
+
+  // The stored bytes of the term, kept until the next read.
+  std::string_view read_bytes(Ref ref, const TypeRef& type) {
+    return with_term(ref, type, nullptr, [&](std::string_view bytes) {
+      read_buf_.assign(bytes.data(), bytes.size());
+      return std::string_view(read_buf_);
+    });
+  }
+
+  // The terms after `from` in its chain, read in the order of their
+  // references, which is their order in a chain that was filled at its end:
+  // a term that the pass meets out of turn is looked for again, a term the
+  // pass cannot find, or one whose links do not agree, ends it (the caller
+  // goes on link by link and meets what is wrong there). Each row is looked
+  // at inside SQLite, by the function scan_row below, which hands only the
+  // rows the pass stops at back to this loop.
+  bool scan(Ref from, bool forward, const TypeRef& type, Yield<Ref, std::optional<std::string_view>> yield) {
+    const TermRow at = row_or_throw(from);
+    auto c = chains_by_id_.find(at.chain);
+    if (c == chains_by_id_.end()) return false;
+    sig_buf_.clear();
+    append_type_sig(sig_buf_, type);
+    auto known = ids_by_sig_.find(sig_buf_);
+    Scan pass{yield};
+    pass.forward = forward;
+    pass.chain = at.chain;
+    pass.end = forward ? c->second->first : c->second->last;  // a link back there is a loop
+    pass.type_id = known == ids_by_sig_.end() ? -1 : known->second;
+    pass.chain_changes = &chain_changes;
+    pass.changes = chain_changes;
+    pass.limit = next_ref_;
+    pass.prev = from;
+    pass.want = forward ? at.next : at.prev;
+    if (!pass.live()) return false;
+    sqlite3_stmt* s = (forward ? st_scan_down_ : st_scan_up_).get();
+    struct Reset {
+      Store& st;
+      sqlite3_stmt* s;
+      ~Reset() {
+        sqlite3_reset(s);
+        st.scan_ = nullptr;
+      }
+    } reset{*this, s};
+    scan_ = &pass;
+    for (;;) {
+      sqlite3_reset(s);
+      sqlite3_bind_int64(s, 1, pass.want);
+      pass.sought = true;
+      pass.passed = 0;
+      pass.outcome = Scan::Outcome::none;
+      const int rc = sqlite3_step(s);
+      if (pass.error) std::rethrow_exception(pass.error);
+      if (rc == SQLITE_ROW) {
+        if (pass.outcome == Scan::Outcome::stopped) return true;
+        if (pass.outcome == Scan::Outcome::ended) return false;
+        continue;  // the next term lies behind the pass, or far ahead: looked for again
+      }
+      if (rc != SQLITE_DONE) fail(rc, "reading a chain failed");
+      if (pass.sought) return false;  // no term there
+    }
   }
 
   Ref new_ref() {
@@ -649,13 +876,21 @@ class Store {
     return ref;
   }
 
+  // Known types are stored without a write of their own.
+  bool knows_type(const TypeRef& type) {
+    sig_buf_.clear();
+    append_type_sig(sig_buf_, type);
+    return ids_by_sig_.count(sig_buf_) > 0;
+  }
+
   void replace_term(Ref ref, const TypeRef& type, const Term& term) {
-    row_or_throw(ref);
+    if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
     std::int64_t tid = type_id(type);
     Use u(*this, st_term_set_);
     u.i(1, ref).i(2, tid).b(3, data_buf_).run();
+    if (sqlite3_changes(db_) == 0) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
@@ -816,6 +1051,7 @@ class Store {
   void stop_all_walks() {
     ++key_gen_;
     for (auto& [id, t] : open_trees) stop_walks(t);
+    stop_term_read();
   }
 
   void insert_key(std::int64_t tree, std::string_view key, Ref ref) {
@@ -914,6 +1150,7 @@ class Store {
 
   // The transaction is gone: the in-memory state is read back from the file.
   void lose_transaction() noexcept {
+    ++changes_made();  // what was read since the last commit is gone
     in_txn_ = false;
     change_depth_ = 0;
     if (recovering_) return;
@@ -1010,7 +1247,8 @@ class Store {
     st_chain_del_.prepare(label_, db_, "DELETE FROM chains WHERE id = ?1");
     st_type_new_.prepare(label_, db_, "INSERT INTO types(sig) VALUES(?1)");
     st_term_new_.prepare(label_, db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    st_term_get_.prepare(label_, db_, "SELECT chain, prev, next, type, data FROM terms WHERE ref = ?1");
+    st_term_get_.prepare(label_, db_,
+                         "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
     st_term_links_.prepare(label_, db_, "SELECT chain, prev, next FROM terms WHERE ref = ?1");
     st_term_set_.prepare(label_, db_, "UPDATE terms SET type = ?2, data = ?3 WHERE ref = ?1");
     st_term_del_.prepare(label_, db_, "DELETE FROM terms WHERE ref = ?1");
@@ -1028,6 +1266,16 @@ class Store {
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
     st_key_ge_.prepare(label_, db_,
                        "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
+    // The pass's function sees this store's pass; it is not deterministic.
+    int rc = sqlite3_create_function_v2(db_, "lumden_scan", 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, &scan_, scan_row,
+                                        nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw_sqlite(db_, rc, label_ + ": cannot set up");
+    st_scan_down_.prepare(label_, db_,
+                          "SELECT ref FROM terms WHERE ref >= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                          "ORDER BY ref");
+    st_scan_up_.prepare(label_, db_,
+                        "SELECT ref FROM terms WHERE ref <= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                        "ORDER BY ref DESC");
   }
 
   template <class F>
@@ -1053,6 +1301,8 @@ class Store {
   // Reads the state of the database: counters, chains, trees, types. Cursors of
   // open trees lose their place; trees that are gone lose their selectors.
   void load() {
+    stop_term_read();
+    last_read_ = {};
     chains_by_name_.clear();
     chains_by_id_.clear();
     ids_by_sig_.clear();
@@ -1124,6 +1374,7 @@ class Store {
   };
   Undo undo_;
   int change_depth_ = 0;
+  bool nested_failed_ = false;
   // The last step of a walk by chain_next or chain_prev.
   struct Probe {
     Ref at = 0;
@@ -1144,6 +1395,16 @@ class Store {
   std::unordered_map<std::int64_t, std::string> sigs_by_id_;
   std::string sig_buf_;
   std::string data_buf_;
+  std::string read_buf_;
+  Scan* scan_ = nullptr;  // the pass under way
+  struct TermRead {
+    bool live = false;  // st_term_get_ stands on the row of `at`
+    Ref at = 0;
+  } term_read_;
+  struct LastRead {
+    std::int64_t id = -1;  // a type's stored id, checked
+    std::string name;      // the declared type's name
+  } last_read_;
 
   Stmt st_savepoint_, st_release_, st_rollback_to_;
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
@@ -1151,6 +1412,7 @@ class Store {
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
+  Stmt st_scan_down_, st_scan_up_;
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
 };
 
@@ -1210,6 +1472,7 @@ enum class Writes { several, one_statement };
 
 template <class F>
 auto as_change(Store& st, F&& f, Writes writes = Writes::several) {
+  ++changes_made();
   struct Guard {
     Store& st;
     bool done = false;
@@ -1234,6 +1497,7 @@ std::string file_label(std::string_view name) { return "file \"" + std::string(n
 std::string memory_label(std::string_view name) { return "memory database \"" + std::string(name) + "\""; }
 
 void attach(DbSelector sel, std::shared_ptr<Store> st, std::string_view name, Place place, std::string path) {
+  ++changes_made();
   ++st->users;
   slot(sel) = Session{std::move(st), std::string(name), place, std::move(path)};
 }
@@ -1244,6 +1508,7 @@ void require_closed(DbSelector sel) {
 }
 
 void detach(DbSelector sel) {
+  ++changes_made();
   auto& s = slot(sel);
   std::erase_if(s->store->open_trees, [sel](const auto& e) { return e.second.owner == sel; });
   --s->store->users;
@@ -1252,6 +1517,12 @@ void detach(DbSelector sel) {
 
 // Copies the database of `src` into the (new, empty) connection `dst`.
 void backup_into(sqlite3* dst, Store& src, const std::string& what) {
+  // A memory database takes its page size before it holds a page, and a copy
+  // into one needs the source's.
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(src.db(), "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    exec(dst, ("PRAGMA page_size=" + std::to_string(sqlite3_column_int(st, 0))).c_str(), what);
+  sqlite3_finalize(st);
   sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.db(), "main");
   if (!b) throw_sqlite(dst, sqlite3_errcode(dst), what);
   int rc = sqlite3_backup_step(b, -1);
@@ -1299,17 +1570,34 @@ std::shared_ptr<Store> new_memory_store(std::string_view name) {
 
 // ---- Databases ------------------------------------------------------------
 
+namespace {
+
+void create_file(DbSelector sel, std::string_view name, Place place, bool scratch);
+
+}  // namespace
+
 void create(DbSelector sel, std::string_view name, Place place) {
   require_closed(sel);
   Registry& r = reg();
-  if (in_memory(place)) {
+  if (!in_memory(place)) return create_file(sel, name, place, false);
+  {
     if (r.memory.count(name))
       throw RunError(err::kDbExists, memory_label(name) + " exists already");
     auto st = new_memory_store(name);
     r.memory.emplace(std::string(name), st);
     attach(sel, st, name, place, {});
-    return;
   }
+}
+
+void create_scratch(DbSelector sel, std::string_view name) {
+  require_closed(sel);
+  create_file(sel, name, Place::in_file, true);
+}
+
+namespace {
+
+void create_file(DbSelector sel, std::string_view name, Place place, bool scratch) {
+  Registry& r = reg();
   std::string label = file_label(name);
   if (name.empty()) throw RunError(err::kDbOpen, "cannot create a database without a file name");
   std::string path = canonical_path(name);
@@ -1326,7 +1614,7 @@ void create(DbSelector sel, std::string_view name, Place place) {
   DbHandle db;
   try {
     db = connect(sp, IfMissing::create, label);
-    configure(db.get(), true, label);
+    configure(db.get(), true, label, scratch);
     init_schema(db.get(), label);
   } catch (...) {
     // A file that never became a database is not left to be taken for one.
@@ -1339,6 +1627,8 @@ void create(DbSelector sel, std::string_view name, Place place) {
   r.files[path] = st;
   attach(sel, st, name, place, path);
 }
+
+}  // namespace
 
 void open(DbSelector sel, std::string_view name, Place place) {
   require_closed(sel);
@@ -1395,6 +1685,8 @@ void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
 }
 
 bool is_open(DbSelector sel) { return slot(sel).has_value(); }
+
+std::uint64_t change_count() { return changes_made(); }
 
 void flush(DbSelector sel) { store_of(sel).commit(); }
 
@@ -1532,9 +1824,12 @@ Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& typ
 
 Term ref_term(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_term(ref, type); }
 
+std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_bytes(ref, type); }
+
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term) {
   Store& st = active(sel);
-  as_change(st, [&] { st.replace_term(ref, type, term); });
+  as_change(st, [&] { st.replace_term(ref, type, term); },
+            st.knows_type(type) ? Writes::one_statement : Writes::several);
 }
 
 void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
@@ -1619,12 +1914,35 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
   return false;
 }
 
+bool chain_scan(DbSelector sel, Ref from, bool down, const TypeRef& type,
+                Yield<Ref, std::optional<std::string_view>> yield) {
+  return active(sel).scan(from, down, type, yield);
+}
+
 void chain_delete(DbSelector sel, std::string_view chain) {
   Store& st = active(sel);
   if (ChainInfo* c = st.find_chain(chain)) as_change(st, [&] { st.delete_chain(*c); });
 }
 
 std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
+
+// ---- Changes made as one ----------------------------------------------------------
+
+ChangeScope::ChangeScope(DbSelector sel) : sel_(sel) {
+  active(sel).begin_change(false);
+  open_ = true;
+}
+
+ChangeScope::~ChangeScope() {
+  if (!open_ || !is_open(sel_)) return;
+  store_of(sel_).undo_change();
+}
+
+void ChangeScope::commit() {
+  if (!open_) return;
+  open_ = false;
+  store_of(sel_).end_scope();
+}
 
 // ---- B+trees ----------------------------------------------------------------
 

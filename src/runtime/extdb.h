@@ -80,6 +80,10 @@ struct BtSelector {
 // must be closed (else RunError(kDbOpen)). A file in a directory that does
 // not exist is RunError(kDbOpen), in a read-only one RunError(kDbReadOnly).
 void create(DbSelector sel, std::string_view name, Place place);
+// Creates a scratch file as create() does: a file that is deleted when it is
+// closed, so it is never synced to the disk and its journal is kept in
+// memory; a crash may leave it damaged, and nothing needs it then.
+void create_scratch(DbSelector sel, std::string_view name);
 // Opens an existing database. A missing file is RunError(kDbOpen), a file
 // that is no database of this program RunError(kDbCorrupt), an unknown
 // memory name RunError(kNoSuchMemDb); the messages name the file.
@@ -115,6 +119,12 @@ void copy(DbSelector sel, std::string_view name, Place place);
 // Where the selector's database lives (the name as given to create/open).
 std::optional<std::pair<std::string, Place>> db_source(DbSelector sel);
 
+// A number that moves on with every change made through these functions to
+// any database (a term or a key stored, replaced or deleted, a chain or
+// tree removed, also one undone) and with every database opened on or
+// closed from a selector: what was read from a database while it stays
+// the same is still what the database holds.
+std::uint64_t change_count();
 // Closes every selector (committing) and removes every memory database.
 void close_all();
 // The names of the memory databases, in byte order.
@@ -132,6 +142,10 @@ Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& typ
 // The term at the reference: RunError(kBadRef) when there is none,
 // RunError(kTermType) when it was stored with another type.
 Term ref_term(DbSelector sel, Ref ref, const TypeRef& type);
+// The stored bytes of the term at the reference, for reading in place
+// (TermReader, term_codec.h); valid until the next call on the database.
+// Errors as ref_term.
+std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type);
 // Replaces the term at the reference; it keeps its place and reference.
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term);
 // Removes the term from its chain (RunError(kBadRef) when the reference is
@@ -151,10 +165,50 @@ std::optional<Ref> chain_prev(DbSelector sel, Ref ref);
 // Returns true when the callback stopped, false at the end; a chain that
 // does not exist gives false at once.
 bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield);
+// The terms that follow the term `from` in its chain, downwards (towards
+// the last) or upwards, as stored bytes for reading in place, read in one
+// pass over the file instead of one lookup each. Each is delivered with its
+// reference and its bytes, or nullopt when it was stored with another type;
+// the bytes are valid while the callback runs, and the callback must not
+// change the database. The scan stops at the end of the chain and at the
+// first term that it cannot reach this way or whose links do not agree
+// (chain_next and chain_prev then say what is wrong): a caller goes on from
+// the last term delivered with those. True when the callback stopped it.
+// RunError(kBadRef) when there is no term at `from`.
+bool chain_scan(DbSelector sel, Ref from, bool down, const TypeRef& type,
+                Yield<Ref, std::optional<std::string_view>> yield);
 // Removes the chain with all its terms (nothing when there is no such chain).
 void chain_delete(DbSelector sel, std::string_view chain);
 // The chains of the database, in the order they were created.
 std::vector<std::string> chain_names(DbSelector sel);
+
+// ---- Changes made as one -----------------------------------------------
+//
+// The mutating calls made while a ChangeScope lives are one step instead of
+// one each (the step is a savepoint inside the open transaction, taken once):
+// cheaper for work that changes the database many times over (a record and
+// its index keys), and all or nothing. commit() ends the step and keeps its
+// changes for the next flush; a scope that ends without commit() (an
+// exception left it) undoes every change made in it, and so does commit()
+// when a call inside failed and its error was caught there (the step would
+// keep half of that call): commit() then throws the run error kDbIo.
+//
+//   extdb::ChangeScope change(DbSelector::bib);
+//   Ref r = chain_insertz(DbSelector::bib, "general", type, rec);
+//   key_insert(DbSelector::bib, tree, key, r);
+//   change.commit();
+class ChangeScope {
+ public:
+  explicit ChangeScope(DbSelector sel);
+  ~ChangeScope();
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+  void commit();
+
+ private:
+  DbSelector sel_;
+  bool open_ = false;
+};
 
 // ---- B+trees ------------------------------------------------------------
 

@@ -88,106 +88,53 @@ class Encoder {
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view bytes) : b_(bytes) {}
+  explicit Decoder(std::string_view bytes) : in_(bytes) {}
 
   Term get(const TypeRef& type0, int depth) {
     const TypeRef& type = type0.resolved();
     switch (type.kind) {
-      case TypeRef::Kind::Integer: {
-        std::uint64_t zz = varint();
-        if (zz > 0xFFFFFFFFu) corrupt("integer out of range");
-        auto u = static_cast<std::uint32_t>(zz);
-        auto v = static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1));
-        return Term::integer(v);
-      }
+      case TypeRef::Kind::Integer: return Term::integer(in_.integer());
       case TypeRef::Kind::Real: {
-        need(8);
+        std::string_view b = in_.bytes(8);
         std::uint64_t bits = 0;
         for (int k = 0; k < 8; ++k)
-          bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(b_[p_ + static_cast<std::size_t>(k)])) << (8 * k);
-        p_ += 8;
+          bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(b[static_cast<std::size_t>(k)])) << (8 * k);
         return Term::real(std::bit_cast<double>(bits));
       }
       case TypeRef::Kind::String:
-      case TypeRef::Kind::Symbol: {
-        std::uint64_t n = varint();
-        if (n > b_.size() - p_) corrupt("string runs past the end");
-        Term t = Term::str(b_.substr(p_, static_cast<std::size_t>(n)));
-        p_ += static_cast<std::size_t>(n);
-        return t;
-      }
-      case TypeRef::Kind::Char:
-        need(1);
-        return Term::chr(static_cast<unsigned char>(b_[p_++]));
-      case TypeRef::Kind::Reference: {
-        std::uint64_t r = varint();
-        if (r > 0xFFFFFFFFu) corrupt("reference out of range");
-        return Term::ref(static_cast<Ref>(r));
-      }
+      case TypeRef::Kind::Symbol: return Term::str(in_.string());
+      case TypeRef::Kind::Char: return Term::chr(in_.byte());
+      case TypeRef::Kind::Reference: return Term::ref(in_.ref());
       case TypeRef::Kind::List: return get_list(*type.elem, depth);
       case TypeRef::Kind::Named: return get_compound(type.decl(), depth);
     }
-    corrupt("unknown type");
+    in_.corrupt("unknown type");
   }
 
-  void finish() {
-    if (p_ != b_.size()) corrupt("bytes left after the term");
-  }
+  void finish() { in_.finish(); }
 
  private:
   // get() recurses once a level through these; their frames are kept small
   // so that the depth limit holds in the sanitizer build too.
   Term get_list(const TypeRef& elem, int depth) {
-    if (depth >= kMaxTermDepth) corrupt("nested too deeply");
-    std::uint64_t n = varint();
-    // Every stored value takes at least one byte.
-    if (n > b_.size() - p_) corrupt("list runs past the end");
+    if (depth >= kMaxTermDepth) in_.corrupt("nested too deeply");
+    std::size_t n = in_.list();
     Terms elems;
-    elems.reserve(static_cast<std::size_t>(n));
-    for (std::uint64_t k = 0; k < n; ++k) elems.push_back(get(elem, depth + 1));
+    elems.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) elems.push_back(get(elem, depth + 1));
     return Term::list(std::move(elems));
   }
 
   Term get_compound(const TypeDecl& d, int depth) {
-    if (depth >= kMaxTermDepth) corrupt("nested too deeply");
-    std::uint64_t n = varint();
-    if (n < 1 || n > d.alts.size()) no_alternative(n, d);
-    const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
+    if (depth >= kMaxTermDepth) in_.corrupt("nested too deeply");
+    const AltDecl& alt = d.alts[static_cast<std::size_t>(in_.alternative(d) - 1)];
     Terms args;
     args.reserve(alt.args.size());
     for (const TypeRef& a : alt.args) args.push_back(get(a, depth + 1));
     return Term::compound(alt.name, std::move(args));
   }
 
-  std::uint64_t varint() {
-    std::uint64_t v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      need(1);
-      auto c = static_cast<unsigned char>(b_[p_++]);
-      if (shift == 63 && (c & 0x7E)) corrupt("number too long");
-      v |= static_cast<std::uint64_t>(c & 0x7F) << shift;
-      if (!(c & 0x80)) return v;
-    }
-    corrupt("number too long");
-  }
-
-  void need(std::size_t n) {
-    if (b_.size() - p_ < n) corrupt("term cut short");
-  }
-
-  // Apart, so that its texts take no room in the frames of get(), which
-  // recurses once a level.
-  [[noreturn, gnu::noinline]] void no_alternative(std::uint64_t n, const TypeDecl& d) {
-    corrupt("no alternative " + std::to_string(n) + " in type " + d.name);
-  }
-
-  [[noreturn, gnu::noinline]] void corrupt(const std::string& what) {
-    throw RunError(err::kDbCorrupt, "stored term: " + what + " at byte " + std::to_string(p_));
-  }
-  [[noreturn, gnu::noinline]] void corrupt(const char* what) { corrupt(std::string(what)); }
-
-  std::string_view b_;
-  std::size_t p_ = 0;
+  TermReader in_;
 };
 
 }  // namespace
@@ -207,6 +154,76 @@ std::string encode_term(const Term& term, const TypeRef& type) {
   Encoder(out).put(term, type, 0);
   return out;
 }
+
+// ---- Reading in place ----------------------------------------------------------
+
+std::uint64_t TermReader::long_varint() {
+  std::uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    auto c = byte();
+    if (shift == 63 && (c & 0x7E)) corrupt("number too long");
+    v |= static_cast<std::uint64_t>(c & 0x7F) << shift;
+    if (!(c & 0x80)) return v;
+  }
+  corrupt("number too long");
+}
+
+void TermReader::need(std::size_t n) {
+  if (remaining() < n) corrupt("term cut short");
+}
+
+void TermReader::corrupt(const std::string& what) const {
+  throw RunError(err::kDbCorrupt, "stored term: " + what + " at byte " + std::to_string(p_));
+}
+
+void TermReader::corrupt(const char* what) const { corrupt(std::string(what)); }
+
+void TermReader::no_alternative(std::uint64_t n, const TypeDecl& type) const {
+  corrupt("no alternative " + std::to_string(n) + " in type " + type.name);
+}
+
+Ref TermReader::ref() {
+  std::uint64_t r = varint();
+  if (r > 0xFFFFFFFFu) corrupt("reference out of range");
+  return static_cast<Ref>(r);
+}
+
+std::int32_t TermReader::integer() {
+  std::uint64_t zz = varint();
+  if (zz > 0xFFFFFFFFu) corrupt("integer out of range");
+  auto u = static_cast<std::uint32_t>(zz);
+  return static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1));
+}
+
+void TermReader::finish() {
+  if (!at_end()) corrupt("bytes left after the term");
+}
+
+void TermReader::skip(const TypeRef& type0, int depth) {
+  const TypeRef& type = type0.resolved();
+  switch (type.kind) {
+    case TypeRef::Kind::Integer: integer(); return;
+    case TypeRef::Kind::Real: bytes(8); return;
+    case TypeRef::Kind::String:
+    case TypeRef::Kind::Symbol: string(); return;
+    case TypeRef::Kind::Char: byte(); return;
+    case TypeRef::Kind::Reference: ref(); return;
+    case TypeRef::Kind::List: {
+      if (depth >= kMaxTermDepth) corrupt("nested too deeply");
+      for (std::size_t n = list(); n > 0; --n) skip(*type.elem, depth + 1);
+      return;
+    }
+    case TypeRef::Kind::Named: {
+      if (depth >= kMaxTermDepth) corrupt("nested too deeply");
+      const TypeDecl& d = type.decl();
+      for (const TypeRef& a : d.alts[static_cast<std::size_t>(alternative(d) - 1)].args) skip(a, depth + 1);
+      return;
+    }
+  }
+  corrupt("unknown type");
+}
+
+// ---- Decoding ------------------------------------------------------------------
 
 Term decode_term(std::string_view bytes, const TypeRef& type) {
   Decoder d(bytes);

@@ -21,6 +21,7 @@
 // alternatives go at the end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,80 @@ void append_encoded_term(std::string& out, const Term& term, const TypeRef& type
 // of the type (bytes nested deeper than kMaxTermDepth included: no term that
 // deep is ever stored).
 Term decode_term(std::string_view bytes, const TypeRef& type);
+
+// Reads a stored term in place, one value at a time and without building
+// terms, for code that looks at a few fields of many stored terms (the record
+// search). The caller follows the term's type as decode_term does: a string
+// is a view into the bytes, a list gives its length and its elements follow,
+// a compound gives its alternative and its arguments follow. Bytes that are
+// not such a value are RunError(err::kDbCorrupt), as for decode_term.
+//
+//   TermReader in(bytes);                          // a prnam list
+//   for (std::size_t n = in.list(); n > 0; --n) {
+//     in.alternative(prnam_decl);                  // prn(name, type)
+//     std::string_view name = in.string(), type = in.string();
+//   }
+//   in.finish();
+class TermReader {
+ public:
+  explicit TermReader(std::string_view bytes) : b_(bytes) {}
+
+  // The 1-based number of the alternative of a compound of the type.
+  int alternative(const TypeDecl& type) {
+    std::uint64_t n = varint();
+    if (n < 1 || n > type.alts.size()) no_alternative(n, type);
+    return static_cast<int>(n);
+  }
+  // A string, symbol or binary.
+  std::string_view string() {
+    std::uint64_t n = varint();
+    if (n > remaining()) corrupt("string runs past the end");
+    std::string_view v(b_.data() + p_, static_cast<std::size_t>(n));
+    p_ += static_cast<std::size_t>(n);
+    return v;
+  }
+  // The number of elements of a list.
+  std::size_t list() {
+    std::uint64_t n = varint();
+    // Every stored value takes at least one byte.
+    if (n > remaining()) corrupt("list runs past the end");
+    return static_cast<std::size_t>(n);
+  }
+  Ref ref();
+  std::int32_t integer();
+  // One value of the type, checked and passed over.
+  void skip(const TypeRef& type) { skip(type, 0); }
+  bool at_end() const { return p_ == b_.size(); }
+  // Every byte has been read; RunError(err::kDbCorrupt) otherwise.
+  void finish();
+
+  // For the decoder. A number below 128 is one byte: read at once.
+  std::uint64_t varint() {
+    if (p_ < b_.size() && !(static_cast<unsigned char>(b_[p_]) & 0x80)) return static_cast<unsigned char>(b_[p_++]);
+    return long_varint();
+  }
+  void need(std::size_t n);
+  unsigned char byte() {
+    need(1);
+    return static_cast<unsigned char>(b_[p_++]);
+  }
+  std::string_view bytes(std::size_t n) {
+    need(n);
+    std::string_view v = b_.substr(p_, n);
+    p_ += n;
+    return v;
+  }
+  std::size_t remaining() const { return b_.size() - p_; }
+  [[noreturn, gnu::noinline]] void corrupt(const std::string& what) const;
+  [[noreturn, gnu::noinline]] void corrupt(const char* what) const;
+
+ private:
+  void skip(const TypeRef& type, int depth);
+  std::uint64_t long_varint();
+  [[noreturn, gnu::noinline]] void no_alternative(std::uint64_t n, const TypeDecl& type) const;
+
+  std::string_view b_;
+  std::size_t p_ = 0;
+};
 
 }  // namespace lumden

@@ -75,12 +75,6 @@ std::size_t number_token_end(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-char to_lower(char c) {
-  unsigned char b = byte(c);
-  if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 0x20);
-  return c;
-}
-
 char to_upper(char c) {
   unsigned char b = byte(c);
   if ((b >= 'a' && b <= 'z') || b >= 0xE0) return static_cast<char>(b - 0x20);
@@ -102,7 +96,8 @@ std::string to_upper(std::string_view s) {
 bool is_letter(char c) {
   unsigned char b = byte(c);
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
-  return b >= 129 && b <= 170 && b != 156 && b != 168;
+  // The cp1251 letters: the Cyrillic block 0xC0..0xFF and the pair 0xA8/0xB8.
+  return b >= 0xC0 || b == 0xA8 || b == 0xB8;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -16,8 +16,10 @@
 //              digits too many for 32 bits read the same way;
 //   a word:    a letter, then letters, digits and underscores;
 //   or else the next byte on its own.
-// Letters are "A".."Z", "a".."z" and the bytes 129..170 except 156 and 168;
-// every other byte above 127 is a token of its own.
+// Letters are "A".."Z", "a".."z" and the cp1251 letters: the bytes 192..255
+// and the pair 168, 184 outside that block; every other byte above 127 (the
+// dashes, quotation marks and other signs of the code page) is a token of
+// its own.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +31,12 @@
 namespace lumden::text {
 
 // The case mapping of one character (up_low and low_up of the string
-// helpers) and of a text.
-char to_lower(char c);
+// helpers) and of a text. Inline: searches fold every byte they compare.
+inline char to_lower(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF)) return static_cast<char>(b + 0x20);
+  return c;
+}
 char to_upper(char c);
 std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);

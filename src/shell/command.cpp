@@ -73,15 +73,20 @@ void command_go() {
 }
 
 bool command_exit() {
-  // A proof that is running (a traced step waiting, a timer's handler rule)
-  // uses the knowledge base that the exit would close: it is asked to stop,
-  // and the exit can be given again once it has.
-  const bool proving = inference::proof_running();
-  if (proving) ds().add(fact::break_flag);
-  if (proving || ds().exists(fact::noexit_flag) || ds().exists(fact::wait_flag1)) {
+  // A run that is going on (a dialogue, a proof, a traced step waiting, a
+  // timer's handler rule) uses the knowledge base that the exit would
+  // close: it is asked to stop as Break does, and the exit can be given
+  // again once it has.
+  const bool busy = inference::proof_running() || ds().exists(fact::noexit_flag);
+  if (busy && !ds().exists(fact::break_flag)) ds().add(fact::break_flag);
+  if (busy || ds().exists(fact::wait_flag1)) {
     out("\nPlease wait...");
     return false;
   }
+  // The notebook's typed text that was not saved is not lost without a
+  // question, as the editors ask before theirs.
+  const WinHandle cw = command_window();
+  if (cw && desktop().editor_modified(cw) && !ui().yes_no("Command", "Discard the text you typed?")) return false;
   return true;
 }
 

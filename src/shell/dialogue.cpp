@@ -80,7 +80,7 @@ bool run3(const std::string& sentence) {
   std::optional<Term> tokens = steps().tokens(k, text);
   if (!tokens) return false;
   bee_beep();
-  std::optional<Term> sent = steps().parse(*tokens);
+  std::optional<Term> sent = steps().parse(*tokens, text);
   if (!sent) return false;
   show_object(*sent);
   return steps().react(k, text, *sent);
@@ -89,6 +89,13 @@ bool run3(const std::string& sentence) {
 // Handles one sentence; false ends the run (a failed send to the peer).
 bool run2(const std::string& sentence) {
   if (chk_interr_flag()) ui().process_events();
+  // Break (or an Exit asked for meanwhile) ends the run before the next
+  // sentence, whatever the sentences do: a cycle whose body only writes
+  // never reaches a proof that would notice it.
+  if (flag(fact::break_flag)) {
+    proc_err(err::kBreak);
+    return false;
+  }
 
   std::string_view body = text::skip_blanks(sentence);
   if (!body.empty() && body.front() == '%') {
@@ -170,7 +177,9 @@ std::optional<Term> DialogueSteps::tokens(int offset, const std::string& text) {
   return tokl(offset, text);
 }
 
-std::optional<Term> DialogueSteps::parse(const Term& tokens) { return lumden::parse(tokens); }
+std::optional<Term> DialogueSteps::parse(const Term& tokens, const std::string& text) {
+  return parse_typed(tokens, text);
+}
 
 bool DialogueSteps::react(int offset, const std::string& text, const Term& sent) {
   // The reactions always take the sentence: at worst with " No reaction for

@@ -30,9 +30,9 @@ class DialogueSteps {
   // The token list of the text (`offset` blanks stood before it); nullopt
   // when the sentence fails (the tokenizer has said why).
   virtual std::optional<Term> tokens(int offset, const std::string& text);
-  // The sentence term of the tokens; nullopt (after "\nI don't understand
-  // this sentence." and edit_flag) for a sentence that cannot be parsed.
-  virtual std::optional<Term> parse(const Term& tokens);
+  // The sentence term of the tokens of the text; nullopt (after the
+  // analyser's report and edit_flag) for a sentence that cannot be parsed.
+  virtual std::optional<Term> parse(const Term& tokens, const std::string& text);
   // What the sentence does; false when it could not be handled.
   virtual bool react(int offset, const std::string& text, const Term& sent);
   // The text to the peer; false when no connection takes it.

@@ -44,10 +44,6 @@ WinHandle& text_object_window() {
   return w;
 }
 
-void clear_form() {
-  for (const FactKind& kind : {fact::obj, fact::value, fact::type, fact::mark}) rec_form().clear(kind);
-}
-
 // The type field is the current field, whose key list the Dictionary
 // button opens.
 void type_is_current_field() { app_state().replace_all(t::f(fact::curr_field, {t::s("type")})); }
@@ -202,7 +198,7 @@ bool browse_rule(RecordDialogView& view, RecordEvent event) {
   using records::KeyCode;
   switch (event) {
     case RecordEvent::ok:
-      clear_form();
+      records::clear_form();
       return false;
     case RecordEvent::text:
       return text_toggle();
@@ -239,7 +235,7 @@ void browse_destroyed() {
   records::close_db();
   destroy_txt();
   destroy_obj();
-  clear_form();
+  records::clear_form();
   records::restore_templ();
   dlg_template_Create();
 }
@@ -410,7 +406,7 @@ bool dlg_browse_Create() {
 namespace {
 
 bool dlg_add_Create() {
-  clear_form();
+  records::clear_form();
   records::restore_r_templ();
   rec_form().assertz(t::f(fact::obj, {t::s(records::empty_object())}));
   type_is_current_field();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "dictionary/dic_commands.h"
 #include "dictionary/store.h"
 #include "import/import.h"
 #include "kb/kb_commands.h"
@@ -84,6 +85,7 @@ bool start_up() {
     std::string dir = current_dir();
     app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));
     app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
+    set_errmsg_dir(dir);
     begin_dic();
     import::load_conv_dic();
     kb::open_kb(DbSelector::kb, dir + "inf.kbo", Place::in_file);
@@ -118,6 +120,7 @@ bool shut_down() {
   step([] {
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
   });
+  step(offer_dictionary_save);
   step(end_dic);
   step(kb::end_prog);
   return ok;

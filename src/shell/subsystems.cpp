@@ -50,8 +50,9 @@ bool menu_guarded(Command command) {
 
 void show_problem(const RunError& e) { ui().error("Error", error_text(e)); }
 
-bool choose_database(bool fresh) {
-  auto name = records::choose_database(fresh, [](const RunError& e) { show_problem(e); });
+// New database or Open database, the chosen file's name in the main title.
+bool choose_database(std::optional<std::string> (*command)(records::Report)) {
+  auto name = command([](const RunError& e) { show_problem(e); });
   if (!name) return false;
   desktop().set_main_title("WinOvra " + *name);
   return true;
@@ -132,8 +133,8 @@ void install_search_by_example() {
 
 // The record-file commands of the menu.
 void install_records() {
-  set_menu_handler(menu_id::kNewDatabase, [] { return menu_guarded([] { return choose_database(true); }); });
-  set_menu_handler(menu_id::kOpenDatabase, [] { return menu_guarded([] { return choose_database(false); }); });
+  set_menu_handler(menu_id::kNewDatabase, [] { return menu_guarded([] { return choose_database(records::new_database); }); });
+  set_menu_handler(menu_id::kOpenDatabase, [] { return menu_guarded([] { return choose_database(records::open_database); }); });
   set_menu_handler(menu_id::kSaveDatabaseAs, [] { return menu_guarded(records::save_database_as); });
   set_menu_handler(menu_id::kMarkAll, [] {
     return menu_guarded([] {
@@ -161,13 +162,14 @@ void install_records() {
 // settings dialogs of the database.
 void install_reports() {
   import::report_windows().show_text = [](const std::string& text) { win_sepeditor_Create(text); };
-  const std::pair<int, int> kinds[] = {{menu_id::kReportExport, 1},
-                                       {menu_id::kReportWithText, 2},
-                                       {menu_id::kReportWithoutText, 3},
-                                       {menu_id::kReportTable, 4},
-                                       {menu_id::kReportReferences, 5}};
+  using import::ReportKind;
+  const std::pair<int, ReportKind> kinds[] = {{menu_id::kReportExport, ReportKind::export_ascii},
+                                              {menu_id::kReportWithText, ReportKind::with_text},
+                                              {menu_id::kReportWithoutText, ReportKind::without_text},
+                                              {menu_id::kReportTable, ReportKind::table},
+                                              {menu_id::kReportReferences, ReportKind::references}};
   for (const auto& entry : kinds) {
-    const int kind = entry.second;  // a lambda may not capture a structured binding (clang)
+    const ReportKind kind = entry.second;  // a lambda may not capture a structured binding (clang)
     set_menu_handler(entry.first, [kind] { return menu_guarded([kind] { return import::rep_gen(kind); }); });
   }
   set_menu_handler(menu_id::kSettingsImport, [] { return menu_guarded(import::dlg_settimp_Create); });

@@ -258,8 +258,8 @@ TEST_F(Sentences, QuestionsOnObjectsAndModifiers) {
        "s(s(n(ml(0,ll('',n(n,cat,n),n)))),p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,f('Advm')),n)))),q('amp'))"},
       {"what can the cat do?",
        "s(s(n(ml(0,ll('',n(n,cat,n),n)))),p(vp(ml(0,ll('',vp(can,fd('What',n(ml(0,ll('',vp(n,n,n,n,n),n)))),n,n,n),n)))),q('do'))"},
-      {"what does the cat eat mice?",
-       "s(s(n(ml(0,ll('',cn(sc('what',n,p(vp(ml(0,ll('',vp(does[do,5],d(n(ml(0,ll('',n(n,cat,n),n)))),n,n,n),n)))))),n)))),p(vp(ml(0,ll('',vp(eat,d(n(ml(0,ll('',n(n,mice[mouse,2],n),n)))),n,n,n),n)))),s('n'))"},
+      // No question reading: its statement reading is none for a "?".
+      {"what does the cat eat mice?", "none"},
   });
 }
 

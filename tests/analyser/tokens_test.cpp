@@ -74,7 +74,8 @@ TEST_F(Tokenizer, GivesTheTokensOfEachText) {
       {"-5", "[minus,i(5)]"},
       {"0x1F.5", "[i(31),fullstop,i(5)]"},
       {"not Not nt |", R"([no,p(["NOT"]),nt,eol])"},
-      {"don't", R"([t("don"),t("'"),t("t")])"},
+      // An apostrophe that makes no contraction is a word of its own.
+      {"don' t", R"([t("don"),t("'"),t("t")])"},
       {"tu go", R"([t("tu"),t("go")])"},
       {R"(say "say\"hi")", R"([t("say"),s("say\"hi")])"},
       {R"("a\\b" "")", R"([s("a\\b"),s("")])"},
@@ -171,6 +172,20 @@ TEST_F(Tokenizer, ReportsWhatFailsAtItsPositionAndAsksForTheStop) {
       {R"(_p(x) walk "x)", kPred, 100},
       // A failed rule ends the reading: the unknown word after it is not offered.
       {"#f(abc) blorf", kFun, 100},
+      // A contraction is told how to write before any word is looked up, so
+      // the unknown words before it are not offered; a quoted one is text.
+      {"walk doesn't", "\nWrite \"does not\" for \"doesn't\".", 104},
+      {"blorf Don't", "\nWrite \"Do not\" for \"Don't\".", 105},
+      {"I'm here", "\nWrite \"I am\" for \"I'm\".", 100},
+      {"WON'T", "\nWrite \"Will not\" for \"WON'T\".", 100},
+      {"can't shan't", "\nWrite \"can not\" for \"can't\".", 100},
+      {"we're they'd", "\nWrite \"we are\" for \"we're\".", 100},
+      {"they'd", "\nWrite \"they would\" or \"they had\" for \"they'd\".", 100},
+      {"John's", "\nWrite \"John is\" or \"John has\" for \"John's\".", 100},
+      {"you'll we've let's", "\nWrite \"you will\" for \"you'll\".", 100},
+      {"we've", "\nWrite \"we have\" for \"we've\".", 100},
+      {"let's", "\nWrite \"let us\" for \"let's\".", 100},
+      {R"(say "don't" walk's)", "\nWrite \"walk is\" or \"walk has\" for \"walk's\".", 110},
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.text);

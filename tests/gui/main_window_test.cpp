@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -451,6 +452,46 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
   EXPECT_FALSE(main().maximised());
 }
 
+TEST_F(DesktopTest, BreakExitAndTheCloseBoxEndACycleThatOnlyWrites) {
+  screen_cfg().add(fact::interr_flag);
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  QPointer<CommandDialog> alive(dlg);
+  EditorWindow* command = editor_titled("Command");
+  ASSERT_NE(command, nullptr);
+  command->editor()->setPlainText(
+      "start block: \"cycle\"; \"@J\"; \"1\"; \"1\".\nwrite: tick @J.\nend block: \"cycle\"; \"@J\".");
+  struct Press {
+    const char* what;
+    std::function<void()> press;
+  };
+  const std::vector<Press> presses = {
+      {"Break", [&] { dlg->break_button()->click(); }},
+      {"Exit", [&] { dlg->exit_button()->click(); }},
+      {"the close box", [&] { main().close(); }},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.what);
+    boxes_.clear();
+    main().message_view()->clear();
+    // Pressed while the run goes on, as the run lets events through.
+    QTimer::singleShot(150, p.press);
+    command->set_caret(1);
+    dlg->go_button()->click();
+    settle();
+    EXPECT_TRUE(messages().contains("tick ")) << messages().toStdString();
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"Error:  Break."}));
+    // The run has stopped; Exit and the close box have not closed anything yet.
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+  }
+  // Idle again, the close box closes.
+  main().close();
+  settle();
+  EXPECT_FALSE(main().isVisible());
+}
+
 TEST_F(DesktopTest, AResizedWindowKeepsItsRememberedPlace) {
   ASSERT_NE(open_notebook(), nullptr);
   EditorWindow* answer = editor_titled("Description");
@@ -547,6 +588,51 @@ TEST_F(DesktopTest, TheStandAloneEditorAsksBeforeDiscardingTypedText) {
   EXPECT_EQ(boxes_.size(), 3u);
 }
 
+TEST_F(DesktopTest, TheNotebookAsksBeforeDiscardingTypedText) {
+  const std::string question = "Command: Discard the text you typed?";
+  struct Way {
+    const char* what;
+    std::function<void(CommandDialog*)> close;
+  };
+  const std::vector<Way> ways = {
+      {"Exit", [](CommandDialog* dlg) { dlg->exit_button()->click(); }},
+      {"Escape",
+       [](CommandDialog* dlg) {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(dlg, &escape);
+       }},
+      {"the close box", [this](CommandDialog*) { main().close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    CommandDialog* dlg = open_notebook();
+    ASSERT_NE(dlg, nullptr);
+    QPointer<CommandDialog> alive(dlg);
+    EditorWindow* command = editor_titled("Command");
+    ASSERT_NE(command, nullptr);
+    // The program's own text is no typing: it goes without a question.
+    command->set_text("john is a teacher.");
+    boxes_.clear();
+    answer_yes_ = false;
+    // Typed: No keeps the dialog, the notebook and its text.
+    command->editor()->insertPlainText("notes worth keeping ");
+    way.close(dlg);
+    settle();
+    EXPECT_EQ(boxes_, (std::vector<std::string>{question}));
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(command->text().toStdString(), "john is a teacher.notes worth keeping ");
+    // Yes lets the text go.
+    answer_yes_ = true;
+    way.close(dlg);
+    settle();
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_FALSE(alive);
+    if (!main().isVisible()) return;  // the close box has ended the program
+  }
+  ADD_FAILURE() << "the main window's close box did not close it";
+}
+
 TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   dialogue_state().add(fact::trace_flag);
   QtDesktop& d = program_->desktop();
@@ -572,6 +658,30 @@ TEST_F(DesktopTest, TraceDialogLetsAWaitingStepGoOnOrBreak) {
   settle();
   EXPECT_EQ(d.trace_dialog(), nullptr);
   EXPECT_FALSE(dialogue_state().exists(fact::dlg_continue_flag));
+}
+
+TEST_F(DesktopTest, NoButtonOfTheTraceDialogLiesOverAButtonOfTheCommandDialog) {
+  CommandDialog* dlg = open_notebook();
+  ASSERT_NE(dlg, nullptr);
+  dialogue_state().add(fact::trace_flag);
+  QtDesktop& d = program_->desktop();
+  auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  std::vector<QRect> overlaps;
+  bool checked = false;
+  QTimer::singleShot(30, [&] {
+    ASSERT_NE(d.trace_dialog(), nullptr);
+    for (const QPushButton* t : d.trace_dialog()->findChildren<QPushButton*>())
+      for (const QPushButton* c : dlg->findChildren<QPushButton*>())
+        if (global(t).intersects(global(c))) overlaps.push_back(global(t).intersected(global(c)));
+    // Apart as whole dialogs too, and both inside the main window.
+    EXPECT_FALSE(d.trace_dialog()->frameGeometry().intersects(dlg->frameGeometry()));
+    EXPECT_TRUE(main().frameGeometry().contains(d.trace_dialog()->frameGeometry()));
+    checked = true;
+    d.trace_dialog()->continue_button()->click();
+  });
+  inference::trace_step("a step");
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(overlaps.empty()) << overlaps.size();
 }
 
 TEST_F(DesktopTest, HelpShowsTheHelpFileOrSaysItCannotOpenIt) {

@@ -257,7 +257,7 @@ TEST_F(RecordDialogsQt, APictureIsDrawnScaledIntoTheObjectWindow) {
 
 TEST_F(RecordDialogsQt, TheKeyListShowsNineRowsAndFollowsTheScrollBar) {
   records::OpenRecordFile file;
-  for (const char* type : {"Map", "Film"}) records::add_str_todic("type", type, 0, records::kNoTerm);
+  for (const char* type : {"Map", "Film"}) records::add_str_todic("type", type, records::KeyKind::plain, records::kNoTerm);
   auto model = records::KeyList::open(DbSelector::bib, *records::record_tree("type"));
   ASSERT_TRUE(model);
   KeyListDialog d(&main(), *model);

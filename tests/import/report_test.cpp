@@ -18,6 +18,8 @@
 namespace lumden::testing {
 namespace {
 
+using import::ReportKind;
+
 std::string cyr(const char* utf8) { return text::utf8_to_cp1251(utf8); }
 
 std::string golden(const std::string& name) {
@@ -79,7 +81,7 @@ class ReportTest : public RecordTest {
   }
 
   // Generate report of the kind into out.txt.
-  bool report(int kind, const std::string& name = "out.txt") {
+  bool report(ReportKind kind, const std::string& name = "out.txt") {
     ui_.answer(dir_ + name);
     return import::rep_gen(kind);
   }
@@ -96,28 +98,52 @@ class ReportTest : public RecordTest {
 // ---- The five kinds, byte for byte -------------------------------------------------
 
 struct Kind {
-  int kind;
+  ReportKind kind;
   const char* golden;
 };
 
 class ReportKindTest : public ReportTest, public ::testing::WithParamInterface<Kind> {};
 
+// The export's references differ with the format: the other formats' chains
+// take references too.
+std::string without_refs(std::string text) {
+  for (std::size_t at = 0; (at = text.find("#record: ~", at)) != std::string::npos;) {
+    at += 10;
+    std::size_t end = text.find('\r', at);
+    text.replace(at, end - at, "?");
+  }
+  return text;
+}
+
+// The records are written from their stored bytes: the same file from the
+// same records in every storage format.
 TEST_P(ReportKindTest, TheMarkedRecordsAreWrittenAsTheGoldenFileHoldsThem) {
-  golden_database();
-  ASSERT_TRUE(report(GetParam().kind));
-  EXPECT_EQ(file(), golden(GetParam().golden));
-  EXPECT_FALSE(records::db_is_open());
-  EXPECT_FALSE(io().is_open(Stream::outfil));
-  EXPECT_EQ(io().write_device(), Stream::screen);
-  EXPECT_TRUE(app_state().exists(t::f("w_mode", {t::s("report")})));
-  EXPECT_EQ(ui_.messages(), "");
-  EXPECT_TRUE(shown_.empty());  // "Show in editor" is off
+  for (const char* format : {"", "db_format(2)\n", "db_format(3)\n"}) {
+    SCOPED_TRACE(format);
+    db_settings().clear_all();
+    settings(format);
+    delete_file(records::get_db_name());
+    delete_file(dir_ + "out.txt");
+    golden_database();
+    ASSERT_TRUE(report(GetParam().kind));
+    if (*format) {
+      EXPECT_EQ(without_refs(file()), without_refs(golden(GetParam().golden)));
+    } else {
+      EXPECT_EQ(file(), golden(GetParam().golden));
+    }
+    EXPECT_FALSE(records::db_is_open());
+    EXPECT_FALSE(io().is_open(Stream::outfil));
+    EXPECT_EQ(io().write_device(), Stream::screen);
+    EXPECT_TRUE(app_state().exists(t::f("w_mode", {t::s("report")})));
+    EXPECT_EQ(ui_.messages(), "");
+    EXPECT_TRUE(shown_.empty());  // "Show in editor" is off
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReportKindTest,
-                         ::testing::Values(Kind{1, "export_ascii.txt"}, Kind{2, "with_text.txt"},
-                                           Kind{3, "without_text.txt"}, Kind{4, "table.txt"},
-                                           Kind{5, "references.txt"}),
+                         ::testing::Values(Kind{ReportKind::export_ascii, "export_ascii.txt"}, Kind{ReportKind::with_text, "with_text.txt"},
+                                           Kind{ReportKind::without_text, "without_text.txt"}, Kind{ReportKind::table, "table.txt"},
+                                           Kind{ReportKind::references, "references.txt"}),
                          [](const auto& test) { return std::string(test.param.golden).substr(0, 5); });
 
 // ---- The run -------------------------------------------------------------------------
@@ -125,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReportKindTest,
 TEST_F(ReportTest, TheFileDialogIsTitledReportAndACancelBeepsAndWritesNothing) {
   golden_database();
   ui_.answer("<cancel>");
-  EXPECT_FALSE(import::rep_gen(2));
+  EXPECT_FALSE(import::rep_gen(ReportKind::with_text));
   ASSERT_EQ(ui_.events().size(), 2u);
   EXPECT_EQ(ui_.events()[0].kind, "new");
   EXPECT_EQ(ui_.events()[0].title, "Report");
@@ -139,26 +165,26 @@ TEST_F(ReportTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
   ASSERT_TRUE(write_file(dir_ + "out.txt", "keep me"));
   ui_.answer(dir_ + "out.txt");
   ui_.answer("no");
-  EXPECT_FALSE(import::rep_gen(5));
+  EXPECT_FALSE(import::rep_gen(ReportKind::references));
   EXPECT_EQ(file(), "keep me");
   ui_.answer(dir_ + "out.txt");
   ui_.answer("yes");
-  EXPECT_TRUE(import::rep_gen(5));
+  EXPECT_TRUE(import::rep_gen(ReportKind::references));
   EXPECT_EQ(file(), golden("references.txt"));
   // A name without an extension gets ".txt".
   ui_.answer(dir_ + "refs");
-  EXPECT_TRUE(import::rep_gen(5));
+  EXPECT_TRUE(import::rep_gen(ReportKind::references));
   EXPECT_EQ(file("refs.txt"), golden("references.txt"));
 }
 
 TEST_F(ReportTest, EveryRunNumbersFromOneAndWritesItsTableHeaderAgain) {
   golden_database();
   app_state().replace_all(t::f("counter", {t::r(41.0)}));
-  ASSERT_TRUE(report(4, "a.txt"));
-  ASSERT_TRUE(report(4, "b.txt"));
+  ASSERT_TRUE(report(ReportKind::table, "a.txt"));
+  ASSERT_TRUE(report(ReportKind::table, "b.txt"));
   EXPECT_EQ(file("b.txt"), golden("table.txt"));
-  ASSERT_TRUE(report(5, "c.txt"));
-  ASSERT_TRUE(report(5, "d.txt"));
+  ASSERT_TRUE(report(ReportKind::references, "c.txt"));
+  ASSERT_TRUE(report(ReportKind::references, "d.txt"));
   EXPECT_EQ(file("d.txt"), golden("references.txt"));
 }
 
@@ -166,7 +192,7 @@ TEST_F(ReportTest, WithShowInEditorTheWrittenFileIsShownInAPlainEditor) {
   golden_database();
   settings("rep_showined_flag\n");
   app_state().replace_all(t::f("edwin_flag", {t::s("rec")}));
-  ASSERT_TRUE(report(3));
+  ASSERT_TRUE(report(ReportKind::without_text));
   ASSERT_EQ(shown_.size(), 1u);
   // The file's lines, joined by line feeds as an editor holds them.
   std::string lines = golden("without_text.txt");
@@ -185,12 +211,42 @@ TEST_F(ReportTest, AMarkedRecordThatIsGoneIsLeftOutAndNoted) {
     extdb::term_delete(DbSelector::bib, records::kGeneral, gone);
     f.close();
   }
-  ASSERT_TRUE(report(5));
+  ASSERT_TRUE(report(ReportKind::references));
   EXPECT_EQ(file(), golden("references.txt"));
   EXPECT_EQ(ui_.messages(),
             "\n1 marked record(s) no longer in the database: left out of the report.");
-  ASSERT_TRUE(report(1, "export.txt"));
+  ASSERT_TRUE(report(ReportKind::export_ascii, "export.txt"));
   EXPECT_EQ(file("export.txt"), golden("export_ascii.txt"));
+}
+
+// A record that the form would show otherwise than as stored (fields
+// without a text form, which beep and are left out; a record of the other
+// format, shown empty) is written as the form shows it, between records
+// written straight from the file.
+TEST_F(ReportTest, ARecordTheFormShowsOtherwiseIsWrittenAsTheFormShowsIt) {
+  settings("repfield(\"authors\")\nrepfield(\"title\")\nprop_type(\"authors\",\"list\")\n");
+  {
+    records::OpenRecordFile f;
+    Ref plain = add_with_text("Book", {{"authors", "Lem; Asimov"}, {"title", "Plain"}}, "");
+    auto pr = [](const char* name, Term value, const char* kind) {
+      return t::f("pr", {t::s(name), std::move(value), t::s(kind)});
+    };
+    Term odd = t::f("r", {t::s("Book"),
+                          t::l({t::l({t::f("prr", {Term::ref(2), t::f("s", {t::s("x")})}),
+                                      pr("authors", t::f("sl", {t::l({t::s("Lem")})}), "string"),
+                                      pr("title", t::f("s", {t::s("Odd")}), "string")})}),
+                          t::s(records::empty_object())});
+    Ref odd_ref = extdb::chain_insertz(DbSelector::bib, records::kGeneral, records::rec_type(), odd);
+    Term other = t::f("r2", {t::s("Book"), t::f("obrf", {Term::ref(2), t::l({})}), t::s(records::empty_object())});
+    Ref other_ref = extdb::chain_insertz(DbSelector::bib, records::kGeneral, records::rec_type(), other);
+    for (Ref r : {odd_ref, plain, other_ref}) ASSERT_TRUE(records::mark_record(r));
+    f.close();
+  }
+  ASSERT_TRUE(report(ReportKind::without_text));
+  EXPECT_EQ(file(), "title: Odd\r\n\r\nauthors: Lem; Asimov\r\ntitle: Plain\r\n\r\n");
+  int beeps = 0;
+  for (const UiEvent& e : ui_.events()) beeps += e.kind == "beep";
+  EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(ReportTest, ABrowseDeleteMarkDoesNotEmptyTheReportAndTheFormComesBack) {
@@ -198,7 +254,7 @@ TEST_F(ReportTest, ABrowseDeleteMarkDoesNotEmptyTheReportAndTheFormComesBack) {
   // The Browse dialog stands on a record it has just deleted, its form empty.
   app_state().add("del_flag");
   form("Shown", {{"title", "on the form"}});
-  ASSERT_TRUE(report(5));
+  ASSERT_TRUE(report(ReportKind::references));
   EXPECT_EQ(file(), golden("references.txt"));
   EXPECT_TRUE(app_state().exists("del_flag"));
   EXPECT_EQ(form_values(), (Fields{{"title", "on the form"}}));
@@ -212,18 +268,19 @@ TEST_F(ReportTest, WithoutMarksOrWithoutASortingTreeTheFileIsEmptyForEveryKind) 
     add_with_text("Book", {{"title", "Dune"}}, "");
     f.close();
   }
-  for (int kind = 1; kind <= 5; ++kind) {
+  for (ReportKind kind : {ReportKind::export_ascii, ReportKind::with_text, ReportKind::without_text, ReportKind::table,
+                          ReportKind::references}) {
     ASSERT_TRUE(write_file(dir_ + "out.txt", "old"));
     ui_.answer(dir_ + "out.txt");
     ui_.answer("yes");
     ASSERT_TRUE(import::rep_gen(kind));
-    EXPECT_EQ(file(), "") << kind;
+    EXPECT_EQ(file(), "") << static_cast<int>(kind);
   }
   // Generate database dictionaries drops "sorting": no beep, an empty file.
   records::mark_all_records();
   records::generate_dictionaries();
   ui_.forget();
-  ASSERT_TRUE(report(4, "t.txt"));
+  ASSERT_TRUE(report(ReportKind::table, "t.txt"));
   EXPECT_EQ(file("t.txt"), "");
   for (const UiEvent& e : ui_.events()) EXPECT_NE(e.kind, "beep");
 }
@@ -231,7 +288,7 @@ TEST_F(ReportTest, WithoutMarksOrWithoutASortingTreeTheFileIsEmptyForEveryKind) 
 TEST_F(ReportTest, AReportDuringAnImportOrAnotherReportOnlyBeeps) {
   golden_database();
   app_state().replace_all(t::f("w_mode", {t::s("import")}));
-  EXPECT_TRUE(import::rep_gen(2));
+  EXPECT_TRUE(import::rep_gen(ReportKind::with_text));
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "beep");
   EXPECT_EQ(file(), "(no file)");
@@ -246,7 +303,7 @@ class EventsDuringReportUi : public ScriptedUi {
     if (!import::report_running() || done_) return;
     done_ = true;
     records_ = import::import_files({});
-    again_ = import::rep_gen(2);
+    again_ = import::rep_gen(ReportKind::with_text);
   }
   void progress(const std::string& title, std::int64_t, std::int64_t) override {
     if (!title.empty()) progress_ = title;
@@ -266,7 +323,7 @@ TEST_F(ReportTest, ALongReportShowsProgressAndAnImportOrReportChosenMeanwhileOnl
   }
   EventsDuringReportUi ui;
   ui.answer(dir_ + "out.txt");
-  ASSERT_TRUE(import::rep_gen(3));
+  ASSERT_TRUE(import::rep_gen(ReportKind::without_text));
   ASSERT_TRUE(ui.done_);
   EXPECT_EQ(ui.progress_, "Writing the report: 1000 of 1000 records");
   EXPECT_EQ(ui.records_, 0);
@@ -287,18 +344,18 @@ TEST_F(ReportTest, TheRecordFileInUseIsNeverOverwrittenByAReport) {
   ASSERT_TRUE(read_file(dir_ + "books.dba", before));
   ui_.answer(dir_ + "./books.dba");
   ui_.answer("yes");
-  EXPECT_TRUE(import::rep_gen(2));
+  EXPECT_TRUE(import::rep_gen(ReportKind::with_text));
   EXPECT_EQ(ui_.events().back().kind, "error");
   EXPECT_EQ(ui_.events().back().text, "The report cannot be written over the record database in use.");
   EXPECT_EQ(file("books.dba"), before);
-  ASSERT_TRUE(report(5));
+  ASSERT_TRUE(report(ReportKind::references));
   EXPECT_EQ(file(), golden("references.txt"));
 }
 
 TEST_F(ReportTest, AFileThatCannotBeCreatedIsARunErrorAndLeavesNothingOpen) {
   golden_database();
   ui_.answer(dir_ + "no/such/dir/out.txt");
-  EXPECT_THROW(import::rep_gen(2), RunError);
+  EXPECT_THROW(import::rep_gen(ReportKind::with_text), RunError);
   EXPECT_FALSE(records::db_is_open());
   EXPECT_FALSE(io().is_open(Stream::outfil));
   EXPECT_EQ(io().write_device(), Stream::screen);
@@ -307,41 +364,41 @@ TEST_F(ReportTest, AFileThatCannotBeCreatedIsARunErrorAndLeavesNothingOpen) {
 
 // ---- The layouts' rules, one record on the form, written to the screen -------------
 
-// Without a run the first record is no first record: layouts 1 and 2 begin
-// with the record separator, by default an empty line.
+// Without a run the first record is no first record: a record with or
+// without text begins with the record separator, by default an empty line.
 class LayoutTest : public RecordTest {
  protected:
-  std::string write(int layout, const Fields& fields, double counter = 1.0) {
+  std::string write(ReportKind kind, const Fields& fields, double counter = 1.0) {
     app_state().replace_all(t::f("w_mode", {t::s("report")}));
     app_state().replace_all(t::f("counter", {t::r(counter)}));
     form("Book", fields);
     ui_.clear_messages();
-    import::write_header(layout);
-    import::rep_rec(layout);
+    import::write_header(kind);
+    import::rep_rec(kind);
     return ui_.messages();
   }
 };
 
 TEST_F(LayoutTest, WithoutSettingsTheFieldsAreLeftOutAndNoHeadingIsWritten) {
-  EXPECT_EQ(write(2, {{"title", "Dune"}}), "\r\n");
-  EXPECT_EQ(write(1, {{"title", "Dune"}}), "\r\nText:\r\n\r\n");
+  EXPECT_EQ(write(ReportKind::without_text, {{"title", "Dune"}}), "\r\n");
+  EXPECT_EQ(write(ReportKind::with_text, {{"title", "Dune"}}), "\r\nText:\r\n\r\n");
 }
 
 TEST_F(LayoutTest, TheDefaultNameSeparatorAndAnEmptyValueWhichIsWrittenToo) {
   settings("repfield(\"title\")\nrepfield(\"year\")\n");
-  EXPECT_EQ(write(2, {{"title", "Dune"}, {"year", ""}}), "\r\ntitle: Dune\r\nyear: \r\n");
+  EXPECT_EQ(write(ReportKind::without_text, {{"title", "Dune"}, {"year", ""}}), "\r\ntitle: Dune\r\nyear: \r\n");
 }
 
 TEST_F(LayoutTest, AFieldSeparatorPutsTwoFieldsOnOneLine) {
   settings("repfield(\"title\")\nrepfield(\"year\")\nrepfld2(\"title\",\"fldsep\",\", \")\n"
            "rep_fldnamsep_val(\"=\")\n");
-  EXPECT_EQ(write(2, {{"title", "Dune"}, {"year", "1965"}}), "\r\ntitle=Dune, year=1965\r\n");
+  EXPECT_EQ(write(ReportKind::without_text, {{"title", "Dune"}, {"year", "1965"}}), "\r\ntitle=Dune, year=1965\r\n");
 }
 
 TEST_F(LayoutTest, TheHeadingCounterIsPlainDigits) {
   settings("repfield(\"title\")\nrep_rechead_val(\"\",\"\")\nrep_recsep_val(\"-----\")\n");
-  EXPECT_EQ(write(2, {{"title", "Dune"}}, 12.0), "-----\r\n12title: Dune\r\n");
-  EXPECT_EQ(write(2, {{"title", "Dune"}}, 100000.0), "-----\r\n100000title: Dune\r\n");
+  EXPECT_EQ(write(ReportKind::without_text, {{"title", "Dune"}}, 12.0), "-----\r\n12title: Dune\r\n");
+  EXPECT_EQ(write(ReportKind::without_text, {{"title", "Dune"}}, 100000.0), "-----\r\n100000title: Dune\r\n");
   EXPECT_EQ(import::counter_text(1000000.0), "1000000");
   EXPECT_EQ(import::counter_text(999999999.0), "999999999");
   EXPECT_EQ(import::counter_text(2.5), "2.5");
@@ -358,7 +415,7 @@ class TableTest : public LayoutTest, public ::testing::WithParamInterface<TableC
 
 TEST_P(TableTest, HeaderAndRow) {
   settings(GetParam().settings);
-  EXPECT_EQ(write(3, GetParam().fields), GetParam().expected);
+  EXPECT_EQ(write(ReportKind::table, GetParam().fields), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -394,20 +451,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutTest, TheTableHeaderIsWrittenOncePerRun) {
   settings("repfield(\"title\")\n");
-  EXPECT_EQ(write(3, {{"title", "A"}}), "\"title\"\r\n\t\"A\"\r\n");
-  EXPECT_EQ(write(3, {{"title", "B"}}), "\t\"B\"\r\n");
+  EXPECT_EQ(write(ReportKind::table, {{"title", "A"}}), "\"title\"\r\n\t\"A\"\r\n");
+  EXPECT_EQ(write(ReportKind::table, {{"title", "B"}}), "\t\"B\"\r\n");
 }
 
 TEST_F(LayoutTest, AReferenceWithoutTitleEndsWithoutALineEnd) {
   settings("repfield(\"authors\")\nrepfield(\"title\")\nrepfield(\"source1\")\nrepfield(\"source2\")\n");
-  EXPECT_EQ(write(4, {{"authors", "Lem"}, {"source1", "J"}, {"source2", "2"}}, 3.0), "3. Lem  ");
+  EXPECT_EQ(write(ReportKind::references, {{"authors", "Lem"}, {"source1", "J"}, {"source2", "2"}}, 3.0), "3. Lem  ");
   // A second value of an earlier field is tried when a later one is missing.
-  EXPECT_EQ(write(4, {{"authors", "A"}, {"title", "T"}, {"source1", "S"}, {"title", "U"}, {"source2", "2"}}),
+  EXPECT_EQ(write(ReportKind::references, {{"authors", "A"}, {"title", "T"}, {"source1", "S"}, {"title", "U"}, {"source2", "2"}}),
             "1. A  T //S 2\r\n");
   // A field that is no report field counts as missing.
   db_settings().clear_all();
   settings("repfield(\"authors\")\n");
-  EXPECT_EQ(write(4, {{"authors", "A"}, {"title", "T"}}), "1. A  ");
+  EXPECT_EQ(write(ReportKind::references, {{"authors", "A"}, {"title", "T"}}), "1. A  ");
 }
 
 TEST_F(LayoutTest, TheCaptionedTextInCp1251) {

@@ -98,7 +98,7 @@ TEST_F(Conscience, ConclusionsAreDrawnOnceIntoTheConscience) {
   EXPECT_EQ(say("John likes Mary!"), "\nGot it.");  // a statement, the "!" dropped
   EXPECT_EQ(say("John likes Mary."), "\nGot it.");
   EXPECT_EQ(chain("conscience"), (std::vector<Term>{fact(head_of("Mary likes John."))}));
-  EXPECT_EQ(chain("general").size(), 3u);
+  EXPECT_EQ(chain("general").size(), 1u);  // said three times, known once
   EXPECT_FALSE(dialogue_state().exists(fact::got_consc_flag));
   // A definition under the conscience is a statement too.
   EXPECT_EQ(say("dogs are animals!"), "\nGot it.");

@@ -3,6 +3,7 @@
 // text.
 #include "record_fixture.h"
 #include "records/convert.h"
+#include "records/walk.h"
 
 namespace lumden::testing {
 namespace {
@@ -113,6 +114,73 @@ TEST_F(RecordTest, FormatTwoContentPairsNamesAndValuesByPosition) {
   EXPECT_EQ(form_values(), (Fields{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
   EXPECT_FALSE(records::put_obj5a(t::f("ob", {t::l({})})));
   EXPECT_EQ(form_values().size(), 3u);
+}
+
+// A record read in place from its bytes gives what read_value puts on the
+// form, or declines, and read_value is then the one that shows it: records of
+// both alternatives under each format, lists and their joining, fields
+// without a text form, several objects, names and values out of step.
+TEST_F(RecordTest, AStoredRecordReadInPlaceGivesWhatReadValuePutsOnTheForm) {
+  records::OpenRecordFile f;
+  const Ref names = records::find_tml(t::l({t::f("prn", {t::s("Authors"), t::s("list")}),
+                                           t::f("prn", {t::s("title"), t::s("string")}),
+                                           t::f("prn", {t::s("tags"), t::s("string")})}));
+  const std::string text = records::text_object("A text.\n");
+  auto r = [&](Terms fields, Terms more = {}) {
+    Terms objects = {t::l(std::move(fields))};
+    for (Term& o : more) objects.push_back(o);
+    return t::f("r", {t::s("Book"), t::l(objects), t::s(text)});
+  };
+  auto r2 = [&](Ref at, Terms values) {
+    return t::f("r2", {t::s("\xCA\xED\xE8\xE3\xE0"), t::f("obrf", {Term::ref(at), t::l(std::move(values))}),
+                       t::s(text)});
+  };
+  struct Case {
+    const char* what;
+    bool format2;
+    Term rec;
+    bool in_place;  // read in place, else left to read_value
+  };
+  const Case cases[] = {
+      {"strings and a list", false,
+       r({PR("Authors", SL({"Lem", "Asimov"}), "list"), PR("title", S("\xD1\xEE\xEB\xFF\xF0\xE8\xF1"), "string")}),
+       true},
+      {"a list with an empty last item and an empty list", false,
+       r({PR("a", SL({"", "x", "y"}), "list"), PR("b", SL({}), "list"), PR("c", S(""), "string")}), true},
+      {"a name twice", false, r({PR("t", S("1"), "string"), PR("t", S("2"), "string")}), true},
+      {"no fields", false, r({}), true},
+      {"only the first object counts", false, r({PR("a", S("1"), "string")}, {t::l({PR("b", S("2"), "string")})}),
+       true},
+      {"a list stored under another kind", false, r({PR("a", SL({"x"}), "string")}), false},
+      {"a prr field", false, r({t::f("prr", {Term::ref(2), S("2")}), PR("a", S("1"), "string")}), false},
+      {"an rf value", false, r({PR("a", t::f("rf", {Term::ref(2)}), "string")}), false},
+      {"no object at all", false, t::f("r", {t::s("Book"), t::l({}), t::s(text)}), false},
+      {"an r2 record under another format", false, r2(names, {S("x")}), false},
+      {"names and values", true, r2(names, {SL({"b", "a"}), S("Solaris")}), true},
+      {"fewer values than names", true, r2(names, {}), true},
+      {"more values than names", true, r2(names, {SL({}), S("t"), S("u"), S("v")}), false},
+      {"a name list that is not there", true, r2(12345, {S("x")}), false},
+      {"an ob content", true, t::f("r2", {t::s("Book"), t::f("ob", {t::l({})}), t::s(text)}), false},
+      {"an r record under format 2", true, r({PR("a", S("1"), "string")}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_settings().clear_all();
+    if (c.format2) settings("db_format(2)\n");
+    Ref ref = extdb::chain_insertz(DbSelector::bib, "general", records::rec_type(), c.rec);
+    records::StoredFields stored;
+    const bool in_place =
+        records::read_stored(extdb::ref_bytes(DbSelector::bib, ref, records::rec_type()), c.format2, stored);
+    EXPECT_EQ(in_place, c.in_place);
+    if (!in_place) continue;
+    records::read_value(ref);
+    Fields got;
+    for (const auto& [name, value] : stored.fields) got.emplace_back(name, value);
+    EXPECT_EQ(got, form_values());
+    EXPECT_EQ(stored.type, records::get_type());
+    EXPECT_EQ(stored.object, records::get_obj());
+  }
+  EXPECT_TRUE(ui_.events().empty());  // nothing read in place beeps
 }
 
 TEST(Comparison, PatternsMatchLowerCasedItemsWithLeadingAndTrailingWildcards) {

@@ -27,7 +27,7 @@ class KeyListTest : public RecordTest {
   }
   // A tree "title" with the keys k0001 .. kN.
   static BtSelector tree_of(int n) {
-    for (int i = 1; i <= n; ++i) records::add_str_todic("title", key(i), 0, records::kNoTerm);
+    for (int i = 1; i <= n; ++i) records::add_str_todic("title", key(i), records::KeyKind::plain, records::kNoTerm);
     return *records::record_tree("title");
   }
   static records::KeyList open(int n) {
@@ -154,7 +154,7 @@ TEST_F(KeyListTest, WithMoreKeysThanThumbPositionsAThumbStandsForSeveral) {
 
 TEST_F(KeyListTest, OkWritesTheEditLineIntoTheField) {
   tree_of(3);
-  records::add_str_todic("keywords", "sand", 0, records::kNoTerm);
+  records::add_str_todic("keywords", "sand", records::KeyKind::plain, records::kNoTerm);
   struct Case {
     const char* field;
     const char* present;  // nullptr: the form has no value of the field
@@ -192,7 +192,7 @@ TEST_F(KeyListTest, NothingOpensWithoutAFieldATreeOrAKeyAndCancelChangesNothing)
   });
   EXPECT_FALSE(records::dlg_dbmenu_Create());                         // no curr_field
   EXPECT_FALSE(records::key_list("authors"));                         // no tree of that name
-  records::add_str_todic("authors", "x", 0, records::kNoTerm);
+  records::add_str_todic("authors", "x", records::KeyKind::plain, records::kNoTerm);
   extdb::key_delete(DbSelector::bib, *records::record_tree("authors"), "x", records::kNoTerm);
   EXPECT_FALSE(records::key_list("authors"));                         // an empty tree
   EXPECT_EQ(shown, 0);

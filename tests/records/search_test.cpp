@@ -8,6 +8,7 @@
 #include "records/convert.h"
 #include "records/search.h"
 #include "records/walk.h"
+#include "runtime/term_codec.h"
 
 namespace lumden::testing {
 namespace {
@@ -57,6 +58,10 @@ const std::vector<MatchCase> kFormat1 = {
     {"both ends: the value contains the rest", kNone, "", {{"title", "*and*"}}, "Book",
      {{"title", "War and Peace"}}, true},
     {"both ends: a value without it fails", kNone, "", {{"title", "*and*"}}, "Book", {{"title", "Dune"}}, false},
+    {"both ends: the core found past a near miss", kNone, "", {{"title", "*vol. 2*"}}, "Book",
+     {{"title", "Vol. 1, VOL. 2"}}, true},
+    {"both ends: a core of letters and figures nowhere in the record", kNone, "", {{"title", "*vol. 3*"}}, "Book",
+     {{"title", "Vol. 1, VOL. 2"}}, false},
     {"a value shorter than the core fails", kNone, "", {{"title", "*dunes"}}, "Book", {{"title", "dune"}}, false},
     {"an inner \"*\" is itself: no match", kNone, "", {{"title", "d*e"}}, "Book", {{"title", "dune"}}, false},
     {"an inner \"*\" is itself: match", kNone, "", {{"title", "d*e"}}, "Book", {{"title", "D*E"}}, true},
@@ -156,7 +161,8 @@ class SearchTest : public RecordTest {
   }
 
   // The template as the Template dialog's OK builds it, against the record
-  // as the Add dialog stores it.
+  // as the Add dialog stores it. The test prepared once for many records
+  // gives the same answer from the stored bytes.
   bool matches(const MatchCase& c, const char* format) {
     db_settings().clear_all();
     settings(std::string(c.settings) + format);
@@ -164,8 +170,12 @@ class SearchTest : public RecordTest {
     Term tmpl = records::get_templ();
     form(c.rec_type, c.rec);
     Term rec = records::get_rec();
-    return records::templ_m(tmpl, rec);
+    const bool match = records::templ_m(tmpl, rec);
+    EXPECT_EQ(records::RecordMatcher(tmpl).matches(stored(rec)), match) << c.what;
+    return match;
   }
+
+  static std::string stored(const Term& rec) { return encode_term(rec, records::rec_type()); }
 };
 
 TEST_F(SearchTest, EachRuleOfTheMatchInFormatsOneAndThree) {
@@ -183,16 +193,61 @@ TEST_F(SearchTest, EachRuleOfTheMatchInFormatTwo) {
 TEST_F(SearchTest, TermsOfAnotherShapeNeverMatch) {
   Term props = t::l({t::f("pr", {t::s("title"), t::f("s", {t::s("")}), t::s("string")})});
   Term any = t::f("tmpl", {t::s(""), t::l({props})});
+  Term dune = t::f("pr", {t::s("title"), t::f("s", {t::s("dune")}), t::s("string")});
+  Term title_dune = t::f("tmpl", {t::s(""), t::l({t::l({dune})})});
   Term rec = t::f("r", {t::s("Book"), t::l({t::l({})}), t::s("")});
-  EXPECT_TRUE(records::templ_m(any, rec));
-  // A template or a record with other than one property list.
-  EXPECT_FALSE(records::templ_m(t::f("tmpl", {t::s(""), t::l({props, props})}), rec));
-  EXPECT_FALSE(records::templ_m(t::f("tmpl", {t::s(""), t::l({})}), rec));
-  EXPECT_FALSE(records::templ_m(any, t::f("r", {t::s("Book"), t::l({}), t::s("")})));
-  EXPECT_FALSE(records::templ_m(any, t::f("r", {t::s("Book"), t::l({t::l({}), t::l({})}), t::s("")})));
-  // A format 2 record whose content is no obrf, or whose name list is not there.
-  EXPECT_FALSE(records::templ_m(any, t::f("r2", {t::s("Book"), t::f("ob", {t::l({})}), t::s("")})));
-  EXPECT_FALSE(records::templ_m(any, t::f("r2", {t::s("Book"), t::f("obrf", {Term::ref(999), t::l({})}), t::s("")})));
+  auto stored_title = [](Term value) {
+    return t::f("pr", {t::s("Title"), std::move(value), t::s("string")});
+  };
+  struct Case {
+    const char* what;
+    Term tmpl;
+    Term rec;
+    bool match;
+  };
+  const Case cases[] = {
+      {"an empty pattern, a record without fields", any, rec, true},
+      // A template or a record with other than one property list.
+      {"a template of two property lists", t::f("tmpl", {t::s(""), t::l({props, props})}), rec, false},
+      {"a template of none", t::f("tmpl", {t::s(""), t::l({})}), rec, false},
+      {"a template property that is no pr", t::f("tmpl", {t::s(""), t::l({t::l({t::f("prr", {Term::ref(2),
+                                                                  t::f("s", {t::s("")})})})})}),
+       rec, false},
+      {"a record of no property list", any, t::f("r", {t::s("Book"), t::l({}), t::s("")}), false},
+      {"a record of two", any, t::f("r", {t::s("Book"), t::l({t::l({}), t::l({})}), t::s("")}), false},
+      // Fields the readers pass over.
+      {"a prr field is no partner", title_dune,
+       t::f("r", {t::s("Book"), t::l({t::l({t::f("prr", {Term::ref(5), t::f("s", {t::s("Dune")})})})}), t::s("")}),
+       false},
+      {"an rf value is no partner", title_dune,
+       t::f("r", {t::s("Book"), t::l({t::l({stored_title(t::f("rf", {Term::ref(7)}))})}), t::s("")}), false},
+      {"a partner after those", title_dune,
+       t::f("r", {t::s("Book"),
+                  t::l({t::l({t::f("prr", {Term::ref(5), t::f("s", {t::s("Dune")})}),
+                              stored_title(t::f("rf", {Term::ref(7)})), stored_title(t::f("s", {t::s("DUNE")}))})}),
+                  t::s("")}),
+       true},
+      {"a list value against a text pattern", title_dune,
+       t::f("r", {t::s("Book"), t::l({t::l({stored_title(t::f("sl", {t::l({t::s("dune")})}))})}), t::s("")}), false},
+      // A format 2 record whose content is no obrf, or whose name list is not there.
+      {"an ob content", any, t::f("r2", {t::s("Book"), t::f("ob", {t::l({})}), t::s("")}), false},
+      {"no name list", any, t::f("r2", {t::s("Book"), t::f("obrf", {Term::ref(999), t::l({})}), t::s("")}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(records::templ_m(c.tmpl, c.rec), c.match) << c.what;
+    EXPECT_EQ(records::RecordMatcher(c.tmpl).matches(stored(c.rec)), c.match) << c.what;
+  }
+}
+
+TEST_F(SearchTest, BytesThatHoldNoRecordMatchNothing) {
+  form("", {});
+  records::RecordMatcher any(records::get_templ());
+  form("Book", {{"title", "Dune"}, {"year", "1965"}});
+  const std::string bytes = stored(records::get_rec());
+  ASSERT_TRUE(any.matches(bytes));
+  for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(any.matches(bytes.substr(0, n))) << n;
+  EXPECT_FALSE(any.matches(bytes + '\0'));
+  EXPECT_FALSE(any.matches(encode_term(t::s("Dune"), TypeRef::parse("string"))));
 }
 
 TEST_F(SearchTest, AMatchEndsTheDeletedStateAndAMissIsNoChange) {

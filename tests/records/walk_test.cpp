@@ -7,6 +7,7 @@
 #include "record_fixture.h"
 #include "records/browse.h"
 #include "records/convert.h"
+#include "records/search.h"
 #include "records/walk.h"
 #include "support/fake_desktop.h"
 
@@ -377,6 +378,66 @@ TEST_F(WalkTest, MarkingByExampleMarksEveryMatchInChainOrderAndAgainGivesFurther
   EXPECT_EQ(keys("selection").size(), 4u);
   EXPECT_EQ(keys("sorting").size(), 7u);
   EXPECT_EQ(keys("sorting").back(), (std::pair<std::string, Ref>{"         8", refs[5]}));
+}
+
+// A long walk reads many records in one pass; it finds exactly what testing
+// the records one by one finds, in chain order, in every storage format:
+// with the groups of format 3 between the records, with records deleted and
+// made longer, and with records that stand before older ones in the chain.
+TEST_F(WalkTest, AMarkingSearchOverManyRecordsFindsWhatEachRecordsOwnTestFinds) {
+  const Fields examples[] = {{{"title", "war*"}}, {{"title", "*9"}, {"authors", "lem"}}, {{"year", "1960<1970"}}};
+  for (const char* format : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("format ") + format);
+    db_settings().clear_all();
+    settings(std::string("db_format(") + format + ")\nhas_dic(\"title\")\nhas_dic(\"authors\")\n" +
+             "prop_type(\"authors\",\"list\")\ncomparison(\"year\",\"re\",\"interval\")\n");
+    records::new_db();
+    std::vector<Ref> refs;
+    for (int i = 0; i < 1300; ++i) {
+      const std::string n = std::to_string(i);
+      refs.push_back(*add(i % 4 ? "Book" : "Article", {{"title", (i % 3 ? "War " : "Peace ") + n},
+                                                      {"authors", i % 5 ? "Lem; Asimov" : "Clarke"},
+                                                      {"year", std::to_string(1950 + i % 30)}}));
+    }
+    for (std::size_t i = 0; i < refs.size(); i += 37) records::delete_rec(refs[i]);
+    for (std::size_t i = 3; i < refs.size(); i += 53) {
+      if (i % 37 == 0) continue;  // deleted
+      form("Book", {{"title", "War, a much longer title than before " + std::to_string(i)}, {"year", "1965"}});
+      records::update_rec(refs[i]);
+    }
+    for (int i = 0; i < 5; ++i) {
+      form("Book", {{"title", "War at the front " + std::to_string(i)}, {"authors", "Lem"}});
+      extdb::chain_inserta(DbSelector::bib, "general", records::rec_type(), records::get_rec());
+    }
+    records::close_db();
+    for (const Fields& example : examples) {
+      // Each record tested on its own, in chain order.
+      std::vector<Ref> expected;
+      {
+        records::OpenRecordFile file;
+        form("", example);
+        Term tmpl = records::get_templ();
+        extdb::chain_terms(DbSelector::bib, "general", records::rec_type(), [&](const Term& rec, Ref ref) {
+          if (records::templ_m(tmpl, rec)) expected.push_back(ref);
+          return kNext;
+        });
+        records::clear_sel();
+        file.close();
+      }
+      ASSERT_TRUE(by_example("mark", example));
+      std::vector<Ref> marked;
+      {
+        records::OpenRecordFile file;
+        for (const auto& [key, ref] : keys("sorting")) marked.push_back(ref);
+        file.close();
+      }
+      EXPECT_EQ(marked, expected) << example.front().second;
+      // Format 2 knows no intervals: there the year's pattern is its own text.
+      if (std::string(format) != "2" || example.front().first != "year") {
+        EXPECT_FALSE(expected.empty());
+      }
+    }
+  }
 }
 
 TEST_F(WalkTest, UnmarkingARecordMarkedByExampleRemovesEachOfItsNumbersAndNoOtherMark) {

@@ -14,6 +14,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "runtime/term_codec.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
 #include "support/temp_dir.h"
@@ -123,6 +124,34 @@ TEST_F(ExtDb, MemoryDatabasesAreNamedAndOutliveTheirSelector) {
   EXPECT_EQ(run_error_code([] { extdb::open(kKb, "mem one", Place::in_memory); }), err::kNoSuchMemDb);
 }
 
+TEST_F(ExtDb, TheChangeCountMovesWithEveryChangeAndNoRead) {
+  extdb::create(kKb, "counted", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  Ref kept = extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const std::vector<Step> steps = {
+      {"insert", [] { extdb::chain_insertz(kKb, "c", str_type(), t::s("b")); }, true},
+      {"read", [] { texts(kKb, "c"); }, false},
+      {"replace", [&] { extdb::term_replace(kKb, kept, str_type(), t::s("a2")); }, true},
+      {"key", [&] { extdb::key_insert(kKb, bt, "k", kept); }, true},
+      {"search", [&] { extdb::key_search(kKb, bt, "k"); }, false},
+      {"flush", [] { extdb::flush(kKb); }, false},
+      {"delete", [&] { extdb::term_delete(kKb, "c", kept); }, true},
+      {"a wrong term undone", [] { run_error_code([] { extdb::chain_insertz(kKb, "c", str_type(), t::i(1)); }); }, true},
+      {"close", [] { extdb::close(kKb); }, true},
+      {"open", [] { extdb::open(kKb, "counted", Place::in_memory); }, true},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = extdb::change_count();
+    step.act();
+    EXPECT_EQ(extdb::change_count() != before, step.changes) << step.what;
+  }
+}
+
 TEST_F(ExtDb, SelectorsMustBeOpenOrClosedAsTheOperationNeeds) {
   EXPECT_EQ(run_error_code([] { extdb::chain_insertz(kKb, "c", str_type(), t::s("x")); }), err::kDbNotOpen);
   EXPECT_EQ(run_error_code([] { extdb::chain_names(kKb); }), err::kDbNotOpen);
@@ -220,6 +249,187 @@ TEST_F(ExtDb, ChainsKeepTheirOrderThroughInsertsReplacesAndDeletes) {
   EXPECT_TRUE(extdb::chain_names(kKb).empty());
   EXPECT_EQ(extdb::chain_first(kKb, "c"), std::nullopt);
   EXPECT_EQ(run_error_code([&] { extdb::ref_term(kKb, again, s); }), err::kBadRef);
+}
+
+namespace {
+
+// What a walk by the links gives from `from` on: each reference with its
+// bytes, "-" for a term of another type.
+using Scanned = std::vector<std::pair<Ref, std::string>>;
+
+void raw_sql(const std::string& file, const std::string& sql);
+
+// A new file with an empty tree "t", changed by the SQL as another program
+// would change it, open again as kb; gives the tree.
+BtSelector reopened_after(const std::string& file, const std::string& sql) {
+  extdb::create(DbSelector::kb, file, Place::in_file);
+  extdb::bt_create(DbSelector::kb, "t", 10, 4);
+  extdb::close(DbSelector::kb);
+  raw_sql(file, sql);
+  extdb::open(DbSelector::kb, file, Place::in_file);
+  return extdb::bt_open(DbSelector::kb, "t");
+}
+
+Scanned by_links(DbSelector sel, Ref from, bool down, const TypeRef& type) {
+  Scanned out;
+  for (auto r = down ? extdb::chain_next(sel, from) : extdb::chain_prev(sel, from); r;
+       r = down ? extdb::chain_next(sel, *r) : extdb::chain_prev(sel, *r)) {
+    std::string bytes = "-";
+    try {
+      bytes = std::string(extdb::ref_bytes(sel, *r, type));
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), err::kTermType);
+    }
+    out.emplace_back(*r, bytes);
+  }
+  return out;
+}
+
+Scanned scanned(DbSelector sel, Ref from, bool down, const TypeRef& type, std::size_t stop_after = 0) {
+  Scanned out;
+  extdb::chain_scan(sel, from, down, type, [&](Ref r, std::optional<std::string_view> bytes) {
+    out.emplace_back(r, bytes ? std::string(*bytes) : std::string("-"));
+    return out.size() == stop_after;
+  });
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ExtDb, AScanGivesTheTermsTheLinksGiveInOnePass) {
+  TypeRef s = str_type();
+  struct Shape {
+    const char* what;
+    std::function<void()> fill;  // chain "c", with other chains beside it
+  };
+  auto add = [&](int n, const char* chain = "c") {
+    for (int k = 0; k < n; ++k) extdb::chain_insertz(kKb, chain, s, t::s(std::string(chain) + std::to_string(k)));
+  };
+  const Shape shapes[] = {
+      {"filled at its end", [&] { add(300); }},
+      {"with a few terms of another chain between each two",
+       [&] {
+         for (int k = 0; k < 100; ++k) add(1), add(7, "o");
+       }},
+      {"with long runs of another chain between",
+       [&] {
+         for (int k = 0; k < 5; ++k) add(2), add(200, "o");
+       }},
+      {"filled at its front", [&] {
+         for (int k = 0; k < 50; ++k) extdb::chain_inserta(kKb, "c", s, t::s(std::to_string(k)));
+       }},
+      {"with terms put in between",
+       [&] {
+         add(40);
+         Ref at = *extdb::chain_first(kKb, "c");
+         for (int k = 0; k < 20; ++k) at = *extdb::chain_next(kKb, extdb::chain_insertafter(kKb, "c", s, at, t::s("in")));
+       }},
+      {"with terms deleted and replaced",
+       [&] {
+         add(60);
+         int k = 0;
+         for (auto r = extdb::chain_first(kKb, "c"); r;) {
+           auto next = extdb::chain_next(kKb, *r);
+           if (k % 3 == 1) extdb::term_delete(kKb, "c", *r);
+           if (k % 3 == 2) extdb::term_replace(kKb, *r, s, t::s(std::string(500, 'x')));
+           ++k;
+           r = next;
+         }
+       }},
+      {"with terms of another type",
+       [&] {
+         for (int k = 0; k < 30; ++k) {
+           add(2);
+           extdb::chain_insertz(kKb, "c", entry_type(), e("entry", k));
+         }
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    extdb::create(kKb, path("scan.dba"), Place::in_file);
+    shape.fill();
+    std::vector<Ref> refs;
+    for (auto r = extdb::chain_first(kKb, "c"); r; r = extdb::chain_next(kKb, *r)) refs.push_back(*r);
+    ASSERT_GE(refs.size(), 3u);
+    for (Ref from : {refs.front(), refs[refs.size() / 2], refs.back()}) {
+      EXPECT_EQ(scanned(kKb, from, true, s), by_links(kKb, from, true, s)) << from;
+      EXPECT_EQ(scanned(kKb, from, false, s), by_links(kKb, from, false, s)) << from;
+    }
+    // Stopped by the callback.
+    Scanned all = by_links(kKb, refs.front(), true, s);
+    EXPECT_EQ(scanned(kKb, refs.front(), true, s, 2), Scanned(all.begin(), all.begin() + 2));
+    extdb::close(kKb);
+  }
+  extdb::create(kKb, "scan", Place::in_memory);
+  EXPECT_EQ(run_error_code([&] { scanned(kKb, 12345, true, s); }), err::kBadRef);
+}
+
+TEST_F(ExtDb, AScanEndsWhereTheLinksGoWrongOrTheChainChanges) {
+  TypeRef s = str_type();
+  std::string f = path("scan.dba");
+  extdb::create(kKb, f, Place::in_file);
+  std::vector<Ref> refs;
+  for (int k = 0; k < 10; ++k) refs.push_back(extdb::chain_insertz(kKb, "c", s, t::s(std::to_string(k))));
+  extdb::close(kKb);
+  // Term 5 no longer links back to term 4: a walk by the links stops there too.
+  raw_sql(f, "UPDATE terms SET prev = " + std::to_string(refs[2]) + " WHERE ref = " + std::to_string(refs[5]));
+  extdb::open(kKb, f, Place::in_file);
+  Scanned got = scanned(kKb, refs[0], true, s);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got.back().first, refs[4]);
+  EXPECT_EQ(run_error_code([&] { extdb::chain_next(kKb, refs[4]); }), err::kDbDamaged);
+
+  // A callback that changes the chain ends the scan after it.
+  std::size_t seen = 0;
+  extdb::chain_scan(kKb, refs[5], true, s, [&](Ref r, std::optional<std::string_view>) {
+    ++seen;
+    extdb::term_delete(kKb, "c", r);
+    return kNext;
+  });
+  EXPECT_EQ(seen, 1u);
+  extdb::close(kKb);
+}
+
+TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
+  std::string f = path("scope.dba");
+  BtSelector bt = reopened_after(f,
+                                 "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
+                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  TypeRef s = str_type();
+  Ref before = extdb::chain_insertz(kKb, "c", s, t::s("before"));
+  // Writes a term, replaces it and gives it a key, inside a scope.
+  auto change = [&](const char* key, bool catch_inside) {
+    extdb::ChangeScope scope(kKb);
+    Ref r = extdb::chain_insertz(kKb, "c", s, t::s("new"));
+    extdb::term_replace(kKb, r, s, t::s("replaced"));
+    extdb::chain_insertz(kKb, "n", s, t::s("in a new chain"));
+    if (catch_inside) {
+      EXPECT_THROW(extdb::key_insert(kKb, bt, key, r), RunError);
+    } else {
+      extdb::key_insert(kKb, bt, key, r);
+    }
+    scope.commit();
+    return r;
+  };
+  EXPECT_EQ(run_error_code([&] { change("refused", false); }), err::kDbIo);  // left by the error
+  EXPECT_EQ(run_error_code([&] { change("refused", true); }), err::kDbIo);   // caught inside
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(texts(kKb, "c"), Texts{"before"});
+    EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+    EXPECT_TRUE(entries(kKb, bt).empty());
+    EXPECT_EQ(extdb::chain_last(kKb, "c"), before);
+  }
+  Ref kept = change("kept", false);
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"before", "replaced"}));
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"kept", kept}}));
+  // The scope's changes are flushed like any others.
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"before", "replaced"}));
+  EXPECT_EQ(texts(kKb, "n"), Texts{"in a new chain"});
+  EXPECT_EQ(extdb::ref_bytes(kKb, kept, s), encode_term(t::s("replaced"), s));
+  EXPECT_EQ(run_error_code([&] { extdb::term_replace(kKb, 999, s, t::s("x")); }), err::kBadRef);
+  EXPECT_EQ(run_error_code([&] { extdb::ref_bytes(kKb, kept, entry_type()); }), err::kTermType);
 }
 
 TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
@@ -1058,17 +1268,13 @@ TEST_F(ExtDb, AFullDiskRefusesTheChangeAndKeepsWhatWasFlushed) {
 
 TEST_F(ExtDb, AFailedChangeUndoesItselfAndNothingElse) {
   std::string f = path("refusing.dba");
-  extdb::create(kKb, f, Place::in_file);
-  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
-  extdb::close(kKb);
   // The file refuses terms of one chain and one key, as a full disk would refuse a write.
-  raw_sql(f,
-          "CREATE TRIGGER refuse_terms BEFORE INSERT ON terms WHEN NEW.chain IN "
-          "(SELECT id FROM chains WHERE CAST(name AS TEXT) = 'refused') BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-          "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = 'refused' "
-          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-  extdb::open(kKb, f, Place::in_file);
-  bt = extdb::bt_open(kKb, "t");
+  BtSelector bt = reopened_after(
+      f,
+      "CREATE TRIGGER refuse_terms BEFORE INSERT ON terms WHEN NEW.chain IN "
+      "(SELECT id FROM chains WHERE CAST(name AS TEXT) = 'refused') BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+      "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = 'refused' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   TypeRef s = str_type();
   Ref a = extdb::chain_insertz(kKb, "c", s, t::s("a"));
   extdb::flush(kKb);

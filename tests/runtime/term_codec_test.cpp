@@ -102,7 +102,51 @@ TEST(TermCodec, RoundTripsValuesOfEveryKind) {
     Term back = decode_term(bytes, type);
     EXPECT_EQ(back, c.term);
     EXPECT_EQ(encode_term(back, type), bytes);
+    // Read in place, the value takes every byte.
+    TermReader in(bytes);
+    in.skip(type);
+    EXPECT_TRUE(in.at_end());
   }
+}
+
+namespace {
+
+// Reads a stored value of the type in place and checks that nothing follows it.
+void read_through(std::string_view bytes, const TypeRef& type) {
+  TermReader in(bytes);
+  in.skip(type);
+  in.finish();
+}
+
+}  // namespace
+
+TEST(TermCodec, AReaderFollowsTheTypeAndGivesViewsIntoTheBytes) {
+  TypeRef rec = ty("tcodec_rec");
+  const TypeDecl& shape = type_decl("tcodec_shape");
+  const TypeDecl& r = type_decl("tcodec_rec");
+  Term value = t::f("tcodec_r", {t::s("head"), t::l({t::l({shape_named("n", {}), t::f("tcodec_none")}), t::l({})}),
+                                 t::l({t::i(-3)}), t::l({t::f("tcodec_at", {Term::ref(300)})})});
+  std::string bytes = encode_term(value, rec);
+  TermReader in(bytes);
+  EXPECT_EQ(in.alternative(r), 1);
+  std::string_view head = in.string();
+  EXPECT_EQ(head, "head");
+  EXPECT_TRUE(head.data() >= bytes.data() && head.data() < bytes.data() + bytes.size());
+  ASSERT_EQ(in.list(), 2u);
+  ASSERT_EQ(in.list(), 2u);
+  EXPECT_EQ(in.alternative(shape), 4);  // tcodec_named
+  EXPECT_EQ(in.string(), "n");
+  EXPECT_EQ(in.list(), 0u);
+  in.skip(ty("tcodec_shape"));  // tcodec_none
+  EXPECT_EQ(in.list(), 0u);
+  ASSERT_EQ(in.list(), 1u);
+  EXPECT_EQ(in.integer(), -3);
+  ASSERT_EQ(in.list(), 1u);
+  EXPECT_EQ(in.alternative(shape), 8);  // tcodec_at
+  EXPECT_FALSE(in.at_end());
+  EXPECT_EQ(in.ref(), 300u);
+  EXPECT_TRUE(in.at_end());
+  in.finish();
 }
 
 TEST(TermCodec, RealsKeepTheirExactBits) {
@@ -169,8 +213,10 @@ TEST(TermCodec, DamagedBytesAreReportedAsCorrupt) {
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(run_error_code([&] { decode_term(std::string_view(bytes).substr(0, n), rec); }), err::kDbCorrupt);
+    EXPECT_EQ(run_error_code([&] { read_through(std::string_view(bytes).substr(0, n), rec); }), err::kDbCorrupt);
   }
   EXPECT_EQ(run_error_code([&] { decode_term(bytes + '\0', rec); }), err::kDbCorrupt);
+  EXPECT_EQ(run_error_code([&] { read_through(bytes + '\0', rec); }), err::kDbCorrupt);
 
   struct Case {
     const char* what;
@@ -189,6 +235,7 @@ TEST(TermCodec, DamagedBytesAreReportedAsCorrupt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run_error_code([&] { decode_term(c.bytes, ty(c.type)); }), err::kDbCorrupt);
+    EXPECT_EQ(run_error_code([&] { read_through(c.bytes, ty(c.type)); }), err::kDbCorrupt);
   }
 }
 
@@ -200,6 +247,7 @@ TEST(TermCodec, NestingIsBoundedBothWays) {
   for (int k = 0; k < 100000; ++k) deep += std::string("\x04\x00\x01", 3);
   deep += '\x01';
   EXPECT_EQ(run_error_code([&] { decode_term(deep, shape); }), err::kDbCorrupt);
+  EXPECT_EQ(run_error_code([&] { read_through(deep, shape); }), err::kDbCorrupt);
 
   // Moderate nesting is fine; beyond the limit the encoder refuses.
   auto nest = [](int levels) {

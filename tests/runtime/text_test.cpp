@@ -55,13 +55,15 @@ TEST(TextClasses, LettersDigitsBlanks) {
   const std::vector<Case> cases = {
       {'A', true, false, false},  {'z', true, false, false},  {'_', false, false, false},
       {'0', false, true, false},  {'9', false, true, false},  {'/', false, false, false},
-      {128, false, false, false}, {129, true, false, false},  {155, true, false, false},
-      {156, false, false, false}, {157, true, false, false},  {168, false, false, false},
-      {170, true, false, false},  {171, false, false, false}, {192, false, false, false},
-      {255, false, false, false}, {' ', false, false, true},  {'\t', false, false, true},
+      {128, false, false, false}, {129, false, false, false}, {150, false, false, false},
+      {151, false, false, false}, {167, false, false, false}, {168, true, false, false},
+      {171, false, false, false}, {184, true, false, false},  {185, false, false, false},
+      {191, false, false, false}, {192, true, false, false},  {223, true, false, false},
+      {224, true, false, false},  {255, true, false, false},  {' ', false, false, true},
+      {'\t', false, false, true},
       {'\n', false, false, true}, {'\v', false, false, true}, {'\f', false, false, true},
       {'\r', false, false, true}, {26, false, false, true},   {27, false, false, false},
-      {0, false, false, false},   {0xA0, true, false, false},  // no-break space: a letter, no blank
+      {0, false, false, false},   {0xA0, false, false, false},  // no-break space: neither
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text::is_letter(b(c.c)), c.letter) << c.c;
@@ -94,10 +96,11 @@ TEST(TextFrontToken, NumbersWordsAndSingleCharacters) {
       {"  abc_1 def", "abc_1", " def"},
       {"x1.5", "x1", ".5"},
       {"_x", "_", "x"},
-      {"\x81\x82z9", "\x81\x82z9", ""},
-      {"a\x9C", "a", "\x9C"},
-      {"\xC0\xC1", "\xC0", "\xC1"},
-      {"\xA8", "\xA8", ""},
+      {"\xC8\xE2\xE0\xED" "9_", "\xC8\xE2\xE0\xED" "9_", ""},
+      {"\xA8\xB8z \xE0", "\xA8\xB8z", " \xE0"},
+      {"a\x97" "b", "a", "\x97" "b"},
+      {"\xAB\xE0", "\xAB", "\xE0"},
+      {"\x85", "\x85", ""},
       // numbers: a fraction or exponent only with a digit (or "-" and a digit) behind
       {"12abc", "12", "abc"},
       {"3.5.", "3.5", "."},
@@ -191,7 +194,8 @@ TEST(TextNumbers, IndependentOfTheProcessLocale) {
   EXPECT_EQ(text::str_to_real("2.5"), 2.5);
   EXPECT_FALSE(text::str_to_real("2,5"));
   EXPECT_EQ(text::to_lower("\xC0"), "\xE0");
-  EXPECT_FALSE(text::is_letter('\xE0'));
+  EXPECT_TRUE(text::is_letter('\xE0'));
+  EXPECT_FALSE(text::is_letter('\xAA'));
 }
 
 TEST(TextUtf8, Cp1251ToUtf8AndBack) {

@@ -88,6 +88,7 @@ TEST_F(DictionaryMenu, AnAddedWordSurvivesSaveDictionaryAndARestart) {
   user_.answers({"#0", "blorf", "n", "#0"});
   ASSERT_TRUE(add_w("Blorf"));
   EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
+  user_.answers({"no"});  // the stop's question
   restart();
   EXPECT_EQ(readings("blorfs"), (Lines{"blorfs unknown 0"}));  // held in memory, not saved
 
@@ -98,6 +99,43 @@ TEST_F(DictionaryMenu, AnAddedWordSurvivesSaveDictionaryAndARestart) {
   restart();
   EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
   EXPECT_EQ(readings("went"), (Lines{"go v([258,260]) 2"}));
+}
+
+TEST_F(DictionaryMenu, TheStopAsksToSaveTheWordsAddedSinceTheLastSave) {
+  const std::string words_file = current_dir() + "fdic.dic";
+  const std::string before = read("fdic.dic");
+  // Nothing added: no question.
+  restart();
+  user_.answers({"#0", "blorf", "n", "#0"});
+  ASSERT_TRUE(add_w("Blorf"));
+  // Saved since: no question either.
+  user_.answers({words_file.c_str()});
+  EXPECT_TRUE(menu_command(menu_id::kSaveDictionary));
+  const std::string saved = read("fdic.dic");
+  EXPECT_NE(saved, before);
+  restart();
+  EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
+
+  // No leaves the files as they are.
+  user_.answers({"#0", "glorp", "n", "#0"});
+  ASSERT_TRUE(add_w("Glorp"));
+  user_.answers({"no"});
+  restart();
+  EXPECT_EQ(read("fdic.dic"), saved);
+  EXPECT_EQ(readings("glorps"), (Lines{"glorps unknown 0"}));
+
+  // Yes saves them as Save dictionary does.
+  user_.answers({"#0", "glorp", "n", "#0"});
+  ASSERT_TRUE(add_w("Glorp"));
+  user_.answers({"yes", words_file.c_str()});
+  ASSERT_TRUE(shut_down());
+  EXPECT_EQ(user_.events().back().kind, "save") << user_.transcript();
+  const auto question = user_.events()[user_.events().size() - 2];
+  EXPECT_EQ(question.kind, "yes_no");
+  EXPECT_EQ(question.text, "Save the words added to the dictionary?");
+  restart(false);
+  EXPECT_EQ(readings("glorps"), (Lines{"glorp n([]) 2"}));
+  EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
 }
 
 TEST_F(DictionaryMenu, ARunErrorOfACommandIsShownWithItsMessage) {

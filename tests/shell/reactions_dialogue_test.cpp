@@ -8,6 +8,7 @@
 #include "shell/dialogue.h"
 #include "shell/windows.h"
 #include "shell_fixture.h"
+#include "terms/shared_state.h"
 
 namespace lumden::testing {
 namespace {
@@ -47,6 +48,42 @@ TEST_F(ReactionsDialogue, ThePeersQuestionsAreAnsweredBackOverTheLink) {
   EXPECT_EQ(peer_, (std::vector<std::string>{"#msg(\"Yes\")", " JOHN likes MARY.\n"}));
   EXPECT_EQ(ui_.messages(), "\n Yes.\nSet cursor in front of the sentence.");
   EXPECT_EQ(read("answer.txt"), "<missing>");
+}
+
+TEST_F(ReactionsDialogue, WhatTheUserDidNotStateIsNeitherStoredNorRun) {
+  struct Case {
+    std::string text, message;
+  };
+  const std::string not_understood = "\nI don't understand this sentence.";
+  const std::vector<Case> cases = {
+      // No question reading: the statement reading does not stand in for it.
+      {"which book is on the table?", not_understood},
+      {"why does John smoke?", not_understood},
+      {"whom did the boy give the book?", not_understood},
+      // A capitalised first word, a name, where a question or command was meant.
+      {"Who is a teacher?", "\nBegin with a small letter: \"who is a teacher?\""},
+      {"Does John like Mary?", "\nBegin with a small letter: \"does John like Mary?\""},
+      {"  Stop.", "\nBegin with a small letter: \"stop.\""},
+      {"Turn on conscience.", "\nBegin with a small letter: \"turn on conscience.\""},
+      // A contraction: told what to write, no word offered to the dictionary.
+      {"John doesn't like Bill.", "\nWrite \"does not\" for \"doesn't\"."},
+      {"we can't.", "\nWrite \"can not\" for \"can't\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui_.clear_messages();
+    go(c.text);
+    EXPECT_EQ(ui_.messages(), c.message);
+  }
+  EXPECT_FALSE(dialogue_state().exists(fact::conscience_flag));
+  // Only what was stated is known; names that begin statements stay names,
+  // whatever their first word is in small letters.
+  ui_.clear_messages();
+  go("John is a teacher. Mary likes John. Will is a teacher. Shop sells bread. who is a teacher?");
+  EXPECT_EQ(ui_.messages(), "\nAccepted.\nAccepted.\nAccepted.\nAccepted.\nSet cursor in front of the sentence.");
+  EXPECT_EQ(read("answer.txt"), " JOHN is teacher.\n WILL is teacher.\n");
+  go("what is on the table?");
+  EXPECT_EQ(read("answer.txt"), "\n");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ class TestSteps : public DialogueSteps {
   std::optional<Term> tokens(int offset, const std::string& text) override {
     return tokl ? tokl(offset, text) : DialogueSteps::tokens(offset, text);
   }
-  std::optional<Term> parse(const Term& tokens) override {
-    return parse_as ? parse_as(tokens) : DialogueSteps::parse(tokens);
+  std::optional<Term> parse(const Term& tokens, const std::string& text) override {
+    return parse_as ? parse_as(tokens) : DialogueSteps::parse(tokens, text);
   }
   bool react(int offset, const std::string& text, const Term& sent) override {
     return reaction ? reaction(offset, text, sent) : DialogueSteps::react(offset, text, sent);

@@ -1,5 +1,6 @@
 #include "support/fresh_state.h"
 
+#include "runtime/error_messages.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -13,6 +14,7 @@ void reset_program() {
   extdb::close_all();
   for (const std::string& name : extdb::memory_names()) extdb::delete_db(name, Place::in_memory);
   reset_all_state();
+  set_errmsg_dir("");
 }
 
 void FreshState::SetUp() {

@@ -69,6 +69,7 @@ struct Fixture {
   std::vector<Step> steps;
   std::vector<std::string> shown_after;  // files shown once the notebook has run
   int caret = 1;
+  int break_at = 0;  // the event pass of the notebook's run at which Break is pressed
   bool has_expected = false;
   std::string expected;
 };
@@ -127,6 +128,9 @@ Fixture parse_fixture(const std::string& bytes, const std::string& name) {
       if (word == "#") continue;
       if (word == "caret") {
         words >> f.caret;
+      } else if (word == "break") {
+        if (!(words >> f.break_at) || f.break_at < 1)
+          throw std::runtime_error(name + ": @ break needs a count from 1: " + line);
       } else if (word == "trace") {
         std::string action;
         words >> action;
@@ -203,6 +207,15 @@ class TranscriptUi : public testing::ScriptedUi {
     ScriptedUi::error(title, text);
     copy_last();
   }
+  // Break pressed at the break_at-th time the notebook's run lets events
+  // through (counted from GO), as a user clicks it while a run goes on.
+  int break_at = 0;
+  int passes_before_go = -1;
+  void process_events() override {
+    ScriptedUi::process_events();
+    if (passes_before_go >= 0 && process_events_calls() - passes_before_go == break_at) command_break();
+  }
+
   bool yes_no(const std::string& title, const std::string& text) override {
     bool r = ScriptedUi::yes_no(title, text);
     copy_last();
@@ -497,6 +510,7 @@ std::string run(const Fixture& f) {
         } else if (step.kind == "show") {
           ui.timeline.push_back({"file", step.arg, show_file(dir, step.arg), ""});
         } else if (step.kind == "write") {
+          fs::create_directories((dir / step.arg).parent_path());
           std::ofstream(dir / step.arg, std::ios::binary) << step.text;
         } else if (step.kind == "dialog") {
           std::istringstream words(step.arg);
@@ -549,6 +563,8 @@ std::string run(const Fixture& f) {
       cw = command_window();
       desk.set_editor_text(cw, f.input);
       desk.set_caret(cw, f.caret);
+      ui.break_at = f.break_at;
+      ui.passes_before_go = f.break_at > 0 ? ui.process_events_calls() : -1;
       try {
         command_go();
       } catch (const std::exception& e) {

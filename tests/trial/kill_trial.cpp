@@ -68,12 +68,23 @@ void tell(const std::string& line) {
   ::close(fd);
 }
 
+// A name of letters only, one for each number: a capitalised word is a name.
+std::string name_of(unsigned n) {
+  std::string s = "Z";
+  do {
+    s += static_cast<char>('a' + n % 26);
+    n /= 26;
+  } while (n);
+  return s;
+}
+
+// Every statement a new one (a statement said again is known once, not
+// stored again), numbered on from the process id.
 void statements() {
-  const char* names[] = {"John", "Mary", "Tom", "Ann"};
   const char* verbs[] = {"likes", "knows", "sees", "helps"};
   auto& ui = static_cast<testing::ScriptedUi&>(lumden::ui());
-  for (unsigned i = 0;; ++i) {
-    std::string text = std::string(names[i % 4]) + " " + verbs[(i / 4) % 4] + " " + names[(i / 16 + 1) % 4] + ".";
+  for (unsigned i = static_cast<unsigned>(::getpid()) * 4096u;; ++i) {
+    std::string text = name_of(i) + " " + verbs[i % 4] + " " + name_of(i + 1) + ".";
     ui.clear_messages();
     auto sent = read_sentence(text);
     if (!sent) std::abort();

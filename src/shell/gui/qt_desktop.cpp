@@ -1,5 +1,6 @@
 #include "shell/gui/qt_desktop.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDialog>
@@ -172,6 +173,11 @@ void QtDesktop::clear_modified(WinHandle w) {
   if (EditorWindow* e = main_.editor(w)) e->editor()->document()->setModified(false);
 }
 
+bool QtDesktop::editor_modified(WinHandle w) {
+  EditorWindow* e = main_.editor(w);
+  return e && e->editor()->document()->isModified();
+}
+
 void QtDesktop::put_clipboard(const std::string& text) { QGuiApplication::clipboard()->setText(qs(text)); }
 
 std::optional<Rect> QtDesktop::outer_rect(WinHandle w) {
@@ -263,7 +269,18 @@ void QtDesktop::place_dialog(QDialog& dialog) {
   Rect d{0, 0, frame.width(), frame.height()};
   Rect r = dialog_rect(main_.client_rect(), main_.messages_rect(), main_.toolbar_rect(), d);
   // move() places the frame's top left corner.
-  const QPoint target = main_.mapToGlobal(QPoint(r.left, r.top + menu));
+  QPoint target = main_.mapToGlobal(QPoint(r.left, r.top + menu));
+  // The Trace dialog's rule is the Command dialog's, which would put
+  // Continue right over GO, so that a second click on Continue runs the
+  // sentence again: it stands just above the Command dialog instead, or to
+  // its right when there is no room above.
+  if (&dialog == trace_ && command_ && command_->isVisible()) {
+    const QRect command = command_->frameGeometry();
+    const int gap = std::max(2, main_.client_rect().bottom / 100);
+    const QPoint above(command.left(), command.top() - gap - frame.height());
+    target = above.y() >= main_.mapToGlobal(QPoint(0, menu)).y() ? above
+                                                                 : QPoint(command.right() + 1 + gap, command.top());
+  }
   dialog.move(target);
   wait_until([&] { return dialog.frameGeometry().topLeft() == target; }, 500);
   placed_for_ = main_.size();

@@ -44,6 +44,7 @@ class QtDesktop final : public QObject, public Desktop {
   std::optional<std::string> choose_editor_font(WinHandle w) override;
   bool close_by_user(WinHandle w) override;
   void clear_modified(WinHandle w) override;
+  bool editor_modified(WinHandle w) override;
   void put_clipboard(const std::string& text) override;
   std::optional<Rect> outer_rect(WinHandle w) override;
   std::optional<Rect> client_rect(WinHandle w) override;
