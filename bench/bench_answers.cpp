@@ -6,9 +6,19 @@
 // lines go to the peer of a run the peer started, which counts them: the
 // figure is the answering's, not an answer file's. LUMDEN_BENCH_STATEMENTS=N
 // in the environment changes the number of statements.
+//
+// Beside it SWI-Prolog does the same in the same run: it asserts the same
+// generic terms (c(Head, a("true")), built by a Prolog loop from the same
+// words) as stmt(Object, Verb, Term), so that its indexes find a statement
+// by its words as our word index does, and answers the same questions by
+// plain unification, the subject a variable; the peak memory of either
+// program is its maximum resident set (peak_MB).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "inference/answer_output.h"
@@ -22,32 +32,38 @@
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
+#include "prolog_text.h"
+#include "scratch_dir.h"
+#include "swipl_run.h"
 
 using namespace lumden;
 
 namespace {
 
-Term word(const std::string& w, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+Term word(const std::string& w, Name part, int form) {
+  return t::f(alt::w, {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
 Term noun_phrase(const Term& noun) {
-  return t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("n", {t::f("n"), noun, t::f("n")}), t::f("n")})})});
+  return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}), t::f(alt::n)})})});
 }
 // "Subject verbs object." (or "who verbs object?") as the analyser builds it.
 Term sentence(const Term& subject, const std::string& v, const std::string& o, Term type) {
-  Term vp = t::f("vp", {word(v, "v", 5), t::f("d", {noun_phrase(word(o, "n", 1))}), t::f("n"), t::f("n"), t::f("n")});
-  Term pred = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), vp, t::f("n")})})})});
-  return t::f("s", {t::f("s", {noun_phrase(subject)}), pred, std::move(type)});
+  Term vp = t::f(alt::vp, {word(v, alt::v, 5), t::f(alt::d, {noun_phrase(word(o, alt::n, 1))}), t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  Term pred = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), vp, t::f(alt::n)})})})});
+  return t::f(alt::s, {t::f(alt::s, {noun_phrase(subject)}), pred, std::move(type)});
 }
 std::string verb_of(int i) { return "v" + std::to_string(i % 1000); }
 std::string object_of(int i) { return "o" + std::to_string(i); }
 
-Term statement(int i) {
-  Term s = sentence(word("s" + std::to_string(i % 5000), "n", 1), verb_of(i), object_of(i), t::f("s", {t::s("n")}));
-  return t::f("c", {*terms::to_generic::sent_list(s), t::f("a", {t::s("true")})});
+std::string subject_of(int i) { return "s" + std::to_string(i % 5000); }
+
+Term statement_of(const std::string& s, const std::string& v, const std::string& o) {
+  Term sent = sentence(word(s, alt::n, 1), v, o, t::f(alt::s, {t::s("n")}));
+  return t::f(alt::c, {*terms::to_generic::sent_list(sent), t::f(alt::a, {t::s("true")})});
 }
+Term statement(int i) { return statement_of(subject_of(i), verb_of(i), object_of(i)); }
 Term question(int i) {
-  return sentence(t::f("v", {t::s("X")}), verb_of(i), object_of(i), t::f("q", {t::s("s")}));
+  return sentence(t::f(alt::v, {t::s("X")}), verb_of(i), object_of(i), t::f(alt::q, {t::s("s")}));
 }
 
 int statements() {
@@ -58,13 +74,24 @@ int statements() {
 SilentUi quiet;
 long lines = 0;
 
+// The largest resident set of this program so far, in MB.
+double peak_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// The i-th question asked (7919 is prime, so the asked statements spread
+// over the whole range).
+int asked(long k, int n) { return static_cast<int>((k * 7919) % n); }
+
 void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  dialogue_state().asserta(t::f("stream_type", {t::s("inet")}));
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
   inference::set_peer_write([](const std::string&) { return ++lines, true; });
-  screen_cfg().add("indexing_flag");
+  screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "answers.kbo", Place::in_memory);
 }
 
@@ -80,6 +107,7 @@ void BM_StoreStatements(benchmark::State& state) {
   filled = true;
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["statements"] = n;
+  state.counters["peak_MB"] = peak_mb();
 }
 
 void BM_AnswerQuestions(benchmark::State& state) {
@@ -92,17 +120,61 @@ void BM_AnswerQuestions(benchmark::State& state) {
   int k = 0;
   lines = 0;
   for (auto _ : state) {
-    // A statement from anywhere in the base: 7919 is prime, so the asked
-    // ones spread over the whole range.
-    const int i = static_cast<int>((static_cast<long>(k++) * 7919) % n);
-    benchmark::DoNotOptimize(inference::query_kb(question(i)));
+    benchmark::DoNotOptimize(inference::query_kb(question(asked(k++, n))));
   }
   if (lines != k) state.SkipWithError("a question did not get exactly one answer line");
   state.SetItemsProcessed(state.iterations());
   state.counters["statements"] = n;
 }
 
+// SWI-Prolog: the statements asserted and 1,000 questions answered; its
+// seconds for the store, per question, and its peak memory in kB.
+std::vector<double> swi_run(int n) {
+  if (std::system("swipl --version > /dev/null 2>&1") != 0) return {};
+  // The statement's generic term with its three words as variables.
+  std::string shape = bench::prolog_generic(statement_of("SUBJECT@", "VERB@", "OBJECT@"));
+  for (auto [word, var] : {std::pair{"\"SUBJECT@\"", "S"}, {"\"VERB@\"", "V"}, {"\"OBJECT@\"", "O"}})
+    for (std::size_t at; (at = shape.find(word)) != std::string::npos;) shape.replace(at, std::string(word).size(), var);
+  const bench::ScratchDir dir("answers");
+  const std::string file = dir.file("answers.pl");
+  {
+    std::ofstream f(file);
+    f << ":- dynamic stmt/1.\n"
+      << "shape(S, V, O, " << shape << ").\n"
+      << "words(I, S, V, O) :- SI is I mod 5000, VI is I mod 1000,\n"
+      << "  format(string(S), \"s~d\", [SI]), format(string(V), \"v~d\", [VI]), format(string(O), \"o~d\", [I]).\n"
+      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(O, V, T)))).\n"
+      << "ask(K, N) :- I is (K * 7919) mod N, words(I, _, V, O), shape(_, V, O, c(c(\"s\", [_|Rest]), _)),\n"
+      << "  once(stmt(O, V, c(c(\"s\", [_|Rest]), _))).\n"
+      << "peak(KB) :- read_file_to_string('/proc/self/status', Text, []), split_string(Text, \"\\n\", \"\", Lines),\n"
+      << "  member(L, Lines), string_concat(\"VmHWM:\", Rest, L), !, split_string(Rest, \" \", \" \\t\", Parts),\n"
+      << "  member(P, Parts), number_string(KB, P), !.\n"
+      << "main :- N = " << n << ", statistics(cputime, T0), store(N), statistics(cputime, T1),\n"
+      << "  forall(between(0, 999, K), ask(K, N)), statistics(cputime, T2),\n"
+      << "  TS is T1 - T0, TQ is (T2 - T1) / 1000, peak(KB), format(\"~6f ~9f ~d~n\", [TS, TQ, KB]).\n";
+  }
+  return swipl_numbers("swipl -q -g main -t halt " + file);
+}
+
+void BM_SWIProlog(benchmark::State& state) {
+  const int n = statements();
+  std::vector<double> r;
+  for (auto _ : state) {
+    r = swi_run(n);
+    if (r.size() != 3) {
+      state.SkipWithError("swipl is not installed or failed: no SWI-Prolog row");
+      return;
+    }
+    state.SetIterationTime(r[0]);
+  }
+  state.counters["store_s"] = r[0];
+  state.counters["statements/s"] = n / r[0];
+  state.counters["question_us"] = r[1] * 1e6;
+  state.counters["peak_MB"] = r[2] / 1024.0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreStatements)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AnswerQuestions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SWIProlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

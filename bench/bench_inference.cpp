@@ -45,6 +45,7 @@
 #include "shipped_dictionary.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
+#include "prolog_text.h"
 #include "swipl_run.h"
 #include "scratch_dir.h"
 
@@ -53,11 +54,11 @@ using namespace lumden::inference;
 
 namespace {
 
-Term sc(std::string_view name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-Term sa(std::string_view text) { return t::f("a", {t::s(text)}); }
-Term sv(std::string_view name) { return t::f("v", {t::s(name)}); }
-Term si(int i) { return t::f("i", {t::i(i)}); }
-Term ss(std::string_view text) { return t::f("s", {t::s(text)}); }
+Term sc(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+Term sa(std::string_view text) { return t::f(alt::a, {t::s(text)}); }
+Term sv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+Term si(int i) { return t::f(alt::i, {t::i(i)}); }
+Term ss(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
 
 const char* const kStatement = "the teacher and the director teach mathematics to the students quickly.";
 const char* const kQuestion = "what does the teacher teach to the students quickly?";
@@ -89,7 +90,7 @@ const Sentences& sentences() {
       out.error = std::string("a sentence does not read: ") + (head ? kQuestion : kStatement);
       return out;
     }
-    out.clause = t::f("c", {*head, sa("true")});
+    out.clause = t::f(alt::c, {*head, sa("true")});
     // A question asks for any sentence type: its own (q("do")) is left free.
     Terms parts = goal->arg(1).elements();
     parts.back() = sv("_");
@@ -102,7 +103,7 @@ const Sentences& sentences() {
 // The stored term with every place the question leaves free (a variable
 // there) made that variable: a question plain unification accepts.
 Term free_where(const Term& stored, const Term& question) {
-  if (question.is("v", 1)) return question;
+  if (question.is(alt::v, 1)) return question;
   if (stored.is_list() && question.is_list() && stored.elements().size() == question.elements().size()) {
     Terms out;
     for (std::size_t k = 0; k < stored.elements().size(); ++k)
@@ -124,96 +125,6 @@ Term compound_stored() {
 }
 Term compound_question() {
   return sc("f", {sv("X"), sc("g", {sa("b"), sv("Y")}), ss("text"), sc("k", {sv("Z"), sa("y"), sc("m", {si(4), sv("W")})})});
-}
-
-// A variable of ours as a Prolog variable: "_" stays anonymous.
-void variable(const std::string& name, std::string& out) { out += name == "_" ? std::string("_") : "V_" + name; }
-
-// The same term in Prolog's own form: c(name, args) a compound of that
-// name, a(x) an atom, v(X) a variable, numbers and strings as they are; the
-// other alternatives keep their functor.
-void prolog(const Term& t, std::string& out) {
-  auto quoted = [&](const std::string& s, char q) {
-    out += q;
-    for (char ch : s) {
-      if (ch == q || ch == '\\') out += '\\';
-      out += ch;
-    }
-    out += q;
-  };
-  if (t.is_str()) return quoted(t.as_str(), '"');
-  if (t.is_int()) {
-    out += std::to_string(t.as_int());
-    return;
-  }
-  if (t.is_real()) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", t.as_real());
-    out += buf;
-    if (std::string(buf).find_first_of(".e") == std::string::npos) out += ".0";
-    return;
-  }
-  if (t.is_list()) {
-    out += "[";
-    bool first = true;
-    for (const Term& e : t.elements()) {
-      if (!first) out += ",";
-      first = false;
-      prolog(e, out);
-    }
-    out += "]";
-    return;
-  }
-  if (t.is("v", 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
-  if (t.is("a", 1)) return quoted(t.arg(0).as_str(), '\'');
-  if (t.is("i", 1)) return prolog(t.arg(0), out);
-  if (t.is("s", 1)) return prolog(t.arg(0), out);
-  bool c = t.is("c", 2) && t.arg(0).is_str() && t.arg(1).is_list();
-  quoted(c ? t.arg(0).as_str() : t.functor(), '\'');
-  const Terms& args = c ? t.arg(1).elements() : t.args();
-  if (args.empty()) return;
-  out += "(";
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    if (k) out += ",";
-    prolog(args[k], out);
-  }
-  out += ")";
-}
-
-std::string prolog(const Term& t) {
-  std::string out;
-  prolog(t, out);
-  return out;
-}
-
-// The generic term as it is, c("f", [a("x"), ...]), with v(X) a variable:
-// the very terms our engine unifies.
-void prolog_generic(const Term& t, std::string& out) {
-  if (t.is("v", 1) && t.arg(0).is_str()) return variable(t.arg(0).as_str(), out);
-  if (!t.is_list() && !t.is_compound()) return prolog(t, out);
-  if (t.is_list()) {
-    out += "[";
-    for (std::size_t k = 0; k < t.elements().size(); ++k) {
-      if (k) out += ",";
-      prolog_generic(t.elements()[k], out);
-    }
-    out += "]";
-    return;
-  }
-  out += "'" + t.functor() + "'";
-  if (t.args().empty()) return;
-  out += "(";
-  for (std::size_t k = 0; k < t.args().size(); ++k) {
-    if (k) out += ",";
-    prolog_generic(t.args()[k], out);
-  }
-  out += ")";
-}
-
-std::string prolog_generic(const Term& t) {
-  std::string out;
-  prolog_generic(t, out);
-  return out;
 }
 
 // Our unification of the live question with the stored term, undone each time.
@@ -241,7 +152,7 @@ void run_ours(benchmark::State& state, const Term& stored, const Term& question_
 // SWI-Prolog's time for `count` unifications, or nothing without swipl.
 std::optional<double> run_swipl(const std::string& name, const Term& stored, const Term& question_term,
                                 long count, bool generic) {
-  auto write = [&](const Term& t) { return generic ? prolog_generic(t) : prolog(t); };
+  auto write = [&](const Term& t) { return generic ? bench::prolog_generic(t) : bench::prolog(t); };
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return std::nullopt;
   const bench::ScratchDir dir("unify");
   const std::string file = dir.file(name + ".terms");

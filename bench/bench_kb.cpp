@@ -22,18 +22,18 @@ using namespace lumden;
 
 namespace {
 
-Term word(const std::string& w, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+Term word(const std::string& w, Name part, int form) {
+  return t::f(alt::w, {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
 Term noun_phrase(const std::string& n) {
-  return t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("n", {t::f("n"), word(n, "n", 1), t::f("n")}), t::f("n")})})});
+  return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), word(n, alt::n, 1), t::f(alt::n)}), t::f(alt::n)})})});
 }
 // "Subject verbs object." as the analyser builds it.
 Term sentence(const std::string& s, const std::string& v, const std::string& o) {
-  Term d = o.empty() ? t::f("n") : t::f("d", {noun_phrase(o)});
-  Term vp = t::f("vp", {word(v, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
-  Term pred = t::f("p", {t::f("vp", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), vp, t::f("n")})})})});
-  return t::f("s", {t::f("s", {noun_phrase(s)}), pred, t::f("s", {t::s("n")})});
+  Term d = o.empty() ? t::f(alt::n) : t::f(alt::d, {noun_phrase(o)});
+  Term vp = t::f(alt::vp, {word(v, alt::v, 5), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  Term pred = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), vp, t::f(alt::n)})})})});
+  return t::f(alt::s, {t::f(alt::s, {noun_phrase(s)}), pred, t::f(alt::s, {t::s("n")})});
 }
 
 // Statement i: ten of them, spread over the range, are "alice likes ...";
@@ -43,13 +43,13 @@ Term entry(int i, int n) {
   const std::string s = asked ? "alice" : "s" + std::to_string(i % 5000);
   const std::string v = asked ? "like" : "v" + std::to_string(i % 1000);
   Term head = *terms::to_generic::sent_list(sentence(s, v, "o" + std::to_string(i)));
-  return t::f("c", {head, t::f("a", {t::s("true")})});
+  return t::f(alt::c, {head, t::f(alt::a, {t::s("true")})});
 }
 
 void fresh_kb(int n, bool fill) {
   extdb::close_all();
   reset_all_state();
-  screen_cfg().add("indexing_flag");
+  screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "bench.kbo", Place::in_memory);
   if (fill)
     for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", entry(i, n));
@@ -76,8 +76,8 @@ void BM_Candidates(benchmark::State& state) {
     fresh_kb(n, true);
     filled = n;
   }
-  screen_cfg().clear("indexing_flag");
-  if (indexed) screen_cfg().add("indexing_flag");
+  screen_cfg().clear(fact::indexing_flag);
+  if (indexed) screen_cfg().add(fact::indexing_flag);
   const Term question = sentence("alice", "like", "");
   int found = 0;
   for (auto _ : state) {

@@ -1,7 +1,12 @@
 // The proof of rule bodies, beside the same programs in SWI-Prolog in the
 // same run (without swipl those rows are skipped with a note):
-//   ancestors: anc(0, X) over a chain of parent facts, every answer;
-//   recursion: down(100000) by a rule that calls itself once per step.
+//   ancestors: anc(0, X) over a chain of parent facts, every answer, at
+//     250, 1,000, 2,000 and 4,000 facts (a time per answer that grows with
+//     the facts shows in the ratio of two sizes);
+//   recursion: down(100000) by a rule that calls itself once per step
+//     through a formula and a cut;
+//   naive reverse of a list of 30 (496 inferences), the list in the stored
+//     form c("cons", [Head, Tail]), c("nil", []).
 // Our clauses are stored terms in a knowledge base in memory, Indexing off
 // (predicate clauses have no words to index).
 #include <benchmark/benchmark.h>
@@ -29,11 +34,11 @@ namespace {
 using namespace lumden;
 using namespace lumden::inference;
 
-Term c(std::string_view name, Terms args) { return t::f("c", {t::s(name), t::l(std::move(args))}); }
-Term v(std::string_view name) { return t::f("v", {t::s(name)}); }
-Term i(int k) { return t::f("i", {t::i(k)}); }
-Term rule(Term head, Term body) { return t::f("c", {std::move(head), std::move(body)}); }
-Term fact(Term head) { return rule(std::move(head), t::f("a", {t::s("true")})); }
+Term c(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+Term v(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+Term i(int k) { return t::f(alt::i, {t::i(k)}); }
+Term rule(Term head, Term body) { return t::f(alt::c, {std::move(head), std::move(body)}); }
+Term fact(Term head) { return rule(std::move(head), t::f(alt::a, {t::s("true")})); }
 
 SilentUi quiet;
 
@@ -55,10 +60,23 @@ void ancestors_kb(int n) {
 void recursion_kb() {
   fresh_kb();
   kb::insert_kb(0, "general", rule(c("down", {v("N")}), c(",", {c("l", {c("<=", {v("N"), i(0)})}),
-                                                                 c("fun", {t::f("fun", {t::s("cut"), t::l({})})})})));
+                                                                 c("fun", {t::f(alt::fun, {t::s("cut"), t::l({})})})})));
   kb::insert_kb(0, "general",
                 rule(c("down", {v("N")}), c(",", {c("l", {c("=", {v("M"), c("-", {v("N"), i(1)})})}),
                                                   c("down", {v("M")})})));
+}
+
+Term nil() { return c("nil", {}); }
+Term cons(Term head, Term tail) { return c("cons", {std::move(head), std::move(tail)}); }
+
+void reverse_kb() {
+  fresh_kb();
+  kb::insert_kb(0, "general", fact(c("app", {nil(), v("L"), v("L")})));
+  kb::insert_kb(0, "general", rule(c("app", {cons(v("H"), v("T")), v("L"), cons(v("H"), v("R"))}),
+                                   c("app", {v("T"), v("L"), v("R")})));
+  kb::insert_kb(0, "general", fact(c("nrev", {nil(), nil()})));
+  kb::insert_kb(0, "general", rule(c("nrev", {cons(v("H"), v("T")), v("R")}),
+                                   c(",", {c("nrev", {v("T"), v("RT")}), c("app", {v("RT"), cons(v("H"), nil()), v("R")})})));
 }
 
 long all_proofs(const Term& goal) {
@@ -83,27 +101,44 @@ void BM_Recursion(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // steps
 }
 
-// SWI-Prolog's cpu seconds for the goal after consulting the program.
-std::optional<double> swipl_seconds(const std::string& program, const std::string& goal) {
+constexpr int kReversed = 30;
+constexpr int kReverseInferences = 496;
+
+void BM_NaiveReverse(benchmark::State& state) {
+  reverse_kb();
+  Term list = nil();
+  for (int k = kReversed; k >= 1; --k) list = cons(i(k), std::move(list));
+  const Term goal = c("nrev", {list, v("R")});
+  if (all_proofs(goal) != 1) {
+    state.SkipWithError("naive reverse does not give one answer");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(all_proofs(goal));
+  state.SetItemsProcessed(state.iterations() * kReverseInferences);  // inferences
+}
+
+// SWI-Prolog's cpu seconds for one run of the goal (every answer), the mean
+// of `repeats` runs, after consulting the program.
+std::optional<double> swipl_seconds(const std::string& program, const std::string& goal, int repeats) {
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return std::nullopt;
   const bench::ScratchDir dir("prove");
   const std::string file = dir.file("program.pl");
   {
     std::ofstream f(file);
-    f << program << "\nmain :- statistics(cputime, T0), (" << goal
-      << ", fail ; true), statistics(cputime, T1), T is T1 - T0, format(\"~6f~n\", [T]).\n";
+    f << program << "\nmain :- statistics(cputime, T0), (between(1, " << repeats << ", _), " << goal
+      << ", fail ; true), statistics(cputime, T1), T is (T1 - T0) / " << repeats << ", format(\"~9f~n\", [T]).\n";
   }
   return swipl_number("swipl -q -g main -t halt " + file);
 }
 
-void run_swi(benchmark::State& state, const std::string& program, const std::string& goal, long items) {
+void run_swi(benchmark::State& state, const std::string& program, const std::string& goal, int repeats, long items) {
   for (auto _ : state) {
-    auto seconds = swipl_seconds(program, goal);
+    auto seconds = swipl_seconds(program, goal, repeats);
     if (!seconds) {
       state.SkipWithError("swipl is not installed: no SWI-Prolog row");
       return;
     }
-    state.SetIterationTime(std::max(*seconds, 1e-6));
+    state.SetIterationTime(std::max(*seconds, 1e-9));
   }
   state.SetItemsProcessed(state.iterations() * items);
 }
@@ -113,16 +148,25 @@ void BM_Ancestors_SWIProlog(benchmark::State& state) {
   std::string program = ":- dynamic parent/2.\n";
   for (int k = 0; k < n; ++k) program += "parent(" + std::to_string(k) + "," + std::to_string(k + 1) + ").\n";
   program += "anc(X,Y) :- parent(X,Y).\nanc(X,Z) :- parent(X,Y), anc(Y,Z).\n";
-  run_swi(state, program, "anc(0, _)", n);
+  run_swi(state, program, "anc(0, _)", 20, n);
 }
 
 void BM_Recursion_SWIProlog(benchmark::State& state) {
-  run_swi(state, "down(N) :- N =< 0, !.\ndown(N) :- M is N - 1, down(M).\n", "down(100000)", 100000);
+  run_swi(state, "down(N) :- N =< 0, !.\ndown(N) :- M is N - 1, down(M).\n", "down(100000)", 5, 100000);
+}
+
+void BM_NaiveReverse_SWIProlog(benchmark::State& state) {
+  run_swi(state,
+          "app([], L, L).\napp([H|T], L, [H|R]) :- app(T, L, R).\n"
+          "nrev([], []).\nnrev([H|T], R) :- nrev(T, RT), app(RT, [H], R).\n",
+          "numlist(1, " + std::to_string(kReversed) + ", L), nrev(L, _)", 20000, kReverseInferences);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Ancestors)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ancestors_SWIProlog)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ancestors)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ancestors_SWIProlog)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recursion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recursion_SWIProlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NaiveReverse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NaiveReverse_SWIProlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

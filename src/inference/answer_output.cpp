@@ -11,8 +11,8 @@
 namespace lumden::inference {
 namespace {
 
-bool stream_type_is(std::string_view v) { return dialogue_state().exists(t::f("stream_type", {t::s(v)})); }
-bool add_mode() { return dialogue_state().exists("add_flag"); }
+bool stream_type_is(std::string_view v) { return dialogue_state().exists(t::f(fact::stream_type, {t::s(v)})); }
+bool add_mode() { return dialogue_state().exists(fact::add_flag); }
 
 PeerWrite& peer_write() {
   static PeerWrite write;
@@ -22,12 +22,12 @@ PeerWrite& peer_write() {
 }  // namespace
 
 WinHandle answer_window() {
-  auto f = app_state().first("txt_flag");
+  auto f = app_state().first(fact::txt_flag);
   return f ? f->arg(0).as_int() : 0;
 }
 
 std::string answer_file() {
-  auto f = app_state().first("work_dir");
+  auto f = app_state().first(fact::work_dir);
   return (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
 }
 
@@ -43,10 +43,19 @@ void open_ansstream() {
 void close_ansstream() {
   // Also an answer opened outside any run (no stream_type at all) is closed,
   // so the screen output does not stay redirected into the answer file.
-  bool outside_run = !dialogue_state().exists("stream_type") && io().is_open(Stream::ansfil);
+  bool outside_run = !dialogue_state().exists(fact::stream_type) && io().is_open(Stream::ansfil);
   if (!stream_type_is("ansfile") && !outside_run) return;
   io().set_write_device(Stream::screen);
   io().close(Stream::ansfil);
+}
+
+AnswerStream::~AnswerStream() {
+  try {
+    close_ansstream();
+  } catch (...) {
+    // A destructor must not throw: the stream stays as it was, and the next
+    // answer closes it.
+  }
 }
 
 bool write_stream(const std::string& s) {
@@ -102,7 +111,7 @@ bool add_txt(const std::string& s) {
 bool add_txt1(const std::string& s) { return !stream_type_is("ansfile") || add_txt(s); }
 
 std::string stream_type() {
-  auto f = dialogue_state().first("stream_type");
+  auto f = dialogue_state().first(fact::stream_type);
   return f ? f->arg(0).as_str() : std::string();
 }
 
@@ -125,7 +134,7 @@ bool write_answer_file(FunctionRef<void()> write) {
 }
 
 void cond_write(const std::string& line) {
-  if (dialogue_state().exists(t::f("write_to", {t::s("answer")})) && stream_type() == "ansfile" &&
+  if (dialogue_state().exists(t::f(fact::write_to, {t::s("answer")})) && stream_type() == "ansfile" &&
       write_answer_file([&] { out("\n" + line); }))
     return;
   out("\n" + line);

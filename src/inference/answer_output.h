@@ -33,6 +33,17 @@ std::string answer_file();
 
 void open_ansstream();
 void close_ansstream();
+
+// The answer bracket as a scope: open_ansstream on entry, close_ansstream on
+// every way out (a close that fails in the destructor is left for the next
+// answer to close).
+class AnswerStream {
+ public:
+  AnswerStream() { open_ansstream(); }
+  ~AnswerStream();
+  AnswerStream(const AnswerStream&) = delete;
+  AnswerStream& operator=(const AnswerStream&) = delete;
+};
 // One answer line: to the peer for a peer run; otherwise to the current
 // output, and into the answer window (replacing it unless add_flag holds).
 // False when the local line finds no answer window (the line is written).

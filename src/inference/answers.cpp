@@ -22,21 +22,6 @@ namespace lumden::inference {
 
 namespace {
 
-// The answer bracket, closed however the answer ends.
-class AnswerStream {
- public:
-  AnswerStream() { open_ansstream(); }
-  ~AnswerStream() {
-    try {
-      close_ansstream();
-    } catch (...) {
-      // A destructor must not throw: the stream stays as it was, and the
-      // next answer closes it.
-    }
-  }
-  AnswerStream(const AnswerStream&) = delete;
-  AnswerStream& operator=(const AnswerStream&) = delete;
-};
 
 // The folded value of one calc_amount run: the amount facts (one per value
 // for an operation none of the five) and, for "mean", the count.
@@ -60,12 +45,12 @@ struct Amounts {
 // The determiner's words reduced to its numbers; nothing for a list joined
 // by "or".
 std::optional<std::vector<Term>> numbers(const Term& words) {
-  if (!words.is("ml", 2) || !words.arg(0).is_int()) return std::nullopt;
+  if (!words.is(alt::ml, 2) || !words.arg(0).is_int()) return std::nullopt;
   if (words.arg(0).as_int() == 1) return std::nullopt;  // the reduction of an "or" list has no end
   std::vector<Term> out;
-  for (const Term* l = &words.arg(1); l->is("ll", 3); l = &l->arg(2)) {
+  for (const Term* l = &words.arg(1); l->is(alt::ll, 3); l = &l->arg(2)) {
     const Term& w = l->arg(1);
-    if (w.is("i", 1) || w.is("r", 1) || w.is("e", 1)) out.push_back(w);
+    if (w.is(alt::i, 1) || w.is(alt::r, 1) || w.is(alt::e, 1)) out.push_back(w);
   }
   return out;
 }
@@ -74,9 +59,9 @@ std::optional<double> value_of(const std::vector<Term>& nums, Live env) {
   if (nums.empty()) return 1.0;
   double sum = 0.0;
   for (const Term& w : nums) {
-    if (w.is("i", 1) && w.arg(0).is_int()) sum += w.arg(0).as_int();
-    else if (w.is("r", 1) && w.arg(0).is_real()) sum += w.arg(0).as_real();
-    else if (w.is("e", 1)) {
+    if (w.is(alt::i, 1) && w.arg(0).is_int()) sum += w.arg(0).as_int();
+    else if (w.is(alt::r, 1) && w.arg(0).is_real()) sum += w.arg(0).as_real();
+    else if (w.is(alt::e, 1)) {
       auto live = unify_term1(w.arg(0), env);
       auto v = live ? eval_real(*live) : std::nullopt;
       if (!v) return std::nullopt;
@@ -99,7 +84,7 @@ void check_num(Amounts& a, const std::string& op, const std::string& var, Live e
       auto stored = unify_term1(slot(v, 1), env);
       auto det = stored ? terms::from_generic::determ_list(*stored) : std::nullopt;
       std::optional<double> value;
-      if (det && det->is("d", 1))
+      if (det && det->is(alt::d, 1))
         if (auto nums = numbers(det->arg(0))) value = value_of(*nums, env);
       undo(m);
       if (value) a.add(op, *value);
@@ -118,16 +103,16 @@ bool write_amount(const std::string& op, const std::string& var, const Term& sen
                   const Amounts& a) {
   if (op == "num") {
     if (a.amount.empty()) return false;
-    const Term ll_end = t::f("n");
-    const Term det = t::f("d", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), t::f("r", {t::r(a.amount[0])}), ll_end})})});
-    const Term noun = t::f("w", {t::s(""), t::s(""), t::f("n", {t::l({})}), t::i(1)});
-    const Term np1 = t::f("n", {det, noun, t::f("n")});
-    const Term subj = t::f("s", {t::f("n", {t::f("ml", {t::i(0), t::f("ll", {t::s(""), np1, ll_end})})})});
-    return write_sent_line(t::f("s", {subj, t::f("n"), t::f("s", {t::s("n")})}));
+    const Term ll_end = t::f(alt::n);
+    const Term det = t::f(alt::d, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::r, {t::r(a.amount[0])}), ll_end})})});
+    const Term noun = t::f(alt::w, {t::s(""), t::s(""), t::f(alt::n, {t::l({})}), t::i(1)});
+    const Term np1 = t::f(alt::n, {det, noun, t::f(alt::n)});
+    const Term subj = t::f(alt::s, {t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), np1, ll_end})})})});
+    return write_sent_line(t::f(alt::s, {subj, t::f(alt::n), t::f(alt::s, {t::s("n")})}));
   }
   auto first = terms::first_sent(sent);
-  if (!first || !first->is("s", 3)) return false;
-  auto stored = terms::to_generic::sent_list(t::f("s", {first->arg(0), first->arg(1), t::f("s", {t::s("n")})}));
+  if (!first || !first->is(alt::s, 3)) return false;
+  auto stored = terms::to_generic::sent_list(t::f(alt::s, {first->arg(0), first->arg(1), t::f(alt::s, {t::s("n")})}));
   if (!stored) return false;
   const std::string& name = *own_string(var);
   for (double value : a.amount) {
@@ -135,8 +120,8 @@ bool write_amount(const std::string& op, const std::string& var, const Term& sen
     // conversion takes in a determiner's place; a variable that stands
     // for one word of a determiner ("calculate #mean(@X); John has @X
     // apples.") takes the number itself.
-    const Term word = t::f("r", {t::r(value)});
-    const Term as_determiner = t::f("c", {t::s("d"), t::l({t::f("ml", {t::i(0), t::f("ll", {t::s(""), word, t::f("n")})})})});
+    const Term word = t::f(alt::r, {t::r(value)});
+    const Term as_determiner = t::f(alt::c, {t::s("d"), t::l({t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), word, t::f(alt::n)})})})});
     for (const Term* number : {&as_determiner, &word}) {
       Mark m = mark();
       std::optional<Term> answer;
@@ -153,7 +138,7 @@ bool write_amount(const std::string& op, const std::string& var, const Term& sen
 
 }  // namespace
 
-std::string full_short() { return dialogue_state().exists(t::f("flag", {t::i(1), t::i(1)})) ? "short" : "full"; }
+std::string full_short() { return dialogue_state().exists(t::f(fact::flag, {t::i(1), t::i(1)})) ? "short" : "full"; }
 
 std::optional<Term> form_sentterm(Live env) {
   std::optional<Term> part;
@@ -181,16 +166,16 @@ std::optional<std::string> form_reply(const Term& answer, Live env, const std::s
 }
 
 bool form_ans(const Term& question) {
-  dialogue_state().clear("answer_flag");
+  dialogue_state().clear(fact::answer_flag);
   const std::string form = full_short();
   Live env = new_env();
   proc_unif(question, env, [&](const Term& answer) {
     auto text = form_reply(answer, env, form);
-    if (text && write_stream(*text + "\n") && !dialogue_state().exists("answer_flag"))
-      dialogue_state().add("answer_flag");
+    if (text && write_stream(*text + "\n") && !dialogue_state().exists(fact::answer_flag))
+      dialogue_state().add(fact::answer_flag);
     return kNext;
   });
-  if (dialogue_state().exists("answer_flag")) return true;
+  if (dialogue_state().exists(fact::answer_flag)) return true;
   return write_stream("\n");
 }
 
@@ -208,23 +193,23 @@ bool is_place_dir(const std::string& cls) { return cls == "p" || cls == "d"; }
 bool unify_amtype(const std::string& a, const std::string& b) { return a == b || (is_place_dir(a) && is_place_dir(b)); }
 
 std::optional<Term> sep_am_type(const std::string& cls, const Term& adv_ms) {
-  if (!adv_ms.is("ml", 2) || !adv_ms.arg(0).is_int()) return std::nullopt;
+  if (!adv_ms.is(alt::ml, 2) || !adv_ms.arg(0).is_int()) return std::nullopt;
   // The class of a modifier a(content, class), also under one negation.
   auto of_class = [&](const Term& e) {
-    const Term& a = e.is("no", 2) ? e.arg(1) : e;
-    return a.is("a", 2) && a.arg(1).is_str() && unify_amtype(cls, a.arg(1).as_str());
+    const Term& a = e.is(alt::no, 2) ? e.arg(1) : e;
+    return a.is(alt::a, 2) && a.arg(1).is_str() && unify_amtype(cls, a.arg(1).as_str());
   };
   std::vector<const Term*> kept;
   const Term* l = &adv_ms.arg(1);
-  for (ListWalk w; l->is("ll", 3); l = &l->arg(2)) {
+  for (ListWalk w; l->is(alt::ll, 3); l = &l->arg(2)) {
     w.step();
     if (of_class(l->arg(1))) kept.push_back(l);
   }
   // Only the empty end of a list not joined by "or" ends the reduction.
-  if (!l->is("n", 0) || adv_ms.arg(0).as_int() != 0) return std::nullopt;
-  Term list = t::f("n");
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) list = t::f("ll", {(*it)->arg(0), (*it)->arg(1), list});
-  return t::f("ml", {adv_ms.arg(0), list});
+  if (!l->is(alt::n, 0) || adv_ms.arg(0).as_int() != 0) return std::nullopt;
+  Term list = t::f(alt::n);
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) list = t::f(alt::ll, {(*it)->arg(0), (*it)->arg(1), list});
+  return t::f(alt::ml, {adv_ms.arg(0), list});
 }
 
 bool check_am_type(const std::string& cls, Live env) {
@@ -237,25 +222,25 @@ bool check_am_type(const std::string& cls, Live env) {
     auto stored = unify_term1(slot(v, 1), new_env());
     undo(m);
     auto phrase = stored ? terms::from_generic::adv_m_list(*stored) : std::nullopt;
-    if (!phrase || !phrase->is("a", 1)) return kNext;
+    if (!phrase || !phrase->is(alt::a, 1)) return kNext;
     auto reduced = sep_am_type(cls, phrase->arg(0));
-    if (!reduced || reduced->arg(1).is("n", 0)) return kNext;
+    if (!reduced || reduced->arg(1).is(alt::n, 0)) return kNext;
     return kStop;
   });
 }
 
 void form_ans_am(const Term& question, const std::string& cls) {
-  dialogue_state().clear("answer_flag");
+  dialogue_state().clear(fact::answer_flag);
   const std::string form = full_short();
   Live env = new_env();
   proc_unif(question, env, [&](const Term& answer) {
     if (!check_am_type(cls, env)) return kNext;
     auto text = form_reply(answer, env, form);
-    if (text && write_stream(*text + "\n") && !dialogue_state().exists("answer_flag"))
-      dialogue_state().add("answer_flag");
+    if (text && write_stream(*text + "\n") && !dialogue_state().exists(fact::answer_flag))
+      dialogue_state().add(fact::answer_flag);
     return kNext;
   });
-  if (!dialogue_state().exists("answer_flag")) write_stream("\n");
+  if (!dialogue_state().exists(fact::answer_flag)) write_stream("\n");
 }
 
 void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env) {
@@ -290,32 +275,32 @@ bool query_kb(const Term& question) {
 }
 
 std::optional<Term> agree_verb(const Term& subject, const Term& verb) {
-  if (!verb.is("w", 4) || !verb.arg(1).is_str()) return std::nullopt;
+  if (!verb.is(alt::w, 4) || !verb.arg(1).is_str()) return std::nullopt;
   const Term& base = verb.arg(1);
   const Term& part = verb.arg(2);
-  if (subject.is("w", 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 2) return verb;
-  if (subject.is("w", 4) && subject.arg(1).is_str() && subject.arg(1).as_str() == "i")
-    return t::f("w", {base, base, part, t::i(1)});
-  const bool singular = subject.is("w", 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 1;
-  if ((singular || subject.is("p", 1)) && verb.arg(3).is_int() && verb.arg(3).as_int() == 1) {
+  if (subject.is(alt::w, 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 2) return verb;
+  if (subject.is(alt::w, 4) && subject.arg(1).is_str() && subject.arg(1).as_str() == "i")
+    return t::f(alt::w, {base, base, part, t::i(1)});
+  const bool singular = subject.is(alt::w, 4) && subject.arg(3).is_int() && subject.arg(3).as_int() == 1;
+  if ((singular || subject.is(alt::p, 1)) && verb.arg(3).is_int() && verb.arg(3).as_int() == 1) {
     auto third = check_forms(base.as_str(), part, 5);
     if (!third) return std::nullopt;
-    return t::f("w", {t::s(*third), base, part, t::i(5)});
+    return t::f(alt::w, {t::s(*third), base, part, t::i(5)});
   }
   return std::nullopt;
 }
 
 Term agree_pred(const Term& sent) {
-  if (!sent.is("s", 3)) return sent;
+  if (!sent.is(alt::s, 3)) return sent;
   const Term& predp = sent.arg(1);
-  if (!predp.is("p", 1) || !predp.arg(0).is("vp", 1)) return sent;
+  if (!predp.is(alt::p, 1) || !predp.arg(0).is(alt::vp, 1)) return sent;
   const Term& ml = predp.arg(0).arg(0);
-  if (!ml.is("ml", 2) || !ml.arg(1).is("ll", 3)) return sent;
+  if (!ml.is(alt::ml, 2) || !ml.arg(1).is(alt::ll, 3)) return sent;
   const Term& ll = ml.arg(1);
   const Term& vp1 = ll.arg(1);
-  if (!vp1.is("vp", 5) || !vp1.arg(0).is("w", 4)) return sent;
+  if (!vp1.is(alt::vp, 5) || !vp1.arg(0).is(alt::w, 4)) return sent;
   const Term& w = vp1.arg(0);
-  const Term verb1 = t::f("w", {w.arg(0), w.arg(1), w.arg(2), t::i(1)});
+  const Term verb1 = t::f(alt::w, {w.arg(0), w.arg(1), w.arg(2), t::i(1)});
   std::optional<Term> agreed;
   terms::get_subjnounp_(sent.arg(0), [&](const Term& np1) {
     auto noun = terms::get_noun_(np1);
@@ -323,12 +308,12 @@ Term agree_pred(const Term& sent) {
     return agreed ? kStop : kNext;
   });
   if (!agreed) return sent;
-  const Term new_vp1 = t::f("vp", {*agreed, vp1.arg(1), vp1.arg(2), vp1.arg(3), vp1.arg(4)});
-  const Term new_ml = t::f("ml", {ml.arg(0), t::f("ll", {ll.arg(0), new_vp1, ll.arg(2)})});
-  return t::f("s", {sent.arg(0), t::f("p", {t::f("vp", {new_ml})}), sent.arg(2)});
+  const Term new_vp1 = t::f(alt::vp, {*agreed, vp1.arg(1), vp1.arg(2), vp1.arg(3), vp1.arg(4)});
+  const Term new_ml = t::f(alt::ml, {ml.arg(0), t::f(alt::ll, {ll.arg(0), new_vp1, ll.arg(2)})});
+  return t::f(alt::s, {sent.arg(0), t::f(alt::p, {t::f(alt::vp, {new_ml})}), sent.arg(2)});
 }
 
-bool rule_statem(const Term& body) { return body.is("a", 1) && body.arg(0).is_str() && body.arg(0).as_str() == "true"; }
+bool rule_statem(const Term& body) { return body.is(alt::a, 1) && body.arg(0).is_str() && body.arg(0).as_str() == "true"; }
 
 bool check_nounp(const Term& sent, const Term& np1) {
   auto g = terms::to_generic::nounp1_list(np1);
@@ -353,7 +338,7 @@ void know_about(const Term& np1) {
     auto sent = terms::from_generic::sent_list(head);
     if (!sent) return kNext;
     auto type = terms::get_senttype(*sent);
-    if (!type || !type->is("s", 1)) return kNext;
+    if (!type || !type->is(alt::s, 1)) return kNext;
     if (!check_nounp(*sent, np1) || !rule_statem(body)) return kNext;
     if (auto text = write_sent(*sent)) out(*text + "\n");
     return kNext;

@@ -3,17 +3,18 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/unify.h"
+#include "terms/shared_types.h"
 
 namespace lumden::inference {
 
 namespace {
 
 bool is_conj(const Term& g) {
-  return g.is("c", 2) && g.arg(0).is_str() && g.arg(0).as_str() == "," && g.arg(1).is_list() &&
+  return g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(0).as_str() == "," && g.arg(1).is_list() &&
          g.arg(1).elements().size() == 2;
 }
-bool is_goal(const Term& g) { return g.is("c", 2) && g.arg(0).is_str() && g.arg(1).is_list(); }
-bool is_named(const Term& g, const char* alt) { return g.is(alt, 1) && g.arg(0).is_str(); }
+bool is_goal(const Term& g) { return g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(1).is_list(); }
+bool is_named(const Term& g, Name alternative) { return g.is(alternative, 1) && g.arg(0).is_str(); }
 
 // The stored body is anchored by the entry, so its strings outlive the cells.
 std::optional<Live> live_body(const Term& s, Live env) {
@@ -31,8 +32,8 @@ std::optional<Live> live_body(const Term& s, Live env) {
     if (!args) return std::nullopt;
     return make(Alt::c, {c_str(&s.arg(0).as_str()), c_ref(*args)});
   }
-  if (is_named(s, "v")) return emember_by_name(s.arg(0).as_str(), env);
-  if (is_named(s, "a")) return make(Alt::a, {c_str(&s.arg(0).as_str())});
+  if (is_named(s, alt::v)) return emember_by_name(s.arg(0).as_str(), env);
+  if (is_named(s, alt::a)) return make(Alt::a, {c_str(&s.arg(0).as_str())});
   return std::nullopt;
 }
 
@@ -65,8 +66,8 @@ bool match_body(Live live, const Term& s, Live env) {
     Live args;
     return open_goal(live, s.arg(0).as_str(), &args) && unify_terml1(args, s.arg(1), env);
   }
-  if (is_named(s, "v")) return emember_add(binding(s.arg(0).as_str(), live), env);
-  if (is_named(s, "a")) return open_to(live, Alt::a) && unify_str(slot(deref(live), 0), s.arg(0).as_str());
+  if (is_named(s, alt::v)) return emember_add(binding(s.arg(0).as_str(), live), env);
+  if (is_named(s, alt::a)) return open_to(live, Alt::a) && unify_str(slot(deref(live), 0), s.arg(0).as_str());
   return false;
 }
 

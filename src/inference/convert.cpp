@@ -1,5 +1,7 @@
 #include "inference/convert.h"
 
+#include <type_traits>
+
 #include "inference/env.h"
 #include "inference/words.h"
 #include "terms/shared_state.h"
@@ -14,41 +16,23 @@ struct SaltOf {
   std::uint8_t arity = 0;
 };
 
-SaltOf salt_of_name(const std::string& f) {
-  switch (f.size()) {
-    case 1:
-      switch (f[0]) {
-        case 'v': return {S::v, 1};
-        case 'c': return {S::c, 2};
-        case 'l': return {S::l, 2};
-        case 'n': return {S::n, 0};
-        case 'a': return {S::a, 1};
-        case 'i': return {S::i, 1};
-        case 'r': return {S::r, 1};
-        case 's': return {S::s, 1};
-        case 'w': return {S::w, 4};
-        case 'e': return {S::e, 1};
-        case 'p': return {S::p, 1};
-        default: return {};
-      }
-    case 2:
-      if (f == "n1") return {S::n1, 0};
-      if (f == "ml") return {S::ml, 2};
-      if (f == "ll") return {S::ll, 3};
-      if (f == "ch") return {S::ch, 1};
-      if (f == "le") return {S::le, 1};
-      if (f == "no") return {S::no, 2};
-      return {};
-    case 3:
-      if (f == "fun") return {S::fun, 2};
-      if (f == "sck") return {S::sck, 1};
-      return {};
-    case 4:
-      if (f == "pred") return {S::pred, 2};
-      if (f == "comm") return {S::comm, 2};
-      return {};
-    default: return {};
-  }
+// The alternatives of `sterm` by their functors.
+SaltOf salt_of_name(Name f) {
+  struct Row {
+    const FixedName* name;
+    SaltOf of;
+  };
+  static constexpr Row rows[] = {
+      {&alt::v, {S::v, 1}},     {&alt::c, {S::c, 2}},       {&alt::l, {S::l, 2}},     {&alt::n, {S::n, 0}},
+      {&alt::n1, {S::n1, 0}},   {&alt::ml, {S::ml, 2}},     {&alt::ll, {S::ll, 3}},   {&alt::a, {S::a, 1}},
+      {&alt::i, {S::i, 1}},     {&alt::r, {S::r, 1}},       {&alt::s, {S::s, 1}},     {&alt::ch, {S::ch, 1}},
+      {&alt::w, {S::w, 4}},     {&alt::e, {S::e, 1}},       {&alt::le, {S::le, 1}},   {&alt::p, {S::p, 1}},
+      {&alt::fun, {S::fun, 2}}, {&alt::pred, {S::pred, 2}}, {&alt::comm, {S::comm, 2}}, {&alt::no, {S::no, 2}},
+      {&alt::sck, {S::sck, 1}},
+  };
+  for (const Row& r : rows)
+    if (r.name->name() == f) return r.of;
+  return {};
 }
 
 // Every step of the engine asks which alternative a stored term is: the
@@ -70,7 +54,7 @@ S salt(const Term& t) {
     table.by_name.resize(id + 64);
   }
   if (!table.known[id]) {
-    table.by_name[id] = salt_of_name(t.functor());
+    table.by_name[id] = salt_of_name(t.name());
     table.known[id] = true;
   }
   const SaltOf k = table.by_name[id];
@@ -78,8 +62,8 @@ S salt(const Term& t) {
 }
 
 std::optional<Term> script_var(const std::string& name) {
-  static const FactDb::KindRef vars = dialogue_state().kind_ref("proc_var");
-  static const FactDb::KindRef blocks = dialogue_state().kind_ref("block_flag");
+  static const FactDb::KindRef vars = dialogue_state().kind_ref(fact::proc_var);
+  static const FactDb::KindRef blocks = dialogue_state().kind_ref(fact::block_flag);
   if (vars.empty()) return std::nullopt;
   auto in_block = [&](const std::string& block) -> std::optional<Term> {
     std::optional<Term> value;
@@ -118,11 +102,25 @@ std::int32_t bound_int(Live v, const char* what) {
 
 Term sv(const std::string& s) { return t::s(s); }
 
+// A walk that makes a stored term of a live one (kMake), or that only has
+// the walk's effects (the names it gives free cells, the list ends it
+// closes, the parts it opens, its errors) and tells whether it would give
+// a term: Made<false> is that no term is made.
+struct NoTerm {};
+template <bool kMake>
+using Made = std::conditional_t<kMake, Term, NoTerm>;
+
+template <bool kMake>
+Made<kMake> made_str(const std::string& s) {
+  if constexpr (kMake) return t::s(s);
+  else return NoTerm{};
+}
+
 // A live list made stored, each element by `elem` (which may fail the
 // list); an unbound end is closed.
-template <class Elem>
-std::optional<Term> stored_list(Live list, Elem elem) {
-  Terms out;
+template <bool kMake, class Elem>
+std::optional<Made<kMake>> stored_list(Live list, Elem elem) {
+  std::conditional_t<kMake, Terms, NoTerm> out;
   ListWalk w;
   for (;;) {
     w.step();
@@ -134,45 +132,74 @@ std::optional<Term> stored_list(Live list, Elem elem) {
     }
     if (c.tag == Tag::nil) break;
     if (c.tag != Tag::st || c.alt != Alt::cons) return std::nullopt;
-    std::optional<Term> e = elem(Live{c.x});
+    auto e = elem(Live{c.x});
     if (!e) return std::nullopt;
-    out.push_back(std::move(*e));
+    if constexpr (kMake) out.push_back(std::move(*e));
     list = Live{c.x + 1};
   }
-  return t::l(std::move(out));
+  if constexpr (kMake) return t::l(std::move(out));
+  else return NoTerm{};
 }
 
-std::optional<Term> terml_stored(Live list, Live env) {
-  return stored_list(list, [&](Live e) { return detail::to_stored(e, env); });
+template <bool kMake>
+std::optional<Made<kMake>> stored_of(Live live, Live env);
+
+template <bool kMake>
+std::optional<Made<kMake>> terml_stored(Live list, Live env) {
+  return stored_list<kMake>(list, [&](Live e) { return stored_of<kMake>(e, env); });
 }
 
-std::optional<Term> part_stored(Live part) {
+template <bool kMake>
+std::optional<Made<kMake>> ints_stored(Live list) {
+  return stored_list<kMake>(list, [](Live e) -> std::optional<Made<kMake>> {
+    const std::int32_t i = bound_int(e, "form code");
+    if constexpr (kMake) return t::i(i);
+    else return NoTerm{};
+  });
+}
+
+template <bool kMake>
+std::optional<Made<kMake>> strs_stored(Live list) {
+  return stored_list<kMake>(list, [](Live e) -> std::optional<Made<kMake>> { return made_str<kMake>(bound_str(e, "word")); });
+}
+
+template <bool kMake>
+std::optional<Made<kMake>> part_stored(Live part) {
   part = deref(part);
   if (is_unbound(part)) open_to(part, Alt::pv);
   const Cell c = cell(deref(part));
   if (c.tag != Tag::st) return std::nullopt;
-  auto forms = [&](const char* name) -> std::optional<Term> {
-    auto l = unify_refil(Live{c.x});
+  auto forms = [&](Name name) -> std::optional<Made<kMake>> {
+    auto l = ints_stored<kMake>(Live{c.x});
     if (!l) return std::nullopt;
-    return t::f(name, {*l});
+    if constexpr (kMake) return t::f(name, {*l});
+    else return NoTerm{};
+  };
+  auto group = [&](Name name, const char* what) -> std::optional<Made<kMake>> {
+    const std::string& g = bound_str(Live{c.x}, what);
+    if constexpr (kMake) return t::f(name, {sv(g)});
+    else return NoTerm{};
+  };
+  auto bare = [](Name name) -> std::optional<Made<kMake>> {
+    if constexpr (kMake) return t::f(name);
+    else return NoTerm{};
   };
   switch (c.alt) {
-    case Alt::pv: return forms("v");
-    case Alt::pn: return forms("n");
-    case Alt::padj: return forms("adj");
-    case Alt::part: return t::f("art", {sv(bound_str(Live{c.x}, "article group"))});
-    case Alt::ppro: return t::f("pro", {sv(bound_str(Live{c.x}, "pronoun group"))});
-    case Alt::padv: return forms("adv");
-    case Alt::ppre: return t::f("pre");
-    case Alt::pc: return t::f("c");
-    case Alt::punknown: return t::f("unknown");
+    case Alt::pv: return forms(alt::v);
+    case Alt::pn: return forms(alt::n);
+    case Alt::padj: return forms(alt::adj);
+    case Alt::part: return group(alt::art, "article group");
+    case Alt::ppro: return group(alt::pro, "pronoun group");
+    case Alt::padv: return forms(alt::adv);
+    case Alt::ppre: return bare(alt::pre);
+    case Alt::pc: return bare(alt::c);
+    case Alt::punknown: return bare(alt::unknown);
     default: return std::nullopt;
   }
 }
 
-}  // namespace
-
-std::optional<Term> detail::to_stored(Live live, Live env) {
+template <bool kMake>
+std::optional<Made<kMake>> stored_of(Live live, Live env) {
   check_break();
   Deeper d;
   live = deref(live);
@@ -180,59 +207,79 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
   if (c.tag == Tag::unbound) {
     auto name = createvar(live, env);
     if (!name) return std::nullopt;
-    return t::f("v", {t::s(*name)});
+    if constexpr (kMake) return t::f(alt::v, {t::s(*name)});
+    else return NoTerm{};
   }
   if (c.tag != Tag::st) return std::nullopt;
   const std::uint32_t x = c.x;
-  auto sub = [&](std::uint32_t k) { return to_stored(Live{x + k}, env); };
+  auto sub = [&](std::uint32_t k) { return stored_of<kMake>(Live{x + k}, env); };
   switch (c.alt) {
     case Alt::f: {
       Live var = deref(Live{x});
       if (!is_unbound(var)) {
         Mark m = mark();
-        if (auto v = to_stored(var, env)) return v;
+        if (auto v = stored_of<kMake>(var, env)) return v;
         undo(m);
       }
-      return t::f("v", {t::s("_")});
+      if constexpr (kMake) return t::f(alt::v, {t::s("_")});
+      else return NoTerm{};
     }
     case Alt::le:
     case Alt::e: {
       auto a = sub(0);
       if (!a) return std::nullopt;
-      return t::f(c.alt == Alt::le ? "le" : "e", {*a});
+      if constexpr (kMake) return t::f(c.alt == Alt::le ? alt::le : alt::e, {*a});
+      else return NoTerm{};
     }
     case Alt::fun:
     case Alt::comm: {
       const std::string& name = bound_str(Live{x}, "function name");
-      auto args = terml_stored(Live{x + 1}, env);
+      auto args = terml_stored<kMake>(Live{x + 1}, env);
       if (!args) return std::nullopt;
-      return t::f(c.alt == Alt::fun ? "fun" : "comm", {sv(name), *args});
+      if constexpr (kMake) return t::f(c.alt == Alt::fun ? alt::fun : alt::comm, {sv(name), *args});
+      else return NoTerm{};
     }
     case Alt::w: {
       const std::string& word = bound_str(Live{x}, "word");
       const std::string& base = bound_str(Live{x + 1}, "base word");
       std::int32_t form = bound_int(Live{x + 3}, "form code");
-      auto part = part_stored(Live{x + 2});
+      auto part = part_stored<kMake>(Live{x + 2});
       if (!part) return std::nullopt;
-      return t::f("w", {sv(word), sv(base), *part, t::i(form)});
+      if constexpr (kMake) return t::f(alt::w, {sv(word), sv(base), *part, t::i(form)});
+      else return NoTerm{};
     }
-    case Alt::i: return t::f("i", {t::i(bound_int(Live{x}, "integer"))});
+    case Alt::i: {
+      const std::int32_t i = bound_int(Live{x}, "integer");
+      if constexpr (kMake) return t::f(alt::i, {t::i(i)});
+      else return NoTerm{};
+    }
     case Alt::r: {
       const Cell& v = cell(deref(Live{x}));
       if (v.tag != Tag::real) free_value("real");
-      return t::f("r", {t::r(v.r)});
+      if constexpr (kMake) return t::f(alt::r, {t::r(v.r)});
+      else return NoTerm{};
     }
-    case Alt::a: return t::f("a", {sv(bound_str(Live{x}, "atom"))});
+    case Alt::a: {
+      const std::string& text = bound_str(Live{x}, "atom");
+      if constexpr (kMake) return t::f(alt::a, {sv(text)});
+      else return NoTerm{};
+    }
     case Alt::ch: {
       const Cell& v = cell(deref(Live{x}));
       if (v.tag != Tag::chr) free_value("character");
-      return t::f("ch", {Term::chr(v.c)});
+      if constexpr (kMake) return t::f(alt::ch, {Term::chr(v.c)});
+      else return NoTerm{};
     }
-    case Alt::s: return t::f("s", {sv(bound_str(Live{x}, "string"))});
+    case Alt::s: {
+      const std::string& text = bound_str(Live{x}, "string");
+      if constexpr (kMake) return t::f(alt::s, {sv(text)});
+      else return NoTerm{};
+    }
     case Alt::p: {
-      auto words = unify_refsl(Live{x});
+      auto words = strs_stored<kMake>(Live{x});
       if (!words) return std::nullopt;
-      return t::f("p", {*words});
+      if constexpr (kMake) return t::f(alt::p, {*words});
+      else return NoTerm{};
     }
     case Alt::ll: {
       const std::string& sep = bound_str(Live{x}, "separator");
@@ -240,7 +287,8 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
       if (!a) return std::nullopt;
       auto b = sub(2);
       if (!b) return std::nullopt;
-      return t::f("ll", {sv(sep), *a, *b});
+      if constexpr (kMake) return t::f(alt::ll, {sv(sep), *a, *b});
+      else return NoTerm{};
     }
     case Alt::ml: {
       Live l = deref(Live{x + 1});
@@ -249,29 +297,44 @@ std::optional<Term> detail::to_stored(Live live, Live env) {
       std::int32_t flag = bound_int(Live{x}, "or-flag");
       if (lc.tag == Tag::unbound) free_value("separator");
       const std::string& sep = bound_str(Live{lc.x}, "separator");
-      auto a = to_stored(Live{lc.x + 1}, env);
+      auto a = stored_of<kMake>(Live{lc.x + 1}, env);
       if (!a) return std::nullopt;
-      auto b = to_stored(Live{lc.x + 2}, env);
+      auto b = stored_of<kMake>(Live{lc.x + 2}, env);
       if (!b) return std::nullopt;
-      return t::f("ml", {t::i(flag), t::f("ll", {sv(sep), *a, *b})});
+      if constexpr (kMake) return t::f(alt::ml, {t::i(flag), t::f(alt::ll, {sv(sep), *a, *b})});
+      else return NoTerm{};
     }
     case Alt::no: {
       const std::string& word = bound_str(Live{x}, "negating word");
       auto a = sub(1);
       if (!a) return std::nullopt;
-      return t::f("no", {sv(word), *a});
+      if constexpr (kMake) return t::f(alt::no, {sv(word), *a});
+      else return NoTerm{};
     }
-    case Alt::n: return t::f("n");
-    case Alt::n1: return t::f("n1");
+    case Alt::n:
+      if constexpr (kMake) return t::f(alt::n);
+      else return NoTerm{};
+    case Alt::n1:
+      if constexpr (kMake) return t::f(alt::n1);
+      else return NoTerm{};
     case Alt::c: {
       const std::string& name = bound_str(Live{x}, "name");
-      auto args = terml_stored(Live{x + 1}, env);
+      auto args = terml_stored<kMake>(Live{x + 1}, env);
       if (!args) return std::nullopt;
-      return t::f("c", {sv(name), *args});
+      if constexpr (kMake) return t::f(alt::c, {sv(name), *args});
+      else return NoTerm{};
     }
     default: return std::nullopt;  // v, pred, sck and what is no term
   }
 }
+
+}  // namespace
+
+std::optional<Term> detail::to_stored(Live live, Live env) { return stored_of<true>(live, env); }
+
+bool detail::stored_effects(Live live, Live env) { return stored_of<false>(live, env).has_value(); }
+
+bool detail::stored_list_effects(Live list, Live env) { return terml_stored<false>(list, env).has_value(); }
 
 std::optional<Term> unify_term1(Live live, Live env) {
   Mark m = mark();
@@ -282,28 +345,24 @@ std::optional<Term> unify_term1(Live live, Live env) {
 
 std::optional<Term> unify_terml1(Live list, Live env) {
   Mark m = mark();
-  auto r = terml_stored(list, env);
+  auto r = terml_stored<true>(list, env);
   if (!r) undo(m);
   return r;
 }
 
 std::optional<Term> unify_part(Live part) {
   Mark m = mark();
-  auto r = part_stored(part);
+  auto r = part_stored<true>(part);
   if (!r) undo(m);
   return r;
 }
 
-std::optional<Term> unify_refil(Live list) {
-  return stored_list(list, [](Live e) -> std::optional<Term> { return t::i(bound_int(e, "form code")); });
-}
+std::optional<Term> unify_refil(Live list) { return ints_stored<true>(list); }
 
-std::optional<Term> unify_refsl(Live list) {
-  return stored_list(list, [](Live e) -> std::optional<Term> { return sv(bound_str(e, "word")); });
-}
+std::optional<Term> unify_refsl(Live list) { return strs_stored<true>(list); }
 
 bool unify_part1(Live part, const Term& stored_part) {
-  if (!stored_part.is("n", 1)) return false;
+  if (!stored_part.is(alt::n, 1)) return false;
   return open_to(part, Alt::pn);
 }
 
@@ -360,7 +419,7 @@ std::optional<Live> phrase_form(const Term& stored, Live env) {
   }
   Mark m = mark();
   Terms rest(args.begin() + 1, args.end());
-  Term inner = t::f("c", {t::s(std::string_view(name).substr(1)), t::l(std::move(rest))});
+  Term inner = t::f(alt::c, {t::s(std::string_view(name).substr(1)), t::l(std::move(rest))});
   anchor(inner);
   if (auto content = detail::to_live(inner, env))
     if (auto f = phrase_var(var, *content, env)) return f;
@@ -373,19 +432,19 @@ std::optional<Live> phrase_form(const Term& stored, Live env) {
 std::optional<PartAlt> part_alt(const Term& p) {
   if (!p.is_compound()) return std::nullopt;
   struct Row {
-    std::string_view name;
+    const FixedName* name;
     PartAlt alt;
   };
   static constexpr Row rows[] = {
-      {"v", {Alt::pv, PartShape::forms}},      {"n", {Alt::pn, PartShape::forms}},
-      {"adj", {Alt::padj, PartShape::forms}},  {"art", {Alt::part, PartShape::group}},
-      {"pro", {Alt::ppro, PartShape::group}},  {"adv", {Alt::padv, PartShape::forms}},
-      {"pre", {Alt::ppre, PartShape::bare}},   {"c", {Alt::pc, PartShape::bare}},
-      {"unknown", {Alt::punknown, PartShape::bare}},
+      {&alt::v, {Alt::pv, PartShape::forms}},     {&alt::n, {Alt::pn, PartShape::forms}},
+      {&alt::adj, {Alt::padj, PartShape::forms}}, {&alt::art, {Alt::part, PartShape::group}},
+      {&alt::pro, {Alt::ppro, PartShape::group}}, {&alt::adv, {Alt::padv, PartShape::forms}},
+      {&alt::pre, {Alt::ppre, PartShape::bare}},  {&alt::c, {Alt::pc, PartShape::bare}},
+      {&alt::unknown, {Alt::punknown, PartShape::bare}},
   };
-  const std::string& f = p.functor();
+  const Name f = p.name();
   for (const Row& r : rows) {
-    if (r.name != f) continue;
+    if (r.name->name() != f) continue;
     const std::size_t n = r.alt.shape == PartShape::bare ? 0 : 1;
     if (p.arity() != n) return std::nullopt;
     if (r.alt.shape == PartShape::forms && !p.arg(0).is_list()) return std::nullopt;
@@ -545,11 +604,6 @@ std::optional<Live> unify_terml1(const Term& stored_list, Live env) {
   auto r = detail::to_live_list(stored_list, env);
   if (!r) undo(m);
   return r;
-}
-
-std::optional<Live> unify_terml1_goal(const Term& stored_list, Live* env) {
-  *env = new_env();
-  return unify_terml1(stored_list, *env);
 }
 
 }  // namespace lumden::inference

@@ -44,8 +44,6 @@ bool unify_part1(Live part, const Term& stored_part);
 
 std::optional<Live> unify_term1(const Term& stored, Live env);
 std::optional<Live> unify_terml1(const Term& stored_list, Live env);
-// The goal-argument form: a new environment is made and put in *env.
-std::optional<Live> unify_terml1_goal(const Term& stored_list, Live* env);
 std::optional<Live> live_part(const Term& stored_part);
 
 // The live alternative of a stored part of speech and what it holds: a form
@@ -76,6 +74,12 @@ namespace detail {
 // The engine's inner forms (no anchoring of the stored term: the caller's
 // entry has done it).
 std::optional<Term> to_stored(Live live, Live env);
+// Mode 0 for its effects alone: the names it gives free cells (the variable
+// generator counts on), the list ends it closes, the parts it opens and its
+// errors, without the stored term; false where mode 0 fails. The caller
+// undoes what it bound, as after mode 0.
+bool stored_effects(Live live, Live env);
+bool stored_list_effects(Live list, Live env);
 std::optional<Live> to_live(const Term& stored, Live env);
 std::optional<Live> to_live_list(const Term& stored_list, Live env);
 }  // namespace detail

@@ -222,6 +222,8 @@ void reset_vargenerator() { var_counter() = 0; }
 
 int current_var() { return var_counter(); }
 
+void advance_vargenerator(int names) { var_counter() += names; }
+
 std::optional<std::string> lookup_termid(Live term, Live env) {
   ListWalk w;
   Live pos = env;

@@ -72,8 +72,10 @@ bool eeqterml(Live a, Live b);
 
 // The counter of fresh names back to 0.
 void reset_vargenerator();
-// The counter as it stands (for tests).
+// The counter as it stands.
 int current_var();
+// The counter moved on by `names`, as that many more fresh names would.
+void advance_vargenerator(int names);
 // The name of an unbound cell in the environment: the one it has, else a
 // fresh "@N" that no binding uses, recorded there. Fails on a closed
 // environment that does not name the cell; the counter then keeps its value.

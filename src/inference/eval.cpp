@@ -41,9 +41,19 @@ std::optional<std::vector<Live>> list_items(Live list) {
   }
 }
 
+// A compound whose name is bound to another name than `name`: no pattern
+// c(name, ...) unifies with it, so none need be made to find that out.
+bool named_otherwise(Live term, const std::string& name) {
+  const Cell c = cell(deref(term));
+  if (c.tag != Tag::st || c.alt != Alt::c) return false;
+  const Cell n = cell(deref(Live{c.x}));
+  return n.tag == Tag::str && !same_text(n.s, &name);
+}
+
 // c(name, [n operands]) matched as a pattern (an unbound name or list takes
 // the pattern's shape); the operands, or nothing.
 std::optional<std::vector<Live>> operator_args(Live term, const std::string& name, int n) {
+  if (named_otherwise(term, name)) return std::nullopt;
   Mark m = mark();
   std::vector<Live> ops;
   for (int k = 0; k < n; ++k) ops.push_back(fresh());
@@ -56,6 +66,7 @@ std::optional<std::vector<Live>> operator_args(Live term, const std::string& nam
 // The determiner of one element c("d", [ml(Flag, ll(Sep, inner(X), n))]),
 // matched as a pattern; the cell X, or nothing. flag0 asks for the or-flag 0.
 std::optional<Live> determiner_element(Live term, bool flag0, Alt inner) {
+  if (named_otherwise(term, kD)) return std::nullopt;
   Mark m = mark();
   Live x = make_open(inner);
   Live ll = make(Alt::ll, {Cell(), c_ref(x), c_struct(Alt::n, 0)});
@@ -109,17 +120,17 @@ std::optional<std::vector<double>> operands(const std::vector<Live>& ops) {
 std::optional<Live> eval_case(Live term) {
   term = deref(term);
   const Cell c = cell(term);
-  // 1. An unbound term has no value.
+  // An unbound term has no value.
   if (c.tag == Tag::unbound) return std::nullopt;
   if (c.tag != Tag::st) return std::nullopt;
-  // 2. An integer; 3. a real, its cell as it is.
+  // An integer as a real; a real, its cell as it is.
   if (c.alt == Alt::i) return live_real(static_cast<double>(refint_int(Live{c.x})));
   if (c.alt == Alt::r) return Live{c.x};
   if (c.alt == Alt::c) {
-    // 4, 5. A determiner holding one number.
+    // A determiner holding one number.
     if (auto n = determiner_element(term, false, Alt::i)) return live_real(static_cast<double>(refint_int(*n)));
     if (auto r = determiner_element(term, true, Alt::r)) return *r;
-    // 6 to 10. The four operators and the unary minus.
+    // The four operators and the unary minus.
     struct Op {
       const std::string* name;
       int n;
@@ -135,16 +146,16 @@ std::optional<Live> eval_case(Live term) {
       }
     }
   }
-  // 11. A built-in function: its value evaluated in turn.
+  // A built-in function: its value evaluated in turn.
   if (c.alt == Alt::fun) {
     const std::string& name = refstr_str(Live{c.x});
     auto value = engine_services().func(name, Live{c.x + 1});
     if (!value) return std::nullopt;
     return eval_rec(*value);
   }
-  // 12. A formula.
+  // A formula.
   if (c.alt == Alt::e) return eval_rec(Live{c.x});
-  // 13. The absolute value.
+  // The absolute value.
   if (c.alt == Alt::c) {
     if (auto args = operator_args(term, kAbs, 1)) {
       auto v = operands(*args);
@@ -177,10 +188,10 @@ std::optional<double> eval_real(Live term) {
 
 std::optional<std::string> eval_str(Live term) {
   Mark m = mark();
-  // 1. s(S): an unbound term takes the pattern and is then a free value.
+  // s(S): an unbound term takes the pattern and is then a free value.
   if (open_to(term, Alt::s)) return refstr_str(slot(deref(term), 0));
   undo(m);
-  // 2. A determiner holding one string, with the or-flag 0.
+  // Else a determiner holding one string, with the or-flag 0.
   if (auto s = determiner_element(term, true, Alt::s)) return refstr_str(*s);
   return std::nullopt;
 }
@@ -227,7 +238,7 @@ bool equality(Live left, Live right) {
   const bool left_free = is_unbound(left);
   const bool right_free = is_unbound(right);
   if (left_free) {
-    // 1. A string; 2. a function's value; 3. a number (always a real).
+    // A free left side takes a string, a function's value or a number (always a real).
     if (is_struct(right, Alt::s)) {
       bind_to(left, right);
       return true;
@@ -246,26 +257,26 @@ bool equality(Live left, Live right) {
     return false;
   }
   if (right_free) return false;
-  // 4. Equal strings.
+  // Equal strings.
   if (auto ls = eval_str(left)) {
     if (auto rs = eval_str(right); rs && *ls == *rs) return true;
   }
   undo(m);
-  // 5. Membership of a record field's list value.
+  // Membership of a record field's list value.
   if (is_struct(right, Alt::fun)) {
     if (property_member(left, right)) return true;
     undo(m);
-    // 6. A function's value.
+    // A function's value.
     if (auto value = call_func(right))
       if (unify(left, *value)) return true;
     undo(m);
   }
-  // 7. Numbers.
+  // Equal numbers.
   if (auto lv = eval(left)) {
     if (auto rv = eval(right)) return refre_re(*lv) == refre_re(*rv);
   }
   undo(m);
-  // 8. Full unification of the right side, made stored, with the left.
+  // Last, the full unification of the right side, made stored, with the left.
   Live env = new_env();
   auto stored = unify_term1(right, env);
   if (stored && unify_term1(left, *stored, env)) return true;

@@ -10,6 +10,7 @@
 #include "inference/prove.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
+#include "kb/clause_index.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "kb/retrieval.h"
@@ -72,12 +73,12 @@ std::vector<Found> candidates(const Term& goal) {
   return out;
 }
 
-bool is_truth(const Term& body) { return body.is("a", 1) && body.arg(0).is_str() && body.arg(0).as_str() == "true"; }
+bool is_truth(const Term& body) { return body.is(alt::a, 1) && body.arg(0).is_str() && body.arg(0).as_str() == "true"; }
 
 // The entry and its index keys. An entry the index does not know is
 // deleted all the same (its keys are simply not there).
 void delete_entry(const std::string& chain, const Term& sent, Ref ref) {
-  extdb::term_delete(kKb, chain, ref);
+  kb::forget_entry(chain, ref);
   kb::delete_ind1(1, chain, sent, ref);
   inc_del_cntr();
 }
@@ -92,7 +93,7 @@ bool index_tree(const std::string& name) {
 // Removes the first chapt_w fact of the tree and closes the tree; false
 // when no chapter records it.
 bool close_chapter_tree(const std::string& name) {
-  auto f = dialogue_state().first(t::f("chapt_w", {t::s(name), Term::any()}));
+  auto f = dialogue_state().first(t::f(fact::chapt_w, {t::s(name), Term::any()}));
   if (!f) return false;
   dialogue_state().retract(*f);
   if (f->arg(1).is_int() && extdb::is_open(kKb)) {
@@ -222,7 +223,7 @@ void close_bt(const std::string& tree) { close_chapter_tree(tree); }
 std::string del_rules(const Term& sent) {
   std::optional<std::string> chain;
   terms::get_indirobjnp_p(sent, [&](const Term& e, const std::string& prep) {
-    if (prep != "from" || !e.is("n", 3)) return kNext;
+    if (prep != "from" || !e.is(alt::n, 3)) return kNext;
     chain = word_str(e.arg(1));
     return chain ? kStop : kNext;
   });

@@ -67,7 +67,7 @@ const std::string* own_string(std::string_view text) {
 void Deeper::throw_too_deep() { throw RunError(err::kTermDepth, "live term"); }
 
 const FactDb::KindRef& break_facts() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("break_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::break_flag);
   return facts;
 }
 
@@ -232,6 +232,25 @@ bool unify(Live a, Live b) {
 }
 
 bool same(Live a, Live b) { return same_rec(a, b); }
+
+bool variant(Live a, Live b) {
+  // The unbound cells of `a` paired with those of `b` as the walk meets them.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  auto walk = [&](auto& self, Live x, Live y) -> bool {
+    x = deref(x);
+    y = deref(y);
+    const Cell cx = cell(x), cy = cell(y);
+    if (cx.tag == Tag::unbound || cy.tag == Tag::unbound) {
+      if (cx.tag != cy.tag) return false;
+      for (const auto& [px, py] : pairs)
+        if (px == x.id || py == y.id) return px == x.id && py == y.id;
+      pairs.emplace_back(x.id, y.id);
+      return true;
+    }
+    return cx.tag == cy.tag && same_bound(cx, cy, [&](Live p, Live q) { return self(self, p, q); });
+  };
+  return walk(walk, a, b);
+}
 
 namespace {
 [[noreturn]] void free_value(const char* what) { throw RunError(err::kFreeValue, what); }

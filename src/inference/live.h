@@ -7,7 +7,7 @@
 // one variable), bound to a simple value (integer, real, string, character)
 // or the empty list, or bound to a structure: an alternative and the index of
 // its slot cells, which follow one another in the store. Structures are the
-// 21 alternatives of the live `term`, the 9 parts of speech (`refpart`), the
+// alternatives of the live `term`, the parts of speech (`refpart`), the
 // list cell of every live list (`terml`, `refintlist`, `refstrlist`, the
 // environment) and the two bindings e/fe.
 //
@@ -151,7 +151,6 @@ inline void check_break() {
 // ---- making cells -----------------------------------------------------------
 
 inline Cell& cell(Live v) { return store().cells[v.id]; }
-inline Cell cell_value(Live v) { return store().cells[v.id]; }
 
 Cell c_int(std::int32_t i);
 Cell c_real(double r);
@@ -217,6 +216,9 @@ bool unify(Live a, Live b);
 // Structural equality without binding anything (the same variable for two
 // unbound cells); for tests and the engine's checks.
 bool same(Live a, Live b);
+// The same up to the names of variables: unbound cells of one paired one to
+// one with those of the other; nothing is bound.
+bool variant(Live a, Live b);
 
 // ---- plain values (the four conversions of a cell) --------------------------
 

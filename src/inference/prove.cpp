@@ -12,6 +12,7 @@
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
+#include "kb/clause_index.h"
 #include "kb/kb_file.h"
 #include "kb/retrieval.h"
 #include "kb/store.h"
@@ -35,27 +36,35 @@ const std::string& c_name(const Term& g) { return g.arg(0).as_str(); }
 const Terms& c_args(const Term& g) { return g.arg(1).elements(); }
 
 Form form_of(const Term& g) {
-  if (g.is("c", 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
-    const std::string& n = c_name(g);
-    const std::size_t k = c_args(g).size();
-    if (n == "," && k == 2) return Form::conj;
-    if (n == "fun" && k == 1 && c_args(g)[0].is("fun", 2) && c_args(g)[0].arg(0).is_str() &&
-        c_args(g)[0].arg(0).as_str() == "cut")
-      return Form::cut;
-    if (n == ";" && k == 2) return Form::disj;
-    if (n == "not") return k == 1 ? Form::negation : Form::negation_other;
-    if (n == "call" && k == 1) return Form::call;
+  if (g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
+    const std::string_view n = c_name(g);
+    const Terms& args = c_args(g);
+    const std::size_t k = args.size();
+    // Every goal passes here: the names are told apart by their length first.
+    switch (n.size()) {
+      case 1:
+        if (n == "," && k == 2) return Form::conj;
+        if (n == ";" && k == 2) return Form::disj;
+        break;
+      case 3:
+        if (n == "fun" && k == 1 && args[0].is(alt::fun, 2) && args[0].arg(0).is_str() &&
+            args[0].arg(0).as_str() == "cut")
+          return Form::cut;
+        if (n == "not") return k == 1 ? Form::negation : Form::negation_other;
+        break;
+      case 4:
+        if (n == "call" && k == 1) return Form::call;
+        break;
+      default: break;
+    }
     return Form::goal;
   }
-  if (g.is("a", 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;
-  if (g.is("v", 1) && g.arg(0).is_str()) return Form::var;
+  if (g.is(alt::a, 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;
+  if (g.is(alt::v, 1) && g.arg(0).is_str()) return Form::var;
   return Form::none;
 }
 
-struct Candidate {
-  Term head, body;
-  Ref ref = 0;
-};
+using Candidate = kb::StoredClause;
 
 // Counts the changes the engine knows of (kb_changed()): a candidate list
 // taken before one may hold entries deleted since.
@@ -74,43 +83,36 @@ bool still_stored(Ref ref) {
     throw;
   }
 }
-using Candidates = std::shared_ptr<const std::vector<Candidate>>;
-// The positions in a candidate list of the clauses whose head has one name.
-using Order = std::shared_ptr<const std::vector<std::uint32_t>>;
-
-// Every clause of the knowledge base, kept while nothing the engine calls
-// can have changed it (Indexing off hands every goal the same list).
-Candidates& all_clauses() {
-  static Candidates list;
-  return list;
-}
-// The positions in all_clauses() by head name, made as goals ask for them:
-// a goal then walks only the clauses it could use, not every one.
-std::unordered_map<std::string, Order>& all_clauses_by_name() {
-  static std::unordered_map<std::string, Order> orders;
-  return orders;
-}
-
+using Candidates = std::shared_ptr<const kb::ClauseList>;
 
 // The flags read at every goal, looked up once.
 bool trace_on() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("trace_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::trace_flag);
   return !facts.empty();
 }
 bool solving_on() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("find_solu_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::find_solu_flag);
   return !facts.empty();
 }
 bool chain_running() {
-  static const FactDb::KindRef facts = dialogue_state().kind_ref("run_chain_flag");
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::run_chain_flag);
   return !facts.empty();
 }
 bool interrupts_on() {
-  static const FactDb::KindRef facts = screen_cfg().kind_ref("interr_flag");
+  static const FactDb::KindRef facts = screen_cfg().kind_ref(fact::interr_flag);
+  return !facts.empty();
+}
+bool indexing_on() {
+  static const FactDb::KindRef facts = screen_cfg().kind_ref(fact::indexing_flag);
+  return !facts.empty();
+}
+bool script_variables() {
+  static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::proc_var);
   return !facts.empty();
 }
 
-// The built-ins may store and forget: the list is taken again afterwards.
+// The built-ins may store and forget: a candidate list taken before is
+// checked for forgotten entries afterwards.
 template <class F>
 auto builtin(F f) {
   kb_changed();
@@ -121,16 +123,20 @@ auto builtin(F f) {
 
 // ---- the step trace's lines --------------------------------------------------
 
-void trace_line(const std::string& text, int mode) {  // mode 0 no dialog, 1 open it, 2 wait
+// What a trace line does besides being written: nothing, open the Trace
+// dialog, or open it and wait for Continue or Break.
+enum class TraceWait : std::uint8_t { none, dialog, click };
+
+void trace_line(const std::string& text, TraceWait wait) {
   {
     WriteTo screen(Stream::screen);
     out("\n" + text);
   }
-  if (mode == 0) return;
-  if (mode == 2) dialogue_state().add("wait_click_flag");
+  if (wait == TraceWait::none) return;
+  if (wait == TraceWait::click) dialogue_state().add(fact::wait_click_flag);
   dlg_continue_Create1();
-  if (mode == 2) wait_click();
-  if (mode == 2) dialogue_state().retract(t::f("wait_click_flag"));
+  if (wait == TraceWait::click) wait_click();
+  if (wait == TraceWait::click) dialogue_state().retract(t::f(fact::wait_click_flag));
 }
 
 // showtrace: the goal rendered with the generator from its start.
@@ -139,30 +145,25 @@ std::string showtrace(const std::string& name, Live args, const std::string& pre
   std::optional<Term> sent;
   reset_vargenerator();
   if (auto stored = unify_terml1(args, new_env()))
-    sent = terms::from_generic::sent_list(t::f("c", {t::s(name), *stored}));
+    sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
   undo(m);
-  if (sent) {
-    if (auto text = write_sent(*sent)) {
-      trace_line(prefix + *text, 2);
-      return *text;
-    }
-  }
-  trace_line("Trace error.", 0);
+  if (sent) return showtrace1(*sent, prefix);
+  trace_line("Trace error.", TraceWait::none);
   return std::string();
 }
 
 // ---- problem solving --------------------------------------------------------
 
-bool one_closed(const Term& l, const char* list_alt, const Term** elem) {
-  // A phrase list of exactly one element closed by n right after it.
-  if (!l.is(list_alt, 3) && !l.is("ll", 3)) return false;
-  if (!l.arg(2).is("n", 0)) return false;
+// A phrase list of exactly one element closed by n right after it.
+bool one_closed(const Term& l, const Term** elem) {
+  if (!l.is(alt::ll, 3)) return false;
+  if (!l.arg(2).is(alt::n, 0)) return false;
   *elem = &l.arg(1);
   return true;
 }
 
 bool base_is(const Term& w, std::string_view base) {
-  return w.is("w", 4) && w.arg(1).is_str() && w.arg(1).as_str() == base;
+  return w.is(alt::w, 4) && w.arg(1).is_str() && w.arg(1).as_str() == base;
 }
 
 // The body that says to do "it": one sentence whose only verb has the base
@@ -171,58 +172,76 @@ bool doit_body(const Term& body) {
   auto clal = terms::from_generic::body_list(body);
   if (!clal || !clal->is_list() || clal->elements().size() != 1) return false;
   const Term& s = clal->elements()[0];
-  if (!s.is("s", 3)) return false;
+  if (!s.is(alt::s, 3)) return false;
   const Term& pred = s.arg(1);
-  if (!pred.is("p", 1) || !pred.arg(0).is("vp", 1)) return false;
+  if (!pred.is(alt::p, 1) || !pred.arg(0).is(alt::vp, 1)) return false;
   const Term* vp1 = nullptr;
   const Term& verbs = pred.arg(0).arg(0);
-  if (!verbs.is("ml", 2) || !one_closed(verbs.arg(1), "ll", &vp1)) return false;
-  if (!vp1->is("vp", 5) || !base_is(vp1->arg(0), "do")) return false;
+  if (!verbs.is(alt::ml, 2) || !one_closed(verbs.arg(1), &vp1)) return false;
+  if (!vp1->is(alt::vp, 5) || !base_is(vp1->arg(0), "do")) return false;
   const Term& dobj = vp1->arg(1);
-  if (!dobj.is("d", 1) || !dobj.arg(0).is("n", 1)) return false;
+  if (!dobj.is(alt::d, 1) || !dobj.arg(0).is(alt::n, 1)) return false;
   const Term& nouns = dobj.arg(0).arg(0);
   const Term* np1 = nullptr;
-  if (!nouns.is("ml", 2) || !one_closed(nouns.arg(1), "ll", &np1)) return false;
-  return np1->is("n", 3) && np1->arg(0).is("n", 0) && base_is(np1->arg(1), "it") && np1->arg(2).is("n", 0);
+  if (!nouns.is(alt::ml, 2) || !one_closed(nouns.arg(1), &np1)) return false;
+  return np1->is(alt::n, 3) && np1->arg(0).is(alt::n, 0) && base_is(np1->arg(1), "it") && np1->arg(2).is(alt::n, 0);
 }
 
 // The chain that receives conclusions. The problem solver names the same
 // chain in cur_chain and in probl_id; where the dialogue state does not hold
 // cur_chain facts, the problem's chain is the one.
 std::optional<std::string> cur_chain() {
-  const bool named = dialogue_state().declared("cur_chain");
-  auto f = named ? dialogue_state().first(t::f("cur_chain", {Term::any()}))
-                 : dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}));
+  const bool named = dialogue_state().declared(fact::cur_chain);
+  auto f = named ? dialogue_state().first(t::f(fact::cur_chain, {Term::any()}))
+                 : dialogue_state().first(t::f(fact::probl_id, {Term::any(), Term::any()}));
   if (!f || !f->arg(0).is_str()) return std::nullopt;
   return f->arg(0).as_str();
 }
 
 // ---- the machine ------------------------------------------------------------
 
-enum class FK : std::uint8_t { goal, exit, not_end, trace_ok, trace_out, conclude, done };
+enum class FK : std::uint8_t { goal, exit, folded_exit, not_end, trace_ok, trace_out, conclude, done };
 struct Frame {
   FK kind = FK::goal;
   bool record = false;
   std::uint32_t next = kNone;
   std::uint32_t barrier = 0;
+  std::uint32_t fold = kNone;  // folded_exit: its Folds
+  std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
   Term term;  // goal: the goal; exit: the head; trace: the goal's name
   Term text;  // exit: the goal's name; trace: the goal's text
 };
 
 enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cutback, trace_fail, trace_empty, trace_again };
+// A clause whose exit is folded into a frame of folded exits, kept to take
+// its exit alone; `next` the one folded before it into the same count.
+struct FoldedClause {
+  Term head;
+  Live env;
+  std::uint32_t next;
+};
+// The exits one frame of folded exits stands for: `count` of them, the
+// newest clause first in folded_, with the same roots (roots_[roots_at],
+// `roots` of them); `args` when their heads have arguments.
+struct Folds {
+  std::uint32_t clauses = 0, count = 0, roots_at = 0, roots = 0;
+  bool args = false;
+};
+
 struct Choice {
   CK kind;
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0;
+  std::uint32_t goal = kNone;  // as Frame::goal
   std::uint32_t cont = kNone;
   std::uint32_t barrier = 0;
   Live env;  // disj: the body's environment; candidates, trace: the goal's arguments
   Term term;  // disj: the other branch; candidates, repeat, trace: the name; cutback: the chain
   Term text;  // trace: the goal's text
   Candidates cands;
-  Order order;  // candidates: when set, the positions of cands to take, in order
   std::size_t next = 0;
   std::uint64_t generation = 0;  // candidates: when the list was taken
 };
@@ -274,6 +293,7 @@ class Machine {
   // Forward inference: the rules in their order, every body under one
   // barrier below them all.
   void start_forward(Candidates rules) {
+    skip_repeated_goals_ = true;
     done_ = push_frame(FK::done, false, kNone);
     cur_ = kNone;
     push_choice(CK::rules, false, kNone).cands = std::move(rules);
@@ -306,10 +326,12 @@ class Machine {
  private:
   std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
     if (frames_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if ((frames_.size() & 255) == 0) check_memory();
     Frame f;
     f.kind = kind;
     f.record = record;
     f.next = next;
+    f.goal = goal_;
     frames_.push_back(std::move(f));
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
@@ -322,15 +344,31 @@ class Machine {
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
     if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if ((choices_.size() & 255) == 0) check_memory();
     Choice c;
     c.kind = kind;
     c.record = record;
     c.m = mark();
     c.frames = static_cast<std::uint32_t>(frames_.size());
     c.outs = static_cast<std::uint32_t>(outs_.size());
+    c.folds = static_cast<std::uint32_t>(folds_.size());
+    c.folded = static_cast<std::uint32_t>(folded_.size());
+    c.roots = static_cast<std::uint32_t>(roots_.size());
+    c.open_goals = static_cast<std::uint32_t>(open_goals_.size());
+    c.goal = goal_;
     c.cont = cont;
     choices_.push_back(std::move(c));
     return choices_.back();
+  }
+  // The memory the proof holds: the live store (shared with the proofs
+  // around it, which it bounds as well) and this machine's stacks.
+  void check_memory() const {
+    const Store& st = store();
+    const std::size_t bytes = st.cells.size() * sizeof(Cell) + st.trail.size() * sizeof(std::uint32_t) +
+                              st.anchors.size() * sizeof(Term) + frames_.size() * sizeof(Frame) +
+                              choices_.size() * sizeof(Choice) + outs_.size() * sizeof(Term) +
+                              folded_.size() * sizeof(FoldedClause) + open_goals_.size() * sizeof(OpenGoal);
+    if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
   void cut_to(std::uint32_t h) {
@@ -344,6 +382,7 @@ class Machine {
 
   void step() {
     const Frame& f = frames_[cur_];
+    goal_ = f.goal;
     switch (f.kind) {
       case FK::goal: {
         const Term g = f.term;
@@ -358,6 +397,12 @@ class Machine {
         exit_clause(fr);
         return;
       }
+      case FK::folded_exit: {
+        const std::uint32_t fold = f.fold, next = f.next;
+        if (!folded_exits(fold)) return fail();
+        cur_ = next;
+        return;
+      }
       case FK::not_end:
         // The negated goal has a proof: the "not" and all it left fail.
         cut_to(f.barrier);
@@ -367,7 +412,7 @@ class Machine {
         const std::string text = f.text.as_str();
         const std::uint32_t next = f.next;
         cut_to(f.barrier);
-        trace_line("Success: " + text, 1);
+        trace_line("Success: " + text, TraceWait::dialog);
         cur_ = next;
         return;
       }
@@ -383,7 +428,7 @@ class Machine {
         const Term name = f.term;
         auto stored = unify_terml1(f.env, new_env());
         if (!stored) return fail();
-        conclusion_ = t::f("c", {name, *stored});
+        conclusion_ = t::f(alt::c, {name, *stored});
         cur_ = done_;
         return;
       }
@@ -393,13 +438,9 @@ class Machine {
   }
 
   // The newest point's list is used up: it goes, and the proof backs out.
-  static std::size_t count(const Choice& c) { return c.order ? c.order->size() : c.cands->size(); }
-  static const Candidate& candidate(const Choice& c, std::size_t k) {
-    return (*c.cands)[c.order ? (*c.order)[k] : k];
-  }
   bool used_up() {
     const Choice& c = choices_.back();
-    if (c.next < count(c)) return false;
+    if (c.next < c.cands->size()) return false;
     choices_.pop_back();
     fail();
     return true;
@@ -411,12 +452,12 @@ class Machine {
       if (used_up()) return;
       Choice& c = choices_.back();
       const Candidates keep = c.cands;
-      const Candidate& r = (*c.cands)[c.next++];
+      const Candidate& r = *c.cands->at(c.next++);  // forward rules are their own list
       const Mark m = c.m;
       const bool last = c.next == c.cands->size();
       if (last) choices_.pop_back();
-      const bool statement = r.body.is("a", 1) && r.body.arg(0).is_str() && r.body.arg(0).as_str() == "true";
-      const bool named = r.head.is("c", 2) && r.head.arg(0).is_str() && r.head.arg(1).is_list();
+      const bool statement = r.body.is(alt::a, 1) && r.body.arg(0).is_str() && r.body.arg(0).as_str() == "true";
+      const bool named = r.head.is(alt::c, 2) && r.head.arg(0).is_str() && r.head.arg(1).is_list();
       std::optional<Live> args;
       Live env;
       if (!statement && named) {
@@ -515,9 +556,9 @@ class Machine {
     }
     if (name == "l") {
       const bool holds = is_struct(args, Alt::cons) && is_nil(slot(deref(args), 1)) && eval_log(slot(deref(args), 0));
-      trace_line(holds ? "Logical expression is true." : "Logical expression is false.", 1);
+      trace_line(holds ? "Logical expression is true." : "Logical expression is false.", TraceWait::dialog);
       if (!holds) return fail();
-      return succeed(record, t::f("c", {t::s(name), t::l({})}), next);
+      return succeed(record, t::f(alt::c, {t::s(name), t::l({})}), next);
     }
     // Any other goal: its first result only.
     const std::uint32_t h = height();
@@ -542,7 +583,7 @@ class Machine {
 
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
     // The instantiated form of a built-in goal, made only when it is recorded.
-    auto empty = [&] { return record ? t::f("c", {t::s(name), t::l({})}) : Term(); };
+    auto empty = [&] { return record ? t::f(alt::c, {t::s(name), t::l({})}) : Term(); };
     if (name == "comm" || name == "comm1" || name == "comm2") {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
@@ -591,64 +632,74 @@ class Machine {
   }
 
   void kb_goal(const std::string& name, Live args, bool record, std::uint32_t next) {
+    if (skip_repeated_goals_ && repeats_open_goal(name, args)) return fail();
     const std::uint32_t h = height();
     reset_vargenerator();
+    Candidates cands;
     Mark m = mark();
-    auto stored = unify_terml1(args, new_env());
-    std::optional<Term> sent;
-    if (stored) sent = terms::from_generic::sent_list(t::f("c", {t::s(name), *stored}));
-    undo(m);
-    if (!sent) return fail();
-    Candidates cands = candidates(name, *sent);
+    if (indexing_on()) {
+      // The goal as a sentence finds its candidates in the word index.
+      auto stored = unify_terml1(args, new_env());
+      std::optional<Term> sent;
+      if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
+      undo(m);
+      if (!sent) return fail();
+      cands = indexed_candidates(name, goal_key(args), *sent);
+    } else {
+      // The clauses come by the goal's name and first argument; of the
+      // stored form only its effects count (the names it gives, its failure).
+      const bool stores = detail::stored_list_effects(args, new_env());
+      undo(m);
+      if (!stores) return fail();
+      cands = kb::clauses_for(name, goal_key(args));
+    }
     Choice& c = push_choice(CK::candidates, record, next);
     c.term = t::s(name);
     c.env = args;
     c.barrier = h;
-    if (cands == all_clauses()) c.order = by_name(name, *cands);
     c.cands = std::move(cands);
     c.next = 0;
     c.generation = kb_generation();
     retry_candidates();
   }
 
-  static Candidates candidates(const std::string& name, const Term& sent) {
-    auto keep = [&](std::vector<Candidate>& into) {
-      return [&into](const Term& head, const Term& body, Ref ref) {
-        into.push_back({head, body, ref});
-        return kNext;
-      };
-    };
-    if (!kb::indexing_flag()) {
-      Candidates& all = all_clauses();
-      if (!all) {
-        auto list = std::make_shared<std::vector<Candidate>>();
-        kb::ind_clause(sent, keep(*list));
-        all = std::move(list);
-      } else {
-        ui().process_events();  // as every candidate search does
+  // The key of the goal's first argument (kb/clause_index.h): only the
+  // clauses whose first argument has that key, or none, can unify with it.
+  // A live empty phrase a("n") or a("n1") and a live determiner c("d", ...)
+  // match terms of any kind, so they have none.
+  static kb::ArgKey goal_key(Live args) {
+    const Live list = deref(args);
+    if (!is_struct(list, Alt::cons)) return {};
+    const Cell c = cell(deref(slot(list, 0)));
+    if (c.tag != Tag::st) return {};
+    const Cell v = cell(deref(Live{c.x}));
+    switch (c.alt) {
+      case Alt::i:
+        return v.tag == Tag::integer ? kb::ArgKey::integer(v.i) : kb::ArgKey{};
+      case Alt::a:
+        if (v.tag != Tag::str || *v.s == "n" || *v.s == "n1") return {};
+        return kb::ArgKey::atom(*v.s);
+      case Alt::c:
+        if (v.tag != Tag::str || *v.s == "d") return {};
+        return kb::ArgKey::compound(*v.s);
+      default: return {};
+    }
+  }
+
+  // The word index's candidates of the goal that have its name and may
+  // match its first argument, in the order the index gives them.
+  static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent) {
+    std::vector<Candidate> list;
+    kb::ind_clause(sent, [&](const Term& head, const Term& body, Ref ref) {
+      if (head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list()) {
+        const Terms& hargs = head.arg(1).elements();
+        const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
+        if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
+          list.push_back({head, body, ref});
       }
-      (void)name;
-      return all;
-    }
-    auto list = std::make_shared<std::vector<Candidate>>();
-    kb::ind_clause(sent, keep(*list));
-    return list;
-  }
-
-  // The positions of the clauses named `name` in the kept list of every clause.
-  static Order by_name(const std::string& name, const std::vector<Candidate>& all) {
-    Order& order = all_clauses_by_name()[name];
-    if (!order) {
-      auto positions = std::make_shared<std::vector<std::uint32_t>>();
-      for (std::size_t k = 0; k < all.size(); ++k)
-        if (head_named(all[k].head, name)) positions->push_back(static_cast<std::uint32_t>(k));
-      order = std::move(positions);
-    }
-    return order;
-  }
-
-  static bool head_named(const Term& head, const std::string& name) {
-    return head.is("c", 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list();
+      return kNext;
+    });
+    return std::make_shared<const kb::ClauseList>(std::move(list));
   }
 
   // The next candidate of the newest choice point that unifies, handed to
@@ -657,17 +708,18 @@ class Machine {
     for (;;) {
       if (used_up()) return;
       Choice& c = choices_.back();
-      const Candidate& cand = candidate(c, c.next++);
-      if (!c.order && !head_named(cand.head, c.term.as_str())) continue;
+      const Candidate* read = c.cands->at(c.next++);
+      if (!read) continue;
+      const Candidate& cand = *read;
       if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
-      const bool last = c.next == count(c);
+      const bool last = c.next == c.cands->size();
       Candidates keep;  // the candidate outlives a dropped point
       if (last) keep = c.cands;
       const Mark m = c.m;
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
       const bool record = c.record;
-      const std::string name = c.term.as_str();
+      const Term name = c.term;
       if (last) choices_.pop_back();
       check_break();
       Live clause_env = new_env();
@@ -675,6 +727,10 @@ class Machine {
       // unifies needs its strings kept alive (the list may go before them).
       if (detail::unify_terml(args, cand.head.arg(1), clause_env)) {
         anchor(cand.head.arg(1));
+        if (skip_repeated_goals_) {
+          open_goals_.push_back({name, args, goal_});
+          goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
+        }
         chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont);
         return;
       }
@@ -685,8 +741,8 @@ class Machine {
 
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
-  void chk_inf_mode(const std::string& name, const Term& head, const Term& body, Live clause_env,
-                    std::uint32_t barrier, bool record, std::uint32_t cont) {
+  void chk_inf_mode(const Term& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
+                    bool record, std::uint32_t cont) {
     const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
     const bool running = chain_running();
@@ -708,24 +764,216 @@ class Machine {
       }
     }
     if (solving) {
-      if (auto p = dialogue_state().first(t::f("probl_id", {Term::any(), Term::any()}))) {
+      if (auto p = dialogue_state().first(t::f(fact::probl_id, {Term::any(), Term::any()}))) {
         if (p->arg(0).is_str()) push_choice(CK::cutback, false, kNone).term = p->arg(0);
+      }
+    }
+    if (!record && !solving) {
+      // An exit with nothing to give back but its effects is folded into
+      // the exits it leads to; a statement's, which comes at once, is made
+      // here.
+      if (fold_roots(head.arg(1), clause_env)) {
+        if (form_of(body) == Form::truth) {
+          if (!folded_exit_now(head, clause_env)) return fail();
+          cur_ = cont;
+          return;
+        }
+        cur_ = push_goal(body, clause_env, barrier, false, fold_exit(head, clause_env, cont));
+        return;
       }
     }
     std::uint32_t e = push_frame(FK::exit, record, cont);
     frames_[e].term = head;
     frames_[e].env = clause_env;
-    frames_[e].text = t::s(name);
+    frames_[e].text = name;
     cur_ = push_goal(body, clause_env, barrier, false, e);
   }
 
+  // The exit of a clause: its head's arguments made live in the clause's
+  // environment and stored again (the free cells named, the open list ends
+  // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
     auto live = unify_terml1(f.term.arg(1), f.env);
     if (!live) return fail();
-    auto stored = unify_terml1(*live, new_env());
-    if (!stored) return fail();
+    if (f.record) {
+      auto stored = unify_terml1(*live, new_env());
+      if (!stored) return fail();
+      kb::del_bcktrck_ch_ptr();
+      return succeed(true, t::f(alt::c, {f.text, *stored}), f.next);
+    }
+    if (!detail::stored_list_effects(*live, new_env())) return fail();
     kb::del_bcktrck_ch_ptr();
-    succeed(f.record, t::f("c", {f.text, *stored}), f.next);
+    cur_ = f.next;
+  }
+
+  // ---- folded exits --------------------------------------------------------
+  //
+  // The exit of a clause proved for a goal whose result nobody records, out
+  // of problem solving, gives nothing but the effects of storing its head
+  // again: the free cells of the head get names from the variable generator,
+  // a free list end is closed, and what cannot be stored fails. When the
+  // head's arguments are plain (compounds, simple values and variables the
+  // head's unification has bound), those effects are those of storing the
+  // cells the head's variables stand for, the roots. Such an exit gets no
+  // frame of its own: it is folded into a frame of folded exits, and one
+  // whose roots are those of the exits it leads to (a rule that calls itself
+  // last, as anc(Y, Z) does) is counted into them, so a chain of a thousand
+  // such exits costs one step when the answer passes, not a thousand. The
+  // frame takes the effects once and counts the names as often as the
+  // exits would have given them; where that does not hold (script
+  // variables, problem solving, a walk that closed list ends) it takes the
+  // exits one by one, as they were.
+
+  // The roots of a plain head into roots_scratch_; false for a head that is
+  // not plain or whose variables are not all bound in the environment.
+  bool fold_roots(const Term& head_args, Live env) {
+    roots_scratch_.clear();
+    if (!head_args.is_list()) return false;
+    for (const Term& a : head_args.elements())
+      if (!plain_roots(a, env, 0)) return false;
+    return true;
+  }
+  bool plain_roots(const Term& t, Live env, int depth) {
+    if (depth > 64) return false;
+    switch (salt(t)) {
+      case S::c: {
+        if (!t.arg(0).is_str() || !t.arg(1).is_list()) return false;
+        const Terms& args = t.arg(1).elements();
+        const std::string& name = t.arg(0).as_str();
+        if (!name.empty() && name[0] == 'f' && !args.empty() && salt(args[0]) == S::s) return false;  // a phrase variable
+        for (const Term& a : args)
+          if (!plain_roots(a, env, depth + 1)) return false;
+        return true;
+      }
+      case S::i: return t.arg(0).is_int();
+      case S::r: return t.arg(0).is_real();
+      case S::ch: return t.arg(0).is_char();
+      case S::a:
+      case S::s: return t.arg(0).is_str();
+      case S::n:
+      case S::n1: return true;
+      case S::v: {
+        if (!t.arg(0).is_str() || t.arg(0).as_str() == "_") return false;
+        auto value = bound_in(t.arg(0).as_str(), env);
+        if (!value) return false;
+        const Live v = deref(*value);
+        if (ground_value(v)) return true;
+        if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
+          roots_scratch_.push_back(v.id);
+        return true;
+      }
+      default: return false;
+    }
+  }
+  // The value of the first binding of the name, when there is one (nothing
+  // is added to the environment).
+  static std::optional<Live> bound_in(const std::string& name, Live env) {
+    Live pos = deref(env);
+    for (ListWalk w;; w.step()) {
+      const Cell pc = cell(pos);
+      if (pc.tag != Tag::st || pc.alt != Alt::cons) return std::nullopt;
+      const Cell hc = cell(deref(Live{pc.x}));
+      if (hc.tag == Tag::st && hc.alt == Alt::be) {
+        const Cell nc = cell(deref(Live{hc.x}));
+        if (nc.tag == Tag::str && (nc.s == &name || *nc.s == name)) return Live{hc.x + 1};
+      }
+      pos = deref(Live{pc.x + 1});
+    }
+  }
+  // A number, string, character or atom whose value is bound: storing it
+  // names nothing and cannot fail.
+  static bool ground_value(Live v) {
+    const Cell c = cell(v);
+    if (c.tag != Tag::st) return false;
+    switch (c.alt) {
+      case Alt::i: return cell(deref(Live{c.x})).tag == Tag::integer;
+      case Alt::r: return cell(deref(Live{c.x})).tag == Tag::real;
+      case Alt::a:
+      case Alt::s: return cell(deref(Live{c.x})).tag == Tag::str;
+      case Alt::ch: return cell(deref(Live{c.x})).tag == Tag::chr;
+      default: return false;
+    }
+  }
+
+  // The frame of the folded exit of a clause (its roots in roots_scratch_)
+  // that goes on with `cont`: counted into cont when cont is a frame of
+  // folded exits with the same roots.
+  std::uint32_t fold_exit(const Term& head, Live env, std::uint32_t cont) {
+    const bool args = !head.arg(1).elements().empty();
+    std::uint32_t count = 1, older = kNone, next = cont;
+    if (cont != kNone && frames_[cont].kind == FK::folded_exit) {
+      const Folds& g = folds_[frames_[cont].fold];
+      if (g.args == args && same_roots(g)) {
+        count = g.count + 1;
+        older = g.clauses;
+        next = frames_[cont].next;
+      }
+    }
+    folded_.push_back({head, env, older});
+    Folds g;
+    g.clauses = static_cast<std::uint32_t>(folded_.size() - 1);
+    g.count = count;
+    g.args = args;
+    g.roots_at = static_cast<std::uint32_t>(roots_.size());
+    g.roots = static_cast<std::uint32_t>(roots_scratch_.size());
+    roots_.insert(roots_.end(), roots_scratch_.begin(), roots_scratch_.end());
+    folds_.push_back(g);
+    std::uint32_t f = push_frame(FK::folded_exit, false, next);
+    frames_[f].fold = static_cast<std::uint32_t>(folds_.size() - 1);
+    return f;
+  }
+  bool same_roots(const Folds& g) const {
+    if (g.roots != roots_scratch_.size()) return false;
+    for (std::uint32_t k = 0; k < g.roots; ++k)
+      if (std::find(roots_scratch_.begin(), roots_scratch_.end(), roots_[g.roots_at + k]) == roots_scratch_.end())
+        return false;
+    return true;
+  }
+
+  // A statement's folded exit, taken at once (its roots in roots_scratch_).
+  bool folded_exit_now(const Term& head, Live clause_env) {
+    if (script_variables()) {
+      auto live = unify_terml1(head.arg(1), clause_env);
+      return live && detail::stored_list_effects(*live, new_env());
+    }
+    if (!head.arg(1).elements().empty()) check_break();
+    Live env = new_env();
+    for (std::uint32_t root : roots_scratch_)
+      if (!detail::stored_effects(Live{root}, env)) return false;
+    return true;
+  }
+
+  // The effects of the exits a frame holds; false when they fail.
+  bool folded_exits(std::uint32_t fold) {
+    const Folds g = folds_[fold];
+    if (script_variables() || solving_on()) return exits_one_by_one(g.clauses, g.count);
+    if (g.args) check_break();
+    const int names_before = current_var();
+    const auto cells_before = static_cast<std::uint32_t>(store().cells.size());
+    const std::size_t trail_before = store().trail.size();
+    Live env = new_env();
+    for (std::uint32_t k = 0; k < g.roots; ++k)
+      if (!detail::stored_effects(Live{roots_[g.roots_at + k]}, env)) return false;
+    if (g.count == 1) return true;
+    // A walk that bound a cell of the terms (a list end closed, a part of
+    // speech opened) leaves the others a different term: they go one by one.
+    for (std::size_t k = trail_before; k < store().trail.size(); ++k)
+      if (store().trail[k] < cells_before) return exits_one_by_one(folded_[g.clauses].next, g.count - 1);
+    advance_vargenerator((g.count - 1) * (current_var() - names_before));
+    return true;
+  }
+
+  // The exits of the folded clauses from `clause` on, newest first, each as
+  // exit_clause takes it.
+  bool exits_one_by_one(std::uint32_t clause, std::uint32_t count) {
+    for (; count > 0 && clause != kNone; --count) {
+      const FoldedClause& f = folded_[clause];
+      auto live = unify_terml1(f.head.arg(1), f.env);
+      if (!live || !detail::stored_list_effects(*live, new_env())) return false;
+      kb::del_bcktrck_ch_ptr();
+      clause = f.next;
+    }
+    return true;
   }
 
   void retry() {
@@ -733,6 +981,11 @@ class Machine {
     undo(c.m);
     frames_.resize(c.frames);
     outs_.resize(c.outs);
+    folds_.resize(c.folds);
+    folded_.resize(c.folded);
+    roots_.resize(c.roots);
+    open_goals_.resize(c.open_goals);
+    goal_ = c.goal;
     switch (c.kind) {
       case CK::candidates:
         return retry_candidates();
@@ -761,7 +1014,7 @@ class Machine {
         const std::uint32_t cont = c.cont;
         const bool record = c.record;
         if (builtin([&] { return func1(name, args, k); }))
-          return succeed(record, t::f("c", {t::s("fun"), t::l({})}), cont);
+          return succeed(record, t::f(alt::c, {t::s("fun"), t::l({})}), cont);
         undo(choices_.back().m);
         choices_.pop_back();
         return fail();
@@ -778,7 +1031,7 @@ class Machine {
         // The goal failed ("Fail: "), or the proof is back for another result.
         const std::string line = (c.kind == CK::trace_fail ? "Fail: " : "Again: ") + c.text.as_str();
         choices_.pop_back();
-        trace_line(line, 1);
+        trace_line(line, TraceWait::dialog);
         return fail();
       }
       case CK::trace_empty: {
@@ -797,7 +1050,7 @@ class Machine {
       case Form::conj: {
         Term a = rebuild(c_args(g)[0], k, depth + 1);
         Term b = rebuild(c_args(g)[1], k, depth + 1);
-        return t::f("c", {t::s(","), t::l({std::move(a), std::move(b)})});
+        return t::f(alt::c, {t::s(","), t::l({std::move(a), std::move(b)})});
       }
       case Form::disj: {
         const bool second = k < outs_.size() && outs_[k].is_int() && outs_[k].as_int() == 1;
@@ -806,7 +1059,7 @@ class Machine {
       }
       case Form::negation:
       case Form::negation_other:
-        return t::f("n");
+        return t::f(alt::n);
       case Form::call:
         return rebuild(c_args(g)[0], k, depth + 1);
       case Form::goal:
@@ -820,12 +1073,34 @@ class Machine {
   std::vector<Frame> frames_;
   std::vector<Choice> choices_;
   std::vector<Term> outs_;
+  std::vector<Folds> folds_;
+  std::vector<FoldedClause> folded_;
+  std::vector<std::uint32_t> roots_;
+  std::vector<std::uint32_t> roots_scratch_;
+  // Forward inference skips a goal that repeats one of the goals it is
+  // proved for: a proof through such a goal holds a shorter proof without
+  // it, so the conclusions stay the same, and rules that lead into each
+  // other (A if B, B if A) end instead of going round for ever.
+  struct OpenGoal {
+    Term name;
+    Live args;
+    std::uint32_t parent;
+  };
+  bool skip_repeated_goals_ = false;
+  std::vector<OpenGoal> open_goals_;
+  std::uint32_t goal_ = kNone;
+  bool repeats_open_goal(const std::string& name, Live args) const {
+    for (std::uint32_t g = goal_; g != kNone; g = open_goals_[g].parent) {
+      const OpenGoal& o = open_goals_[g];
+      if (o.name.as_str() == name && variant(o.args, args)) return true;
+    }
+    return false;
+  }
   std::uint32_t cur_ = kNone, done_ = kNone;
   Term conclusion_;
 };
 
-// The machines running now, outermost first: the outermost one decides
-// when the kept clause list may be used.
+// The machines running now.
 int& running() {
   static int n = 0;
   return n;
@@ -833,9 +1108,7 @@ int& running() {
 
 class Running {
  public:
-  Running() {
-    if (running()++ == 0) kb_changed();
-  }
+  Running() { ++running(); }
   ~Running() { --running(); }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
@@ -843,11 +1116,7 @@ class Running {
 
 }  // namespace
 
-void kb_changed() {
-  all_clauses().reset();
-  all_clauses_by_name().clear();
-  ++kb_generation();
-}
+void kb_changed() { ++kb_generation(); }
 
 bool proof_running() { return running() > 0; }
 
@@ -876,7 +1145,7 @@ bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion)
   Running r;
   Mark m = mark();
   Machine machine;
-  machine.start_forward(std::make_shared<const std::vector<Candidate>>(rules));
+  machine.start_forward(std::make_shared<const kb::ClauseList>(rules));
   try {
     while (machine.run())
       if (conclusion(machine.conclusion())) return kStop;
@@ -931,10 +1200,10 @@ bool prove_goal(const std::string& name, Live args) {
 
 std::string showtrace1(const Term& sent, const std::string& prefix) {
   if (auto text = write_sent(sent)) {
-    trace_line(prefix + *text, 2);
+    trace_line(prefix + *text, TraceWait::click);
     return *text;
   }
-  trace_line("Trace error.", 0);
+  trace_line("Trace error.", TraceWait::none);
   return std::string();
 }
 

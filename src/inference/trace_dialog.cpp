@@ -13,33 +13,33 @@ FactDb& ds() { return dialogue_state(); }
 }  // namespace
 
 void dlg_continue_Create1() {
-  if (ds().exists("dlg_continue_flag")) return;
+  if (ds().exists(fact::dlg_continue_flag)) return;
   WinHandle dialog = desktop().open_trace_dialog();
-  if (dialog) ds().replace_all(t::f("dlg_continue_flag", {t::i(dialog)}));
+  if (dialog) ds().replace_all(t::f(fact::dlg_continue_flag, {t::i(dialog)}));
 }
 
 void rmv_continue_dlog() {
-  if (ds().clear("dlg_continue_flag") > 0) desktop().close_trace_dialog();
+  if (ds().clear(fact::dlg_continue_flag) > 0) desktop().close_trace_dialog();
 }
 
-void trace_continue() { ds().clear("wait_click_flag"); }
+void trace_continue() { ds().clear(fact::wait_click_flag); }
 
 void trace_break() {
-  ds().add("break_flag");
-  ds().clear("wait_click_flag");
+  ds().add(fact::break_flag);
+  ds().clear(fact::wait_click_flag);
   rmv_continue_dlog();
 }
 
 void trace_dialog_closed() {
   // Closed while a step waits: the step must not wait for a dialog that is
   // gone, so the close is taken as Break.
-  if (ds().clear("wait_click_flag") > 0) ds().add("break_flag");
-  ds().clear("dlg_continue_flag");
+  if (ds().clear(fact::wait_click_flag) > 0) ds().add(fact::break_flag);
+  ds().clear(fact::dlg_continue_flag);
 }
 
 void wait_click() {
-  while (ds().exists("wait_click_flag")) {
-    if (!ds().exists("dlg_continue_flag")) {
+  while (ds().exists(fact::wait_click_flag)) {
+    if (!ds().exists(fact::dlg_continue_flag)) {
       trace_dialog_closed();
       break;
     }
@@ -48,15 +48,15 @@ void wait_click() {
 }
 
 void trace_step(const std::string& line) {
-  if (!ds().exists("trace_flag")) return;
+  if (!ds().exists(fact::trace_flag)) return;
   {
     WriteTo screen(Stream::screen);
     out("\n" + line);
   }
-  ds().add("wait_click_flag");
+  ds().add(fact::wait_click_flag);
   dlg_continue_Create1();
   wait_click();
-  if (ds().exists("break_flag")) throw RunError(err::kBreak);
+  if (ds().exists(fact::break_flag)) throw RunError(err::kBreak);
 }
 
 }  // namespace lumden::inference

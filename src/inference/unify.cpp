@@ -1,6 +1,8 @@
 #include "inference/unify.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -31,7 +33,7 @@ LiveView view(Live v) {
 }
 
 bool tense_on() {
-  static const FactDb::KindRef f = dialogue_state().kind_ref("unify_tense_flag");
+  static const FactDb::KindRef f = dialogue_state().kind_ref(fact::unify_tense_flag);
   return !f.empty();
 }
 
@@ -63,7 +65,7 @@ std::optional<Term> phrase_content(const std::string& name, const Terms& args, b
   auto rest_name = spec_un1(name);
   if (!rest_name) return std::nullopt;
   Terms rest(args.begin() + 1, args.end());
-  Term content = t::f("c", {t::s(*rest_name), t::l(std::move(rest))});
+  Term content = t::f(alt::c, {t::s(*rest_name), t::l(std::move(rest))});
   anchor(content);
   return content;
 }
@@ -103,7 +105,7 @@ bool simple_case(Live live, Alt a, UnifyValue unify_value) {
   return unify_value(slot(deref(live), 0));
 }
 
-// The stored word w(W, B, P, F) matched exactly (case 18).
+// The stored word w(W, B, P, F) matched exactly.
 bool exact_word(Live live, const Term& stored) {
   if (!open_to(live, Alt::w)) return false;
   LiveView l = view(live);
@@ -126,7 +128,7 @@ bool plain_compound(const std::string& name, const Terms& args) {
   }
 }
 
-// Case 42: the free cell gets the live copy of the compound.
+// A free cell gets the live copy of the compound.
 bool live_copy(Live unbound, const std::string& name, const Term& stored_args, Live env) {
   Mark m = mark();
   if (auto args = detail::to_live_list(stored_args, env)) {
@@ -137,353 +139,408 @@ bool live_copy(Live unbound, const std::string& name, const Term& stored_args, L
   return false;
 }
 
+// ---- the rules, in their order ------------------------------------------------
+//
+// One pair of terms is tried against the rules in a fixed order; each rule
+// either passes the pair on (what it bound is undone, the next rule is
+// tried), takes it (matched), or takes it and fails (a rule that has passed
+// its commit point decides alone). The rules that test the stored kind are
+// listed for that kind only, so a pair meets only the rules that can take it.
+
+enum class Verdict : std::uint8_t { pass, matched, failed };
+
+// One pair: the live side read once, the stored side taken apart.
+struct Pair {
+  LiveView l;
+  const Term& stored;
+  S kind;
+  const Terms& sargs;
+  Live env;
+  Mark m;
+  const std::string* cname = nullptr;  // c(Name, Args) with a string name and a list
+  const Terms* cargs = nullptr;
+  const std::string* var = nullptr;  // the phrase variable of a phrase-variable form
+  void next() const { undo(m); }
+};
+
+Verdict of(bool ok) { return ok ? Verdict::matched : Verdict::failed; }
+Verdict or_pass(bool ok) { return ok ? Verdict::matched : Verdict::pass; }
+
+// A plain compound (see plain_compound) against a free cell or a live
+// compound of its name: every rule before the compound's own needs a phrase
+// name, a phrase variable, a stored kind or a live kind that is not there,
+// so the compound's own rule decides at once.
+Verdict plain_compound_shortcut(const Pair& p) {
+  if (!p.cname || !(p.l.is(Alt::c) || !p.l.bound()) || !plain_compound(*p.cname, *p.cargs)) return Verdict::pass;
+  if (!p.l.bound()) return of(live_copy(p.l.v, *p.cname, p.sargs[1], p.env));
+  const Cell nc = cell(deref(p.l.at(0)));
+  if (nc.tag != Tag::str || !same_text(nc.s, p.cname)) return Verdict::pass;
+  return of(unify_terml(p.l.at(1), p.sargs[1], p.env));
+}
+
+// A stored number, string, character or atom against a free cell or a live
+// term of its own kind: nothing before its own rule applies (for an atom,
+// once the live empty phrases are out of the way).
+Verdict simple_value_shortcut(const Pair& p) {
+  static constexpr Alt kLive[] = {Alt::i, Alt::r, Alt::s, Alt::ch, Alt::a};
+  const S k = p.kind;
+  const Alt own = kLive[k == S::i ? 0 : k == S::r ? 1 : k == S::s ? 2 : k == S::ch ? 3 : 4];
+  if (p.l.bound() && !p.l.is(own)) return Verdict::pass;
+  const Cell v = p.l.bound() ? cell(deref(p.l.at(0))) : Cell();
+  if (k == S::a && p.l.bound() && v.tag == Tag::unbound) return Verdict::pass;  // a free live atom
+  if (k == S::a && p.l.bound() && v.tag == Tag::str && (*v.s == "n" || *v.s == "n1")) return Verdict::matched;
+  const Term& x = p.sargs[0];
+  switch (k) {
+    case S::i: return or_pass(x.is_int() && simple_case(p.l.v, own, [&](Live c) { return unify_int(c, x.as_int()); }));
+    case S::r: return or_pass(x.is_real() && simple_case(p.l.v, own, [&](Live c) { return unify_real(c, x.as_real()); }));
+    case S::ch: return or_pass(x.is_char() && simple_case(p.l.v, own, [&](Live c) { return unify_chr(c, x.as_char()); }));
+    default: return or_pass(x.is_str() && simple_case(p.l.v, own, [&](Live c) { return unify_str(c, x.as_str()); }));
+  }
+}
+
+// v("_") matches anything and binds nothing.
+Verdict anonymous_variable(const Pair& p) {
+  return p.sargs[0].is_str() && p.sargs[0].as_str() == "_" ? Verdict::matched : Verdict::pass;
+}
+
+// A phrase whose one argument is matched as an "and"/"or" list.
+Verdict phrase_list(const Pair& p) {
+  if (!p.cname || !p.l.is(Alt::c) || p.cargs->size() != 1 || !spec_un(*p.cname)) return Verdict::pass;
+  if (!unify_str(p.l.at(0), *p.cname)) return Verdict::pass;
+  auto arg = one_element(p.l.at(1));
+  return or_pass(arg && unify_llists(*arg, (*p.cargs)[0], p.env));
+}
+
+// A noun phrase by meaning: argument by argument, else through the semantics.
+Verdict noun_phrase_by_meaning(const Pair& p) {
+  if (!p.cname || !p.l.is(Alt::c) || !spec_un2(*p.cname)) return Verdict::pass;
+  return or_pass(unify_str(p.l.at(0), *p.cname) && is1_a(p.stored, p.l.v, p.env));
+}
+
+// A proper name: every word of the question's name is one of the statement's.
+Verdict proper_name_words(const Pair& p) {
+  if (!p.l.is(Alt::p)) return Verdict::pass;
+  auto words = detail::to_stored(p.l.v, p.env);
+  return or_pass(words && salt(*words) == S::p && unify_sls(words->arg(0), p.sargs[0]));
+}
+
+// A phrase variable meeting a free cell: the cell becomes f(V, content) and
+// the variable is entered with V; first the form with one content argument,
+// then the form whose content is the rest.
+Verdict phrase_variable_into_free_cell(const Pair& p) {
+  if (!p.var || p.l.bound()) return Verdict::pass;
+  for (bool two : {true, false}) {
+    if (auto content = phrase_content(*p.cname, *p.cargs, two)) {
+      if (auto lc = detail::to_live(*content, p.env)) {
+        Live v = fresh();
+        bind_to(p.l.v, make(Alt::f, {c_ref(v), c_ref(*lc)}));
+        if (enter_var(*p.var, v, p.env)) return Verdict::matched;
+      }
+    }
+    p.next();
+  }
+  return Verdict::pass;
+}
+
+// A live named phrase: the stored term must match its content and its variable.
+Verdict live_named_phrase(const Pair& p) {
+  if (!p.l.is(Alt::f)) return Verdict::pass;
+  return or_pass(unify_term(p.l.at(1), p.stored, p.env) && unify_term(p.l.at(0), p.stored, p.env));
+}
+
+// A phrase variable meeting a bound live term: the roles are exchanged (the
+// live term made stored is the pattern, the stored content the instance),
+// then the variable is entered with the whole live term.
+Verdict phrase_variable_against_bound(const Pair& p) {
+  if (!p.var || !p.l.bound()) return Verdict::pass;
+  for (bool two : {true, false}) {
+    if (auto content = phrase_content(*p.cname, *p.cargs, two)) {
+      if (auto sl = detail::to_stored(p.l.v, p.env)) {
+        anchor(*sl);
+        if (auto lc = detail::to_live(*content, p.env)) {
+          if (unify_term(*lc, *sl, p.env)) return of(enter_var(*p.var, p.l.v, p.env));
+        }
+      }
+    }
+    p.next();
+  }
+  return Verdict::pass;
+}
+
+// A variable: a script variable of that name gives its value; otherwise the
+// clause's variable, bound through the environment.
+Verdict variable(const Pair& p) {
+  if (!p.sargs[0].is_str()) return Verdict::pass;
+  const std::string& name = p.sargs[0].as_str();
+  if (auto value = script_var(name)) {
+    anchor(*value);
+    return of(unify_term(p.l.v, *value, p.env));
+  }
+  auto v = emember_by_name(name, p.env);
+  return of(v && unify(*v, p.l.v));
+}
+
+// A live logical expression decides alone: it must hold.
+Verdict live_logical_expression(const Pair& p) {
+  if (!p.l.is(Alt::le)) return Verdict::pass;
+  return of(eval_log(p.l.at(0)));
+}
+
+Verdict stored_logical_expression(const Pair& p) {
+  return or_pass(open_to(p.l.v, Alt::le) && unify_term(slot(deref(p.l.v), 0), p.sargs[0], p.env));
+}
+
+Verdict stored_expression(const Pair& p) {
+  if (!open_to(p.l.v, Alt::e)) return Verdict::pass;
+  return of(unify_term(slot(deref(p.l.v), 0), p.sargs[0], p.env));
+}
+
+// fun(Name, Args) and comm(Name, Args): the name, then the arguments.
+Verdict function_or_command(const Pair& p) {
+  if (!p.sargs[0].is_str() || !open_to(p.l.v, p.kind == S::fun ? Alt::fun : Alt::comm)) return Verdict::pass;
+  Live f = deref(p.l.v);
+  return or_pass(unify_str(slot(f, 0), p.sargs[0].as_str()) && unify_terml(slot(f, 1), p.sargs[1], p.env));
+}
+
+Verdict exact_word_rule(const Pair& p) { return or_pass(exact_word(p.l.v, p.stored)); }
+
+// Verbs by tense, while tense matching is on.
+Verdict verb_by_tense(const Pair& p) {
+  if (!p.l.is(Alt::w) || !p.sargs[2].is(alt::v, 1) || !tense_on()) return Verdict::pass;
+  if (!open_to(p.l.at(2), Alt::pv)) return Verdict::pass;
+  return of(unify_tense(p.l.v, p.stored));
+}
+
+// The same base word and part of speech, whatever the form.
+Verdict base_word(const Pair& p) {
+  if (!p.l.is(Alt::w) || !p.sargs[1].is_str()) return Verdict::pass;
+  return or_pass(unify_str(p.l.at(1), p.sargs[1].as_str()) && unify_part(p.l.at(2), p.sargs[2]));
+}
+
+// The live empty phrase a("n"), and a("n1"), match anything.
+Verdict live_empty_phrase(const Pair& p) {
+  if (!p.l.is(Alt::a)) return Verdict::pass;
+  static const std::string kN = "n", kN1 = "n1";
+  if (unify_str(p.l.at(0), kN)) return Verdict::matched;
+  p.next();
+  return or_pass(unify_str(p.l.at(0), kN1));
+}
+
+// An integer: an integer equal to it, a real equal to it (a free real takes
+// it), or an expression with its value.
+Verdict integer(const Pair& p) {
+  if (!p.sargs[0].is_int()) return Verdict::pass;
+  const std::int32_t i = p.sargs[0].as_int();
+  if (simple_case(p.l.v, Alt::i, [&](Live x) { return unify_int(x, i); })) return Verdict::matched;
+  p.next();
+  if (p.l.is(Alt::r)) {
+    Live x = deref(p.l.at(0));
+    if (is_unbound(x)) {
+      bind(x, c_real(static_cast<double>(i)));
+      return Verdict::matched;
+    }
+    const double r = cell(x).r;
+    return of(cell(x).tag == Tag::real && in_int_range(r) && r == static_cast<double>(i));
+  }
+  if (p.l.is(Alt::e)) return of(unify_term(p.l.at(0), p.stored, p.env));
+  return Verdict::pass;
+}
+
+// A real: a real equal to it, an integer equal to it rounded (halves away
+// from zero), or an expression with its value.
+Verdict real(const Pair& p) {
+  if (!p.sargs[0].is_real()) return Verdict::pass;
+  const double r = p.sargs[0].as_real();
+  if (simple_case(p.l.v, Alt::r, [&](Live x) { return unify_real(x, r); })) return Verdict::matched;
+  p.next();
+  if (p.l.is(Alt::i)) {
+    const double rounded = std::round(r);
+    return of(in_int_range(rounded) && unify_int(p.l.at(0), static_cast<std::int32_t>(rounded)));
+  }
+  if (p.l.is(Alt::e)) return of(unify_term(p.l.at(0), p.stored, p.env));
+  return Verdict::pass;
+}
+
+// a(Text) and s(Text): the same text.
+Verdict atom_or_string(const Pair& p) {
+  if (!p.sargs[0].is_str()) return Verdict::pass;
+  const std::string& text = p.sargs[0].as_str();
+  return or_pass(simple_case(p.l.v, p.kind == S::a ? Alt::a : Alt::s, [&](Live x) { return unify_str(x, text); }));
+}
+
+Verdict character(const Pair& p) {
+  if (!p.sargs[0].is_char()) return Verdict::pass;
+  const unsigned char ch = p.sargs[0].as_char();
+  return or_pass(simple_case(p.l.v, Alt::ch, [&](Live x) { return unify_chr(x, ch); }));
+}
+
+// A proper name with the same words in the same order.
+Verdict same_name(const Pair& p) {
+  return or_pass(simple_case(p.l.v, Alt::p, [&](Live x) { return unify_refsl(x, p.sargs[0]); }));
+}
+
+// A noun by "is a" of its base word.
+Verdict noun_by_is_a(const Pair& p) {
+  if (!p.l.is(Alt::w) || !p.sargs[1].is_str() || !unify_part1(p.l.at(2), p.sargs[2])) return Verdict::pass;
+  return or_pass(is_a(p.sargs[1].as_str(), refstr_str(p.l.at(1))));
+}
+
+// A string by "is a" of the two string views. The stored view first: a
+// stored term without one never makes the live side raise a free value.
+Verdict string_by_is_a(const Pair& p) {
+  if (!p.l.bound()) return Verdict::pass;
+  auto ss = str_un(p.stored, p.kind);
+  if (!ss) return Verdict::pass;
+  auto ls = refstr_un(p.l.v);
+  return or_pass(ls && is_a(*ss, *ls));
+}
+
+// ll(Sep, Element, Rest): the separator, then the element and the rest.
+Verdict list_cell(const Pair& p) {
+  if (!p.sargs[0].is_str() || !open_to(p.l.v, Alt::ll)) return Verdict::pass;
+  Live x = deref(p.l.v);
+  if (!unify_str(slot(x, 0), p.sargs[0].as_str())) return Verdict::pass;
+  return of(unify_term(slot(x, 1), p.sargs[1], p.env) && unify_term(slot(x, 2), p.sargs[2], p.env));
+}
+
+// ml(Flag, ll(Sep, Element, Rest)), a list of at least one element: the
+// separator and the flag, then the element and the rest.
+Verdict list(const Pair& p) {
+  const Term& sl = p.sargs[1];
+  if (salt(sl) != S::ll || !sl.arg(0).is_str() || !p.sargs[0].is_int() || !open_to(p.l.v, Alt::ml) ||
+      !open_to(slot(deref(p.l.v), 1), Alt::ll))
+    return Verdict::pass;
+  Live x = deref(p.l.v);
+  Live ll = deref(slot(x, 1));
+  if (!unify_str(slot(ll, 0), sl.arg(0).as_str()) || !unify_int(slot(x, 0), p.sargs[0].as_int())) return Verdict::pass;
+  return of(unify_term(slot(ll, 1), sl.arg(1), p.env) && unify_term(slot(ll, 2), sl.arg(2), p.env));
+}
+
+// no(Word, Element): the negating word, then the element.
+Verdict negated(const Pair& p) {
+  if (!p.sargs[0].is_str() || !open_to(p.l.v, Alt::no)) return Verdict::pass;
+  Live x = deref(p.l.v);
+  if (!unify_str(slot(x, 0), p.sargs[0].as_str())) return Verdict::pass;
+  return of(unify_term(slot(x, 1), p.sargs[1], p.env));
+}
+
+// A live negation: the stored term must not match the negated element.
+Verdict live_negation(const Pair& p) {
+  if (!p.l.is(Alt::no) || is_unbound(p.l.at(1))) return Verdict::pass;
+  const bool matched = unify_term(p.l.at(1), p.stored, p.env);
+  p.next();
+  return matched ? Verdict::failed : Verdict::matched;
+}
+
+// The list ends n and n1.
+Verdict list_end(const Pair& p) { return or_pass(open_to(p.l.v, p.kind == S::n ? Alt::n : Alt::n1)); }
+
+// A compound meeting a free cell gets its live copy; a live compound of the
+// same name is matched argument by argument.
+Verdict compound(const Pair& p) {
+  if (!p.cname) return Verdict::pass;
+  if (!p.l.bound()) return of(live_copy(p.l.v, *p.cname, p.sargs[1], p.env));
+  if (!p.l.is(Alt::c) || !unify_str(p.l.at(0), *p.cname)) return Verdict::pass;
+  return of(unify_terml(p.l.at(1), p.sargs[1], p.env));
+}
+
+// A live determiner of one element: the stored term against that element.
+Verdict live_determiner_of_one(const Pair& p) {
+  if (!p.l.is(Alt::c)) return Verdict::pass;
+  static const std::string kD = "d", kEmpty;
+  if (!unify_str(p.l.at(0), kD)) return Verdict::pass;
+  auto ml = one_element(p.l.at(1));
+  if (!ml || !open_to(*ml, Alt::ml)) return Verdict::pass;
+  Live x = deref(*ml);
+  if (!unify_int(slot(x, 0), 0) || !open_to(slot(x, 1), Alt::ll)) return Verdict::pass;
+  Live ll = deref(slot(x, 1));
+  return or_pass(unify_str(slot(ll, 0), kEmpty) && open_to(slot(ll, 2), Alt::n) &&
+                 unify_term(slot(ll, 1), p.stored, p.env));
+}
+
+// Two subordinate-clause elements, "sc1" and "sc11" standing for each other.
+Verdict subordinate_clauses(const Pair& p) {
+  if (!p.cname || !p.l.is(Alt::c) || !spec_un3(*p.cname)) return Verdict::pass;
+  const Cell nc = cell(deref(p.l.at(0)));
+  return or_pass(nc.tag == Tag::str && spec_un3(*nc.s) && unify_terml(p.l.at(1), p.sargs[1], p.env));
+}
+
+using Rule = Verdict (*)(const Pair&);
+constexpr int kKinds = static_cast<int>(S::other);
+
+// The order of the rules, each with the stored kinds it applies to (none
+// listed: every kind).
+struct RuleRow {
+  Rule rule;
+  std::initializer_list<S> kinds;
+};
+const RuleRow kRuleOrder[] = {
+    {plain_compound_shortcut, {S::c}},
+    {simple_value_shortcut, {S::i, S::r, S::s, S::ch, S::a}},
+    {anonymous_variable, {S::v}},
+    {phrase_list, {S::c}},
+    {noun_phrase_by_meaning, {S::c}},
+    {proper_name_words, {S::p}},
+    {phrase_variable_into_free_cell, {S::c}},
+    {live_named_phrase, {}},
+    {phrase_variable_against_bound, {S::c}},
+    {variable, {S::v}},
+    {live_logical_expression, {}},
+    {stored_logical_expression, {S::le}},
+    {stored_expression, {S::e}},
+    {function_or_command, {S::fun, S::comm}},
+    {exact_word_rule, {S::w}},
+    {verb_by_tense, {S::w}},
+    {base_word, {S::w}},
+    {live_empty_phrase, {}},
+    {integer, {S::i}},
+    {real, {S::r}},
+    {atom_or_string, {S::a, S::s}},
+    {character, {S::ch}},
+    {same_name, {S::p}},
+    {noun_by_is_a, {S::w}},
+    {string_by_is_a, {S::s, S::w, S::p}},
+    {list_cell, {S::ll}},
+    {list, {S::ml}},
+    {negated, {S::no}},
+    {live_negation, {}},
+    {list_end, {S::n, S::n1}},
+    {compound, {S::c}},
+    {live_determiner_of_one, {}},
+    {subordinate_clauses, {S::c}},
+};
+
+// The rules of each stored kind, in their order.
+struct Rules {
+  std::vector<Rule> of_kind[kKinds];
+  Rules() {
+    for (const RuleRow& row : kRuleOrder)
+      for (int k = 0; k < kKinds; ++k)
+        if (row.kinds.size() == 0 || std::find(row.kinds.begin(), row.kinds.end(), static_cast<S>(k)) != row.kinds.end())
+          of_kind[k].push_back(row.rule);
+  }
+};
+const Rules& rules() {
+  static const Rules r;
+  return r;
+}
+
 bool unify_case(Live live, const Term& stored, Live env) {
   const S k = salt(stored);
   if (k == S::other) return false;
   const Terms& sargs = stored.args();
-  const LiveView l = view(live);
-  Mark m = mark();
-  auto next = [&] { undo(m); };
-  const Terms* cargs = nullptr;
-  const std::string* cname = nullptr;
+  Pair p{view(live), stored, k, sargs, env, mark()};
   if (k == S::c && sargs[0].is_str() && sargs[1].is_list()) {
-    cname = &sargs[0].as_str();
-    cargs = &sargs[1].elements();
+    p.cname = &sargs[0].as_str();
+    p.cargs = &sargs[1].elements();
+    if (spec_un1(*p.cname)) p.var = phrase_var_name(*p.cargs);
   }
-
-  // A plain compound (see plain_compound) against a live compound of its
-  // name or a free cell: every case before 43 and 42 needs a phrase name, a
-  // phrase variable, a stored kind or a live kind that is not there, so 43
-  // or 42 decides at once.
-  if (cname && (l.is(Alt::c) || !l.bound()) && plain_compound(*cname, *cargs)) {
-    if (!l.bound()) return live_copy(l.v, *cname, sargs[1], env);
-    const Cell nc = cell(deref(l.at(0)));
-    if (nc.tag == Tag::str && same_text(nc.s, cname)) {
-      if (unify_terml(l.at(1), sargs[1], env)) return true;
-      undo(m);
-      return false;
+  for (Rule rule : rules().of_kind[static_cast<int>(k)]) {
+    switch (rule(p)) {
+      case Verdict::matched: return true;
+      case Verdict::failed: p.next(); return false;
+      case Verdict::pass: p.next(); break;
     }
-  }
-  // A stored number, string, character or atom against a free cell or a live
-  // term of its own kind: nothing before its own case applies (for an atom,
-  // once the live empty phrases of cases 21 and 22 are out of the way).
-  if (k == S::i || k == S::r || k == S::s || k == S::ch || k == S::a) {
-    static constexpr Alt kLive[] = {Alt::i, Alt::r, Alt::s, Alt::ch, Alt::a};
-    const Alt own = kLive[k == S::i ? 0 : k == S::r ? 1 : k == S::s ? 2 : k == S::ch ? 3 : 4];
-    if (!l.bound() || l.is(own)) {
-      const Cell v = l.bound() ? cell(deref(l.at(0))) : Cell();
-      const bool free_atom = k == S::a && l.bound() && v.tag == Tag::unbound;
-      if (!free_atom) {
-        if (k == S::a && l.bound() && v.tag == Tag::str && (*v.s == "n" || *v.s == "n1")) return true;
-        bool same = false;
-        const Term& x = sargs[0];
-        switch (k) {
-          case S::i: same = x.is_int() && simple_case(l.v, own, [&](Live c) { return unify_int(c, x.as_int()); }); break;
-          case S::r: same = x.is_real() && simple_case(l.v, own, [&](Live c) { return unify_real(c, x.as_real()); }); break;
-          case S::ch: same = x.is_char() && simple_case(l.v, own, [&](Live c) { return unify_chr(c, x.as_char()); }); break;
-          default: same = x.is_str() && simple_case(l.v, own, [&](Live c) { return unify_str(c, x.as_str()); }); break;
-        }
-        if (same) return true;
-        next();
-      }
-    }
-  }
-  // 2. The anonymous variable.
-  if (k == S::v && sargs[0].is_str() && sargs[0].as_str() == "_") return true;
-
-  // 3. A phrase whose one argument is matched as an "and"/"or" list.
-  if (cname && l.is(Alt::c) && cargs->size() == 1 && spec_un(*cname)) {
-    if (unify_str(l.at(0), *cname))
-      if (auto arg = one_element(l.at(1)))
-        if (unify_llists(*arg, (*cargs)[0], env)) return true;
-    next();
-  }
-  // 4. A noun phrase by meaning.
-  if (cname && l.is(Alt::c) && spec_un2(*cname)) {
-    if (unify_str(l.at(0), *cname) && is1_a(stored, l.v, env)) return true;
-    next();
-  }
-  // 5. A proper name: every word of the question's name is one of the statement's.
-  if (k == S::p && l.is(Alt::p)) {
-    if (auto words = detail::to_stored(l.v, env))
-      if (salt(*words) == S::p && unify_sls(words->arg(0), sargs[0])) return true;
-    next();
-  }
-  const std::string* var = cargs && spec_un1(*cname) ? phrase_var_name(*cargs) : nullptr;
-  // 6, 7. A phrase variable meeting an unbound cell: the cell becomes f(V, content).
-  if (var && !l.bound()) {
-    for (bool two : {true, false}) {
-      if (auto content = phrase_content(*cname, *cargs, two)) {
-        if (auto lc = detail::to_live(*content, env)) {
-          Live v = fresh();
-          bind_to(l.v, make(Alt::f, {c_ref(v), c_ref(*lc)}));
-          if (enter_var(*var, v, env)) return true;
-        }
-      }
-      next();
-    }
-  }
-  // 8. A live named phrase: the stored term must match its content and its variable.
-  if (l.is(Alt::f)) {
-    if (unify_term(l.at(1), stored, env) && unify_term(l.at(0), stored, env)) return true;
-    next();
-  }
-  // 9, 10. A phrase variable meeting a bound live term: the roles are exchanged.
-  if (var && l.bound()) {
-    for (bool two : {true, false}) {
-      if (auto content = phrase_content(*cname, *cargs, two)) {
-        if (auto sl = detail::to_stored(l.v, env)) {
-          anchor(*sl);
-          if (auto lc = detail::to_live(*content, env)) {
-            if (unify_term(*lc, *sl, env)) {
-              if (enter_var(*var, l.v, env)) return true;
-              undo(m);
-              return false;
-            }
-          }
-        }
-      }
-      next();
-    }
-  }
-  if (k == S::v && sargs[0].is_str()) {
-    const std::string& name = sargs[0].as_str();
-    // 11. A script variable.
-    if (auto value = script_var(name)) {
-      anchor(*value);
-      if (unify_term(l.v, *value, env)) return true;
-      undo(m);
-      return false;
-    }
-    // 12. A variable of the clause.
-    auto v = emember_by_name(name, env);
-    if (v && unify(*v, l.v)) return true;
-    undo(m);
-    return false;
-  }
-  // 13. A live logical expression decides alone.
-  if (l.is(Alt::le)) {
-    if (eval_log(l.at(0))) return true;
-    undo(m);
-    return false;
-  }
-  switch (k) {
-    case S::le:  // 14
-      if (open_to(l.v, Alt::le) && unify_term(slot(deref(l.v), 0), sargs[0], env)) return true;
-      next();
-      break;
-    case S::e:  // 15
-      if (open_to(l.v, Alt::e)) {
-        if (unify_term(slot(deref(l.v), 0), sargs[0], env)) return true;
-        undo(m);
-        return false;
-      }
-      next();
-      break;
-    case S::fun:  // 16
-    case S::comm:  // 17
-      if (sargs[0].is_str() && open_to(l.v, k == S::fun ? Alt::fun : Alt::comm)) {
-        Live f = deref(l.v);
-        if (unify_str(slot(f, 0), sargs[0].as_str()) && unify_terml(slot(f, 1), sargs[1], env))
-          return true;
-      }
-      next();
-      break;
-    default: break;
-  }
-  if (k == S::w) {
-    // 18. The exact word.
-    if (exact_word(l.v, stored)) return true;
-    next();
-    // 19. Verbs by tense, while tense matching is on.
-    if (l.is(Alt::w) && sargs[2].is("v", 1) && tense_on()) {
-      if (open_to(l.at(2), Alt::pv)) {
-        if (unify_tense(l.v, stored)) return true;
-        undo(m);
-        return false;
-      }
-      next();
-    }
-    // 20. The base word.
-    if (l.is(Alt::w) && sargs[1].is_str()) {
-      if (unify_str(l.at(1), sargs[1].as_str()) && unify_part(l.at(2), sargs[2])) return true;
-      next();
-    }
-  }
-  // 21, 22. The live empty phrase a("n"), and a("n1"), match anything.
-  if (l.is(Alt::a)) {
-    static const std::string kN = "n", kN1 = "n1";
-    if (unify_str(l.at(0), kN)) return true;
-    next();
-    if (unify_str(l.at(0), kN1)) return true;
-    next();
-  }
-  switch (k) {
-    case S::i: {
-      if (!sargs[0].is_int()) break;
-      const std::int32_t i = sargs[0].as_int();
-      // 23. An integer.
-      if (simple_case(l.v, Alt::i, [&](Live x) { return unify_int(x, i); })) return true;
-      next();
-      if (l.is(Alt::r)) {
-        Live x = deref(l.at(0));
-        if (!is_unbound(x)) {  // 26. A bound real equal to it.
-          double r = cell(x).r;
-          if (cell(x).tag == Tag::real && in_int_range(r) && r == static_cast<double>(i)) return true;
-          undo(m);
-          return false;
-        }
-        bind(x, c_real(static_cast<double>(i)));  // 27. An unbound real takes it.
-        return true;
-      }
-      if (l.is(Alt::e)) {  // 28. An expression.
-        if (unify_term(l.at(0), stored, env)) return true;
-        undo(m);
-        return false;
-      }
-      break;
-    }
-    case S::r: {
-      if (!sargs[0].is_real()) break;
-      const double r = sargs[0].as_real();
-      // 24. A real.
-      if (simple_case(l.v, Alt::r, [&](Live x) { return unify_real(x, r); })) return true;
-      next();
-      if (l.is(Alt::i)) {  // 25. An integer: the real rounded, halves away from zero.
-        const double rounded = std::round(r);
-        if (in_int_range(rounded) && unify_int(l.at(0), static_cast<std::int32_t>(rounded))) return true;
-        undo(m);
-        return false;
-      }
-      if (l.is(Alt::e)) {  // 29. An expression.
-        if (unify_term(l.at(0), stored, env)) return true;
-        undo(m);
-        return false;
-      }
-      break;
-    }
-    case S::a:  // 30
-    case S::s:  // 32
-      if (sargs[0].is_str()) {
-        const std::string& text = sargs[0].as_str();
-        if (simple_case(l.v, k == S::a ? Alt::a : Alt::s, [&](Live x) { return unify_str(x, text); }))
-          return true;
-        next();
-      }
-      break;
-    case S::ch:  // 31
-      if (sargs[0].is_char()) {
-        const unsigned char ch = sargs[0].as_char();
-        if (simple_case(l.v, Alt::ch, [&](Live x) { return unify_chr(x, ch); })) return true;
-        next();
-      }
-      break;
-    case S::p:  // 33. The same words in the same order.
-      if (simple_case(l.v, Alt::p, [&](Live x) { return unify_refsl(x, sargs[0]); })) return true;
-      next();
-      break;
-    default: break;
-  }
-  // 34. A noun by "is a".
-  if (k == S::w && l.is(Alt::w) && sargs[1].is_str()) {
-    if (unify_part1(l.at(2), sargs[2])) {
-      const std::string& live_base = refstr_str(l.at(1));
-      if (is_a(sargs[1].as_str(), live_base)) return true;
-    }
-    next();
-  }
-  // 35. A string by "is a". The stored view first: a stored term without
-  // one never makes the live side raise a free value.
-  if (l.bound()) {
-    if (auto ss = str_un(stored, k))
-      if (auto ls = refstr_un(l.v))
-        if (is_a(*ss, *ls)) return true;
-    next();
-  }
-  switch (k) {
-    case S::ll:  // 36
-      if (sargs[0].is_str() && open_to(l.v, Alt::ll)) {
-        Live x = deref(l.v);
-        if (unify_str(slot(x, 0), sargs[0].as_str())) {
-          if (unify_term(slot(x, 1), sargs[1], env) && unify_term(slot(x, 2), sargs[2], env)) return true;
-          undo(m);
-          return false;
-        }
-      }
-      next();
-      break;
-    case S::ml: {  // 37. A list with at least one element.
-      const Term& sl = sargs[1];
-      if (salt(sl) == S::ll && sl.arg(0).is_str() && sargs[0].is_int() && open_to(l.v, Alt::ml) &&
-          open_to(slot(deref(l.v), 1), Alt::ll)) {
-        Live x = deref(l.v);
-        Live ll = deref(slot(x, 1));
-        if (unify_str(slot(ll, 0), sl.arg(0).as_str()) && unify_int(slot(x, 0), sargs[0].as_int())) {
-          if (unify_term(slot(ll, 1), sl.arg(1), env) && unify_term(slot(ll, 2), sl.arg(2), env)) return true;
-          undo(m);
-          return false;
-        }
-      }
-      next();
-      break;
-    }
-    case S::no:  // 38
-      if (sargs[0].is_str() && open_to(l.v, Alt::no)) {
-        Live x = deref(l.v);
-        if (unify_str(slot(x, 0), sargs[0].as_str())) {
-          if (unify_term(slot(x, 1), sargs[1], env)) return true;
-          undo(m);
-          return false;
-        }
-      }
-      next();
-      break;
-    default: break;
-  }
-  // 39. A live negation: the stored term must not match the negated element.
-  if (l.is(Alt::no) && !is_unbound(l.at(1))) {
-    bool matched = unify_term(l.at(1), stored, env);
-    undo(m);
-    return !matched;
-  }
-  if (k == S::n || k == S::n1) {  // 40, 41
-    if (open_to(l.v, k == S::n ? Alt::n : Alt::n1)) return true;
-    next();
-  }
-  if (cname) {
-    // 42. A compound meeting an unbound cell gets its live copy.
-    if (!l.bound()) return live_copy(l.v, *cname, sargs[1], env);
-    // 43. A compound of the same name: the arguments.
-    if (l.is(Alt::c)) {
-      if (unify_str(l.at(0), *cname)) {
-        if (unify_terml(l.at(1), sargs[1], env)) return true;
-        undo(m);
-        return false;
-      }
-      next();
-    }
-  }
-  // 44. A live determiner of one element: the stored term against that element.
-  if (l.is(Alt::c)) {
-    static const std::string kD = "d", kEmpty;
-    if (unify_str(l.at(0), kD))
-      if (auto ml = one_element(l.at(1)))
-        if (open_to(*ml, Alt::ml)) {
-          Live x = deref(*ml);
-          if (unify_int(slot(x, 0), 0) && open_to(slot(x, 1), Alt::ll)) {
-            Live ll = deref(slot(x, 1));
-            if (unify_str(slot(ll, 0), kEmpty) && open_to(slot(ll, 2), Alt::n) &&
-                unify_term(slot(ll, 1), stored, env))
-              return true;
-          }
-        }
-    next();
-  }
-  // 45. Two subordinate-clause elements, "sc1" and "sc11" standing for each other.
-  if (cname && l.is(Alt::c) && spec_un3(*cname)) {
-    const Cell nc = cell(deref(l.at(0)));
-    if (nc.tag == Tag::str && spec_un3(*nc.s) && unify_terml(l.at(1), sargs[1], env)) return true;
-    next();
   }
   return false;
 }
@@ -492,8 +549,8 @@ bool unify_case(Live live, const Term& stored, Live env) {
 //
 // A stored statement is unified with question after question, and most of
 // its nodes are plain: compounds no vocabulary case knows and simple values.
-// For such a node the 45 cases settle at once (the fast paths at the top of
-// unify_case), but reading the stored term costs calls per node. So a stored
+// For such a node the rules settle at once (the two shortcuts that come
+// first), but reading the stored term costs calls per node. So a stored
 // term met again is compiled once into a flat array of its nodes in
 // pre-order, each plain node with what its fast path needs (name, value,
 // live alternative) and every other node as a pointer back to the stored
@@ -562,7 +619,7 @@ bool same_value(const Cell& a, const Cell& b) {
   }
 }
 
-// The live empty phrases "n" and "n1" (cases 21 and 22).
+// The live empty phrases "n" and "n1" (live_empty_phrase).
 bool empty_phrase(const std::string& s) {
   return !s.empty() && s[0] == 'n' && (s.size() == 1 || (s.size() == 2 && s[1] == '1'));
 }
@@ -595,7 +652,7 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
   switch (n->op) {
     case PlainNode::Op::full: break;
     case PlainNode::Op::simple: {
-      // The fast path of a stored simple value (see unify_case).
+      // The shortcut of a stored simple value (simple_value_shortcut).
       if (!l.bound()) {
         open_cell(l.v, n->own);
         bind(slot(l.v, 0), n->value);
@@ -605,7 +662,7 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
       const Live x = deref(l.at(0));
       const Cell v = cell(x);
       if (v.tag == Tag::unbound) {
-        if (n->own == Alt::a) break;  // a free live atom is the empty phrase of case 21
+        if (n->own == Alt::a) break;  // a free live atom is taken for the empty phrase
         bind(x, n->value);
         return true;
       }
@@ -614,7 +671,7 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
       break;
     }
     case PlainNode::Op::compound: {
-      if (!l.bound()) {  // case 42
+      if (!l.bound()) {  // a free cell takes the live copy
         Mark m = mark();
         if (auto copy = copy_plain(n, env)) {
           bind_to(l.v, *copy);
@@ -626,7 +683,7 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
       if (!l.is(Alt::c)) break;
       const Cell nc = cell(deref(l.at(0)));
       if (nc.tag != Tag::str || !same_text(nc.s, n->name)) break;
-      // Case 43: the arguments, in order (each compiled subtree follows the one before).
+      // The arguments, in order (each compiled subtree follows the one before).
       const PlainNode* arg = n + 1;
       return detail::unify_list_n(l.at(1), n->arity, [&](Live v, std::size_t) {
         const PlainNode* a = arg;
@@ -694,7 +751,7 @@ bool unify_compiled(Live live, const PlainNode* code, Live env) {
 }  // namespace
 
 bool detail::unify_term(Live live, const Term& stored, Live env) {
-  check_break();  // 1. A pending break ends the run.
+  check_break();  // a pending break ends the run at every step
   Deeper d;
   return unify_case(live, stored, env);
 }

@@ -58,19 +58,19 @@ bool unify_tense(Live live, const Term& stored) {
     undo(m);
     return false;
   };
-  if (!stored.is("w", 4) || !stored.arg(3).is_int() || !stored.arg(1).is_str()) return false;
+  if (!stored.is(alt::w, 4) || !stored.arg(3).is_int() || !stored.arg(1).is_str()) return false;
   const bool stored_future = stored.arg(3).as_int() == 10;
   if (!open_to(live, Alt::w)) return fail();
   Live w = deref(live);
-  // 1. The live form is the future (an unbound form code becomes it): the
+  // The live form is the future (an unbound form code becomes it): the
   // choice is final.
   if (unify_int(slot(w, 3), 10)) {
     if (stored_future && unify_str(slot(w, 1), stored.arg(1).as_str())) return true;
     return fail();
   }
-  // 2. Only the stored one is the future.
+  // Only the stored one is the future: no match.
   if (stored_future) return fail();
-  // 3. Neither: by base word.
+  // Neither: by base word.
   if (unify_str(slot(w, 1), stored.arg(1).as_str())) return true;
   return fail();
 }
@@ -83,7 +83,7 @@ std::optional<std::string> str_un(const Term& stored, S alternative) {
       if (stored.arg(0).is_str()) return stored.arg(0).as_str();
       return std::nullopt;
     case S::w:
-      if ((stored.arg(2).is("n", 1) || stored.arg(2).is("pro", 1)) && stored.arg(1).is_str())
+      if ((stored.arg(2).is(alt::n, 1) || stored.arg(2).is(alt::pro, 1)) && stored.arg(1).is_str())
         return stored.arg(1).as_str();
       return std::nullopt;
     case S::p: return word_str(stored);
@@ -108,7 +108,7 @@ std::optional<std::string> refstr_un(Live live) {
     case Alt::p: {
       auto words = unify_refsl(Live{c.x});
       if (!words) return std::nullopt;
-      return word_str(t::f("p", {*words}));
+      return word_str(t::f(alt::p, {*words}));
     }
     default: return std::nullopt;
   }
@@ -118,7 +118,7 @@ std::optional<std::string> refstr_un(Live live) {
 
 namespace {
 
-std::vector<Term> facts(const char* kind) { return semantics().all(kind); }
+std::vector<Term> facts(const FactKind& kind) { return semantics().all(kind); }
 
 bool both_compounds(const Term& fact) { return salt(fact.arg(0)) == S::c && salt(fact.arg(1)) == S::c; }
 
@@ -143,17 +143,17 @@ bool is1_a(const Term& stored, Live live, Live env) {
   if (!open_to(live, Alt::c)) return false;
   Live live_args = slot(deref(live), 1);
   const Term& stored_args = stored.arg(1);
-  // 1. Argument by argument.
+  // Argument by argument first.
   if (unify_terml(live_args, stored_args, env)) return true;
-  // 2. Through an equality link, either way round; 3. through an "is a" link.
+  // Else through an equality link, either way round, then through an "is a" link.
   // (A snapshot: a link's own steps cannot change the facts, but a copy
   // keeps every Term alive for the anchors.)
-  const std::vector<Term> eqs = facts("eq");
+  const std::vector<Term> eqs = facts(fact::eq);
   for (const Term& f : eqs)
     if (both_compounds(f) && through(f.arg(0), f.arg(1), stored_args, live_args, env)) return true;
   for (const Term& f : eqs)
     if (both_compounds(f) && through(f.arg(1), f.arg(0), stored_args, live_args, env)) return true;
-  const std::vector<Term> iss = facts("is");
+  const std::vector<Term> iss = facts(fact::is);
   for (const Term& f : iss)
     if (both_compounds(f) && through(f.arg(0), f.arg(1), stored_args, live_args, env)) return true;
   undo(m);
@@ -195,7 +195,7 @@ std::optional<StoredLink> stored_link(const Term& list) {
   return StoredLink{&l.arg(0), &l.arg(1), &l.arg(2)};
 }
 
-Term stored_rest(const Term& list, const Term& rest) { return t::f("ml", {list.arg(0), rest}); }
+Term stored_rest(const Term& list, const Term& rest) { return t::f(alt::ml, {list.arg(0), rest}); }
 
 // An end mark opened or met: the live list is ml(_, end).
 bool live_ends(Live live, Alt end) {
@@ -243,12 +243,12 @@ bool unify_term_llist(Live live, const Term& list, Live env) {
 bool unify_llists(Live live, const Term& stored, Live env) {
   check_break();
   Deeper d;
-  // 1. The empty live list matches anything.
+  // The empty live list matches anything.
   if (live_ends(live, Alt::n)) return true;
   Mark m = mark();
   if (auto l = live_link(live)) {
     Live le = slot(l->ll, 1);
-    // 2. A free element, positional, against a list without "or".
+    // A free element, positional, against a list without "or".
     if (auto s = stored_link(stored)) {
       if (stored.arg(0).is_int() && stored.arg(0).as_int() == 0 && is_unbound(le) && is_and(live_sep(l->ll))) {
         Term srest = stored_rest(stored, *s->rest);
@@ -256,23 +256,23 @@ bool unify_llists(Live live, const Term& stored, Live env) {
         undo(m);
       }
     }
-    // 3. An and-element must be among the certain elements, then the rest.
+    // An and-element must be among the certain elements, then the rest.
     if (is_and(live_sep(l->ll))) {
       if (unify_term_llist(le, stored, env) && unify_llists(live_rest(l->ml, l->ll), stored, env)) return true;
       undo(m);
       return false;
     }
     if (live_sep(l->ll) == "or") {
-      // 4. An or-element found is enough.
+      // An or-element found is enough;
       if (unify_term_llist(le, stored, env)) return true;
       undo(m);
-      // 5. Else one of the rest.
+      // else one of the rest.
       if (unify_llists(live_rest(l->ml, l->ll), stored, env)) return true;
       undo(m);
       return false;
     }
   }
-  // 6. An open live list.
+  // An open live list.
   if (live_ends(live, Alt::n1)) return true;
   return false;
 }

@@ -44,6 +44,8 @@ using Clauses = Yield<const Term& /*head*/, const Term& /*body*/, Ref>;
 bool clause(Clauses yield);
 // The clauses of one chain (nothing for a chain that does not exist).
 bool clause(std::string_view chain, Clauses yield);
+// The same without letting the desktop handle events first.
+bool chain_clauses(std::string_view chain, Clauses yield);
 // False for "chains" and for the future work chain.
 bool exclude_chain(std::string_view chain);
 

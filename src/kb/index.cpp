@@ -30,16 +30,16 @@ std::string proper_name(const Term& words) {
 }
 
 std::optional<std::string> verb_key(const Term& v) {
-  if (v.is("w", 4)) return v.arg(1).as_str();
-  if (v.is("f", 1)) return std::string("@");
+  if (v.is(alt::w, 4)) return v.arg(1).as_str();
+  if (v.is(alt::f, 1)) return std::string("@");
   return std::nullopt;
 }
 
 std::optional<std::string> noun_key(const Term& n) {
-  if (n.is("w", 4)) return n.arg(1).as_str();
-  if (n.is("p", 1) && n.arg(0).is_list() && !n.arg(0).elements().empty()) return proper_name(n.arg(0));
-  if (n.is("s", 1)) return n.arg(0).as_str();
-  if (n.is("v", 1) || n.is("f", 1)) return std::string("@");
+  if (n.is(alt::w, 4)) return n.arg(1).as_str();
+  if (n.is(alt::p, 1) && n.arg(0).is_list() && !n.arg(0).elements().empty()) return proper_name(n.arg(0));
+  if (n.is(alt::s, 1)) return n.arg(0).as_str();
+  if (n.is(alt::v, 1) || n.is(alt::f, 1)) return std::string("@");
   return std::nullopt;
 }
 
@@ -50,10 +50,10 @@ void element_noun_key(const Term& e, std::vector<std::string>& keys) {
       keys.push_back(*k);
       return;
     }
-  if (e.is("f", 1)) keys.push_back("@");
+  if (e.is(alt::f, 1)) keys.push_back("@");
 }
 
-bool open_predicate(const Term& sent) { return sent.is("s", 3) && sent.arg(1).is("f", 1); }
+bool open_predicate(const Term& sent) { return sent.is(alt::s, 3) && sent.arg(1).is(alt::f, 1); }
 
 }  // namespace
 
@@ -66,14 +66,14 @@ std::vector<std::string> get_pred_for_ind(const Term& sent) {
         keys.push_back(*k);
         return kNext;
       }
-    if (e.is("f", 1)) keys.push_back("@");
+    if (e.is(alt::f, 1)) keys.push_back("@");
     return kNext;
   });
   return keys;
 }
 
 std::vector<std::string> get_subjnoun_for_ind(const Term& sent) {
-  if (sent.is("s", 3) && sent.arg(0).is("f", 1)) return {"@"};
+  if (sent.is(alt::s, 3) && sent.arg(0).is(alt::f, 1)) return {"@"};
   std::vector<std::string> keys;
   terms::get_subjnounp(sent, [&](const Term& e) {
     element_noun_key(e, keys);
@@ -86,7 +86,7 @@ std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent) {
   if (open_predicate(sent)) return {"@"};
   std::vector<std::string> keys;
   terms::get_dirobj(sent, [&](const Term& d) {
-    if (d.is("d", 1) && d.arg(0).is("f", 1)) {
+    if (d.is(alt::d, 1) && d.arg(0).is(alt::f, 1)) {
       keys.push_back("@");
       return kNext;
     }
@@ -102,6 +102,8 @@ std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent) {
 std::string refs_key(std::string_view word, std::string_view ref_text) {
   return format("%15.15s%10.10s", {std::string(word), std::string(ref_text)});
 }
+
+std::string refs_prefix(std::string_view word) { return format("%15.15s", {std::string(word)}); }
 
 void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
   if (extdb::key_search(db, bt, key)) return;
@@ -230,7 +232,7 @@ void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
 }
 
 void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
-  if (flag != 1 || !entry.is("c", 2) || !indexing_flag()) return;
+  if (flag != 1 || !entry.is(alt::c, 2) || !indexing_flag()) return;
   if (auto sent = terms::from_generic::sent_list(entry.arg(0))) insert_ind1(1, chain, *sent, ref);
 }
 
@@ -242,7 +244,7 @@ bool delete_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
 }
 
 void delete_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
-  if (flag != 1 || !entry.is("c", 2) || !indexing_flag()) return;
+  if (flag != 1 || !entry.is(alt::c, 2) || !indexing_flag()) return;
   if (auto sent = terms::from_generic::sent_list(entry.arg(0))) delete_ind1(1, chain, *sent, ref);
 }
 

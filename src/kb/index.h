@@ -33,6 +33,8 @@ std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent);
 
 // The "refs" key: format("%15.15s%10.10s", word, reference text).
 std::string refs_key(std::string_view word, std::string_view ref_text);
+// What every "refs" key of the word begins with.
+std::string refs_prefix(std::string_view word);
 
 void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref);
 void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref);

@@ -69,7 +69,7 @@ bool load_knowledge_base() {
     ui().note("", kCantOpenSource);
     return true;
   }
-  app_state().replace_all(t::f("work_dir", {t::s(dir_of(chosen))}));
+  app_state().replace_all(t::f(fact::work_dir, {t::s(dir_of(chosen))}));
   return true;
 }
 
@@ -114,7 +114,7 @@ void drop_scratch() noexcept {
 
 // The ind_name facts name the old base's trees again.
 void restore_trees(const std::vector<Term>& trees) {
-  dialogue_state().clear("ind_name");
+  dialogue_state().clear(fact::ind_name);
   for (const Term& f : trees) dialogue_state().assertz(f);
 }
 
@@ -122,7 +122,7 @@ void restore_trees(const std::vector<Term>& trees) {
 
 void make_kb_anew(const KbName& kb) {
   if (extdb::is_open(DbSelector::tmp)) throw RunError(err::kDbOpen, kScratch);
-  const std::vector<Term> old_trees = dialogue_state().all("ind_name");
+  const std::vector<Term> old_trees = dialogue_state().all(fact::ind_name);
   drop_scratch();
   try {
     open_kb1(DbSelector::tmp, kScratch, Place::in_memory);

@@ -22,9 +22,9 @@ constexpr int kOrder = 4;
 FactDb& ds() { return dialogue_state(); }
 
 void record_trees(const BtSelector (&bts)[6]) {
-  ds().clear("ind_name");
+  ds().clear(fact::ind_name);
   for (int i = 0; i < 6; ++i)
-    ds().add("ind_name", {t::i(static_cast<int>(bts[i].id)), t::s(kTrees[i].name)});
+    ds().add(fact::ind_name, {t::i(static_cast<int>(bts[i].id)), t::s(kTrees[i].name)});
 }
 
 bool kb_exists(const std::string& file, Place place) {
@@ -80,12 +80,12 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
 
 void open_kb(DbSelector db, const std::string& file, Place place) {
   open_kb1(db, file, place);
-  ds().clear("kb_name");
-  ds().add("kb_name", {selector_term(db), t::s(file), place_term(place)});
+  ds().clear(fact::kb_name);
+  ds().add(fact::kb_name, {selector_term(db), t::s(file), place_term(place)});
 }
 
 void save_kb() {
-  auto f = ds().first("kb_name");
+  auto f = ds().first(fact::kb_name);
   if (!f || place_of(f->arg(2)) != Place::in_memory) return;
   extdb::copy(selector_of(f->arg(0)), f->arg(1).as_str(), Place::in_file);
 }
@@ -110,55 +110,51 @@ void delete_kb(const std::string& file, Place place) {
 
 void load_kb(int place_number, const std::string& file) {
   if (place_number == 1) {
-    open_kb1(DbSelector::kb, file, Place::in_file);
-    ds().clear("kb_name");
-    ds().add("kb_name", {selector_term(DbSelector::kb), t::s(file), place_term(Place::in_file)});
+    open_kb(DbSelector::kb, file, Place::in_file);
   } else if (place_number == 2) {
     open_kb1(DbSelector::tmp, file, Place::in_file);
     extdb::copy(DbSelector::tmp, file, Place::in_memory);
     extdb::close(DbSelector::tmp);
-    open_kb1(DbSelector::kb, file, Place::in_memory);
-    ds().clear("kb_name");
-    ds().add("kb_name", {selector_term(DbSelector::kb), t::s(file), place_term(Place::in_memory)});
+    open_kb(DbSelector::kb, file, Place::in_memory);
   }
 }
 
 // ---- State readers -----------------------------------------------------------
 
-bool indexing_flag() { return screen_cfg().exists("indexing_flag"); }
-bool add_flag() { return ds().exists("add_flag"); }
-bool answer_flag() { return ds().exists("answer_flag"); }
-bool find_solu_flag() { return ds().exists("find_solu_flag"); }
-bool flag(int option, int value) { return ds().exists(t::f("flag", {t::i(option), t::i(value)})); }
+bool indexing_flag() { return screen_cfg().exists(fact::indexing_flag); }
+bool add_flag() { return ds().exists(fact::add_flag); }
+bool answer_flag() { return ds().exists(fact::answer_flag); }
+bool find_solu_flag() { return ds().exists(fact::find_solu_flag); }
+bool flag(int option, int value) { return ds().exists(t::f(fact::flag, {t::i(option), t::i(value)})); }
 
 std::optional<std::string> kb_section() {
-  auto f = ds().first("kb_section");
+  auto f = ds().first(fact::kb_section);
   if (!f) return std::nullopt;
   return f->arg(0).as_str();
 }
 
 std::optional<std::string> work_chain(std::string_view kind) {
-  auto f = ds().first(t::f("work_chain", {t::s(kind), Term::any()}));
+  auto f = ds().first(t::f(fact::work_chain, {t::s(kind), Term::any()}));
   if (!f) return std::nullopt;
   return f->arg(1).as_str();
 }
 
 std::optional<BtSelector> ind_name(std::string_view tree) {
-  auto f = ds().first(t::f("ind_name", {Term::any(), t::s(tree)}));
+  auto f = ds().first(t::f(fact::ind_name, {Term::any(), t::s(tree)}));
   if (!f) return std::nullopt;
   return BtSelector{static_cast<std::uint32_t>(f->arg(0).as_int())};
 }
 
 namespace {
-std::optional<ProblemId> problem(const char* kind) {
+std::optional<ProblemId> problem(const FactKind& kind) {
   auto f = ds().first(kind);
   if (!f) return std::nullopt;
   return ProblemId{f->arg(0).as_str(), f->arg(1).as_str()};
 }
 }  // namespace
 
-std::optional<ProblemId> probl_id0() { return problem("probl_id0"); }
-std::optional<ProblemId> get_probl_id() { return problem("probl_id"); }
+std::optional<ProblemId> probl_id0() { return problem(fact::probl_id0); }
+std::optional<ProblemId> get_probl_id() { return problem(fact::probl_id); }
 
 std::string ref_text(Ref ref) { return term_text(Term::ref(ref)); }
 

@@ -1,6 +1,10 @@
 #include "kb/retrieval.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +20,8 @@ namespace lumden::kb {
 namespace {
 
 constexpr DbSelector kKb = DbSelector::kb;
+// Which stage of the indexed search found a candidate.
+enum class Stage : std::uint8_t { verb, subject };
 using Entry = std::pair<std::string, Ref>;
 
 // A walk over a tree that keeps its own position: the entry it stands on and
@@ -92,13 +98,13 @@ FactDb& ds() { return dialogue_state(); }
 int save_cursor(BtSelector bt, const char* tree) {
   auto c = extdb::key_current(kKb, bt);
   if (!c) return 0;
-  ds().asserta(t::f("curr_ind_ptr", {t::i(static_cast<int>(bt.id)), t::s(tree), t::s(c->first), Term::ref(c->second)}));
+  ds().asserta(t::f(fact::curr_ind_ptr, {t::i(static_cast<int>(bt.id)), t::s(tree), t::s(c->first), Term::ref(c->second)}));
   return 1;
 }
 
 void restore_cursor(int saved, const char* tree) {
   if (saved != 1) return;
-  const Term pattern = t::f("curr_ind_ptr", {Term::any(), t::s(tree), Term::any(), Term::any()});
+  const Term pattern = t::f(fact::curr_ind_ptr, {Term::any(), t::s(tree), Term::any(), Term::any()});
   while (auto f = ds().first(pattern)) {
     ds().retract(*f);
     const BtSelector bt{static_cast<std::uint32_t>(f->arg(0).as_int())};
@@ -137,17 +143,130 @@ bool all_keys(DbSelector db, BtSelector bt, Yield<const std::string&, Ref> yield
 void put_curr_ind_ptr(BtSelector preds, BtSelector subjs) {
   const int p = save_cursor(preds, kPreds);
   const int s = save_cursor(subjs, kSubjs);
-  ds().asserta(t::f("curr_ptr_pres", {t::i(p), t::i(s)}));
+  ds().asserta(t::f(fact::curr_ptr_pres, {t::i(p), t::i(s)}));
 }
 
 bool restore_curr_ind_ptr() {
-  auto f = ds().first("curr_ptr_pres");
+  auto f = ds().first(fact::curr_ptr_pres);
   if (!f) return false;
   ds().retract(*f);
   restore_cursor(f->arg(0).as_int(), kPreds);
   restore_cursor(f->arg(1).as_int(), kSubjs);
   return true;
 }
+
+namespace {
+
+// The most references a word's "refs" entries are read into memory for;
+// a word of more is confirmed candidate by candidate.
+constexpr std::size_t kWordSetLimit = 20000;
+
+// The condition that a candidate holds one of the words (or "@") in any
+// role: the union of the words' "refs" entries read once, smallest lists
+// first, or, where that union is too large, exact searches per candidate.
+class WordFilter {
+ public:
+  WordFilter(BtSelector refs, const std::vector<std::string>& words) : refs_(refs), words_(words) {
+    if (words.empty()) return;
+    for (const std::string& w : words)
+      if (w == "@") {
+        every_ = true;
+        return;
+      }
+    std::vector<std::string> keys = words;
+    keys.push_back("@");
+    std::unordered_set<Ref> set;
+    for (const std::string& w : keys) {
+      const std::vector<Ref> found = extdb::key_prefix_refs(kKb, refs, refs_prefix(w), kWordSetLimit + 1);
+      set.insert(found.begin(), found.end());
+      if (found.size() > kWordSetLimit || set.size() > kWordSetLimit) return;  // too many: searched per candidate
+    }
+    set_ = std::move(set);
+  }
+  // Whether the filter lets every candidate through.
+  bool open() const { return words_.empty() || every_; }
+  // The references it lets through, when it has read them.
+  const std::unordered_set<Ref>* set() const { return open() || !set_ ? nullptr : &*set_; }
+  bool passes(Ref r) const {
+    if (open()) return true;
+    if (set_) return set_->count(r) > 0;
+    return confirmed(refs_, words_, ref_text(r));
+  }
+
+ private:
+  BtSelector refs_;
+  const std::vector<std::string>& words_;
+  bool every_ = false;
+  std::optional<std::unordered_set<Ref>> set_;
+};
+
+// The references under exactly `key` in tree order that may pass `filter`:
+// the key's list read at once when it is no longer than a few times the
+// filter's set, otherwise each reference of the set looked up in the tree
+// and put in tree order.
+std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unordered_set<Ref>* filter) {
+  std::vector<Ref> out;
+  const std::size_t enough = filter ? 4 * filter->size() + 64 : std::numeric_limits<std::int64_t>::max();
+  const std::vector<extdb::KeyEntry> entries = extdb::key_entries(kKb, bt, key, enough);
+  if (entries.size() < enough || !filter) {
+    out.reserve(entries.size());
+    for (const extdb::KeyEntry& e : entries) out.push_back(e.ref);
+    return out;
+  }
+  std::vector<extdb::KeyEntry> found;
+  for (Ref r : *filter)
+    for (std::int64_t position : extdb::key_ref_positions(kKb, bt, key, r)) found.push_back({position, r});
+  std::sort(found.begin(), found.end(), [](const extdb::KeyEntry& a, const extdb::KeyEntry& b) { return a.position < b.position; });
+  out.reserve(found.size());
+  for (const extdb::KeyEntry& e : found) out.push_back(e.ref);
+  return out;
+}
+
+// The entries delivered lately, decoded: a question asked again, or a goal
+// met at every step of a proof, takes the same candidates, and decoding a
+// statement costs more than proving it. The whole cache holds while the
+// chains are as they were when it was filled (extdb::chain_version).
+class DecodedEntries {
+ public:
+  // The entry at r, or nothing when it is gone.
+  std::optional<Term> at(Ref r) {
+    const std::uint64_t now = extdb::chain_version(kKb);
+    if (version_ != now) {
+      entries_.clear();
+      version_ = now;
+    }
+    if (auto it = entries_.find(r); it != entries_.end()) return it->second;
+    Term entry;
+    try {
+      entry = extdb::ref_term(kKb, r, kbterm_type());
+    } catch (const RunError& e) {
+      if (e.code() == err::kBadRef) return std::nullopt;  // deleted since it was indexed
+      throw;
+    }
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_.emplace(r, entry);
+    return entry;
+  }
+  void clear() {
+    entries_.clear();
+    version_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 32768;
+  std::uint64_t version_ = 0;
+  std::unordered_map<Ref, Term> entries_;
+};
+
+DecodedEntries& decoded() {
+  static DecodedEntries* d = [] {
+    on_reset_state([] { decoded().clear(); });
+    return new DecodedEntries;
+  }();
+  return *d;
+}
+
+}  // namespace
 
 bool ind_clause(const Term& goal, Clauses yield) {
   ui().process_events();
@@ -159,32 +278,40 @@ bool ind_clause(const Term& goal, Clauses yield) {
   const std::vector<std::string> verbs = get_pred_for_ind(goal);
   const std::vector<std::string> subjects = get_subjnoun_for_ind(goal);
   const std::vector<std::string> objects = get_dirobjnoun_for_ind(goal);
+  const WordFilter by_subject(*refs, subjects), by_object(*refs, objects);
 
-  // Confirms a candidate reference and delivers its clause.
-  auto deliver = [&](Ref r, int mark) -> bool {
-    const std::string t = ref_text(r);
-    if (mark == 1 && !subjects.empty() && !confirmed(*refs, subjects, t)) return kNext;
-    if (!objects.empty() && !confirmed(*refs, objects, t)) return kNext;
-    Term entry;
-    try {
-      entry = extdb::ref_term(kKb, r, kbterm_type());
-    } catch (const RunError& e) {
-      if (e.code() == err::kBadRef) return kNext;  // deleted since it was indexed
-      throw;
-    }
-    if (!entry.is("c", 2)) return kNext;
-    return yield(entry.arg(0), entry.arg(1), r);
+  // Confirms a candidate reference and delivers its clause; only a
+  // candidate the verb stage found is confirmed against the subject.
+  auto deliver = [&](Ref r, Stage found_by) -> bool {
+    if (found_by == Stage::verb && !by_subject.passes(r)) return kNext;
+    if (!by_object.passes(r)) return kNext;
+    const std::optional<Term> entry = decoded().at(r);
+    if (!entry || !entry->is(alt::c, 2)) return kNext;
+    return yield(entry->arg(0), entry->arg(1), r);
   };
-  auto every_subject = [&] { return all_keys(kKb, *subjs, [&](const std::string&, Ref r) { return deliver(r, 0); }); };
-  auto by_key = [&](BtSelector bt, const std::string& key, int mark) {
-    return key_search_dupl(kKb, bt, key, [&](Ref r) { return deliver(r, mark); });
+  auto every_subject = [&] { return all_keys(kKb, *subjs, [&](const std::string&, Ref r) { return deliver(r, Stage::subject); }); };
+  // A key's candidates, read before any is delivered (what the caller does
+  // with one cannot change which the others are), smallest list first.
+  auto by_key = [&](BtSelector bt, const std::string& key, Stage stage) {
+    const std::unordered_set<Ref>* filter = by_object.set();
+    if (stage == Stage::verb) {
+      const std::unordered_set<Ref>* s = by_subject.set();
+      if (s && (!filter || s->size() < filter->size())) filter = s;
+    }
+    const std::uint64_t read_at = extdb::keys_generation(kKb);
+    for (Ref r : key_list(bt, key, filter)) {
+      // What the caller did may have taken the entry out of the index.
+      if (extdb::keys_generation(kKb) != read_at && extdb::key_ref_positions(kKb, bt, key, r).empty()) continue;
+      if (deliver(r, stage)) return kStop;
+    }
+    return false;
   };
   auto subject_stage = [&]() -> bool {
     if (subjects.empty()) return every_subject();
     for (const std::string& w : subjects) {
       if (w == "@") {
         if (every_subject()) return kStop;
-      } else if (by_key(*subjs, w, 0) || by_key(*subjs, "@", 0)) {
+      } else if (by_key(*subjs, w, Stage::subject) || by_key(*subjs, "@", Stage::subject)) {
         return kStop;
       }
     }
@@ -195,7 +322,7 @@ bool ind_clause(const Term& goal, Clauses yield) {
   for (const std::string& v : verbs) {
     if (v == "@") {
       if (subject_stage()) return kStop;
-    } else if (by_key(*preds, v, 1) || by_key(*preds, "@", 1)) {
+    } else if (by_key(*preds, v, Stage::verb) || by_key(*preds, "@", Stage::verb)) {
       return kStop;
     }
   }

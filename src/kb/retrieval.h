@@ -3,15 +3,19 @@
 //
 // With Settings>Indexing on, candidates come from the word index: by the
 // goal's verbs in "preds" (and the "@" entries), otherwise by its subject
-// nouns in "subjs"; a candidate is confirmed against the goal's subject and
-// object words by exact searches in "refs". With Indexing off they are the
-// clauses of every chain (chains.h). Only c(Head, Body) entries are
+// nouns in "subjs"; a candidate must hold one of the goal's subject words
+// and one of its object words (or "@") in "refs". The key lists are
+// intersected smallest first: the "refs" entries of the goal's words are
+// read once, and a verb or subject key whose list is much longer is not
+// walked but asked for each of those references. With Indexing off they
+// are the clauses of every chain (chains.h). Only c(Head, Body) entries are
 // candidates; an entry deleted since its key was written is passed over.
 //
-// Each walk over a tree keeps its own position (the key and reference it
-// stands on) and places the tree's cursor again before every step, so
-// storing, deleting or another retrieval inside the caller's callback does
-// not make it skip or repeat entries. A retrieval leaves the cursors of
+// A key's candidates are read before the first is delivered, so storing,
+// deleting or another retrieval inside the caller's callback does not make
+// it skip or repeat entries; key_search_dupl and all_keys keep their own
+// position (the key and reference they stand on) and place the tree's
+// cursor again before every step. A retrieval leaves the cursors of
 // "preds" and "subjs" as it found them, however it ends.
 #pragma once
 

@@ -1,9 +1,11 @@
 #include "kb/store.h"
 
+#include "kb/clause_index.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
 #include "runtime/user_break.h"
+#include "terms/shared_types.h"
 
 namespace lumden::kb {
 
@@ -15,9 +17,11 @@ namespace {
 template <class Index, class Unindex>
 Ref store(std::string_view chain, const Term& entry, Index index, Unindex unindex) {
   UserBreakOff hold;
+  const std::uint64_t before = extdb::chain_version(DbSelector::kb);
   const Ref ref = extdb::chain_insertz(DbSelector::kb, chain, kbterm_type(), entry);
   try {
     index(ref);
+    entry_appended(before, chain, entry, ref);
   } catch (...) {
     try {
       unindex(ref);
@@ -40,7 +44,7 @@ Ref insert_kb(int flag, std::string_view chain, const Term& entry) {
 
 Ref insert_kb1(int flag, std::string_view chain, const Term& sent) {
   return store(
-      chain, t::f("s", {sent}), [&](Ref ref) { insert_ind1(flag, chain, sent, ref); },
+      chain, t::f(alt::s, {sent}), [&](Ref ref) { insert_ind1(flag, chain, sent, ref); },
       [&](Ref ref) { delete_ind1(flag, chain, sent, ref); });
 }
 

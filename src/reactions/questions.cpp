@@ -32,26 +32,12 @@ bool base_is(const Term& word, const char* base) {
   return word.is(alt::w, 4) && word.arg(1).is_str() && word.arg(1).as_str() == base;
 }
 
-// Answer file as the current output while it lives, the screen again after
-// (also when the listing ends in an error).
-class AnswerStream {
- public:
-  AnswerStream() { inference::open_ansstream(); }
-  ~AnswerStream() {
-    try {
-      inference::close_ansstream();
-    } catch (...) {
-      // A destructor must not throw; the next answer closes the file.
-    }
-  }
-  AnswerStream(const AnswerStream&) = delete;
-  AnswerStream& operator=(const AnswerStream&) = delete;
-};
-
-// The listing of what is known about X, shown in the answer window.
+// The listing of what is known about X, shown in the answer window (the
+// answer file is the current output while it is written, the screen again
+// after, also when the listing ends in an error).
 void know_about_listing(const Term& x) {
   {
-    AnswerStream stream;
+    inference::AnswerStream stream;
     inference::know_about(x);
   }
   const std::string text = inference::stream_str();

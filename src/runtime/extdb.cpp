@@ -336,6 +336,13 @@ void check_ours(sqlite3* db, const std::string& label) {
 
 class Store;
 
+// The numbers of chain_version(): one counter for every store of the
+// program, so that no two states of any database share a number.
+std::uint64_t next_content_version() {
+  static std::uint64_t n = 0;
+  return ++n;
+}
+
 // A statement prepared once per database and reused.
 class Stmt {
  public:
@@ -627,7 +634,7 @@ class Store {
       next_ref_ = undo_.next_ref;
       next_seq_ = undo_.next_seq;
       meta_dirty_ = undo_.meta_dirty;
-      ++chain_changes;
+      content_changed();
       if (undo_.trees_changed) load_trees();
     } catch (...) {
       broken_ = true;
@@ -872,7 +879,7 @@ class Store {
     if (next) set_prev(next, ref);
     else c.last = ref;
     c.dirty = true;
-    ++chain_changes;
+    content_changed();
     return ref;
   }
 
@@ -891,6 +898,7 @@ class Store {
     Use u(*this, st_term_set_);
     u.i(1, ref).i(2, tid).b(3, data_buf_).run();
     if (sqlite3_changes(db_) == 0) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    content_version = next_content_version();
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
@@ -905,7 +913,7 @@ class Store {
       u.i(1, ref).run();
     }
     if (enumerations > 0) tombstones[ref] = r.next;
-    ++chain_changes;
+    content_changed();
   }
 
   void delete_chain(ChainInfo& c) {
@@ -925,7 +933,7 @@ class Store {
       Use u(*this, st_chain_del_);
       u.i(1, c.id).run();
     }
-    ++chain_changes;
+    content_changed();
     std::string name = c.name;  // c goes with the map entry
     chains_by_id_.erase(c.id);
     chains_by_name_.erase(name);
@@ -984,6 +992,13 @@ class Store {
   }
 
   std::uint64_t chain_changes = 0;  // any change to chain links
+  // Any change to the chains' terms: a number no other store has had, taken
+  // again at each change (chain_version()).
+  std::uint64_t content_version = next_content_version();
+  void content_changed() {
+    ++chain_changes;
+    content_version = next_content_version();
+  }
   int enumerations = 0;             // chain enumerations in progress
   std::unordered_map<Ref, Ref> tombstones;  // deleted while enumerating -> its next then
 
@@ -1067,6 +1082,30 @@ class Store {
     u.i(1, tree).b(2, key).i(3, ref);
     if (!u.step()) return std::nullopt;
     return u.col_i(0);
+  }
+
+  std::vector<KeyEntry> key_entries(std::int64_t tree, std::string_view key, std::size_t limit) {
+    std::vector<KeyEntry> out;
+    Use u(*this, st_key_entries_);
+    u.i(1, tree).b(2, key).i(3, static_cast<std::int64_t>(limit));
+    while (u.step()) out.push_back({u.col_i(0), u.col_ref(1)});
+    return out;
+  }
+
+  std::vector<std::int64_t> key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
+    std::vector<std::int64_t> out;
+    Use u(*this, st_key_ref_seqs_);
+    u.i(1, tree).b(2, key).i(3, ref);
+    while (u.step()) out.push_back(u.col_i(0));
+    return out;
+  }
+
+  std::vector<Ref> key_range_refs(std::int64_t tree, std::string_view from, std::string_view below, std::size_t limit) {
+    std::vector<Ref> out;
+    Use u(*this, st_key_range_refs_);
+    u.i(1, tree).b(2, from).b(3, below).i(4, static_cast<std::int64_t>(limit));
+    while (u.step()) out.push_back(u.col_ref(0));
+    return out;
   }
 
   std::int64_t count_keys(std::int64_t tree) {
@@ -1261,6 +1300,10 @@ class Store {
     st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
     st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
+    st_key_entries_.prepare(label_, db_, "SELECT seq, ref FROM keys WHERE tree = ?1 AND key = ?2 ORDER BY seq LIMIT ?3");
+    st_key_ref_seqs_.prepare(label_, db_, "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
+    st_key_range_refs_.prepare(label_, db_,
+                               "SELECT ref FROM keys WHERE tree = ?1 AND key >= ?2 AND key < ?3 ORDER BY key, seq LIMIT ?4");
     st_key_first_.prepare(label_, db_, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
     st_key_last_.prepare(label_, db_,
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
@@ -1308,7 +1351,7 @@ class Store {
     ids_by_sig_.clear();
     sigs_by_id_.clear();
     if (enumerations == 0) tombstones.clear();
-    ++chain_changes;
+    content_changed();
     next_ref_ = kFirstRef;
     next_seq_ = 1;
     meta_dirty_ = false;
@@ -1411,8 +1454,14 @@ class Store {
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
+  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;
+
+ public:
+  std::uint64_t key_generation() const { return key_gen_; }
+
+ private:
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
 };
 
@@ -1926,6 +1975,8 @@ void chain_delete(DbSelector sel, std::string_view chain) {
 
 std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
 
+std::uint64_t chain_version(DbSelector sel) { return is_open(sel) ? store_of(sel).content_version : 0; }
+
 // ---- Changes made as one ----------------------------------------------------------
 
 ChangeScope::ChangeScope(DbSelector sel) : sel_(sel) {
@@ -2046,6 +2097,30 @@ std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view ke
   }
   if (t.cur.key != k) return std::nullopt;
   return t.cur.ref;
+}
+
+std::uint64_t keys_generation(DbSelector sel) { return is_open(sel) ? store_of(sel).key_generation() : 0; }
+
+std::vector<KeyEntry> key_entries(DbSelector sel, BtSelector bt, std::string_view key, std::size_t limit) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  return st.key_entries(t.tree_id, cut(key, t), limit);
+}
+
+std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  return st.key_ref_seqs(t.tree_id, cut(key, t), ref);
+}
+
+std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  const std::string from(cut(prefix, t));
+  // Every key that begins with the prefix sorts below the prefix followed
+  // by the greatest byte, as the key's next byte is less or the key ends.
+  const std::string below = from + '\xff';
+  return st.key_range_refs(t.tree_id, from, below, limit);
 }
 
 bool key_search_ref(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {

@@ -181,6 +181,12 @@ bool chain_scan(DbSelector sel, Ref from, bool down, const TypeRef& type,
 void chain_delete(DbSelector sel, std::string_view chain);
 // The chains of the database, in the order they were created.
 std::vector<std::string> chain_names(DbSelector sel);
+// A number that changes whenever any term of the database's chains is
+// added, replaced or deleted, a chain is deleted, or the database is
+// opened, closed or replaced; no other state of any database has had it.
+// 0 when the selector is closed. A copy of what the chains hold, kept
+// beside the number it was taken at, is still true while the number is.
+std::uint64_t chain_version(DbSelector sel);
 
 // ---- Changes made as one -----------------------------------------------
 //
@@ -256,6 +262,24 @@ std::optional<Ref> key_next(DbSelector sel, BtSelector bt);
 std::optional<Ref> key_prev(DbSelector sel, BtSelector bt);
 // Key and reference of the entry under the cursor.
 std::optional<std::pair<std::string, Ref>> key_current(DbSelector sel, BtSelector bt);
+
+// Reads that leave every cursor where it is, each one query:
+// The first `limit` entries with exactly this key, in tree order, each with
+// its position (a number that grows in tree order among equal keys).
+struct KeyEntry {
+  std::int64_t position;
+  Ref ref;
+};
+std::vector<KeyEntry> key_entries(DbSelector sel, BtSelector bt, std::string_view key, std::size_t limit);
+// A number that grows with every write to any tree of the database (and
+// every commit): a list read from a tree is still true while it stands.
+std::uint64_t keys_generation(DbSelector sel);
+// The positions of the entries (key, ref), in tree order: one for each time
+// the pair was inserted.
+std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// The references of the first `limit` entries whose key begins with
+// `prefix` (a byte greater than every byte of a key's rest), in tree order.
+std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit);
 
 }  // namespace extdb
 

@@ -12,7 +12,7 @@ namespace {
 
 // The words of a sentence or part, a blank before each.
 std::string words_of(const Term& t) {
-  if (t.is("w", 4) && t.arg(0).is_str()) return " " + t.arg(0).as_str();
+  if (t.is(alt::w, 4) && t.arg(0).is_str()) return " " + t.arg(0).as_str();
   std::string out;
   if (t.is_compound() || t.is_list())
     for (const Term& x : t.is_list() ? t.elements() : t.args()) out += words_of(x);
@@ -21,21 +21,21 @@ std::string words_of(const Term& t) {
 
 // A modifier a(a(adverb), class), or its negation.
 Term modifier(const std::string& adverb, const std::string& cls, bool negated = false) {
-  Term m = t::f("a", {t::f("a", {word(adverb, adverb, "adv", 0)}), t::s(cls)});
-  return negated ? t::f("no", {t::s("not"), m}) : m;
+  Term m = t::f(alt::a, {t::f(alt::a, {word(adverb, adverb, alt::adv, 0)}), t::s(cls)});
+  return negated ? t::f(alt::no, {t::s("not"), m}) : m;
 }
 Term modifiers(std::vector<Term> ms, int or_flag = 0) {
-  Term list = t::f("n");
-  for (auto it = ms.rbegin(); it != ms.rend(); ++it) list = t::f("ll", {t::s(or_flag ? "or" : ""), *it, list});
-  return t::f("a", {t::f("ml", {t::i(or_flag), list})});
+  Term list = t::f(alt::n);
+  for (auto it = ms.rbegin(); it != ms.rend(); ++it) list = t::f(alt::ll, {t::s(or_flag ? "or" : ""), *it, list});
+  return t::f(alt::a, {t::f(alt::ml, {t::i(or_flag), list})});
 }
 // "John travels" with a modifier phrase in the first slot (before the
 // indirect object), or the question's variable "Advm" there.
-Term travels(const Term& adv, Term type = t::f("s", {t::s("n")})) {
-  Term vp = t::f("vp", {word("travels", "travel", "v", 5), t::f("n"), adv, t::f("n"), t::f("n")});
-  return t::f("s", {t::f("s", {np(word("John", "John", "n", 1))}), t::f("p", {t::f("vp", {one(vp)})}), std::move(type)});
+Term travels(const Term& adv, Term type = t::f(alt::s, {t::s("n")})) {
+  Term vp = t::f(alt::vp, {word("travels", "travel", alt::v, 5), t::f(alt::n), adv, t::f(alt::n), t::f(alt::n)});
+  return t::f(alt::s, {t::f(alt::s, {np(word("John", "John", alt::n, 1))}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), std::move(type)});
 }
-Term asked(const std::string& tag) { return travels(t::f("f", {t::s("Advm")}), t::f("q", {t::s(tag)})); }
+Term asked(const std::string& tag) { return travels(t::f(alt::f, {t::s("Advm")}), t::f(alt::q, {t::s(tag)})); }
 
 // The answers go into the answer file and the answer window of a fake desktop.
 class Adverbial : public ProofTest {
@@ -63,7 +63,7 @@ TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
     SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
     reopen(indexed);
     EXPECT_EQ(ask("amm"), "\n");  // nothing stored: one empty line
-    EXPECT_FALSE(dialogue_state().exists("answer_flag"));
+    EXPECT_FALSE(dialogue_state().exists(fact::answer_flag));
     tell(modifiers({modifier("fast", "m")}));
     tell(modifiers({modifier("today", "t")}));
     tell(modifiers({modifier("here", "p")}));
@@ -73,7 +73,7 @@ TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
     tell(modifiers({modifier("carefully", "m", true)}));                   // "not carefully"
     tell(modifiers({modifier("tomorrow", "t"), modifier("slowly", "m")}));
     EXPECT_EQ(ask("amm"), " John travels fast.\n John travels not carefully.\n John travels tomorrow, slowly.\n");
-    EXPECT_TRUE(dialogue_state().exists("answer_flag"));
+    EXPECT_TRUE(dialogue_state().exists(fact::answer_flag));
     EXPECT_EQ(ask("amt"), " John travels today.\n John travels tomorrow, slowly.\n");
     EXPECT_EQ(ask("amp"), " John travels here.\n John travels north.\n");
     EXPECT_EQ(ask("amd"), " John travels here.\n John travels north.\n");
@@ -82,14 +82,14 @@ TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
 
 TEST_F(Adverbial, NoPassingProofGivesOneEmptyLineAndNoFlag) {
   tell(modifiers({modifier("today", "t")}));
-  tell(t::f("n"));  // no modifier at all
+  tell(t::f(alt::n));  // no modifier at all
   EXPECT_EQ(ask("amm"), "\n");
-  EXPECT_FALSE(dialogue_state().exists("answer_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::answer_flag));
 }
 
 TEST_F(Adverbial, ShortAnswersGiveTheModifierPhrase) {
   tell(modifiers({modifier("fast", "m")}));
-  dialogue_state().add("flag", {t::i(1), t::i(1)});
+  dialogue_state().add(fact::flag, {t::i(1), t::i(1)});
   EXPECT_EQ(ask("amm"), " fast\n");
 }
 

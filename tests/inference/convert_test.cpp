@@ -25,27 +25,27 @@ class Conversions : public Engine {
 
 TEST_F(Conversions, EveryStoredAlternativeWithALiveTwinComesBackUnchanged) {
   const Term cases[] = {
-      sc("np", {sa("n"), si(3), sr(3.0), ss("x"), t::f("ch", {Term::chr('q')})}),
+      sc("np", {sa("n"), si(3), sr(3.0), ss("x"), t::f(alt::ch, {Term::chr('q')})}),
       sn(),
       sn1(),
       sml(0, {{"and", sa("x")}, {"", sa("y")}}),
-      sw("went", "go", part("v", {1, 258}), 2),
-      sw("the", "the", t::f("art", {t::s("def")}), 0),
-      sw("and", "and", t::f("c"), 0),
-      sw("odd", "odd", t::f("unknown"), 0),
+      sw("went", "go", part(alt::v, {1, 258}), 2),
+      sw("the", "the", t::f(alt::art, {t::s("def")}), 0),
+      sw("and", "and", t::f(alt::c), 0),
+      sw("odd", "odd", t::f(alt::unknown), 0),
       se(sc("+", {si(1), si(2)})),
       sle(sc("=", {si(1), si(1)})),
       sp({"smith", "john"}),
       sfun("beep", {}),
-      t::f("comm", {t::s("remember"), t::l({sa("x")})}),
+      t::f(alt::comm, {t::s("remember"), t::l({sa("x")})}),
       sno("not", sa("x")),
   };
   for (const Term& c : cases) EXPECT_EQ(round(c), term_text(c));
 }
 
 TEST_F(Conversions, ThreeStoredAlternativesHaveNoLiveForm) {
-  for (const Term& c : {t::f("l", {sa("x"), sa("y")}), spred("p", {}), t::f("sck", {t::i(3)}),
-                        sml(1, {}), sw("x", "x", t::f("pt"), 0)})
+  for (const Term& c : {t::f(alt::l, {sa("x"), sa("y")}), spred("p", {}), t::f(alt::sck, {t::i(3)}),
+                        sml(1, {}), sw("x", "x", t::f(alt::pt), 0)})
     EXPECT_FALSE(unify_term1(c, new_env())) << term_text(c);
 }
 
@@ -100,27 +100,27 @@ TEST_F(Conversions, PhraseVariableForms) {
 }
 
 TEST_F(Conversions, ScriptVariablesComeBeforeTheEnvironment) {
-  dialogue_state().add("proc_var", {t::s(""), t::s("N"), si(1)});
-  dialogue_state().add("proc_var", {t::s("blk"), t::s("N"), si(2)});
+  dialogue_state().add(fact::proc_var, {t::s(""), t::s("N"), si(1)});
+  dialogue_state().add(fact::proc_var, {t::s("blk"), t::s("N"), si(2)});
   Live env = new_env();
   Live n = *emember_by_name(*own_string("N"), env);
   ASSERT_TRUE(unify(n, live(si(9))));
   EXPECT_EQ(text(live(sv("N"), env)), "i(1)");  // the top level: no block runs
-  dialogue_state().add("block_flag", {t::s("blk")});
+  dialogue_state().add(fact::block_flag, {t::s("blk")});
   EXPECT_EQ(text(live(sv("N"), env)), "i(2)");  // the running block first
   EXPECT_EQ(env_names(env), (std::vector<std::string>{"N"}));
-  dialogue_state().add("proc_var", {t::s(""), t::s("P"), spred("p")});
+  dialogue_state().add(fact::proc_var, {t::s(""), t::s("P"), spred("p")});
   EXPECT_FALSE(unify_term1(sv("P"), new_env()));
 }
 
 TEST_F(Conversions, AScriptVariableWhoseValueNamesItselfIsADepthError) {
-  dialogue_state().add("proc_var", {t::s(""), t::s("X"), sc("np", {sv("X")})});
+  dialogue_state().add(fact::proc_var, {t::s(""), t::s("X"), sc("np", {sv("X")})});
   EXPECT_EQ(run_error([&] { unify_term1(sv("X"), new_env()); }), err::kTermDepth);
   EXPECT_EQ(store().depth, 0);
 }
 
 TEST_F(Conversions, APendingBreakStopsEvenAConstant) {
-  dialogue_state().add("break_flag");
+  dialogue_state().add(fact::break_flag);
   EXPECT_EQ(run_error([&] { unify_term1(sn(), new_env()); }), err::kBreak);
   Live x = fresh();
   EXPECT_EQ(run_error([&] { unify_term1(x, new_env()); }), err::kBreak);
@@ -209,12 +209,12 @@ TEST_F(Conversions, NumbersKeepTheirKindAndLiveOnlyAlternativesFail) {
 }
 
 TEST_F(Conversions, ANounTest) {
-  EXPECT_TRUE(unify_part1(live_part(part("n", {1})).value(), part("n")));
+  EXPECT_TRUE(unify_part1(live_part(part(alt::n, {1})).value(), part(alt::n)));
   Live free_part = fresh();
-  EXPECT_TRUE(unify_part1(free_part, part("n")));
+  EXPECT_TRUE(unify_part1(free_part, part(alt::n)));
   EXPECT_TRUE(is_struct(free_part, Alt::pn));
-  EXPECT_FALSE(unify_part1(live_part(part("v")).value(), part("n")));
-  EXPECT_FALSE(unify_part1(fresh(), part("v")));
+  EXPECT_FALSE(unify_part1(live_part(part(alt::v)).value(), part(alt::n)));
+  EXPECT_FALSE(unify_part1(fresh(), part(alt::v)));
 }
 
 }  // namespace

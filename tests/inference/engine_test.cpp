@@ -22,18 +22,18 @@ class EngineStart : public Engine {
 
 TEST_F(EngineStart, AFormulaWordIsShownByItsValue) {
   Mark m = mark();
-  EXPECT_EQ(*wform_str(t::f("e", {sc("+", {si(2), si(3)})})), "5");
+  EXPECT_EQ(*wform_str(t::f(alt::e, {sc("+", {si(2), si(3)})})), "5");
   EXPECT_EQ(mark().cells, m.cells);  // nothing stays in the store
 }
 
 TEST_F(EngineStart, OnlyScriptVariablesHaveValuesInTheDisplay) {
-  EXPECT_EQ(*wform_str(t::f("e", {sc("+", {sv("N"), si(1)})})), "_Expression");
-  dialogue_state().add("proc_var", {t::s(""), t::s("N"), si(4)});
-  EXPECT_EQ(*wform_str(t::f("e", {sc("+", {sv("N"), si(1)})})), "5");
+  EXPECT_EQ(*wform_str(t::f(alt::e, {sc("+", {sv("N"), si(1)})})), "_Expression");
+  dialogue_state().add(fact::proc_var, {t::s(""), t::s("N"), si(4)});
+  EXPECT_EQ(*wform_str(t::f(alt::e, {sc("+", {sv("N"), si(1)})})), "5");
 }
 
 TEST_F(EngineStart, AnArithmeticFaultIsShownAsAnExpression) {
-  EXPECT_EQ(*wform_str(t::f("e", {sc("/", {si(1), si(0)})})), "_Expression");
+  EXPECT_EQ(*wform_str(t::f(alt::e, {sc("/", {si(1), si(0)})})), "_Expression");
 }
 
 }  // namespace

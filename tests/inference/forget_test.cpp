@@ -23,7 +23,7 @@ class Forget : public ProofTest {
         auto s = terms::from_generic::sent_list(head);
         std::string who = "?";
         if (s) terms::get_subjnoun(*s, [&](const Term& n) {
-            who = n.is("w", 4) ? n.arg(0).as_str() : "@";
+            who = n.is(alt::w, 4) ? n.arg(0).as_str() : "@";
             return kStop;
           });
         std::string verb = "?";
@@ -37,7 +37,7 @@ class Forget : public ProofTest {
     }
     return out;
   }
-  static bool rule_body(const Term& body) { return !(body.is("a", 1) && body.arg(0).as_str() == "true"); }
+  static bool rule_body(const Term& body) { return !(body.is(alt::a, 1) && body.arg(0).as_str() == "true"); }
   // Pairs left in the word trees.
   std::int64_t index_keys() {
     std::int64_t n = 0;
@@ -141,7 +141,7 @@ TEST_F(Forget, RulesOfAChainGoAfterTheUsersOk) {
     // The s entry of the chain stays as well.
     int s_entries = 0;
     extdb::chain_terms(DbSelector::kb, "general", kb::kbterm_type(), [&](const Term& e, Ref) {
-      s_entries += e.is("s", 1);
+      s_entries += e.is(alt::s, 1);
       return kNext;
     });
     EXPECT_EQ(s_entries, 1);
@@ -152,16 +152,16 @@ TEST_F(Forget, TheChainOfRulesIsTheNounAfterFrom) {
   store(rule(runs("Bob"), body_of(sentence("Bob", "swims", "swim"))), "work");
   store(rule(runs("Ann"), body_of(sentence("Ann", "swims", "swim"))));
   auto forget_rules = [](Term indirobj) {
-    Term vp = t::f("vp", {word("forget", "forget", "v", 1), t::f("d", {np(word("rules", "rule", "n", 2))}), t::f("n"),
-                          std::move(indirobj), t::f("n")});
-    return t::f("s", {t::f("n"), t::f("p", {t::f("vp", {one(vp)})}), t::f("s", {t::s("i")})});
+    Term vp = t::f(alt::vp, {word("forget", "forget", alt::v, 1), t::f(alt::d, {np(word("rules", "rule", alt::n, 2))}), t::f(alt::n),
+                          std::move(indirobj), t::f(alt::n)});
+    return t::f(alt::s, {t::f(alt::n), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), t::f(alt::s, {t::s("i")})});
   };
-  auto from = [](const Term& noun) { return t::f("i", {one(t::f("p", {t::s("from"), np(noun)}))}); };
+  auto from = [](const Term& noun) { return t::f(alt::i, {one(t::f(alt::p, {t::s("from"), np(noun)}))}); };
   ui_.answer("OK");
-  EXPECT_EQ(del_rules(forget_rules(from(word("work", "work", "n", 1)))), "1 rules deleted.");
+  EXPECT_EQ(del_rules(forget_rules(from(word("work", "work", alt::n, 1)))), "1 rules deleted.");
   EXPECT_EQ(ui_.events().back().text, "Erase all rules from chain \"work\"?");
   ui_.answer("OK");
-  EXPECT_EQ(del_rules(forget_rules(from(t::f("i", {t::i(3)})))), "1 rules deleted.");  // a number names no chain
+  EXPECT_EQ(del_rules(forget_rules(from(t::f(alt::i, {t::i(3)})))), "1 rules deleted.");  // a number names no chain
   EXPECT_EQ(ui_.events().back().text, "Erase all rules from chain \"general\"?");
   EXPECT_TRUE(stored().empty());
 }
@@ -186,10 +186,10 @@ TEST_F(Forget, AChainGoesWithItsEntriesAndKeys) {
 TEST_F(Forget, ChapterTreesAreClosedAndDeleted) {
   const BtSelector bt = extdb::bt_create(DbSelector::kb, "intro_w", 30, 4);
   extdb::bt_create(DbSelector::kb, "other_w", 30, 4);
-  dialogue_state().add("chapt_w", {t::s("intro_w"), t::i(static_cast<int>(bt.id))});
+  dialogue_state().add(fact::chapt_w, {t::s("intro_w"), t::i(static_cast<int>(bt.id))});
   close_bt("other_w");  // recorded by no chapter: nothing to close
   del_bt("intro_w");
-  EXPECT_FALSE(dialogue_state().exists("chapt_w"));
+  EXPECT_FALSE(dialogue_state().exists(fact::chapt_w));
   EXPECT_EQ(run_error([&] { extdb::key_first(DbSelector::kb, bt); }), err::kBadTree);
   del_bt("other_w");  // not open, but in the database
   del_bt("nowhere_w");
@@ -200,9 +200,9 @@ TEST_F(Forget, ChapterTreesAreClosedAndDeleted) {
   EXPECT_EQ(std::count(trees.begin(), trees.end(), kb::kPreds), 1);
 
   const BtSelector again = extdb::bt_create(DbSelector::kb, "intro_w", 30, 4);
-  dialogue_state().add("chapt_w", {t::s("intro_w"), t::i(static_cast<int>(again.id))});
+  dialogue_state().add(fact::chapt_w, {t::s("intro_w"), t::i(static_cast<int>(again.id))});
   close_bt("intro_w");
-  EXPECT_FALSE(dialogue_state().exists("chapt_w"));
+  EXPECT_FALSE(dialogue_state().exists(fact::chapt_w));
   EXPECT_EQ(run_error([&] { extdb::key_first(DbSelector::kb, again); }), err::kBadTree);
   const auto kept = extdb::bt_names(DbSelector::kb);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), "intro_w"), 1);
@@ -226,7 +226,7 @@ TEST_F(Bodies, LiveBodiesFromStoredOnes) {
   Live b2 = *unify_bodies(sc(",", {sv("G"), sc(",", {sv("G"), sa("true")})}), env2);
   Live g1 = slot(deref(slot(deref(b2), 1)), 0);
   EXPECT_TRUE(same(deref(g1), deref(slot(deref(slot(deref(head), 1)), 0))));
-  EXPECT_FALSE(unify_bodies(sc(",", {t::f("l", {sa("x")}), sa("true")}), env2).has_value());
+  EXPECT_FALSE(unify_bodies(sc(",", {t::f(alt::l, {sa("x")}), sa("true")}), env2).has_value());
 }
 
 TEST_F(Bodies, MatchingTwoBodies) {

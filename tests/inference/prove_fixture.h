@@ -21,7 +21,7 @@
 namespace lumden::inference::testing {
 
 // A clause c(Head, Body); a fact has the body a("true").
-inline Term rule(const Term& head, const Term& body) { return t::f("c", {head, body}); }
+inline Term rule(const Term& head, const Term& body) { return t::f(alt::c, {head, body}); }
 inline Term fact(const Term& head) { return rule(head, sa("true")); }
 inline Term conj(std::vector<Term> goals) {
   Term body = goals.back();
@@ -31,20 +31,20 @@ inline Term conj(std::vector<Term> goals) {
 inline Term cut() { return sc("fun", {sfun("cut")}); }
 
 // ---- typed sentences, as the analyser makes them ----
-inline Term word(const std::string& w, const std::string& base, const char* part, int form) {
-  return t::f("w", {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+inline Term word(const std::string& w, const std::string& base, Name part, int form) {
+  return t::f(alt::w, {t::s(w), t::s(base), t::f(part, {t::l({t::i(form)})}), t::i(form)});
 }
-inline Term one(const Term& element) { return t::f("ml", {t::i(0), t::f("ll", {t::s(""), element, t::f("n")})}); }
-inline Term np(const Term& noun) { return t::f("n", {one(t::f("n", {t::f("n"), noun, t::f("n")}))}); }
+inline Term one(const Term& element) { return t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), element, t::f(alt::n)})}); }
+inline Term np(const Term& noun) { return t::f(alt::n, {one(t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}))}); }
 // A subject word, or the phrase variable v(X) for a name "?X".
 inline Term subject_word(const std::string& w) {
-  return w[0] == '?' ? t::f("v", {t::s(w.substr(1))}) : word(w, w, "n", 1);
+  return w[0] == '?' ? t::f(alt::v, {t::s(w.substr(1))}) : word(w, w, alt::n, 1);
 }
 inline Term sentence(const std::string& subject, const std::string& verb, const std::string& base,
-              const std::string& object = "", Term type = t::f("s", {t::s("n")})) {
-  Term d = object.empty() ? t::f("n") : t::f("d", {np(word(object, object, "n", 1))});
-  Term vp = t::f("vp", {word(verb, base, "v", 5), d, t::f("n"), t::f("n"), t::f("n")});
-  return t::f("s", {t::f("s", {np(subject_word(subject))}), t::f("p", {t::f("vp", {one(vp)})}), std::move(type)});
+              const std::string& object = "", Term type = t::f(alt::s, {t::s("n")})) {
+  Term d = object.empty() ? t::f(alt::n) : t::f(alt::d, {np(word(object, object, alt::n, 1))});
+  Term vp = t::f(alt::vp, {word(verb, base, alt::v, 5), d, t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  return t::f(alt::s, {t::f(alt::s, {np(subject_word(subject))}), t::f(alt::p, {t::f(alt::vp, {one(vp)})}), std::move(type)});
 }
 inline Term generic(const Term& sent) { return *terms::to_generic::sent_list(sent); }
 // A rule body of one sentence, as rules are stored.
@@ -64,8 +64,8 @@ class ProofTest : public Engine {
     Engine::TearDown();
   }
   void indexing(bool on) {
-    screen_cfg().clear("indexing_flag");
-    if (on) screen_cfg().add("indexing_flag");
+    screen_cfg().clear(fact::indexing_flag);
+    if (on) screen_cfg().add(fact::indexing_flag);
   }
   // A new empty knowledge base of its own, with Indexing as given.
   void reopen(bool indexed) {

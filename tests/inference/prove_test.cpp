@@ -219,12 +219,17 @@ TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
   EXPECT_EQ(proofs(sc("down", {si(100000)})).size(), 1u);
   store(rule(sc("loop", {sv("X")}), sc("loop", {sv("X")})));
   EXPECT_EQ(run_error([&] { proofs(sc("loop", {ss("x")})); }), err_code::kProofTooDeep);
+  // Large goals reach the memory bound long before the depth bound: each
+  // level makes a goal of a thousand arguments live.
+  Terms wide(1000, ss("x"));
+  store(rule(sc("wide", {sv("X")}), sc("wide", {sc("big", wide)})));
+  EXPECT_EQ(run_error([&] { proofs(sc("wide", {si(0)})); }), err_code::kProofTooLarge);
 }
 
 TEST_F(Proof, BreakEndsTheProofWithCodeZero) {
   family();
   engine_services().func = [](const std::string&, Live) -> std::optional<Live> {
-    dialogue_state().add("break_flag");
+    dialogue_state().add(fact::break_flag);
     return live_int(1);
   };
   EXPECT_EQ(run_error([&] { proofs(conj({sc("fun", {sfun("stop")}), parent(sv("X"), sv("Y"))})); }), err::kBreak);

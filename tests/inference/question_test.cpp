@@ -8,7 +8,7 @@ namespace lumden::inference::testing {
 namespace {
 
 Term question(const std::string& subject, const std::string& verb, const std::string& base, const char* tag) {
-  return sentence(subject, verb, base, "", t::f("q", {t::s(tag)}));
+  return sentence(subject, verb, base, "", t::f(alt::q, {t::s(tag)}));
 }
 
 class Question : public ProofTest {
@@ -56,8 +56,8 @@ TEST_F(Question, TheQuestionVariableIsBoundWhileTheAnswerIsDelivered) {
 
 TEST_F(Question, OtherSentencesHaveNoSolution) {
   stored(false);
-  EXPECT_TRUE(answers(t::f("n")).empty());
-  EXPECT_TRUE(answers(t::f("b", {t::l({t::f("l", {sc("=", {si(1), si(1)})})})})).empty());
+  EXPECT_TRUE(answers(t::f(alt::n)).empty());
+  EXPECT_TRUE(answers(t::f(alt::b, {t::l({t::f(alt::l, {sc("=", {si(1), si(1)})})})})).empty());
 }
 
 }  // namespace

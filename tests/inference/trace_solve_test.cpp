@@ -22,11 +22,11 @@ class Trace : public ProofTest {
     desk_.when_idle = [this] {
       EXPECT_TRUE(proof_running());  // what the shell refuses a second GO by
       lines_.push_back(ui_.messages());
-      waits_.push_back(dialogue_state().exists("wait_click_flag"));
-      if (break_at_ == static_cast<int>(waits_.size())) dialogue_state().add("break_flag");
+      waits_.push_back(dialogue_state().exists(fact::wait_click_flag));
+      if (break_at_ == static_cast<int>(waits_.size())) dialogue_state().add(fact::break_flag);
       trace_continue();
     };
-    dialogue_state().add("trace_flag");
+    dialogue_state().add(fact::trace_flag);
   }
   void TearDown() override {
     set_desktop(nullptr);
@@ -91,7 +91,7 @@ TEST_F(Trace, OtherGoalsShowTryAndSuccessOrFailAndGiveOneResult) {
 }
 
 TEST_F(Trace, OffWritesNothingAndGivesEveryResult) {
-  dialogue_state().retract(t::f("trace_flag"));
+  dialogue_state().retract(t::f(fact::trace_flag));
   store(fact(sc("num", {si(1)})));
   store(fact(sc("num", {si(2)})));
   store(fact(sc("num", {si(3)})));
@@ -103,7 +103,7 @@ TEST_F(Trace, BreakAtAWaitingLineStopsTheProofWithCodeZero) {
   store(fact(generic(sentence("John", "runs", "run"))));
   break_at_ = 1;
   EXPECT_EQ(run_error([&] { proofs(sc("s", {sv("S"), sv("P"), sv("T")})); }), err::kBreak);
-  EXPECT_FALSE(dialogue_state().exists("wait_click_flag"));
+  EXPECT_FALSE(dialogue_state().exists(fact::wait_click_flag));
   EXPECT_FALSE(proof_running());
 }
 
@@ -113,7 +113,7 @@ class Solving : public ProofTest {
   std::vector<Term> chain(const std::string& name) {
     std::vector<Term> out;
     extdb::chain_terms(DbSelector::kb, name, kb::kbterm_type(), [&](const Term& e, Ref) {
-      if (e.is("s", 1)) out.push_back(e.arg(0));
+      if (e.is(alt::s, 1)) out.push_back(e.arg(0));
       return kNext;
     });
     return out;
@@ -124,15 +124,15 @@ TEST_F(Solving, DoItRuleAppendsItsHeadToTheCurrentChain) {
   const Term conclusion = sentence("John", "wins", "win");
   const Term doit = sentence("you", "do", "do", "it");
   store(rule(generic(conclusion), body_of(doit)));
-  dialogue_state().add("find_solu_flag");
-  dialogue_state().add("probl_id", {t::s("sol"), t::s("1")});
-  dialogue_state().add("cur_chain", {t::s("sol")});  // the solver names its chain
+  dialogue_state().add(fact::find_solu_flag);
+  dialogue_state().add(fact::probl_id, {t::s("sol"), t::s("1")});
+  dialogue_state().add(fact::cur_chain, {t::s("sol")});  // the solver names its chain
   EXPECT_EQ(proofs(generic(conclusion)).size(), 1u);
   EXPECT_EQ(proofs(generic(conclusion)).size(), 1u);
   ASSERT_EQ(chain("sol").size(), 2u);
   EXPECT_EQ(chain("sol")[0], conclusion);
   // Outside the mode the do-it body is an ordinary goal, and nothing says it.
-  dialogue_state().clear("find_solu_flag");
+  dialogue_state().clear(fact::find_solu_flag);
   EXPECT_TRUE(proofs(generic(conclusion)).empty());
   EXPECT_EQ(chain("sol").size(), 2u);
 }
@@ -140,7 +140,7 @@ TEST_F(Solving, DoItRuleAppendsItsHeadToTheCurrentChain) {
 TEST_F(Solving, ChainRunWritesTheHeadAndStoresNothing) {
   const Term conclusion = sentence("John", "wins", "win");
   store(rule(generic(conclusion), body_of(sentence("we", "do", "do", "it"))));
-  dialogue_state().add("run_chain_flag");
+  dialogue_state().add(fact::run_chain_flag);
   EXPECT_EQ(proofs(generic(conclusion)).size(), 1u);
   EXPECT_EQ(ui_.messages(), "\n John wins.");
   EXPECT_TRUE(chain("sol").empty());
@@ -151,11 +151,11 @@ TEST_F(Solving, AnOrdinaryBodyIsProvedAndItsAdditionsAreCutBack) {
   const Term conclusion = sentence("John", "wins", "win");
   const Term doit = generic(sentence("you", "do", "do", "it"));
   store(rule(generic(conclusion), sc(",", {doit, sc(",", {doit, sa("true")})})));
-  dialogue_state().add("find_solu_flag");
-  dialogue_state().add("probl_id", {t::s("sol"), t::s("1")});
+  dialogue_state().add(fact::find_solu_flag);
+  dialogue_state().add(fact::probl_id, {t::s("sol"), t::s("1")});
   EXPECT_TRUE(proofs(generic(conclusion)).empty());
   EXPECT_TRUE(chain("sol").empty());
-  EXPECT_FALSE(dialogue_state().exists("bcktrck_ch_ptr1"));  // every record pushed was consumed
+  EXPECT_FALSE(dialogue_state().exists(fact::bcktrck_ch_ptr1));  // every record pushed was consumed
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(Unification, ARepeatedVariableMustMatchItself) {
 }
 
 TEST_F(Unification, AScriptVariableIsMatchedByItsValueAndLeavesTheEnvironmentAlone) {
-  dialogue_state().add("proc_var", {t::s(""), t::s("N"), si(5)});
+  dialogue_state().add(fact::proc_var, {t::s(""), t::s("N"), si(5)});
   Live env = new_env();
   EXPECT_TRUE(unify_term1(live(si(5)), sv("N"), env));
   EXPECT_FALSE(unify_term1(live(si(6)), sv("N"), env));
@@ -58,7 +58,7 @@ TEST_F(Unification, AScriptVariableIsMatchedByItsValueAndLeavesTheEnvironmentAlo
 }
 
 TEST_F(Unification, AScriptVariableWhoseValueNamesItselfIsADepthError) {
-  dialogue_state().add("proc_var", {t::s(""), t::s("N"), sc("np", {sv("N")})});
+  dialogue_state().add(fact::proc_var, {t::s(""), t::s("N"), sc("np", {sv("N")})});
   EXPECT_EQ(run_error([&] { unify_term1(fresh(), sv("N"), new_env()); }), err::kTermDepth);
 }
 
@@ -67,7 +67,7 @@ TEST_F(Unification, NumbersMeetAcrossIntegerAndReal) {
     Term stored, live;
     std::string result;
   } cases[] = {
-      {sr(2.5), t::f("i", {t::i(0)}), "no"},
+      {sr(2.5), t::f(alt::i, {t::i(0)}), "no"},
       {sr(2147483648.0), si(0), "no"},
       {si(3), sr(3.0), "r(3.0)"},
       {si(3), sr(3.5), "no"},
@@ -97,7 +97,7 @@ TEST_F(Unification, CaseMattersEverywhere) {
 }
 
 TEST_F(Unification, TheLiveEmptyPhraseMatchesAnythingButAVariable) {
-  for (const Term& s : {sc("np", {si(1)}), si(1), sw("x", "x", part("v"), 0), sn()}) {
+  for (const Term& s : {sc("np", {si(1)}), si(1), sw("x", "x", part(alt::v), 0), sn()}) {
     EXPECT_TRUE(ok(s, sa("n"))) << term_text(s);
     EXPECT_TRUE(ok(s, sa("n1"))) << term_text(s);
   }
@@ -183,13 +183,13 @@ TEST_F(Unification, ALiveLogicalExpressionDecidesAloneAfterTheVariables) {
 
 TEST_F(Unification, EmptyListsAndPredicatesHaveNoCase) {
   Live empty = make(Alt::ml, {c_int(0), c_struct(Alt::n, 0)});
-  EXPECT_FALSE(unify_term1(empty, t::f("ml", {t::i(0), sn()}), new_env()));
+  EXPECT_FALSE(unify_term1(empty, t::f(alt::ml, {t::i(0), sn()}), new_env()));
   Live pred = make(Alt::pred, {c_str(own_string("p")), c_nil()});
   EXPECT_FALSE(unify_term1(pred, spred("p"), new_env()));
 }
 
 TEST_F(Unification, APendingBreakEndsEvenTheAnonymousMatch) {
-  dialogue_state().add("break_flag");
+  dialogue_state().add(fact::break_flag);
   EXPECT_EQ(run_error([&] { unify_term1(fresh(), sv("_"), new_env()); }), err::kBreak);
 }
 
@@ -215,7 +215,7 @@ TEST_F(Unification, ANounPhraseTriesTheListThenTheMeaningThenTheArguments) {
   // The list match (a stored element serves the question)...
   EXPECT_TRUE(ok(sc("np", {sml(0, {{"and", dog}, {"", cat}})}), sc("np", {sml(0, {{"", cat}})})));
   // ...then the meaning, through an is-a link of the semantics...
-  semantics().add("is", {sc("np", {sml(0, {{"", dog}})}), sc("np", {sml(0, {{"", cow}})})});
+  semantics().add(fact::is, {sc("np", {sml(0, {{"", dog}})}), sc("np", {sml(0, {{"", cow}})})});
   EXPECT_TRUE(ok(sc("np", {sml(0, {{"", dog}})}), sc("np", {sml(0, {{"", cow}})})));
   EXPECT_FALSE(ok(sc("np", {sml(0, {{"", cow}})}), sc("np", {sml(0, {{"", dog}})})));
   // ...then the arguments of a noun phrase of two arguments.
@@ -224,13 +224,13 @@ TEST_F(Unification, ANounPhraseTriesTheListThenTheMeaningThenTheArguments) {
 
 TEST_F(Unification, EquivalenceLinksWorkBothWaysAndOnlyOneLinkIsUsed) {
   Term a = sc("np", {sa("a")}), b = sc("np", {sa("b")}), c = sc("np", {sa("c")});
-  semantics().add("eq", {a, b});
+  semantics().add(fact::eq, {a, b});
   EXPECT_TRUE(ok(a, b));
   EXPECT_TRUE(ok(b, a));
-  semantics().add("is", {b, c});
+  semantics().add(fact::is, {b, c});
   EXPECT_TRUE(ok(b, c));
   EXPECT_FALSE(ok(a, c));  // no chain of links
-  semantics().add("is", {ss("a"), c});  // not both compounds: never used
+  semantics().add(fact::is, {ss("a"), c});  // not both compounds: never used
   EXPECT_FALSE(ok(ss("a"), c));
 }
 
@@ -324,19 +324,19 @@ TEST_F(Lists, ProperNamesMatchWordByWord) {
 class Words : public Unification {};
 
 TEST_F(Words, AnUnboundCellBecomesTheStoredWord) {
-  EXPECT_EQ(match(sw("went", "go", part("v", {2}), 2), fresh(), new_env()), "w(\"went\",\"go\",v([2]),2)");
+  EXPECT_EQ(match(sw("went", "go", part(alt::v, {2}), 2), fresh(), new_env()), "w(\"went\",\"go\",v([2]),2)");
 }
 
 TEST_F(Words, TheBaseWordDecidesWhenTheFormDiffers) {
-  EXPECT_TRUE(ok(sw("went", "go", part("v"), 2), sw("goes", "go", part("v"), 1)));
-  EXPECT_FALSE(ok(sw("went", "go", part("v"), 2), sw("went", "walk", part("v"), 2)));
+  EXPECT_TRUE(ok(sw("went", "go", part(alt::v), 2), sw("goes", "go", part(alt::v), 1)));
+  EXPECT_FALSE(ok(sw("went", "go", part(alt::v), 2), sw("went", "walk", part(alt::v), 2)));
   // Form lists of different length: neither the exact nor the base match.
-  EXPECT_FALSE(ok(sw("big", "big", part("adj", {1, 2}), 0), sw("big", "big", part("adj", {1, 2, 3}), 0)));
-  EXPECT_FALSE(ok(sw("the", "the", t::f("art", {t::s("def")}), 0), sw("the", "the", t::f("art", {t::s("Def")}), 0)));
+  EXPECT_FALSE(ok(sw("big", "big", part(alt::adj, {1, 2}), 0), sw("big", "big", part(alt::adj, {1, 2, 3}), 0)));
+  EXPECT_FALSE(ok(sw("the", "the", t::f(alt::art, {t::s("def")}), 0), sw("the", "the", t::f(alt::art, {t::s("Def")}), 0)));
 }
 
 TEST_F(Words, WithTenseMatchingTheFutureMeetsOnlyTheFuture) {
-  dialogue_state().add("unify_tense_flag");
+  dialogue_state().add(fact::unify_tense_flag);
   struct Case {
     Term stored, question;
     bool matches;
@@ -351,7 +351,7 @@ TEST_F(Words, WithTenseMatchingTheFutureMeetsOnlyTheFuture) {
   for (const Case& c : cases)
     EXPECT_EQ(ok(c.stored, c.question), c.matches) << term_text(c.stored) << " / " << term_text(c.question);
   // A free form code becomes the future and then meets only a future form.
-  Live w = make(Alt::w, {c_str(own_string("go")), c_str(own_string("go")), c_ref(*live_part(part("v"))), Cell()});
+  Live w = make(Alt::w, {c_str(own_string("go")), c_str(own_string("go")), c_ref(*live_part(part(alt::v))), Cell()});
   EXPECT_FALSE(unify_term1(w, verb("goes", "go", 1), new_env()));
   EXPECT_TRUE(is_unbound(slot(deref(w), 3)));
   EXPECT_TRUE(unify_term1(w, verb("will", "go", 10), new_env()));
@@ -362,7 +362,7 @@ TEST_F(Words, WithoutTenseMatchingTheBaseWordDecides) {
 }
 
 TEST_F(Words, APartPtMatchesNoLiveWord) {
-  Term pt = sw("x", "x", t::f("pt"), 0);
+  Term pt = sw("x", "x", t::f(alt::pt), 0);
   EXPECT_FALSE(unify_term1(fresh(), pt, new_env()));
   Live w = make(Alt::w, {c_str(own_string("x")), c_str(own_string("x")), Cell(), c_int(0)});
   EXPECT_FALSE(unify_term1(w, pt, new_env()));
@@ -370,26 +370,26 @@ TEST_F(Words, APartPtMatchesNoLiveWord) {
 
 TEST_F(Words, NounsMatchThroughIsAOfTheirBaseWords) {
   EXPECT_FALSE(ok(noun("dog"), noun("animal")));
-  semantics().add("is0", {t::s("dog"), t::s("animal")});
+  semantics().add(fact::is0, {t::s("dog"), t::s("animal")});
   EXPECT_TRUE(ok(noun("dog"), noun("animal")));
   EXPECT_FALSE(ok(noun("animal"), noun("dog")));
   // The form lists play no part.
-  EXPECT_TRUE(ok(sw("dog", "dog", part("n", {1}), 0), sw("animals", "animal", part("n", {2, 3}), 1)));
+  EXPECT_TRUE(ok(sw("dog", "dog", part(alt::n, {1}), 0), sw("animals", "animal", part(alt::n, {2, 3}), 1)));
   // A free base word of a live noun is a free value.
-  Live w = make(Alt::w, {c_str(own_string("x")), Cell(), c_ref(*live_part(part("n"))), c_int(0)});
+  Live w = make(Alt::w, {c_str(own_string("x")), Cell(), c_ref(*live_part(part(alt::n))), c_int(0)});
   Live q = make(Alt::c, {c_str(own_string("q")), c_ref(live_list({w}))});
   EXPECT_TRUE(unify_term1(q, sc("q", {noun("dog")}), new_env()));  // the exact match binds it
 }
 
 TEST_F(Words, StringsMatchThroughIsAOfTheirViews) {
-  semantics().add("is0", {t::s("rex"), t::s("dog")});
+  semantics().add(fact::is0, {t::s("rex"), t::s("dog")});
   EXPECT_TRUE(ok(ss("rex"), noun("dog")));
   EXPECT_TRUE(ok(noun("rex"), ss("dog")));
-  EXPECT_TRUE(ok(sw("he", "he", t::f("pro", {t::s("pers")}), 0), ss("he")));
-  EXPECT_FALSE(ok(sw("run", "run", part("v"), 0), ss("run")));
+  EXPECT_TRUE(ok(sw("he", "he", t::f(alt::pro, {t::s("pers")}), 0), ss("he")));
+  EXPECT_FALSE(ok(sw("run", "run", part(alt::v), 0), ss("run")));
   EXPECT_EQ(*str_un(sp({"smith", "john"})), "John Smith");
   EXPECT_FALSE(str_un(sp({})));
-  EXPECT_FALSE(str_un(sw("big", "big", part("adj"), 0)));
+  EXPECT_FALSE(str_un(sw("big", "big", part(alt::adj), 0)));
   EXPECT_EQ(run_error([&] { refstr_un(make(Alt::s, {Cell()})); }), err::kFreeValue);
   EXPECT_EQ(run_error([&] { refstr_un(fresh()); }), err::kFreeValue);
 }
@@ -441,7 +441,7 @@ TEST_F(MetAgain, AStoredTermMetAgainUnifiesAsTheFirstTime) {
       {sc("t", {sa("a"), si(1)}), q(sc("t", {sa("b"), sv("X")}))},
       {sc("t", {si(3), sr(2.5)}), q(sc("t", {sr(3.0), si(3)}))},
       {sc("t", {si(3)}), q(sc("t", {sr(3.5)}))},
-      {sc("t", {t::f("ch", {Term::chr('x')}), ss("s")}), q(sc("t", {sv("C"), ss("z")}))},
+      {sc("t", {t::f(alt::ch, {Term::chr('x')}), ss("s")}), q(sc("t", {sv("C"), ss("z")}))},
       {sc("t", {si(1), sa("x")}), q(sc("t", {sa("n"), sa("n1")}))},
       {sc("t", {sa("x")}), [&] { return in_t(make(Alt::a, {Cell()})); }},
       {sc("t", {sa("y")}), q(sc("t", {sno("not", sa("x"))}))},
@@ -479,9 +479,9 @@ TEST_F(MetAgain, TheCompiledFormKeepsTheBreakAndTheDepthBound) {
   auto question = [] { return live(sc("f", {sv("X"), sv("Y")})); };
   ASSERT_NE(outcome(stored, question), "no");
   ASSERT_NE(outcome(stored, question), "no");
-  dialogue_state().add("break_flag");
+  dialogue_state().add(fact::break_flag);
   EXPECT_EQ(outcome(stored, question), "error " + std::to_string(err::kBreak));
-  dialogue_state().retract(t::f("break_flag"));
+  dialogue_state().retract(t::f(fact::break_flag));
 
   Term deep = si(1);
   for (int k = 0; k < 3 * kMaxLiveDepth; ++k) deep = sc("t", {deep});

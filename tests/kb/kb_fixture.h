@@ -20,7 +20,7 @@ Term noun(const std::string& word, const std::string& base = "");  // w(word, ba
 Term verb(const std::string& word, const std::string& base = "");  // w(word, base, v([5]), 5)
 Term nounp1(const Term& noun_word);                               // n(n, noun, n)
 Term nounps(const std::vector<Term>& elements);                     // ml(0, ll("", e1, ll("", e2, n)))
-Term vp(const Term& verb_word, const Term& dirobj = t::f("n"));     // vp(verb, dirobj, n, n, n)
+Term vp(const Term& verb_word, const Term& dirobj = t::f(alt::n));     // vp(verb, dirobj, n, n, n)
 Term obj(const std::vector<Term>& nouns);                           // d(n(nounps of n/3 elements))
 Term subj(const std::vector<Term>& nouns);                          // s(n(nounps ...))
 Term pred(const std::vector<Term>& verb_elements);                  // p(vp(ml(0, ...)))

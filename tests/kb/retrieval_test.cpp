@@ -21,7 +21,7 @@ std::string head_text(const Term& sent) { return term_text(clause_of(sent).arg(0
 // "ref: head" of each stored statement.
 std::string line(Ref r, const Term& sent) { return kb::ref_text(r) + ": " + head_text(sent); }
 
-Term variable_verb_goal() { return statement(t::f("n"), pred({vp(t::f("f", {t::s("V")}))})); }
+Term variable_verb_goal() { return statement(t::f(alt::n), pred({vp(t::f(alt::f, {t::s("V")}))})); }
 
 TEST_F(KbTest, AVerbWithoutEntriesGivesNoCandidates) {
   store(simple("john", "like", "mary"));
@@ -30,7 +30,7 @@ TEST_F(KbTest, AVerbWithoutEntriesGivesNoCandidates) {
 
 TEST_F(KbTest, AVariableVerbWithoutSubjectWalksEverySubject) {
   const Term two = statement(subj({noun("bob"), noun("ann")}), pred({vp(verb("run"))}));
-  const Term none = statement(t::f("n"), pred({vp(verb("rain"))}));
+  const Term none = statement(t::f(alt::n), pred({vp(verb("rain"))}));
   const Ref r1 = store(simple("carl", "see"));
   const Ref r2 = store(two);
   store(none);  // no subject noun: never found this way
@@ -38,7 +38,7 @@ TEST_F(KbTest, AVariableVerbWithoutSubjectWalksEverySubject) {
 }
 
 TEST_F(KbTest, TwoVerbsMeetTheOpenEntriesTwice) {
-  const Term open = statement(subj({noun("ann")}), t::f("f", {t::s("P")}));
+  const Term open = statement(subj({noun("ann")}), t::f(alt::f, {t::s("P")}));
   const Ref ro = store(open);
   const Ref rs = store(simple("ann", "see"));
   const Ref rr = store(simple("ann", "run"));
@@ -56,6 +56,20 @@ TEST_F(KbTest, VerbCandidatesAreConfirmedBySubjectAndObject) {
   EXPECT_EQ(candidates(simple("john", "like", "mary")),
             (Lines{line(r1, simple("john", "like", "mary")), line(r3, simple("mary", "like", "john"))}));
   EXPECT_TRUE(candidates(simple("john", "like", "bob")).empty());
+}
+
+TEST_F(KbTest, ALongKeyListMeetsTheFewEntriesOfAWordInItsOwnOrder) {
+  // 150 statements share the verb; four hold "x", three as object, one as
+  // subject: the verb's list is not walked but asked for those four.
+  Lines want;
+  for (int k = 0; k < 150; ++k) {
+    const bool object = k == 10 || k == 75 || k == 140, subject = k == 120;
+    const Term sent = simple(subject ? "x" : "s" + std::to_string(k), "see", object ? "x" : "o" + std::to_string(k));
+    const Ref r = store(sent);
+    if (object || subject) want.push_back(line(r, sent));
+  }
+  EXPECT_EQ(candidates(simple("", "see", "x")), want);
+  EXPECT_EQ(candidates(simple("x", "see")), want);
 }
 
 TEST_F(KbTest, WithIndexingOffEveryChainButTheFutureOneIsScanned) {
@@ -104,7 +118,7 @@ TEST_F(KbTest, ARetrievalLeavesTheCursorsAsItFoundThem) {
   int n = 0;
   kb::ind_clause(variable_verb_goal(), [&](const Term&, const Term&, Ref) { return ++n == 1 ? kStop : kNext; });
   EXPECT_EQ(extdb::key_current(DbSelector::kb, preds)->first, "see");
-  EXPECT_FALSE(dialogue_state().exists("curr_ptr_pres"));
+  EXPECT_FALSE(dialogue_state().exists(fact::curr_ptr_pres));
   EXPECT_FALSE(kb::restore_curr_ind_ptr());
 }
 
@@ -123,26 +137,26 @@ TEST_F(KbTest, KeyScans) {
 TEST_F(KbTest, SectionsAndWorkChains) {
   EXPECT_EQ(kb::get_kb_sect(), "main");
   EXPECT_EQ(kb::get_work_chain("main"), "general");
-  EXPECT_FALSE(dialogue_state().exists("work_chain"));
+  EXPECT_FALSE(dialogue_state().exists(fact::work_chain));
   EXPECT_EQ(kb::get_work_chain("present"), "work1");
-  EXPECT_EQ(dialogue_state().count("work_chain"), 2u);
+  EXPECT_EQ(dialogue_state().count(fact::work_chain), 2u);
   EXPECT_EQ(kb::get_work_chain("future"), "work2");
   ASSERT_TRUE(kb::swap_work_chains());
   EXPECT_EQ(kb::get_work_chain("present"), "work2");
   EXPECT_EQ(kb::get_work_chain("future"), "work1");
   ASSERT_TRUE(kb::swap_work_chains());
   EXPECT_EQ(kb::get_work_chain("present"), "work1");
-  dialogue_state().clear("work_chain");
-  dialogue_state().add("work_chain", {t::s("misc"), t::s("rules")});
+  dialogue_state().clear(fact::work_chain);
+  dialogue_state().add(fact::work_chain, {t::s("misc"), t::s("rules")});
   EXPECT_FALSE(kb::swap_work_chains());
-  dialogue_state().add("probl_id0", {t::s("tower"), t::s("1")});
+  dialogue_state().add(fact::probl_id0, {t::s("tower"), t::s("1")});
   EXPECT_EQ(kb::get_work_chain("future"), "pr_sp_tower");
   EXPECT_EQ(kb::get_work_chain("main"), "pr_sp_tower");
 }
 
 TEST_F(KbTest, UndoRemovesWhatAStepAdded) {
-  dialogue_state().add("probl_id", {t::s("tower"), t::s("1")});
-  dialogue_state().add("find_solu_flag");
+  dialogue_state().add(fact::probl_id, {t::s("tower"), t::s("1")});
+  dialogue_state().add(fact::find_solu_flag);
   kb::insert_kb1(0, "tower", simple("a", "be"));
   kb::insert_kb1(0, "tower", simple("b", "be"));
   kb::put_bcktrck_ch_ptr();                     // level on a chain of two entries
@@ -157,15 +171,15 @@ TEST_F(KbTest, UndoRemovesWhatAStepAdded) {
   // A level saved on an empty chain removes everything.
   kb::put_bcktrck_ch_ptr();
   kb::insert_kb1(0, "tower2", simple("e", "be"));
-  dialogue_state().replace_all(t::f("probl_id", {t::s("tower2"), t::s("2")}));
+  dialogue_state().replace_all(t::f(fact::probl_id, {t::s("tower2"), t::s("2")}));
   EXPECT_TRUE(kb::bcktrck_chain(DbSelector::kb, "tower2"));
   EXPECT_FALSE(extdb::chain_first(DbSelector::kb, "tower2"));
 
   // A step that succeeded drops its level.
   kb::put_bcktrck_ch_ptr();
   kb::del_bcktrck_ch_ptr();
-  EXPECT_FALSE(dialogue_state().exists("bcktrck_ch_ptr1"));
-  EXPECT_FALSE(dialogue_state().exists("bcktrck_ch_ptr"));
+  EXPECT_FALSE(dialogue_state().exists(fact::bcktrck_ch_ptr1));
+  EXPECT_FALSE(dialogue_state().exists(fact::bcktrck_ch_ptr));
 }
 
 TEST_F(KbTest, TheScanOfOneChain) {

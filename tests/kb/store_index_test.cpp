@@ -26,7 +26,7 @@ TEST_F(KbTest, ACreatedFileHasItsSixTreesInOrder) {
   const std::vector<std::pair<const char*, int>> want = {{"preds", 15}, {"subjs", 15}, {"objs", 15},
                                                          {"refs", 25},  {"chains", 10}, {"chainn", 30}};
   Lines names;
-  for (const Term& f : dialogue_state().all("ind_name")) names.push_back(f.arg(1).as_str());
+  for (const Term& f : dialogue_state().all(fact::ind_name)) names.push_back(f.arg(1).as_str());
   EXPECT_EQ(names, (Lines{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
   for (auto [name, keylen] : want) {
     auto bt = kb::ind_name(name);
@@ -34,7 +34,7 @@ TEST_F(KbTest, ACreatedFileHasItsSixTreesInOrder) {
     EXPECT_EQ(extdb::bt_keylen(DbSelector::kb, *bt), keylen) << name;
     EXPECT_EQ(extdb::bt_order(DbSelector::kb, *bt), 4) << name;
   }
-  EXPECT_EQ(dialogue_state().count("kb_name"), 1u);
+  EXPECT_EQ(dialogue_state().count(fact::kb_name), 1u);
   EXPECT_TRUE(extdb::chain_names(DbSelector::kb).empty());  // chains come with their first entry
 }
 
@@ -91,20 +91,20 @@ TEST_F(KbTest, KeysOfOpenSlotsAndOddWords) {
     Term sent;
     Lines verbs, subjects, objects;
   };
-  const Term open_pred = statement(subj({noun("john")}), t::f("f", {t::s("P")}));
+  const Term open_pred = statement(subj({noun("john")}), t::f(alt::f, {t::s("P")}));
   const std::vector<Case> cases = {
       {"predicate variable", open_pred, {"@"}, {"john"}, {"@"}},
-      {"subject variable", statement(t::f("f", {t::s("S")}), pred({vp(verb("runs", "run"))})), {"run"}, {"@"}, {}},
-      {"verb as v(name)", statement(subj({t::f("v", {t::s("X")})}), pred({vp(t::f("v", {t::s("V")}))})), {}, {"@"}, {}},
+      {"subject variable", statement(t::f(alt::f, {t::s("S")}), pred({vp(verb("runs", "run"))})), {"run"}, {"@"}, {}},
+      {"verb as v(name)", statement(subj({t::f(alt::v, {t::s("X")})}), pred({vp(t::f(alt::v, {t::s("V")}))})), {}, {"@"}, {}},
       {"all forms share the base", simple("men", "go"), {"go"}, {"men"}, {}},
       {"element variable and negation",
-       statement(subj({noun("ann")}), pred({t::f("f", {t::s("E")}), t::f("no", {t::s("not"), vp(verb("sees", "see"))})})),
+       statement(subj({noun("ann")}), pred({t::f(alt::f, {t::s("E")}), t::f(alt::no, {t::s("not"), vp(verb("sees", "see"))})})),
        {"@"}, {"ann"}, {}},
       {"proper name and string",
-       statement(subj({t::f("p", {t::l({t::s("smith"), t::s("john")})})}),
-                 pred({vp(verb("likes", "like"), obj({t::f("s", {t::s("jazz")})}))})),
+       statement(subj({t::f(alt::p, {t::l({t::s("smith"), t::s("john")})})}),
+                 pred({vp(verb("likes", "like"), obj({t::f(alt::s, {t::s("jazz")})}))})),
        {"like"}, {"John Smith"}, {"jazz"}},
-      {"object phrase variable", statement(subj({noun("ann")}), pred({vp(verb("has", "have"), t::f("d", {t::f("f", {t::s("O")})}))})),
+      {"object phrase variable", statement(subj({noun("ann")}), pred({vp(verb("has", "have"), t::f(alt::d, {t::f(alt::f, {t::s("O")})}))})),
        {"have"}, {"ann"}, {"@"}},
       {"two subjects", statement(subj({noun("ann"), noun("bob")}), pred({vp(verb("run"))})), {"run"}, {"ann", "bob"}, {}},
   };

@@ -105,6 +105,19 @@ TEST_F(Conscience, ConclusionsAreDrawnOnceIntoTheConscience) {
   EXPECT_FALSE(semantics().exists(fact::is0));
 }
 
+TEST_F(Conscience, RulesThatLeadIntoEachOtherEndAtTheirFixedPoint) {
+  // Each rule's condition is proved through the other rule, whose condition
+  // is the first rule's conclusion again: that goal is not followed round.
+  consc_rule("Tom likes Ann.", "Ann likes Tom.");
+  consc_rule("Ann likes Tom.", "Tom likes Ann.");
+  EXPECT_EQ(say("Mary likes Tom."), "\nGot it.");  // nothing to conclude
+  EXPECT_TRUE(chain("conscience").empty());
+  EXPECT_EQ(say("Tom likes Ann."), "\nGot it.");
+  EXPECT_EQ(chain("conscience"), (std::vector<Term>{fact(head_of("Tom likes Ann.")), fact(head_of("Ann likes Tom."))}));
+  EXPECT_EQ(say("Tom likes Ann."), "\nGot it.");  // drawn already: nothing new
+  EXPECT_EQ(chain("conscience").size(), 2u);
+}
+
 TEST_F(Conscience, RulesThatNeverReachAFixedPointAreStoppedKeepingWhatTheyStored) {
   // num(M) if num(N) and M = N + 1, from the seed num(0): there is always
   // one more, and each one feeds the proofs that follow.

@@ -1,0 +1,275 @@
+#include "kb/clause_index.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "kb/chains.h"
+#include "kb/kb_file.h"
+#include "runtime/errors.h"
+#include "runtime/ui_port.h"
+#include "terms/shared_state.h"
+
+namespace lumden::kb {
+
+namespace {
+
+constexpr DbSelector kKb = DbSelector::kb;
+constexpr std::uint32_t kNoChain = 0xffffffffu;
+
+struct KeyHash {
+  std::size_t operator()(const ArgKey& k) const {
+    return std::hash<std::int64_t>()(k.value) * 31 + static_cast<std::size_t>(k.kind);
+  }
+};
+
+using Positions = std::vector<std::uint32_t>;
+
+// The clauses of one head name.
+struct Named {
+  Positions all;                                       // in order
+  Positions unkeyed;                                   // first argument of no key
+  std::unordered_map<ArgKey, Positions, KeyHash> keyed;
+  // The lists handed out, made on request for the chain left out then.
+  std::uint32_t lists_leave_out = kNoChain;
+  std::shared_ptr<const ClauseList> all_list, unkeyed_list;
+  std::unordered_map<ArgKey, std::shared_ptr<const ClauseList>, KeyHash> lists;
+  void forget_lists() {
+    all_list.reset();
+    unkeyed_list.reset();
+    lists.clear();
+  }
+};
+
+struct Index {
+  bool built = false;
+  std::uint64_t version = 0;          // extdb::chain_version of what it holds
+  std::vector<std::string> chains;    // every chain but "chains", in the database's order
+  std::shared_ptr<std::deque<StoredClause>> clauses;
+  std::vector<std::uint32_t> chain_of;  // per clause: its chain's place in `chains`
+  std::vector<std::string> names;       // per clause: its head's name
+  std::vector<ArgKey> keys;             // per clause: its first argument's key
+  std::unordered_map<Ref, std::uint32_t> at_ref;
+  std::unordered_map<std::string, Named> by_name;
+};
+
+Index& index() {
+  static Index* i = [] {
+    on_reset_state([] { index() = Index(); });
+    return new Index;
+  }();
+  return *i;
+}
+
+const std::string* head_name(const Term& head) {
+  if (!head.is(alt::c, 2) || !head.arg(0).is_str() || !head.arg(1).is_list()) return nullptr;
+  return &head.arg(0).as_str();
+}
+
+ArgKey first_arg_key(const Term& head) {
+  const Terms& args = head.arg(1).elements();
+  return args.empty() ? ArgKey{} : stored_arg_key(args[0]);
+}
+
+// The order of two clauses: their chains, then their entries (an entry is
+// only ever appended, so the later reference stands later in its chain).
+bool before(const Index& ix, std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t ca = ix.chain_of[a], cb = ix.chain_of[b];
+  if (ca != cb) return ca < cb;
+  return (*ix.clauses)[a].ref < (*ix.clauses)[b].ref;
+}
+
+void insert_in_order(const Index& ix, Positions& list, std::uint32_t at) {
+  if (list.empty() || before(ix, list.back(), at)) {
+    list.push_back(at);
+    return;
+  }
+  auto it = std::upper_bound(list.begin(), list.end(), at, [&](std::uint32_t a, std::uint32_t b) { return before(ix, a, b); });
+  list.insert(it, at);
+}
+
+void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& body, Ref ref) {
+  const std::string* name = head_name(head);
+  if (!name) return;
+  const auto at = static_cast<std::uint32_t>(ix.clauses->size());
+  if (ix.clauses->size() < kMaxKeptClauses)
+    ix.clauses->push_back({head, body, ref, true});
+  else
+    ix.clauses->push_back({Term(), Term(), ref, false});
+  ix.chain_of.push_back(chain);
+  ix.at_ref[ref] = at;
+  Named& n = ix.by_name[*name];
+  n.forget_lists();
+  insert_in_order(ix, n.all, at);
+  const ArgKey key = first_arg_key(head);
+  ix.names.push_back(*name);
+  ix.keys.push_back(key);
+  insert_in_order(ix, key.kind == ArgKey::Kind::any ? n.unkeyed : n.keyed[key], at);
+}
+
+void build(Index& ix) {
+  ix = Index();
+  ix.built = true;
+  ix.version = extdb::chain_version(kKb);
+  ix.clauses = std::make_shared<std::deque<StoredClause>>();
+  for (const std::string& chain : extdb::chain_names(kKb)) {
+    if (chain == kChainsChain) continue;
+    const auto rank = static_cast<std::uint32_t>(ix.chains.size());
+    ix.chains.push_back(chain);
+    chain_clauses(chain, [&](const Term& head, const Term& body, Ref ref) {
+      add_clause(ix, rank, head, body, ref);
+      return kNext;
+    });
+  }
+}
+
+// The index as the database stands now.
+Index& current() {
+  Index& ix = index();
+  if (!ix.built || ix.version != extdb::chain_version(kKb)) build(ix);
+  return ix;
+}
+
+std::uint32_t rank_of(const Index& ix, std::string_view chain) {
+  for (std::size_t k = 0; k < ix.chains.size(); ++k)
+    if (ix.chains[k] == chain) return static_cast<std::uint32_t>(k);
+  return kNoChain;
+}
+
+// The positions of two ordered lists merged in order, leaving out a chain.
+std::shared_ptr<const ClauseList> list_of(const Index& ix, const Positions& a, const Positions* b,
+                                          std::uint32_t leave_out) {
+  std::vector<std::uint32_t> at;
+  at.reserve(a.size() + (b ? b->size() : 0));
+  auto keep = [&](std::uint32_t k) {
+    if (ix.chain_of[k] != leave_out) at.push_back(k);
+  };
+  std::size_t i = 0, j = 0;
+  if (b) {
+    while (i < a.size() && j < b->size()) keep(before(ix, a[i], (*b)[j]) ? a[i++] : (*b)[j++]);
+    while (j < b->size()) keep((*b)[j++]);
+  }
+  while (i < a.size()) keep(a[i++]);
+  return std::make_shared<const ClauseList>(ix.clauses, std::move(at));
+}
+
+// The place of the future work chain among the chains. Asked at every
+// goal, so the usual case (no problem open, the work chains named) reads
+// the work_chain facts in place; the others go through get_work_chain.
+std::uint32_t future_rank(const Index& ix) {
+  static const FactDb::KindRef problem = dialogue_state().kind_ref(fact::probl_id0);
+  static const FactDb::KindRef work = dialogue_state().kind_ref(fact::work_chain);
+  if (problem.empty()) {
+    std::uint32_t rank = kNoChain;
+    const bool named = work.each([&](const Term& f) {
+      if (!f.arg(0).is_str() || f.arg(0).as_str() != "future" || !f.arg(1).is_str()) return kNext;
+      rank = rank_of(ix, f.arg(1).as_str());
+      return kStop;
+    });
+    if (named) return rank;
+  }
+  return rank_of(ix, get_work_chain("future"));
+}
+
+}  // namespace
+
+const StoredClause* ClauseList::at(std::size_t k) const {
+  const StoredClause& c = store_ ? (*store_)[at_[k]] : owned_[k];
+  if (c.kept) return &c;
+  Term entry;
+  try {
+    entry = extdb::ref_term(DbSelector::kb, c.ref, kbterm_type());
+  } catch (const RunError& e) {
+    if (e.code() == err::kBadRef) return nullptr;  // deleted meanwhile
+    throw;
+  }
+  if (!entry.is(alt::c, 2)) return nullptr;
+  read_ = {entry.arg(0), entry.arg(1), c.ref, true};
+  return &read_;
+}
+
+ArgKey ArgKey::atom(std::string_view text) { return {Kind::atom, Name(text).id()}; }
+ArgKey ArgKey::compound(std::string_view name) {
+  // "sc1" and "sc11" match each other: one key.
+  return {Kind::compound, Name(name == "sc11" ? std::string_view("sc1") : name).id()};
+}
+
+ArgKey stored_arg_key(const Term& arg) {
+  if (arg.is(alt::i, 1) && arg.arg(0).is_int()) return ArgKey::integer(arg.arg(0).as_int());
+  if (arg.is(alt::a, 1) && arg.arg(0).is_str()) return ArgKey::atom(arg.arg(0).as_str());
+  if (arg.is(alt::c, 2) && arg.arg(0).is_str() && arg.arg(1).is_list()) {
+    const std::string& name = arg.arg(0).as_str();
+    const Terms& args = arg.arg(1).elements();
+    // A phrase-variable form c("f...", [s(Var) | ...]) matches terms of any name.
+    const bool phrase_variable = !name.empty() && name[0] == 'f' && !args.empty() && args[0].is(alt::s, 1) &&
+                                 args[0].arg(0).is_str();
+    if (!phrase_variable) return ArgKey::compound(name);
+  }
+  return {};
+}
+
+std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key) {
+  ui().process_events();
+  Index& ix = current();
+  // clause() leaves out the future work chain (and names the work chains on
+  // its first walk over a database with chains).
+  const std::uint32_t leave_out = ix.chains.empty() ? kNoChain : future_rank(ix);
+  auto it = ix.by_name.find(std::string(name));
+  if (it == ix.by_name.end()) {
+    static const Positions none;
+    return list_of(ix, none, nullptr, kNoChain);
+  }
+  Named& n = it->second;
+  if (n.lists_leave_out != leave_out) {
+    n.forget_lists();
+    n.lists_leave_out = leave_out;
+  }
+  if (key.kind == ArgKey::Kind::any) {
+    if (!n.all_list) n.all_list = list_of(ix, n.all, nullptr, leave_out);
+    return n.all_list;
+  }
+  auto keyed = n.keyed.find(key);
+  if (keyed == n.keyed.end()) {
+    // No clause has that key: the clauses of no key alone.
+    if (!n.unkeyed_list) n.unkeyed_list = list_of(ix, n.unkeyed, nullptr, leave_out);
+    return n.unkeyed_list;
+  }
+  auto& made = n.lists[key];
+  if (!made) made = list_of(ix, keyed->second, &n.unkeyed, leave_out);
+  return made;
+}
+
+void entry_appended(std::uint64_t before, std::string_view chain, const Term& entry, Ref ref) {
+  Index& ix = index();
+  if (!ix.built || ix.version != before) return;  // not in step: read anew when asked
+  ix.version = extdb::chain_version(kKb);
+  if (chain == kChainsChain) return;
+  std::uint32_t rank = rank_of(ix, chain);
+  if (rank == kNoChain) {  // the entry made its chain: the newest of the database
+    rank = static_cast<std::uint32_t>(ix.chains.size());
+    ix.chains.push_back(std::string(chain));
+  }
+  if (entry.is(alt::c, 2)) add_clause(ix, rank, entry.arg(0), entry.arg(1), ref);
+}
+
+void forget_entry(std::string_view chain, Ref ref) {
+  Index& ix = index();
+  const bool in_step = ix.built && ix.version == extdb::chain_version(kKb);
+  extdb::term_delete(kKb, chain, ref);
+  if (!in_step) return;
+  ix.version = extdb::chain_version(kKb);
+  auto at = ix.at_ref.find(ref);
+  if (at == ix.at_ref.end()) return;  // no clause (an s entry)
+  const std::uint32_t k = at->second;
+  ix.at_ref.erase(at);
+  Named& n = ix.by_name[ix.names[k]];
+  auto drop = [&](Positions& list) { list.erase(std::remove(list.begin(), list.end(), k), list.end()); };
+  drop(n.all);
+  const ArgKey key = ix.keys[k];
+  drop(key.kind == ArgKey::Kind::any ? n.unkeyed : n.keyed[key]);
+  n.forget_lists();
+}
+
+}  // namespace lumden::kb

@@ -1,0 +1,89 @@
+// The stored clauses by the name of their head and its first argument: what
+// the proof takes as a goal's candidates while Settings>Indexing is off.
+//
+// It holds every clause c(Head, Body) of every chain but "chains", in the
+// order of clause() (chains in the database's order, entries in chain
+// order), decoded once. A goal c(Name, Args) gets the clauses whose head is
+// c(Name, ...) and whose first argument may unify with the goal's first
+// argument (its ArgKey), in that same order. The index is kept up to date
+// as insert_kb and insert_kb1 append and forget_entry deletes; any other
+// change of the chains (seen by extdb::chain_version) has it read anew at
+// the next request. The future work chain is left out as clause() leaves it
+// out, whichever chain that is at the time of the request.
+//
+//   auto clauses = kb::clauses_for("parent", kb::ArgKey::integer(3));
+//   for (std::size_t k = 0; k < clauses->size(); ++k) use((*clauses)[k]);
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "runtime/extdb.h"
+#include "runtime/term.h"
+
+namespace lumden::kb {
+
+// What a first argument says about the terms it can unify with: a number,
+// an atom or a compound of a name unifies only with terms of the same key
+// or of no key; every other term has no key (`any`) and is tried with all.
+struct ArgKey {
+  enum class Kind : std::uint8_t { any, integer, atom, compound };
+  Kind kind = Kind::any;
+  std::int64_t value = 0;  // the integer, or the name's number (Name::id) of the text
+  static ArgKey integer(std::int32_t i) { return {Kind::integer, i}; }
+  static ArgKey atom(std::string_view text);
+  static ArgKey compound(std::string_view name);
+  friend bool operator==(const ArgKey& a, const ArgKey& b) { return a.kind == b.kind && a.value == b.value; }
+};
+// The key of a stored first argument: i(I) an integer, a(A) an atom,
+// c(Name, Args) a compound (the two subordinate-clause names one key; a
+// phrase-variable form none); any other term none.
+ArgKey stored_arg_key(const Term& arg);
+
+// A clause as the index holds it: decoded (`kept`), or, past the first
+// kMaxKeptClauses of a knowledge base, only its reference, read from the
+// database each time it is taken, so that the index of a knowledge base of
+// millions of statements stays a few bytes a clause.
+struct StoredClause {
+  Term head, body;
+  Ref ref = 0;
+  bool kept = true;
+};
+inline constexpr std::size_t kMaxKeptClauses = 32768;
+
+// The clauses a goal takes, in order.
+class ClauseList {
+ public:
+  // The given clauses.
+  explicit ClauseList(std::vector<StoredClause> clauses) : owned_(std::move(clauses)) {}
+  // The clauses at these places of a store the list shares.
+  ClauseList(std::shared_ptr<const std::deque<StoredClause>> store, std::vector<std::uint32_t> at)
+      : store_(std::move(store)), at_(std::move(at)) {}
+  std::size_t size() const { return store_ ? at_.size() : owned_.size(); }
+  // The k-th clause, valid until the list's next at() or its end; nullptr
+  // for an entry read from the database that is gone or no clause now.
+  const StoredClause* at(std::size_t k) const;
+
+ private:
+  std::shared_ptr<const std::deque<StoredClause>> store_;
+  std::vector<std::uint32_t> at_;
+  std::vector<StoredClause> owned_;
+  mutable StoredClause read_;  // the last clause read from the database
+};
+
+// The clauses named `name` for a goal whose first argument has this key
+// (ArgKey{} for a goal without arguments or with a first argument of no
+// key). Lets the desktop handle pending events first, as every candidate
+// search does.
+std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key);
+
+// Tells the index of an entry just appended to its chain (insert_kb and
+// insert_kb1 call it), when the database was at `before` until then.
+void entry_appended(std::uint64_t before, std::string_view chain, const Term& entry, Ref ref);
+// Deletes the entry from its chain and tells the index.
+void forget_entry(std::string_view chain, Ref ref);
+
+}  // namespace lumden::kb

@@ -1,0 +1,115 @@
+// The clause index: the clauses a goal takes by head name and first-argument
+// key are those the walk over every chain gives, in its order, whatever was
+// stored, forgotten or taken back since the index was read.
+#include <string>
+#include <vector>
+
+#include "kb/chains.h"
+#include "kb/clause_index.h"
+#include "kb/store.h"
+#include "kb_fixture.h"
+#include "runtime/term_text.h"
+
+namespace lumden::kbtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Term c(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+Term i(int k) { return t::f(alt::i, {t::i(k)}); }
+Term a(std::string_view text) { return t::f(alt::a, {t::s(text)}); }
+Term v(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+Term fact(Term head) { return t::f(alt::c, {std::move(head), a("true")}); }
+
+// What the index gives a goal, each clause as its head's text.
+Lines indexed(std::string_view name, const kb::ArgKey& key) {
+  Lines out;
+  auto list = kb::clauses_for(name, key);
+  for (std::size_t k = 0; k < list->size(); ++k)
+    if (const kb::StoredClause* cl = list->at(k)) out.push_back(term_text(cl->head));
+  return out;
+}
+
+// What the walk over every chain gives: the clauses of the name whose
+// first argument has the key or none.
+Lines walked(std::string_view name, const kb::ArgKey& key) {
+  Lines out;
+  kb::clause([&](const Term& head, const Term&, Ref) {
+    if (!head.is(alt::c, 2) || head.arg(0).as_str() != name) return kNext;
+    const Terms& args = head.arg(1).elements();
+    const kb::ArgKey k = args.empty() ? kb::ArgKey{} : kb::stored_arg_key(args[0]);
+    if (key.kind == kb::ArgKey::Kind::any || k.kind == kb::ArgKey::Kind::any || k == key)
+      out.push_back(term_text(head));
+    return kNext;
+  });
+  return out;
+}
+
+const std::vector<kb::ArgKey> kKeys = {kb::ArgKey{},           kb::ArgKey::integer(1), kb::ArgKey::integer(2),
+                                       kb::ArgKey::integer(9), kb::ArgKey::atom("x"),  kb::ArgKey::compound("f")};
+
+void expect_as_walked(const std::string& step) {
+  for (const char* name : {"p", "q"})
+    for (const kb::ArgKey& key : kKeys) EXPECT_EQ(indexed(name, key), walked(name, key)) << step << ", " << name;
+}
+
+TEST_F(KbTest, TheClauseIndexGivesWhatTheWalkGivesThroughEveryChange) {
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  Ref second = 0, in_rules = 0;
+  const std::vector<Step> steps = {
+      {"stored", [&] {
+         kb::insert_kb(0, "general", fact(c("p", {i(1), a("one")})));
+         second = kb::insert_kb(0, "general", fact(c("p", {i(2)})));
+         in_rules = kb::insert_kb(0, "rules", t::f(alt::c, {c("p", {v("X")}), c("q", {v("X")})}));
+         kb::insert_kb(0, "general", fact(c("p", {a("x")})));
+         kb::insert_kb(0, "general", fact(c("p", {c("f", {i(1)})})));
+         kb::insert_kb(0, "general", fact(c("q", {})));
+       }},
+      {"read once, then stored again", [&] {
+         (void)indexed("p", {});
+         kb::insert_kb(0, "rules", fact(c("p", {i(1), a("late")})));
+         kb::insert_kb(0, "general", fact(c("p", {i(2), a("later")})));
+       }},
+      {"forgotten", [&] {
+         kb::forget_entry("general", second);
+         kb::forget_entry("rules", in_rules);
+       }},
+      {"the future work chain", [&] { kb::insert_kb(0, kb::get_work_chain("future"), fact(c("p", {i(1), a("future")}))); }},
+      {"a step of problem solving taken back", [&] {
+         dialogue_state().add(fact::probl_id, {t::s("problem"), t::s("1")});
+         kb::insert_kb(0, "problem", fact(c("p", {i(2), a("kept")})));
+         kb::put_bcktrck_ch_ptr();
+         kb::insert_kb(0, "problem", fact(c("p", {i(9)})));
+         (void)indexed("p", kb::ArgKey::integer(9));
+         kb::bcktrck_chain(DbSelector::kb, "problem");
+         dialogue_state().clear(fact::probl_id);
+       }},
+      {"a chain deleted", [&] { extdb::chain_delete(DbSelector::kb, "rules"); }},
+  };
+  for (const Step& s : steps) {
+    s.run();
+    expect_as_walked(s.what);
+  }
+  EXPECT_EQ(indexed("p", kb::ArgKey::integer(2)).size(), 2u);  // "later", "kept"
+  EXPECT_TRUE(indexed("p", kb::ArgKey::integer(9)).empty());
+}
+
+TEST_F(KbTest, ClausesPastTheKeptOnesAreReadFromTheDatabase) {
+  const int n = static_cast<int>(kb::kMaxKeptClauses) + 2;
+  std::vector<Ref> refs;
+  for (int k = 0; k < n; ++k) refs.push_back(kb::insert_kb(0, "general", fact(c("p", {i(k)}))));
+  EXPECT_EQ(indexed("p", kb::ArgKey::integer(n - 1)), walked("p", kb::ArgKey::integer(n - 1)));
+  EXPECT_EQ(indexed("p", kb::ArgKey::integer(n - 1)).size(), 1u);
+  // Deleted behind the index's back: the entry is passed over.
+  auto list = kb::clauses_for("p", kb::ArgKey::integer(n - 2));
+  extdb::term_delete(DbSelector::kb, "general", refs[n - 2]);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->at(0), nullptr);
+  EXPECT_TRUE(indexed("p", kb::ArgKey::integer(n - 2)).empty());
+}
+
+}  // namespace
+}  // namespace lumden::kbtest
