@@ -134,6 +134,7 @@ bool clause_element(Tokens in, PhraseYield yield) {
 }
 
 Term list_with(const Term& head, const Term& tail) {
+  count_steps(static_cast<long>(tail.elements().size()) + 1);
   Terms all{head};
   all.insert(all.end(), tail.elements().begin(), tail.elements().end());
   return t::l(std::move(all));
@@ -149,6 +150,9 @@ std::optional<Tokens> after_purpose(Tokens in) {
 }  // namespace
 
 bool s_clalist1(Tokens in, PhraseYield yield) {
+  // Each clause after a ";" is a level of its own, counted with the steps:
+  // a run of ";" is read within the parse's bounds.
+  Depth level;
   if (first_is(in, alt::semicolon)) {
     bool read = false;
     const bool stopped = clause_element(in.subspan(1), [&](const Term& element, Tokens r) {

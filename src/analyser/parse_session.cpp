@@ -142,6 +142,7 @@ bool memo(Memo parser, unsigned args, Tokens in, PhraseYield yield, FunctionRef<
   while (given < s.entries[n].readings.size()) {
     // A copy: what the caller does may add readings to this entry.
     const std::pair<Term, Tokens> r = s.entries[n].readings[given++];
+    count_steps(1);
     if (yield(r.first, r.second)) return true;
   }
   if (s.entries[n].complete) return false;

@@ -6,7 +6,9 @@
 #include "analyser/parse_session.h"
 #include "analyser/word_class.h"
 #include "runtime/errors.h"
+#include "runtime/ui_port.h"
 #include "terms/sentence_types.h"
+#include "terms/shared_state.h"
 
 namespace lumden {
 
@@ -24,14 +26,33 @@ constexpr std::uintptr_t kMaxStackBytes = 4u << 20;
 
 std::uintptr_t frame() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 
+// A sentence that takes long to read keeps the window alive: every so many
+// steps (a few milliseconds of parsing) the pending events run, and a Break
+// asked for among them stops the parse as it stops any run.
+constexpr unsigned kStepsBetweenEvents = 4096;
+unsigned g_since_events = 0;
+
+[[gnu::noinline]] void let_events_in() {
+  g_since_events = 0;
+  ui().process_events();
+  if (dialogue_state().exists(fact::break_flag)) throw RunError(err::kBreak);
+}
+
 }  // namespace
+
+void count_steps(long n) {
+  g_since_events += static_cast<unsigned>(n);
+  if (g_since_events >= kStepsBetweenEvents) let_events_in();
+  g_steps += n;
+  if (g_steps > kMaxPhraseSteps) throw RunError(err::kPhraseTooLong);
+}
 
 Depth::Depth() {
   if (g_depth == 0) {
     g_steps = 0;
     g_stack_top = frame();
   }
-  if (++g_steps > kMaxPhraseSteps) throw RunError(err::kPhraseTooLong);
+  count_steps(1);
   if (g_depth >= kMaxPhraseDepth || g_stack_top - frame() > kMaxStackBytes) throw RunError(err::kPhraseTooDeep);
   ++g_depth;
 }

@@ -31,6 +31,11 @@ inline std::optional<std::string> first_var(Tokens in, std::string_view tag) {
   return in[0].arg(0).as_str();
 }
 
+// Steps of the outermost call: a parser run is one, a reading handed on
+// again one, a list built of n elements n. Past the bound, the run error of
+// phrases.h.
+void count_steps(long n);
+
 // One level of phrase nesting, counted while a parser runs; the outermost
 // level also counts the steps of the whole call. Throws the run errors of
 // phrases.h at the bounds.

@@ -313,34 +313,6 @@ class RunScope {
   bool deleted_;
 };
 
-// The report file as the current output; closed on every path, and checked
-// when the run reaches its end.
-class ReportFile {
- public:
-  explicit ReportFile(const std::string& name) {
-    io().open(Stream::outfil, name, OpenMode::write);
-    to_.emplace(Stream::outfil);
-  }
-  void close() {
-    to_.reset();
-    io().close(Stream::outfil);
-  }
-  ~ReportFile() {
-    if (!to_) return;
-    to_.reset();
-    try {
-      io().close(Stream::outfil);
-    } catch (const RunError&) {
-      // The error that ended the run is the one reported.
-    }
-  }
-  ReportFile(const ReportFile&) = delete;
-  ReportFile& operator=(const ReportFile&) = delete;
-
- private:
-  std::optional<WriteTo> to_;
-};
-
 // The record is still there: its place in the chain is read.
 bool still_there(Ref ref) {
   try {
@@ -483,10 +455,11 @@ bool rep_gen(ReportKind kind) {
     set(report_state_fact::firstrec_flag);
     report_state().clear(report_state_fact::header_flag);
     app_state().clear(fact::end_flag);
-    ReportFile file(name);
+    OutputFile file(Stream::outfil, name);
     {
       records::OpenRecordFile db;
       left_out = rep_g(kind);
+      db.close();
     }
     file.close();
   }

@@ -43,7 +43,8 @@ bool has_import_settings() {
 
 // What the run leaves behind on every path, an error included: no work
 // mode, no thesaurus, the log closed, the normal cursor and no progress.
-// The record file has its own guard.
+// The record file has its own guard. The normal path closes the log and the
+// record file itself, where a failure to store them can be reported.
 class RunCleanUp {
  public:
   RunCleanUp() = default;
@@ -53,7 +54,11 @@ class RunCleanUp {
     app_state().clear(fact::w_mode);
     field_syns().clear_all();
     forget_known_settings();
-    io().close(Stream::logfil);
+    try {
+      io().close(Stream::logfil);
+    } catch (const RunError&) {
+      // Left by an error: that error is the one reported.
+    }
     ui().progress("", 0, 0);
     ui().progress_can_break(false);
     ui().set_wait_cursor(false);
@@ -70,7 +75,7 @@ std::string error_line(const RunError& e) {
 
 // imp_data: one file under its trap. An error ends the file and is logged
 // with the file and the line; the records stored before it stay. Break ends
-// the run (false).
+// the run (false), a full disk ends it with its error.
 bool imp_data(const std::string& file, int& stored) {
   std::error_code size_error;
   const auto size = std::filesystem::file_size(file, size_error);
@@ -98,6 +103,9 @@ bool imp_data(const std::string& file, int& stored) {
   } catch (const FileProblem& e) {
     failed(e.what());
   } catch (const RunError& e) {
+    // A full disk takes the records of the run with it: the run ends and
+    // the error is the user's to see, not a line of the log.
+    if (e.code() == err::kDiskFull) throw;
     failed(error_line(e));
   } catch (const std::exception& e) {
     failed(std::string("the import failed (") + e.what() + "); the rest of the file is not imported");
@@ -138,6 +146,8 @@ int import_files(const std::vector<std::string>& files) {
     if (!imp_data(file, stored)) break;
   }
   dialogue_state().clear(fact::break_flag);
+  io().close(Stream::logfil);
+  db.close();
   return stored;
 }
 

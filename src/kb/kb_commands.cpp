@@ -29,7 +29,7 @@ bool try_open_as_tmp(const std::string& file) {
     extdb::close(DbSelector::tmp);
     return true;
   } catch (const RunError&) {
-    if (extdb::is_open(DbSelector::tmp)) extdb::close(DbSelector::tmp);
+    extdb::discard(DbSelector::tmp);
     return false;
   }
 }
@@ -105,10 +105,7 @@ bool save_semantics() {
 constexpr const char* kScratch = "erase knowledge: the new base";
 
 void drop_scratch() noexcept {
-  try {
-    if (extdb::is_open(DbSelector::tmp)) extdb::close(DbSelector::tmp);
-  } catch (const RunError&) {
-  }
+  extdb::discard(DbSelector::tmp);
   try {
     extdb::delete_db(kScratch, Place::in_memory);
   } catch (const RunError&) {

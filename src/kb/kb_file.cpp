@@ -53,13 +53,27 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
   BtSelector bts[6];
   if (kb_exists(file, place)) {
     extdb::open(db, file, place);
-    for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_open(db, kTrees[i].name);
-    // The candidate search saves and restores these two cursors.
-    first_key(db, bts[0]);
-    first_key(db, bts[1]);
+    try {
+      for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_open(db, kTrees[i].name);
+      // The candidate search saves and restores these two cursors.
+      first_key(db, bts[0]);
+      first_key(db, bts[1]);
+    } catch (...) {
+      extdb::discard(db);  // not a base to work on: left as it was
+      throw;
+    }
   } else {
     extdb::create(db, file, place);
-    for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
+    try {
+      for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
+      // Whole on disk before anything goes into it: a new base that cannot
+      // be stored is not left behind without its trees.
+      extdb::flush(db);
+    } catch (...) {
+      extdb::discard(db);
+      extdb::delete_db(file, place);
+      throw;
+    }
   }
   record_trees(bts);
 }

@@ -53,6 +53,7 @@ std::optional<std::string> choose_database(Choice choice, Report report) {
       close_db();
     } else {
       OpenRecordFile file;
+      file.close();
     }
   } catch (...) {
     app_state().clear(fact::db_name);
@@ -103,6 +104,7 @@ void generate_dictionaries() {
   OpenRecordFile file;
   WaitCursor wait;
   gen_dics();
+  file.close();
 }
 
 }  // namespace lumden::records

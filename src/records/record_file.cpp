@@ -1,6 +1,7 @@
 #include "records/record_file.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "records/busy.h"
@@ -71,6 +72,30 @@ bool looks_like_record_file() {
   return true;
 }
 
+enum class Changes { keep, drop };
+
+// Every step is taken whatever fails before it; a failed commit is thrown
+// after the scratch file is gone.
+void close_file(Changes changes) {
+  unregister_all(kBib);
+  std::exception_ptr failed;
+  if (changes == Changes::keep && extdb::is_open(kBib)) {
+    try {
+      extdb::close(kBib);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
+  extdb::discard(kBib);
+  extdb::discard(DbSelector::tempdba);  // scratch: nothing in it is kept
+  try {
+    extdb::delete_db(add_tmp_path(kTempFile), Place::in_file);
+  } catch (const RunError&) {
+    // Still open under another selector: it goes with the next close.
+  }
+  if (failed) std::rethrow_exception(failed);
+}
+
 // A new record file is made whole under a name of its own and then takes
 // its name: a run killed while making it leaves no file of the name that
 // would be refused as no record file.
@@ -87,7 +112,7 @@ void make_file(const std::string& name) {
     extdb::close(kBib);
   } catch (const RunError& e) {
     unregister_all(kBib);
-    if (extdb::is_open(kBib)) extdb::close(kBib);
+    extdb::discard(kBib);
     extdb::delete_db(unfinished, Place::in_file);
     std::string detail = e.detail();
     for (std::size_t at; (at = detail.find(unfinished)) != std::string::npos;) detail.replace(at, unfinished.size(), name);
@@ -103,18 +128,11 @@ void open_file(const std::string& name) {
   if (!file_exists(name)) make_file(name);
   extdb::open(kBib, name, Place::in_file);
   if (!looks_like_record_file()) {
-    extdb::close(kBib);
+    extdb::discard(kBib);
     throw RunError(kNotRecordDb, name);
   }
   register_all(kBib);
   extdb::create_scratch(DbSelector::tempdba, add_tmp_path(kTempFile));
-}
-
-void close_file() {
-  unregister_all(kBib);
-  if (extdb::is_open(kBib)) extdb::close(kBib);
-  if (extdb::is_open(DbSelector::tempdba)) extdb::close(DbSelector::tempdba);
-  extdb::delete_db(add_tmp_path(kTempFile), Place::in_file);
 }
 
 // Closes a tree, deletes it from the file and creates it anew, registered.
@@ -154,7 +172,7 @@ void open_db() {
   try {
     open_file(name);
   } catch (...) {
-    close_file();
+    close_file(Changes::drop);
     throw;
   }
   open_name() = name;
@@ -170,7 +188,13 @@ void new_db() {
 void close_db() {
   if (open_depth() == 0) return;
   if (--open_depth() > 0) return;
-  close_file();
+  close_file(Changes::keep);
+}
+
+void discard_db() noexcept {
+  if (open_depth() == 0) return;
+  if (--open_depth() > 0) return;
+  close_file(Changes::drop);
 }
 
 bool db_is_open() { return open_depth() > 0; }
@@ -269,11 +293,13 @@ void set_selection() {
     extdb::key_insert(kBib, sorting, sort_key(get_sort_num(sorting) + 1), *ref);
     progress.step();
   }
+  file.close();
 }
 
 void clear_selection() {
   OpenRecordFile file;
   clear_sel();
+  file.close();
 }
 
 void gen_dics() {

@@ -60,22 +60,40 @@ const TypeRef& prnams_type();
 void open_db();
 // Deletes the file named by db_name when it exists, then opens it afresh.
 void new_db();
-// Closes and unregisters the trees of bib, closes bib and the scratch file
-// and deletes "temp.dba". Does nothing when the file is not open.
+// Closes and unregisters the trees of bib, commits and closes bib, closes
+// the scratch file and deletes "temp.dba". Does nothing when the file is not
+// open. When the commit fails (RunError(err::kDiskFull) on a full disk) the
+// file is closed and "temp.dba" deleted all the same, the changes since the
+// last flush are gone, and the error is thrown after.
 void close_db();
+// As close_db, without committing: the changes since the last flush go.
+// Never fails. An inner opening only counts down, as in close_db.
+void discard_db() noexcept;
 bool db_is_open();
 // Commits what was stored in the open record file so far: it survives a
 // killed process from now on. Work that tells the user how many records it
 // stored (an import's progress) calls it before telling.
 void commit_db();
 
-// Opens and closes around a block, also when it ends by an exception.
+// Opens around a block. close() ends the block's opening on the normal path
+// and throws when the changes cannot be stored; a block left by an exception
+// (or without close()) gives the opening back quietly, and the outermost one
+// keeps nothing that was not flushed.
 class OpenRecordFile {
  public:
   OpenRecordFile() { open_db(); }
-  ~OpenRecordFile() { close_db(); }
+  ~OpenRecordFile() {
+    if (open_) discard_db();
+  }
+  void close() {
+    open_ = false;
+    close_db();
+  }
   OpenRecordFile(const OpenRecordFile&) = delete;
   OpenRecordFile& operator=(const OpenRecordFile&) = delete;
+
+ private:
+  bool open_ = true;
 };
 
 // The second record file bib1: false when the file does not exist, or when

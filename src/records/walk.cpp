@@ -153,34 +153,23 @@ void mark_found(BtSelector sorting, Ref ref) {
 
 const std::vector<FileFilter> kExportFilters = {{"*.txt", "*.txt"}};
 
-// The export file as the current output while it lives; closed on every path.
-class ExportFile {
- public:
-  explicit ExportFile(const std::string& name) {
-    io().open(Stream::outfil, name, OpenMode::write);
-    to_.emplace(Stream::outfil);
-  }
-  ~ExportFile() {
-    to_.reset();
-    io().close(Stream::outfil);
-  }
-  ExportFile(const ExportFile&) = delete;
-  ExportFile& operator=(const ExportFile&) = delete;
-
- private:
-  std::optional<WriteTo> to_;
-};
-
-// Closes the record file when it goes, unless told to keep it.
+// Closes the record file when the walk is done, unless told to keep it:
+// close() on the normal path stores what the walk changed; a walk left by an
+// error gives the file back without its unflushed changes.
 class CloseRecordFile {
  public:
   CloseRecordFile() = default;
   ~CloseRecordFile() {
-    if (close_) close_db();
+    if (close_) discard_db();
   }
   CloseRecordFile(const CloseRecordFile&) = delete;
   CloseRecordFile& operator=(const CloseRecordFile&) = delete;
   void keep() { close_ = false; }
+  void close() {
+    if (!close_) return;
+    close_ = false;
+    close_db();
+  }
 
  private:
   bool close_ = true;
@@ -412,14 +401,15 @@ bool proc_templ() {
       return true;
     }
     desktop().set_main_state(WinState::normal);  // back from the maximised search
+    file.close();
     return true;
   }
   if (chk_mode("mark")) {
     CloseRecordFile file;
     std::optional<Term> tmpl = start_walk();
-    if (!tmpl) return false;
-    templ_se(*tmpl);
-    return true;
+    if (tmpl) templ_se(*tmpl);
+    file.close();
+    return tmpl.has_value();
   }
   if (chk_mode("export")) {
     CloseRecordFile file;
@@ -429,11 +419,12 @@ bool proc_templ() {
       ui().error("Export", "The export cannot be written over " + *in_use + ".");
       return false;
     }
-    ExportFile output(name);
+    OutputFile output(Stream::outfil, name);
     std::optional<Term> tmpl = start_walk();
-    if (!tmpl) return false;
-    templ_se(*tmpl);
-    return true;
+    if (tmpl) templ_se(*tmpl);
+    output.close();
+    file.close();
+    return tmpl.has_value();
   }
   return false;
 }

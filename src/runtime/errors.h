@@ -49,6 +49,7 @@ inline constexpr int kTreeExists = 1321;         // a B+tree of that name exists
 inline constexpr int kBadTree = 1322;            // the B+tree selector is not open
 inline constexpr int kKeyNotFound = 1324;        // deleting a (key, reference) pair the tree does not hold
 inline constexpr int kDbIo = 1330;               // the database engine reported an error
+inline constexpr int kDiskFull = 1331;           // the disk is full: what was being stored is not
 inline constexpr int kPictureOpen = 6005;        // a picture file that cannot be opened
 inline constexpr int kNoPicture = 6101;          // a file that holds no picture
 }  // namespace err

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <system_error>
@@ -48,6 +50,7 @@ constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
 constexpr std::int64_t kFormat = 1;
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
+constexpr std::int64_t kMaxSeq = std::numeric_limits<std::int64_t>::max();  // key numbers stay below it
 
 // The direction of one step along a chain or through a tree's keys.
 enum class Step { forward, backward };
@@ -125,6 +128,114 @@ void sync_dir_of(const std::string& path) {
   }
 }
 
+// ---- A disk that fills up, for tests
+//
+// limit_writes() puts this file system in front of SQLite's own: it passes
+// everything through and refuses a write to the limited file or its journal,
+// as a full disk does, once the writes since the limit was set have used it up.
+struct WriteLimit {
+  std::string name;  // the file's own name, without its directory
+  std::uint64_t left = 0;
+};
+
+std::optional<WriteLimit>& write_limit() {
+  static std::optional<WriteLimit> limit;
+  return limit;
+}
+
+struct LimitedFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // SQLite's own file, in the memory after this struct
+  bool limited;
+};
+
+// SQLite's file, aligned for anything, after ours.
+constexpr std::size_t kRealOffset = (sizeof(LimitedFile) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<LimitedFile*>(f)->real; }
+
+int limited_write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+  auto& limit = write_limit();
+  if (limit && reinterpret_cast<LimitedFile*>(f)->limited) {
+    if (limit->left < static_cast<std::uint64_t>(amount)) {
+      limit->left = 0;
+      return SQLITE_FULL;
+    }
+    limit->left -= static_cast<std::uint64_t>(amount);
+  }
+  return real_of(f)->pMethods->xWrite(real_of(f), data, amount, offset);
+}
+
+int limited_close(sqlite3_file* f) {
+  sqlite3_file* r = real_of(f);
+  int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+  f->pMethods = nullptr;
+  return rc;
+}
+
+const sqlite3_io_methods& limited_methods() {
+  static const sqlite3_io_methods m = [] {
+    sqlite3_io_methods io{};
+    io.iVersion = 3;
+    io.xClose = limited_close;
+    io.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real_of(f)->pMethods->xRead(real_of(f), b, n, o); };
+    io.xWrite = limited_write;
+    io.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return real_of(f)->pMethods->xTruncate(real_of(f), n); };
+    io.xSync = [](sqlite3_file* f, int fl) { return real_of(f)->pMethods->xSync(real_of(f), fl); };
+    io.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return real_of(f)->pMethods->xFileSize(real_of(f), n); };
+    io.xLock = [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xLock(real_of(f), l); };
+    io.xUnlock = [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xUnlock(real_of(f), l); };
+    io.xCheckReservedLock = [](sqlite3_file* f, int* r) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), r); };
+    io.xFileControl = [](sqlite3_file* f, int op, void* a) { return real_of(f)->pMethods->xFileControl(real_of(f), op, a); };
+    io.xSectorSize = [](sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); };
+    io.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f));
+    };
+    io.xShmMap = [](sqlite3_file* f, int pg, int sz, int ext, void volatile** p) {
+      return real_of(f)->pMethods->xShmMap(real_of(f), pg, sz, ext, p);
+    };
+    io.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return real_of(f)->pMethods->xShmLock(real_of(f), o, n, fl); };
+    io.xShmBarrier = [](sqlite3_file* f) { real_of(f)->pMethods->xShmBarrier(real_of(f)); };
+    io.xShmUnmap = [](sqlite3_file* f, int d) { return real_of(f)->pMethods->xShmUnmap(real_of(f), d); };
+    io.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+      return real_of(f)->pMethods->xFetch(real_of(f), o, n, p);
+    };
+    io.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return real_of(f)->pMethods->xUnfetch(real_of(f), o, p); };
+    return io;
+  }();
+  return m;
+}
+
+int limited_open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* out_flags) {
+  auto* real_vfs = static_cast<sqlite3_vfs*>(vfs->pAppData);
+  auto* lf = reinterpret_cast<LimitedFile*>(f);
+  lf->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kRealOffset);
+  lf->limited = false;
+  if (const auto& limit = write_limit(); limit && name) {
+    std::string_view base(name);
+    if (auto slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+    lf->limited = base == limit->name || base == limit->name + "-journal";
+  }
+  int rc = real_vfs->xOpen(real_vfs, name, lf->real, flags, out_flags);
+  f->pMethods = lf->real->pMethods ? &limited_methods() : nullptr;
+  return rc;
+}
+
+// Made the default file system the first time a limit is set.
+void install_limited_vfs() {
+  static bool installed = [] {
+    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs vfs = *real;
+    vfs.zName = "lumden-limited";
+    vfs.pAppData = real;
+    vfs.szOsFile = static_cast<int>(kRealOffset) + real->szOsFile;
+    vfs.xOpen = limited_open;
+    sqlite3_vfs_register(&vfs, 1);
+    return true;
+  }();
+  (void)installed;
+}
+
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -137,6 +248,7 @@ int error_code(int rc) {
     case SQLITE_NOTADB: return err::kDbCorrupt;
     case SQLITE_CORRUPT: return err::kDbDamaged;
     case SQLITE_READONLY: return err::kDbReadOnly;
+    case SQLITE_FULL: return err::kDiskFull;
     default: return err::kDbIo;
   }
 }
@@ -382,13 +494,9 @@ class Store {
     load();
   }
 
-  ~Store() {
-    try {
-      if (in_txn_ && !broken_) commit();
-    } catch (...) {
-      // Nothing to report to at this point; the journal keeps the file intact.
-    }
-  }
+  // What was not committed goes: a close that commits is the caller's, where
+  // its failure can be reported.
+  ~Store() { rollback(); }
 
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -433,6 +541,15 @@ class Store {
       throw RunError(error_code(rc), msg + " (changes since the last flush are lost)");
     }
     in_txn_ = false;
+  }
+
+  // Gives up the open transaction: the file keeps its last committed state
+  // and the in-memory state is read back from it.
+  void rollback() noexcept {
+    if (!in_txn_) return;
+    stop_all_walks();
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    lose_transaction();
   }
 
   // ---- one mutating call: a savepoint of its own
@@ -953,6 +1070,7 @@ class Store {
   }
 
   void insert_key(std::int64_t tree, std::string_view key, Ref ref) {
+    if (next_seq_ >= kMaxSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
     tree_written(tree);
     Use u(*this, st_key_new_);
     u.i(1, tree).b(2, key).i(3, next_seq_++).i(4, ref).run();
@@ -1110,6 +1228,7 @@ class Store {
     }
     void run() { step(); }
     std::int64_t col_i(int c) const { return sqlite3_column_int64(s_, c); }
+    bool col_is_int(int c) const { return sqlite3_column_type(s_, c) == SQLITE_INTEGER; }
     Ref col_ref(int c) const { return static_cast<Ref>(sqlite3_column_int64(s_, c)); }
     std::string_view col_blob(int c) const {
       const void* p = sqlite3_column_blob(s_, c);
@@ -1210,6 +1329,18 @@ class Store {
     while (u.step()) each(u);
   }
 
+  // A counter of meta as stored: a whole number from 1 up to `limit` (below
+  // it, so that the counter can still grow); anything else is a damaged file.
+  std::int64_t counter(Use& u, std::string_view key, std::int64_t limit) {
+    std::int64_t v = u.col_i(1);
+    if (!u.col_is_int(1) || v < 1 || v >= limit) damaged_counter(key);
+    return v;
+  }
+
+  [[noreturn]] void damaged_counter(std::string_view key) const {
+    throw RunError(err::kDbDamaged, label_ + " is damaged: its counter \"" + std::string(key) + "\" is not as stored");
+  }
+
   // Reads the state of the database: counters, chains, trees, types. Cursors of
   // open trees lose their place; trees that are gone lose their selectors.
   void load() {
@@ -1226,10 +1357,15 @@ class Store {
     meta_dirty_ = false;
     query("SELECT key, value FROM meta", [&](Use& u) {
       std::string_view k = u.col_blob(0);
-      if (k == "next_ref") next_ref_ = static_cast<std::uint64_t>(u.col_i(1));
-      if (k == "next_seq") next_seq_ = u.col_i(1);
+      if (k == "next_ref") next_ref_ = static_cast<std::uint64_t>(counter(u, k, kMaxRef + 1));
+      if (k == "next_seq") next_seq_ = counter(u, k, kMaxSeq);
     });
     if (next_ref_ < kFirstRef) next_ref_ = kFirstRef;
+    // Every stored term has a reference below the next one (the terms are
+    // found by their reference, so the largest is read at once).
+    query("SELECT max(ref) FROM terms", [&](Use& u) {
+      if (u.col_i(0) >= static_cast<std::int64_t>(next_ref_)) damaged_counter("next_ref");
+    });
     query("SELECT id, name, first, last FROM chains", [&](Use& u) {
       add_chain(u.col_i(0), std::string(u.col_blob(1)), u.col_ref(2), u.col_ref(3));
     });
@@ -1524,9 +1660,18 @@ void create_file(DbSelector sel, std::string_view name, Place place, bool scratc
   std::string sp = sqlite_path(name);
   remove_file(sp);
   remove_file(sp + "-journal");  // a stale journal must not be played into the new file
-  DbHandle db = connect(sp, IfMissing::create, label);
-  configure(db.get(), true, label, scratch);
-  init_schema(db.get(), label);
+  DbHandle db;
+  try {
+    db = connect(sp, IfMissing::create, label);
+    configure(db.get(), true, label, scratch);
+    init_schema(db.get(), label);
+  } catch (...) {
+    // A file that never became a database is not left to be taken for one.
+    db.reset();
+    remove_file(sp);
+    remove_file(sp + "-journal");
+    throw;
+  }
   auto st = std::make_shared<Store>(std::move(db), label);
   r.files[path] = st;
   attach(sel, st, name, place, path);
@@ -1568,6 +1713,24 @@ void close(DbSelector sel) {
     throw;
   }
   detach(sel);
+}
+
+void discard(DbSelector sel) noexcept {
+  auto& s = slot(sel);
+  if (!s) return;
+  if (s->store->users == 1) s->store->rollback();
+  detach(sel);
+}
+
+void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
+  if (!bytes) {
+    write_limit().reset();
+    return;
+  }
+  install_limited_vfs();
+  std::string name = os_path(file);
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  write_limit() = WriteLimit{name, *bytes};
 }
 
 bool is_open(DbSelector sel) { return slot(sel).has_value(); }

@@ -89,9 +89,21 @@ void create_scratch(DbSelector sel, std::string_view name);
 // memory name RunError(kNoSuchMemDb); the messages name the file.
 void open(DbSelector sel, std::string_view name, Place place);
 // Commits and closes; the selector's trees are closed with it. A memory
-// database stays in the registry. RunError(kDbNotOpen) when not open.
+// database stays in the registry. RunError(kDbNotOpen) when not open. When
+// the commit fails the selector is closed all the same, and the changes
+// since the last flush are gone.
 void close(DbSelector sel);
 bool is_open(DbSelector sel);
+// Closes without committing: what was not flushed goes (when no other
+// selector shares the database) and the file keeps its last committed state.
+// Never fails; nothing when the selector is not open. For the ways out of
+// work that ended in an error, and for destructors.
+void discard(DbSelector sel) noexcept;
+// For tests: a disk that fills up. The database file of this name (in any
+// directory) and its journal, opened after the call, refuse writes as on a
+// full disk (RunError(kDiskFull)) once they have written `bytes` more;
+// nullopt lifts the limit.
+void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes);
 // Commits the open transaction.
 void flush(DbSelector sel);
 // Removes the named file (with its journal) or memory database; false when

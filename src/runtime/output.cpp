@@ -109,4 +109,25 @@ Streams& io() {
   return s;
 }
 
+OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s) {
+  io().open(s, name, OpenMode::write);
+  to_.emplace(s);
+}
+
+void OutputFile::close() {
+  if (!to_) return;
+  to_.reset();
+  io().close(stream_);
+}
+
+OutputFile::~OutputFile() {
+  if (!to_) return;
+  to_.reset();
+  try {
+    io().close(stream_);
+  } catch (const RunError&) {
+    // Left by an error: that error is the one the user sees.
+  }
+}
+
 }  // namespace lumden

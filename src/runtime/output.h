@@ -88,4 +88,21 @@ class WriteTo {
   Stream prev_;
 };
 
+// A file stream as the write device while it lives. close() ends it on the
+// normal path and throws RunError(err::kFileWrite) when the file could not be
+// written whole; a way out by an error closes it without a word (the error
+// that ended the work is the one reported).
+class OutputFile {
+ public:
+  OutputFile(Stream s, const std::string& name);
+  ~OutputFile();
+  void close();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+ private:
+  Stream stream_;
+  std::optional<WriteTo> to_;
+};
+
 }  // namespace lumden

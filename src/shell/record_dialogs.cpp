@@ -432,7 +432,7 @@ bool add_db() {
   try {
     opened = dlg_add_Create();
   } catch (...) {
-    if (!record_dialog_open(RecordDialogKind::add)) records::close_db();
+    if (!record_dialog_open(RecordDialogKind::add)) records::discard_db();
     throw;
   }
   if (!opened) records::close_db();

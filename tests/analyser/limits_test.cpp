@@ -6,6 +6,9 @@
 #include "analyser/sentences.h"
 #include "phrase_fixture.h"
 #include "runtime/errors.h"
+#include "runtime/ui_port.h"
+#include "support/scripted_ui.h"
+#include "terms/shared_state.h"
 
 namespace lumden::antest {
 namespace {
@@ -88,6 +91,46 @@ TEST_F(Limits, ASentenceOfTwentyCoordinatedClausesReadsWithinTheBounds) {
     end = "error " + std::to_string(e.code());
   }
   EXPECT_EQ(end, "s('n') ~ 1");
+}
+
+// A Break asked for while the parse lets the events in.
+class BreakingUi : public lumden::testing::ScriptedUi {
+ public:
+  void process_events() override {
+    ScriptedUi::process_events();
+    dialogue_state().add(fact::break_flag);
+  }
+};
+
+TEST_F(Limits, AParseLetsEventsInEverySoManyStepsAndStopsOnBreak) {
+  BreakingUi breaking;
+  UiPort* before = &ui();
+  set_ui(&breaking);
+  // The steps are counted across parses: one long parse and many short
+  // ones let the events in alike.
+  std::string end = "read";
+  int parses = 0;
+  for (; parses < 100000 && end == "read"; ++parses) {
+    end = outcome(noun_list(10));
+    if (end == "rest:") end = "read";
+  }
+  set_ui(before);
+  EXPECT_EQ(end, "error 0");
+  EXPECT_GT(parses, 10);
+  EXPECT_EQ(breaking.process_events_calls(), 1);
+  // Without a Break the parse goes on.
+  dialogue_state().clear(fact::break_flag);
+  EXPECT_EQ(outcome(noun_list(10)), "rest:");
+}
+
+// Found by fuzzing: a run of ";" between names, whose clause lists the
+// relaxed search builds in every combination. Every list built counts
+// with the parse's steps, so the reading ends at the step bound at once
+// instead of building lists for minutes.
+TEST_F(Limits, ARunOfSemicolonsEndsWithinTheStepBound) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) text += "; ; ; ; ; ; John ; ; John ; ; ; ; ; ; John ; ; ; ; ; ";
+  EXPECT_EQ(parse(t::l(toks(text))), std::nullopt);
 }
 
 TEST_F(Limits, ACallerThatRefusesEveryReadingGetsAnEnd) {

@@ -86,6 +86,7 @@ class RecordDialogsQt : public lumden::testing::FreshShell {
     rec_form().assertz(t::f(fact::value, {t::s("title"), t::s(title)}));
     records::add_rec();
     extdb::flush(DbSelector::bib);
+    file.close();
   }
 
   MainWindow& main() { return program_->main_window(); }

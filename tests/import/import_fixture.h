@@ -54,6 +54,7 @@ class ImportTest : public RecordTest {
       out.push_back(short_form(rec));
       return kNext;
     });
+    file.close();
     return out;
   }
 

@@ -1,6 +1,7 @@
 // The import run: record boundaries, the record type, several files, the
 // per-file error trap with its log lines, doubles, Break and the clean-up.
 #include "import_fixture.h"
+#include "runtime/errors.h"
 #include "support/scripted_ui.h"
 
 namespace lumden::testing {
@@ -175,6 +176,42 @@ class ReenteringUi : public ScriptedUi {
  private:
   std::string file_;
 };
+
+// A full disk ends the run with the error of its own, at the store that
+// failed, never from a clean-up; the scratch file goes, and the record file
+// is left as it was last stored and opens again.
+TEST_F(ImportRun, AFullDiskEndsTheRunWithItsErrorAndLeavesTheFileWhole) {
+  struct Case {
+    const char* what;
+    bool file_exists;
+  };
+  for (const Case& c : {Case{"onto a record file that exists", true}, Case{"onto a new record file", false}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path("books.dba"));
+    if (c.file_exists) {
+      records::OpenRecordFile file;
+      file.close();
+    }
+    write("a.txt", "#record\n#title: One\n#record\n#title: Two\n");
+    extdb::limit_writes("books.dba", 0);
+    try {
+      import({"a.txt"});
+      ADD_FAILURE() << "the import did not fail";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), err::kDiskFull) << e.what();
+    }
+    extdb::limit_writes("books.dba", std::nullopt);
+    EXPECT_FALSE(records::db_is_open());
+    EXPECT_FALSE(file_exists(path("temp.dba")));
+    if (c.file_exists) {
+      EXPECT_TRUE(file_exists(path("books.dba")));
+    }
+    EXPECT_EQ(app_state().count("w_mode"), 0u);
+    // With room again the same import stores its records.
+    EXPECT_EQ(import({"a.txt"}), 2);
+    EXPECT_EQ(stored(), (Lines{"text | title=One", "text | title=Two"}));
+  }
+}
 
 TEST_F(ImportRun, ASecondRunInsideARunOnlyBeeps) {
   write("a.txt", "#title: A\n");

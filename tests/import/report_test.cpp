@@ -77,6 +77,7 @@ class ReportTest : public RecordTest {
                                 "");
     ASSERT_TRUE(records::mark_record(article));
     ASSERT_TRUE(records::mark_record(book));
+    f.close();
   }
 
   // Generate report of the kind into out.txt.
@@ -208,6 +209,7 @@ TEST_F(ReportTest, AMarkedRecordThatIsGoneIsLeftOutAndNoted) {
     ASSERT_TRUE(records::mark_record(gone));
     // The record goes without its marks (a file written elsewhere).
     extdb::term_delete(DbSelector::bib, records::kGeneral, gone);
+    f.close();
   }
   ASSERT_TRUE(report(ReportKind::references));
   EXPECT_EQ(file(), golden("references.txt"));
@@ -238,6 +240,7 @@ TEST_F(ReportTest, ARecordTheFormShowsOtherwiseIsWrittenAsTheFormShowsIt) {
     Term other = t::f("r2", {t::s("Book"), t::f("obrf", {Term::ref(2), t::l({})}), t::s(records::empty_object())});
     Ref other_ref = extdb::chain_insertz(DbSelector::bib, records::kGeneral, records::rec_type(), other);
     for (Ref r : {odd_ref, plain, other_ref}) ASSERT_TRUE(records::mark_record(r));
+    f.close();
   }
   ASSERT_TRUE(report(ReportKind::without_text));
   EXPECT_EQ(file(), "title: Odd\r\n\r\nauthors: Lem; Asimov\r\ntitle: Plain\r\n\r\n");
@@ -263,6 +266,7 @@ TEST_F(ReportTest, WithoutMarksOrWithoutASortingTreeTheFileIsEmptyForEveryKind) 
   {
     records::OpenRecordFile f;
     add_with_text("Book", {{"title", "Dune"}}, "");
+    f.close();
   }
   for (ReportKind kind : {ReportKind::export_ascii, ReportKind::with_text, ReportKind::without_text, ReportKind::table,
                           ReportKind::references}) {
@@ -315,6 +319,7 @@ TEST_F(ReportTest, ALongReportShowsProgressAndAnImportOrReportChosenMeanwhileOnl
     records::OpenRecordFile f;
     for (int n = 0; n < 1000; ++n) add_with_text("Book", {{"title", "T" + std::to_string(n)}}, "");
     records::set_selection();
+    f.close();
   }
   EventsDuringReportUi ui;
   ui.answer(dir_ + "out.txt");

@@ -6,6 +6,8 @@
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/statements.h"
+#include "runtime/errors.h"
+#include "runtime/extdb.h"
 #include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
@@ -27,6 +29,26 @@ TEST_F(Statements, AStatementIsStoredAsAPlainStatementInTheSectionsWorkChain) {
   EXPECT_EQ(say("Mary likes books."), "\nAccepted.");
   EXPECT_EQ(chain("work1"), (std::vector<Term>{fact(head_of("Mary likes books."))}));
   EXPECT_EQ(chain("general").size(), 2u);
+}
+
+// "Accepted." only for what is stored: on a full disk the statement is
+// refused with the disk's error and the base keeps what it had.
+TEST_F(Statements, OnAFullDiskAStatementIsNotAcceptedAndNotKept) {
+  EXPECT_EQ(say("John is a teacher."), "\nAccepted.");
+  kb::close_kb();
+  extdb::limit_writes("inf.kbo", 0);
+  kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
+  try {
+    say("Mary likes books.");
+    ADD_FAILURE() << "stored on a full disk";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kDiskFull) << e.what();
+  }
+  extdb::limit_writes("inf.kbo", std::nullopt);
+  EXPECT_EQ(ui_.messages(), "");
+  kb::close_kb();
+  kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
+  EXPECT_EQ(chain("general"), (std::vector<Term>{fact(head_of("John is a teacher."))}));
 }
 
 TEST_F(Statements, QuestionsAndImperativesAreNoStatements) {

@@ -70,6 +70,7 @@ TEST_F(ExportTest, ThreeMatchingRecordsAreWrittenByteForByteInChainOrder) {
     add_with_text("Article", {{"title", "Foundation"}, {"source1", "Journal of Tests"}, {"source2", "vol. 3"}}, "");
     add_with_text("Note", {{"year", "1999"}}, "Not exported.");
     add_with_text("Book", {{"title", "War and\nPeace"}}, "Ends with a line feed\n");
+    f.close();
   }
   ASSERT_TRUE(export_by_example({{"title", "*"}}, dir_ + "out.txt"));
   EXPECT_EQ(file("out.txt"),
@@ -87,6 +88,7 @@ TEST_F(ExportTest, TheSaveDialogOffersExportTxtWithAMatchingFilter) {
   {
     records::OpenRecordFile f;
     add_with_text("Book", {{"title", "Dune"}}, "");
+    f.close();
   }
   ASSERT_TRUE(records::start_by_example("export"));
   form("", {});
@@ -106,6 +108,7 @@ TEST_F(ExportTest, AnExportWithoutAMatchLeavesAnEmptyFile) {
   {
     records::OpenRecordFile f;
     add_with_text("Book", {{"title", "Dune"}}, "");
+    f.close();
   }
   ASSERT_TRUE(export_by_example({{"title", "war*"}}, dir_ + "out.txt"));
   EXPECT_EQ(file("out.txt"), "");
@@ -127,6 +130,7 @@ TEST_F(ExportTest, AnExportFileThatCannotBeOpenedIsARunErrorAndClosesTheRecordFi
   {
     records::OpenRecordFile f;
     add_with_text("Book", {{"title", "Dune"}}, "");
+    f.close();
   }
   ASSERT_TRUE(records::start_by_example("export"));
   form("", {});

@@ -49,6 +49,7 @@ TEST_F(RecordTest, NewDatabaseOnAnExistingFileLeavesAFreshEmptyFile) {
   {
     records::OpenRecordFile f;
     add("Book", {{"title", "Dune"}});
+    f.close();
   }
   records::new_db();
   EXPECT_TRUE(chain("general", "rec").empty());
@@ -95,6 +96,7 @@ TEST_F(RecordTest, MarkAllNumbersTheRecordsFromTwoInChainOrder) {
   {
     records::OpenRecordFile f;
     for (const char* title : {"A", "B", "C"}) refs.push_back(*add("Book", {{"title", title}}));
+    f.close();
   }
   records::set_selection();
   EXPECT_FALSE(records::db_is_open());
@@ -119,6 +121,7 @@ TEST_F(RecordTest, UnmarkingFindsTheSortNumbersByTheRecordAndDeletesOnlyARealOrd
   {
     records::OpenRecordFile f;
     for (const char* title : {"A", "B", "C"}) refs.push_back(*add("Book", {{"title", title}}));
+    f.close();
   }
   records::set_selection();
   records::OpenRecordFile f;
@@ -180,6 +183,7 @@ TEST_F(RecordTest, GenerateDictionariesRebuildsTheValueTreesAndLeavesNoSorting) 
     records::OpenRecordFile f;
     a = *add("Book", {{"title", "Dune"}});
     add("Article", {{"title", "Emma"}});
+    f.close();
   }
   records::set_selection();
   {
@@ -187,6 +191,7 @@ TEST_F(RecordTest, GenerateDictionariesRebuildsTheValueTreesAndLeavesNoSorting) 
     // A key no record has any more: the rebuild drops it.
     extdb::key_insert(DbSelector::bib, *records::record_tree("title"), "Stale", 1);
     records::gen_dics();
+    f.close();
   }
   open_db();
   EXPECT_EQ(extdb::bt_names(DbSelector::bib), (std::vector<std::string>{"objects", "selection", "type", "title"}));
@@ -207,6 +212,7 @@ TEST_F(RecordTest, TheSecondRecordFileOpensAllOrOneNamedTree) {
   {
     records::OpenRecordFile f;
     add("Book", {{"title", "Dune"}});
+    f.close();
   }
   const std::string file = dir_ + "books.dba";
   EXPECT_FALSE(records::open_db1(dir_ + "missing.dba", ""));

@@ -58,6 +58,7 @@ class WalkTest : public RecordTest {
     records::OpenRecordFile file;
     std::vector<Ref> refs;
     for (const std::string& title : titles) refs.push_back(*add("Book", {{"title", title}}));
+    file.close();
     return refs;
   }
 
@@ -284,6 +285,7 @@ TEST_F(WalkTest, ALongWalkLetsTheWindowHandleItsEvents) {
   {
     records::OpenRecordFile file;
     for (int i = 0; i < 2500; ++i) add("Book", {{"title", "Title " + std::to_string(i)}});
+    file.close();
   }
   ASSERT_TRUE(by_example("search", {{"title", "title 2499"}}));
   EXPECT_EQ(opened_.back(), "Browse: Book | title=Title 2499");
@@ -352,6 +354,7 @@ TEST_F(WalkTest, MarkingByExampleMarksEveryMatchInChainOrderAndAgainGivesFurther
     // Emma marked by hand first: number 2, with its "ordnums" term.
     records::OpenRecordFile file;
     ASSERT_TRUE(records::mark_record(refs[6]));
+    file.close();
   }
   ASSERT_TRUE(by_example("mark", {{"title", "*war*"}}));
   EXPECT_FALSE(records::db_is_open());
@@ -367,6 +370,7 @@ TEST_F(WalkTest, MarkingByExampleMarksEveryMatchInChainOrderAndAgainGivesFurther
                                      {"         3", refs[1]},
                                      {"         4", refs[3]},
                                      {"         5", refs[5]}}));
+    file.close();
   }
   // The same example again: "selection" stays, "sorting" gets further numbers.
   ASSERT_TRUE(by_example("mark", {{"title", "*war*"}}));
@@ -418,12 +422,14 @@ TEST_F(WalkTest, AMarkingSearchOverManyRecordsFindsWhatEachRecordsOwnTestFinds) 
           return kNext;
         });
         records::clear_sel();
+        file.close();
       }
       ASSERT_TRUE(by_example("mark", example));
       std::vector<Ref> marked;
       {
         records::OpenRecordFile file;
         for (const auto& [key, ref] : keys("sorting")) marked.push_back(ref);
+        file.close();
       }
       EXPECT_EQ(marked, expected) << example.front().second;
       // Format 2 knows no intervals: there the year's pattern is its own text.
@@ -456,6 +462,7 @@ TEST_F(WalkTest, AMarkingSearchWithoutAMatchMarksNothingAndAnEmptyChainDoesNotSt
     EXPECT_TRUE(keys("selection").empty());
     EXPECT_TRUE(keys("sorting").empty());
     records::delete_rec(*extdb::chain_first(DbSelector::bib, "general"));
+    file.close();
   }
   EXPECT_FALSE(by_example("mark", {{"title", "*"}}));
   EXPECT_FALSE(records::db_is_open());  // closed although the mark could not start
@@ -466,6 +473,7 @@ TEST_F(WalkTest, AMarkingSearchWithoutASortingTreeBeepsAndMarksNothing) {
   {
     records::OpenRecordFile file;
     records::gen_dics();
+    file.close();
   }
   ASSERT_TRUE(by_example("mark", {{"title", "*"}}));
   EXPECT_EQ(beeps(), 1);

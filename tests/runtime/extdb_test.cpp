@@ -1196,6 +1196,76 @@ TEST_F(ExtDb, ChainLinksThatLoopEndEveryWalkWithAnError) {
   }
 }
 
+// The counters that number new terms and keys are read when the file is
+// opened: a value that is no number, cannot grow, or is behind what is
+// stored already is a damaged file, never a counter that wraps.
+TEST_F(ExtDb, ADamagedCounterIsADamagedFileWhenOpened) {
+  std::string f = path("counters.dba");
+  struct Case {
+    const char* what;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"next_seq no number", "UPDATE meta SET value = 'many' WHERE key = 'next_seq'"},
+      {"next_seq negative", "UPDATE meta SET value = -5 WHERE key = 'next_seq'"},
+      {"next_seq zero", "UPDATE meta SET value = 0 WHERE key = 'next_seq'"},
+      {"next_seq a real", "UPDATE meta SET value = 2.5 WHERE key = 'next_seq'"},
+      {"next_seq at the largest value", "UPDATE meta SET value = 9223372036854775807 WHERE key = 'next_seq'"},
+      {"next_ref no number", "UPDATE meta SET value = x'00' WHERE key = 'next_ref'"},
+      {"next_ref negative", "UPDATE meta SET value = -1 WHERE key = 'next_ref'"},
+      {"next_ref past every reference", "UPDATE meta SET value = 9223372036854775807 WHERE key = 'next_ref'"},
+      {"next_ref behind a stored term", "UPDATE meta SET value = 3 WHERE key = 'next_ref'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    extdb::create(kKb, f, Place::in_file);
+    for (const char* x : {"a", "b", "c"}) extdb::chain_insertz(kKb, "c", str_type(), t::s(x));
+    extdb::key_insert(kKb, extdb::bt_create(kKb, "t", 10, 4), "k", 2);
+    extdb::close(kKb);
+    raw_sql(f, c.sql);
+    try {
+      extdb::open(kKb, f, Place::in_file);
+      ADD_FAILURE() << "opened";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), err::kDbDamaged) << e.what();
+    }
+    EXPECT_FALSE(extdb::is_open(kKb));
+  }
+}
+
+// A disk that fills up: the write that finds it full is refused with the
+// error of its own, and what was flushed before stays.
+TEST_F(ExtDb, AFullDiskRefusesTheChangeAndKeepsWhatWasFlushed) {
+  std::string f = path("full.dba");
+  extdb::create(kKb, f, Place::in_file);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("flushed"));
+  extdb::close(kKb);
+  extdb::limit_writes("full.dba", 0);
+  extdb::open(kKb, f, Place::in_file);
+  RunError failed(0);
+  try {
+    extdb::chain_insertz(kKb, "c", str_type(), t::s("refused"));
+    extdb::flush(kKb);
+  } catch (const RunError& e) {
+    failed = e;
+  }
+  EXPECT_EQ(failed.code(), err::kDiskFull) << failed.what();
+  EXPECT_EQ(texts(kKb, "c"), Texts{"flushed"});
+  // Closed without a word.
+  extdb::discard(kKb);
+  EXPECT_FALSE(extdb::is_open(kKb));
+  extdb::limit_writes("full.dba", std::nullopt);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(texts(kKb, "c"), Texts{"flushed"});
+  extdb::close(kKb);
+  // A file that cannot even be made is not left behind.
+  extdb::limit_writes("never.dba", 0);
+  EXPECT_EQ(run_error_code([&] { extdb::create(kKb, path("never.dba"), Place::in_file); }), err::kDiskFull);
+  extdb::limit_writes("never.dba", std::nullopt);
+  EXPECT_FALSE(fs::exists(path("never.dba")));
+  EXPECT_FALSE(extdb::is_open(kKb));
+}
+
 TEST_F(ExtDb, AFailedChangeUndoesItselfAndNothingElse) {
   std::string f = path("refusing.dba");
   // The file refuses terms of one chain and one key, as a full disk would refuse a write.

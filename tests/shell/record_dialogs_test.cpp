@@ -77,6 +77,7 @@ class RecordDialogs : public ShellTest {
       out.push_back(line);
       return kNext;
     });
+    file.close();
     return out;
   }
 

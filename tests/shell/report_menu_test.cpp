@@ -34,6 +34,7 @@ TEST_F(ReportMenu, WithShowInEditorTheReportOpensInAnEditorWindowThatCloses) {
     rec_form().assertz(t::f(fact::type, {t::s("Book")}));
     rec_form().assertz(t::f(fact::value, {t::s("title"), t::s("Dune")}));
     ASSERT_TRUE(records::add_rec());
+    f.close();
   }
   ASSERT_TRUE(menu_command(menu_id::kMarkAll));
   desk().forget_log();

@@ -21,7 +21,7 @@ TEST_F(ShellTest, TheShippedMessageFileCoversEveryCodeRaised) {
   for (int code : {err::kFileNotFound, err::kFileOpen, err::kFileWrite, err::kFreeValue, err::kFactSyntax,
                    err::kDbNotOpen, err::kDbOpen, err::kDbCorrupt, err::kDbExists, err::kNoSuchMemDb, err::kDbDamaged,
                    err::kDbReadOnly, err::kBadRef, err::kTermType, err::kTermDepth, err::kNoSuchTree, err::kTreeExists,
-                   err::kBadTree, err::kKeyNotFound, err::kDbIo,
+                   err::kBadTree, err::kKeyNotFound, err::kDbIo, err::kDiskFull,
                    err::kNoDirectory, err::kScriptRead}) {
     std::string text = get_errmsg(code);
     EXPECT_EQ(text.rfind(std::to_string(code) + " ", 0), 0u) << text;

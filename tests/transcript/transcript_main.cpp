@@ -437,6 +437,7 @@ void add_record(const std::string& written) {
   }
   records::OpenRecordFile file;
   records::add_rec();
+  file.close();
 }
 
 // Runs the fixture in a fresh program directory and gives its transcript.
