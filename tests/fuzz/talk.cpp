@@ -38,7 +38,7 @@ class NoNetwork final : public SocketLayer {
 class EchoSteps final : public DialogueSteps {
  public:
   std::optional<Term> tokens(int, const std::string&) override { return t::l({}); }
-  std::optional<Term> parse(const Term&) override { return t::f("n"); }
+  std::optional<Term> parse(const Term&, const std::string&) override { return t::f("n"); }
   bool react(int, const std::string& text, const Term&) override {
     inetmsg_write(text);
     return true;
