@@ -31,19 +31,19 @@ const Term& plain_type() {
   return type;
 }
 
-// The statements of one chain, read once and kept while no database
-// changes but by the stores below: asking whether a statement is known
-// costs a lookup, not a walk over the chain.
+// The statements of one chain, read once and kept while the knowledge
+// base's chains change only by the stores below: asking whether a statement
+// is known costs a lookup, not a walk over the chain.
 struct KnownStatements {
   std::string chain;
-  std::uint64_t changes = 0;
+  std::uint64_t version = 0;
   bool read = false;
   std::set<Term> heads;
 };
 
 KnownStatements& known_statements(const std::string& chain) {
   static KnownStatements known;
-  if (!known.read || known.chain != chain || known.changes != extdb::change_count()) {
+  if (!known.read || known.chain != chain || known.version != extdb::chain_version(DbSelector::kb)) {
     known.heads.clear();
     kb::clause(chain, [&](const Term& head, const Term& body, Ref) {
       if (body == true_body()) known.heads.insert(head);
@@ -51,7 +51,7 @@ KnownStatements& known_statements(const std::string& chain) {
     });
     known.chain = chain;
     known.read = true;
-    known.changes = extdb::change_count();
+    known.version = extdb::chain_version(DbSelector::kb);
   }
   return known;
 }
@@ -67,7 +67,7 @@ bool store_statement(const std::string& chain, const Term& sent) {
   if (known.heads.count(*head)) return true;
   kb::insert_kb(1, chain, t::f(alt::c, {*head, true_body()}));
   known.heads.insert(*head);
-  known.changes = extdb::change_count();
+  known.version = extdb::chain_version(DbSelector::kb);
   // The proofs that follow see the new entry.
   inference::kb_changed();
   return true;

@@ -174,8 +174,9 @@ class Desktop {
   virtual void place_command_dialog() = 0;
   // Closes the Command dialog if it is open (command_dialog_closed follows).
   virtual void close_command_dialog() = 0;
-  // Opens the modeless Trace dialog (Continue, Break, Help) at the Command
-  // dialog's place; gives its handle. Its buttons call trace_continue and
+  // Opens the modeless Trace dialog (Continue, Break, Help) just above the
+  // Command dialog (beside it when there is no room above), so that no
+  // button of one lies over a button of the other; gives its handle. Its buttons call trace_continue and
   // trace_break, and a close by the user calls trace_dialog_closed.
   virtual WinHandle open_trace_dialog() = 0;
   // Closes the Trace dialog if it is open; the core has already dropped its fact.

@@ -26,13 +26,6 @@ namespace lumden::extdb {
 
 namespace {
 
-// Every change to any database, and every database attached to or taken
-// from a selector (change_count).
-std::uint64_t& changes_made() {
-  static std::uint64_t n = 0;
-  return n;
-}
-
 // The file layout. A database of this program carries kAppId in the SQLite
 // header (PRAGMA application_id) and a meta table with its format number.
 //
@@ -1189,7 +1182,6 @@ class Store {
 
   // The transaction is gone: the in-memory state is read back from the file.
   void lose_transaction() noexcept {
-    ++changes_made();  // what was read since the last commit is gone
     in_txn_ = false;
     change_depth_ = 0;
     if (recovering_) return;
@@ -1521,7 +1513,6 @@ enum class Writes { several, one_statement };
 
 template <class F>
 auto as_change(Store& st, F&& f, Writes writes = Writes::several) {
-  ++changes_made();
   struct Guard {
     Store& st;
     bool done = false;
@@ -1546,7 +1537,6 @@ std::string file_label(std::string_view name) { return "file \"" + std::string(n
 std::string memory_label(std::string_view name) { return "memory database \"" + std::string(name) + "\""; }
 
 void attach(DbSelector sel, std::shared_ptr<Store> st, std::string_view name, Place place, std::string path) {
-  ++changes_made();
   ++st->users;
   slot(sel) = Session{std::move(st), std::string(name), place, std::move(path)};
 }
@@ -1557,7 +1547,6 @@ void require_closed(DbSelector sel) {
 }
 
 void detach(DbSelector sel) {
-  ++changes_made();
   auto& s = slot(sel);
   std::erase_if(s->store->open_trees, [sel](const auto& e) { return e.second.owner == sel; });
   --s->store->users;
@@ -1734,8 +1723,6 @@ void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
 }
 
 bool is_open(DbSelector sel) { return slot(sel).has_value(); }
-
-std::uint64_t change_count() { return changes_made(); }
 
 void flush(DbSelector sel) { store_of(sel).commit(); }
 

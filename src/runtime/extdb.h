@@ -119,12 +119,6 @@ void copy(DbSelector sel, std::string_view name, Place place);
 // Where the selector's database lives (the name as given to create/open).
 std::optional<std::pair<std::string, Place>> db_source(DbSelector sel);
 
-// A number that moves on with every change made through these functions to
-// any database (a term or a key stored, replaced or deleted, a chain or
-// tree removed, also one undone) and with every database opened on or
-// closed from a selector: what was read from a database while it stays
-// the same is still what the database holds.
-std::uint64_t change_count();
 // Closes every selector (committing) and removes every memory database.
 void close_all();
 // The names of the memory databases, in byte order.

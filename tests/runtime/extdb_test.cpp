@@ -124,7 +124,7 @@ TEST_F(ExtDb, MemoryDatabasesAreNamedAndOutliveTheirSelector) {
   EXPECT_EQ(run_error_code([] { extdb::open(kKb, "mem one", Place::in_memory); }), err::kNoSuchMemDb);
 }
 
-TEST_F(ExtDb, TheChangeCountMovesWithEveryChangeAndNoRead) {
+TEST_F(ExtDb, TheChainVersionMovesWithEveryChangeOfTheChainsAndNoRead) {
   extdb::create(kKb, "counted", Place::in_memory);
   BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
   Ref kept = extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
@@ -137,7 +137,7 @@ TEST_F(ExtDb, TheChangeCountMovesWithEveryChangeAndNoRead) {
       {"insert", [] { extdb::chain_insertz(kKb, "c", str_type(), t::s("b")); }, true},
       {"read", [] { texts(kKb, "c"); }, false},
       {"replace", [&] { extdb::term_replace(kKb, kept, str_type(), t::s("a2")); }, true},
-      {"key", [&] { extdb::key_insert(kKb, bt, "k", kept); }, true},
+      {"key, no chain", [&] { extdb::key_insert(kKb, bt, "k", kept); }, false},
       {"search", [&] { extdb::key_search(kKb, bt, "k"); }, false},
       {"flush", [] { extdb::flush(kKb); }, false},
       {"delete", [&] { extdb::term_delete(kKb, "c", kept); }, true},
@@ -146,9 +146,9 @@ TEST_F(ExtDb, TheChangeCountMovesWithEveryChangeAndNoRead) {
       {"open", [] { extdb::open(kKb, "counted", Place::in_memory); }, true},
   };
   for (const Step& step : steps) {
-    const std::uint64_t before = extdb::change_count();
+    const std::uint64_t before = extdb::chain_version(kKb);
     step.act();
-    EXPECT_EQ(extdb::change_count() != before, step.changes) << step.what;
+    EXPECT_EQ(extdb::chain_version(kKb) != before, step.changes) << step.what;
   }
 }
 
