@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "inference/answer_output.h"
+#include "inference/prove.h"
 #include "inference/trace_dialog.h"
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
@@ -22,7 +23,8 @@ TEST_F(ShellTest, TheShippedMessageFileCoversEveryCodeRaised) {
                    err::kDbNotOpen, err::kDbOpen, err::kDbCorrupt, err::kDbExists, err::kNoSuchMemDb, err::kDbDamaged,
                    err::kDbReadOnly, err::kBadRef, err::kTermType, err::kTermDepth, err::kNoSuchTree, err::kTreeExists,
                    err::kBadTree, err::kKeyNotFound, err::kDbIo, err::kDiskFull,
-                   err::kNoDirectory, err::kScriptRead}) {
+                   err::kNoDirectory, err::kScriptRead, inference::err_code::kProofTooDeep,
+                   inference::err_code::kProofTooLarge}) {
     std::string text = get_errmsg(code);
     EXPECT_EQ(text.rfind(std::to_string(code) + " ", 0), 0u) << text;
     EXPECT_EQ(text.find("No error messages"), std::string::npos) << text;
