@@ -330,11 +330,105 @@ std::optional<Made<kMake>> stored_of(Live live, Live env) {
 
 }  // namespace
 
+namespace {
+
+// The walk of the effects alone, for the plain terms nearly every goal and
+// exit holds: compounds with a bound name and a closed list of arguments,
+// bound numbers, strings, characters and atoms, the empty phrases and free
+// cells. Such a term gives a name to each of its free cells, in the order
+// the walk first meets them, and nothing else: this walk finds them without
+// binding anything, and the names are then given by createvar as the full
+// walk would give them. A term with anything else in it (an open list end
+// the walk would close, a part of speech, a phrase variable, a value the
+// walk would find free, a term the full walk could find too deep) is left
+// to the full walk, which starts afresh, since nothing has been done yet.
+class PlainTerms {
+ public:
+  // The nesting this walk takes: the full walk's depth and stack limits
+  // are out of reach within it, as the entry checks.
+  static constexpr int kMaxDepth = 128;
+  static constexpr long kFrameBytes = 8192;
+
+  // The full walk starting here cannot fail on depth or stack within
+  // kMaxDepth steps, and no break is pending (the full walk would raise it).
+  static bool may_walk() {
+    const Store& s = store();
+    if (s.depth + kMaxDepth + 2 >= kMaxLiveDepth || break_pending()) return false;
+    if (s.depth == 0) return true;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return s.stack_base - here + kMaxDepth * kFrameBytes < kMaxLiveStack;
+  }
+
+  bool term(Live v, int depth) {
+    if (depth > kMaxDepth) return false;
+    v = deref(v);
+    const Cell c = cell(v);
+    if (c.tag == Tag::unbound) return note_free(v.id);
+    if (c.tag != Tag::st) return false;
+    switch (c.alt) {
+      case Alt::c: return value_tag(c.x) == Tag::str && list(Live{c.x + 1}, depth + 1);
+      case Alt::i: return value_tag(c.x) == Tag::integer;
+      case Alt::r: return value_tag(c.x) == Tag::real;
+      case Alt::ch: return value_tag(c.x) == Tag::chr;
+      case Alt::a:
+      case Alt::s: return value_tag(c.x) == Tag::str;
+      case Alt::n:
+      case Alt::n1: return true;
+      default: return false;
+    }
+  }
+  // A closed list whose elements are plain at `depth`.
+  bool list(Live l, int depth) {
+    for (int k = 0; k < kMaxSteps; ++k) {
+      l = deref(l);
+      const Cell c = cell(l);
+      if (c.tag == Tag::nil) return true;
+      if (c.tag != Tag::st || c.alt != Alt::cons || !term(Live{c.x}, depth)) return false;
+      l = Live{c.x + 1};
+    }
+    return false;
+  }
+  // The names the full walk gives the free cells; false where it fails.
+  bool name_free(Live env) const {
+    for (std::size_t k = 0; k < n_free_; ++k)
+      if (!createvar(Live{free_[k]}, env)) return false;
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxSteps = 1 << 16;
+  static constexpr std::size_t kMaxFree = 16;
+  static Tag value_tag(std::uint32_t slot) { return cell(deref(Live{slot})).tag; }
+  bool note_free(std::uint32_t id) {
+    for (std::size_t k = 0; k < n_free_; ++k)
+      if (free_[k] == id) return true;
+    if (n_free_ == kMaxFree) return false;
+    free_[n_free_++] = id;
+    return true;
+  }
+  std::uint32_t free_[kMaxFree];
+  std::size_t n_free_ = 0;
+};
+
+}  // namespace
+
 std::optional<Term> detail::to_stored(Live live, Live env) { return stored_of<true>(live, env); }
 
-bool detail::stored_effects(Live live, Live env) { return stored_of<false>(live, env).has_value(); }
+bool detail::stored_effects(Live live, Live env) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    if (plain.term(live, 1)) return plain.name_free(env);
+  }
+  return stored_of<false>(live, env).has_value();
+}
 
-bool detail::stored_list_effects(Live list, Live env) { return terml_stored<false>(list, env).has_value(); }
+bool detail::stored_list_effects(Live list, Live env) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    if (plain.list(list, 1)) return plain.name_free(env);
+  }
+  return terml_stored<false>(list, env).has_value();
+}
 
 std::optional<Term> unify_term1(Live live, Live env) {
   Mark m = mark();
