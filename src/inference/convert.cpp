@@ -563,8 +563,13 @@ std::optional<Live> live_part(const Term& p) {
   return std::nullopt;
 }
 
-std::optional<Live> detail::to_live(const Term& stored, Live env) {
-  check_break();
+namespace {
+
+std::optional<Live> live_list_of(const Term& stored_list, Live env);
+
+// The live form of a stored term; the caller has tested for a pending
+// break (nothing within the walk can make one).
+std::optional<Live> live_of(const Term& stored, Live env) {
   Deeper d;
   const S k = salt(stored);
   switch (k) {
@@ -574,20 +579,20 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
       if (name == "_") return fresh();
       if (auto value = script_var(name)) {
         anchor(*value);  // the assignment may replace the fact while the cells live
-        return to_live(*value, env);
+        return live_of(*value, env);
       }
       return emember_by_name(name, env);
     }
     case S::c: {
       if (!stored.arg(0).is_str() || !stored.arg(1).is_list()) return std::nullopt;
       if (auto f = phrase_form(stored, env)) return f;
-      auto args = to_live_list(stored.arg(1), env);
+      auto args = live_list_of(stored.arg(1), env);
       if (!args) return std::nullopt;
       return make(Alt::c, {c_str(&stored.arg(0).as_str()), c_ref(*args)});
     }
     case S::le:
     case S::e: {
-      auto x = to_live(stored.arg(0), env);
+      auto x = live_of(stored.arg(0), env);
       if (!x) return std::nullopt;
       return make(k == S::le ? Alt::le : Alt::e, {c_ref(*x)});
     }
@@ -595,7 +600,7 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
     case S::comm: {
       const std::string* name = str_arg(stored, 0);
       if (!name) return std::nullopt;
-      auto args = to_live_list(stored.arg(1), env);
+      auto args = live_list_of(stored.arg(1), env);
       if (!args) return std::nullopt;
       return make(k == S::fun ? Alt::fun : Alt::comm, {c_str(name), c_ref(*args)});
     }
@@ -630,9 +635,9 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
     case S::ll: {
       const std::string* sep = str_arg(stored, 0);
       if (!sep) return std::nullopt;
-      auto a = to_live(stored.arg(1), env);
+      auto a = live_of(stored.arg(1), env);
       if (!a) return std::nullopt;
-      auto b = to_live(stored.arg(2), env);
+      auto b = live_of(stored.arg(2), env);
       if (!b) return std::nullopt;
       return make(Alt::ll, {c_str(sep), c_ref(*a), c_ref(*b)});
     }
@@ -641,9 +646,9 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
       if (!stored.arg(0).is_int() || salt(l) != S::ll) return std::nullopt;
       const std::string* sep = str_arg(l, 0);
       if (!sep) return std::nullopt;
-      auto a = to_live(l.arg(1), env);
+      auto a = live_of(l.arg(1), env);
       if (!a) return std::nullopt;
-      auto b = to_live(l.arg(2), env);
+      auto b = live_of(l.arg(2), env);
       if (!b) return std::nullopt;
       Live ll = make(Alt::ll, {c_str(sep), c_ref(*a), c_ref(*b)});
       return make(Alt::ml, {c_int(stored.arg(0).as_int()), c_ref(ll)});
@@ -651,7 +656,7 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
     case S::no: {
       const std::string* word = str_arg(stored, 0);
       if (!word) return std::nullopt;
-      auto x = to_live(stored.arg(1), env);
+      auto x = live_of(stored.arg(1), env);
       if (!x) return std::nullopt;
       return make(Alt::no, {c_str(word), c_ref(*x)});
     }
@@ -661,7 +666,7 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
   }
 }
 
-std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
+std::optional<Live> live_list_of(const Term& stored_list, Live env) {
   if (!stored_list.is_list()) return std::nullopt;
   const Terms& items = stored_list.elements();
   // The elements first, then the list cells from the back (as live_list
@@ -675,13 +680,25 @@ std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
     made = long_list.data();
   }
   for (std::size_t k = 0; k < items.size(); ++k) {
-    auto l = to_live(items[k], env);
+    auto l = live_of(items[k], env);
     if (!l) return std::nullopt;
     made[k] = *l;
   }
   Live tail = live_nil();
   for (std::size_t k = items.size(); k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
   return tail;
+}
+
+}  // namespace
+
+std::optional<Live> detail::to_live(const Term& stored, Live env) {
+  check_break();
+  return live_of(stored, env);
+}
+
+std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
+  if (stored_list.is_list() && !stored_list.elements().empty()) check_break();
+  return live_list_of(stored_list, env);
 }
 
 std::optional<Live> unify_term1(const Term& stored, Live env) {

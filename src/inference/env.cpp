@@ -77,7 +77,7 @@ std::optional<Live> emember_by_name(const std::string& name, Live env) {
     if (hc.alt == Alt::be) {
       const Cell nc = cell(deref(Live{hc.x}));
       if (nc.tag != Tag::str) break;
-      if (nc.s == &name || *nc.s == name) return Live{hc.x + 1};
+      if (same_text(nc.s, &name)) return Live{hc.x + 1};
     }
     pos = deref(Live{pc.x + 1});
   }

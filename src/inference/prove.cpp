@@ -875,7 +875,7 @@ class Machine {
       const Cell hc = cell(deref(Live{pc.x}));
       if (hc.tag == Tag::st && hc.alt == Alt::be) {
         const Cell nc = cell(deref(Live{hc.x}));
-        if (nc.tag == Tag::str && (nc.s == &name || *nc.s == name)) return Live{hc.x + 1};
+        if (nc.tag == Tag::str && same_text(nc.s, &name)) return Live{hc.x + 1};
       }
       pos = deref(Live{pc.x + 1});
     }
