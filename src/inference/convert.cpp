@@ -394,6 +394,10 @@ class PlainTerms {
       if (!createvar(Live{free_[k]}, env)) return false;
     return true;
   }
+  // The same in a new environment nobody reads: only the count of names
+  // moves on, by one per free cell (a new environment holds none of the
+  // names "@N" beyond the count).
+  void count_free() const { advance_vargenerator(static_cast<int>(n_free_)); }
 
  private:
   static constexpr int kMaxSteps = 1 << 16;
@@ -428,6 +432,27 @@ bool detail::stored_list_effects(Live list, Live env) {
     if (plain.list(list, 1)) return plain.name_free(env);
   }
   return terml_stored<false>(list, env).has_value();
+}
+
+bool detail::stored_list_effects(Live list) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    if (plain.list(list, 1)) return plain.count_free(), true;
+  }
+  return terml_stored<false>(list, new_env()).has_value();
+}
+
+bool detail::stored_effects_of(const std::uint32_t* roots, std::size_t n) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    std::size_t k = 0;
+    while (k < n && plain.term(Live{roots[k]}, 1)) ++k;
+    if (k == n) return plain.count_free(), true;
+  }
+  Live env = new_env();
+  for (std::size_t k = 0; k < n; ++k)
+    if (!stored_of<false>(Live{roots[k]}, env)) return false;
+  return true;
 }
 
 std::optional<Term> unify_term1(Live live, Live env) {

@@ -80,6 +80,11 @@ std::optional<Term> to_stored(Live live, Live env);
 // undoes what it bound, as after mode 0.
 bool stored_effects(Live live, Live env);
 bool stored_list_effects(Live list, Live env);
+// The same in a new environment that nobody reads afterwards, where the
+// names given count and not the bindings that hold them; the roots all in
+// one such environment.
+bool stored_list_effects(Live list);
+bool stored_effects_of(const std::uint32_t* roots, std::size_t n);
 std::optional<Live> to_live(const Term& stored, Live env);
 std::optional<Live> to_live_list(const Term& stored_list, Live env);
 }  // namespace detail

@@ -648,7 +648,7 @@ class Machine {
     } else {
       // The clauses come by the goal's name and first argument; of the
       // stored form only its effects count (the names it gives, its failure).
-      const bool stores = detail::stored_list_effects(args, new_env());
+      const bool stores = detail::stored_list_effects(args);
       undo(m);
       if (!stores) return fail();
       cands = kb::clauses_for(name, goal_key(args));
@@ -801,7 +801,7 @@ class Machine {
       kb::del_bcktrck_ch_ptr();
       return succeed(true, t::f(alt::c, {f.text, *stored}), f.next);
     }
-    if (!detail::stored_list_effects(*live, new_env())) return fail();
+    if (!detail::stored_list_effects(*live)) return fail();
     kb::del_bcktrck_ch_ptr();
     cur_ = f.next;
   }
@@ -934,13 +934,10 @@ class Machine {
   bool folded_exit_now(const Term& head, Live clause_env) {
     if (script_variables()) {
       auto live = unify_terml1(head.arg(1), clause_env);
-      return live && detail::stored_list_effects(*live, new_env());
+      return live && detail::stored_list_effects(*live);
     }
     if (!head.arg(1).elements().empty()) check_break();
-    Live env = new_env();
-    for (std::uint32_t root : roots_scratch_)
-      if (!detail::stored_effects(Live{root}, env)) return false;
-    return true;
+    return detail::stored_effects_of(roots_scratch_.data(), roots_scratch_.size());
   }
 
   // The effects of the exits a frame holds; false when they fail.
@@ -951,9 +948,7 @@ class Machine {
     const int names_before = current_var();
     const auto cells_before = static_cast<std::uint32_t>(store().cells.size());
     const std::size_t trail_before = store().trail.size();
-    Live env = new_env();
-    for (std::uint32_t k = 0; k < g.roots; ++k)
-      if (!detail::stored_effects(Live{roots_[g.roots_at + k]}, env)) return false;
+    if (!detail::stored_effects_of(roots_.data() + g.roots_at, g.roots)) return false;
     if (g.count == 1) return true;
     // A walk that bound a cell of the terms (a list end closed, a part of
     // speech opened) leaves the others a different term: they go one by one.
@@ -969,7 +964,7 @@ class Machine {
     for (; count > 0 && clause != kNone; --count) {
       const FoldedClause& f = folded_[clause];
       auto live = unify_terml1(f.head.arg(1), f.env);
-      if (!live || !detail::stored_list_effects(*live, new_env())) return false;
+      if (!live || !detail::stored_list_effects(*live)) return false;
       kb::del_bcktrck_ch_ptr();
       clause = f.next;
     }

@@ -215,7 +215,8 @@ TEST_F(Conversions, StoringForItsEffectsNamesAsTheStoredFormDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The outcome, the counter and the names the environment holds.
-    auto outcome = [&](bool effects_only) {
+    enum Way { effects, effects_unread, stored_form };
+    auto outcome = [&](Way way) {
       Mark m = mark();
       reset_vargenerator();
       advance_vargenerator(4);
@@ -223,18 +224,23 @@ TEST_F(Conversions, StoringForItsEffectsNamesAsTheStoredFormDoes) {
       Live list = c.make_list();
       std::string result;
       const int code = run_error([&] {
-        result = effects_only ? (detail::stored_list_effects(list, env) ? "yes" : "no")
-                              : (unify_terml1(list, env) ? "yes" : "no");
+        const bool made = way == effects          ? detail::stored_list_effects(list, env)
+                          : way == effects_unread ? detail::stored_list_effects(list)
+                                                  : unify_terml1(list, env).has_value();
+        result = made ? "yes" : "no";
       });
       if (code != -1) result = "error " + std::to_string(code);
       result += " @" + std::to_string(current_var());
       // (a failed stored form undoes its names; the effects leave them to the caller)
-      if (result.starts_with("yes") && !is_unbound(env))
+      if (way != effects_unread && result.starts_with("yes") && !is_unbound(env))
         for (const std::string& n : env_names(env)) result += " " + n;
       undo(m);
       return result;
     };
-    EXPECT_EQ(outcome(true), outcome(false));
+    const std::string stored = outcome(stored_form);
+    EXPECT_EQ(outcome(effects), stored);
+    // Without an environment to read, the outcome and the count only.
+    EXPECT_EQ(outcome(effects_unread), stored.substr(0, stored.find(' ', stored.find('@'))));
   }
   // Two terms named in one environment: a cell the first named keeps its
   // name in the second.
@@ -245,6 +251,17 @@ TEST_F(Conversions, StoringForItsEffectsNamesAsTheStoredFormDoes) {
   ASSERT_TRUE(detail::stored_effects(make(Alt::c, {name("g"), c_ref(live_list({fresh(), x}))}), env));
   EXPECT_EQ(current_var(), 2);
   EXPECT_EQ(text(x, env), "v(\"@1\")");
+  // So do the roots of one exit, plain or not.
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain roots" : "a word among the roots");
+    reset_vargenerator();
+    Live y = fresh();
+    const std::uint32_t roots[] = {make(Alt::c, {name("f"), c_ref(live_list({y}))}).id,
+                                   make(Alt::c, {name("g"), c_ref(live_list({fresh(), y}))}).id,
+                                   (plain ? live(si(1)) : live(sw("went", "go", part(alt::v, {1}), 2))).id};
+    ASSERT_TRUE(detail::stored_effects_of(roots, 3));
+    EXPECT_EQ(current_var(), 2);
+  }
 }
 
 TEST_F(Conversions, AClosedEnvironmentTakesGroundTermsOnly) {
