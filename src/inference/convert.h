@@ -69,6 +69,8 @@ S salt(const Term& t);
 // in the order of the running blocks (block_flag facts in table order, then
 // the top level ""); nothing when no block holds the name.
 std::optional<Term> script_var(const std::string& name);
+// Some script variable holds a value (else script_var finds none).
+bool any_script_var();
 
 namespace detail {
 // The engine's inner forms (no anchoring of the stored term: the caller's

@@ -515,7 +515,7 @@ class Machine {
         cur_ = push_goal(c_args(g)[0], env, height(), record, next);
         return;
       case Form::goal: {
-        auto args = unify_terml1(g.arg(1), env);
+        auto args = detail::live_args(g, env);
         if (!args) return fail();
         trace_call(c_name(g), *args, record, next);
         return;
