@@ -351,7 +351,8 @@ bool compare(const std::string& op, Live left, Live right) {
     return false;
   }
   double a = refre_re(*lv), b = refre_re(*rv);
-  bool holds = op == ">" ? a > b : op == ">=" ? a >= b : op == "<" ? a < b : a <= b;
+  const bool strict = op.size() == 1;
+  bool holds = op[0] == '>' ? (strict ? a > b : a >= b) : (strict ? a < b : a <= b);
   if (!holds) undo(m);
   return holds;
 }
@@ -382,8 +383,10 @@ bool decide_case(Live e) {
       l = Live{lc.x + 1};
     }
   }
-  if (name == "=") return n == 2 && equality(args[0], args[1]);
-  if (name == ">" || name == ">=" || name == "<" || name == "<=") return n == 2 && compare(name, args[0], args[1]);
+  const std::size_t len = name.size();
+  if (len == 1 && name[0] == '=') return n == 2 && equality(args[0], args[1]);
+  if ((name[0] == '>' || name[0] == '<') && (len == 1 || (len == 2 && name[1] == '=')))
+    return n == 2 && compare(name, args[0], args[1]);
   Mark m = mark();
   if (name == "n") {
     if (n != 1) return false;

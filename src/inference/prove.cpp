@@ -584,7 +584,12 @@ class Machine {
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
     // The instantiated form of a built-in goal, made only when it is recorded.
     auto empty = [&] { return record ? t::f(alt::c, {t::s(name), t::l({})}) : Term(); };
-    if (name == "comm" || name == "comm1" || name == "comm2") {
+    // Every goal passes here: the built-in names are short and begin with
+    // one of three letters, which settles most names at once.
+    const bool builtin_name = name.size() <= 5 && (name[0] == 'c' || name[0] == 'f' || name[0] == 'l');
+    if (!builtin_name) {
+      // a goal of the knowledge base
+    } else if (name == "comm" || name == "comm1" || name == "comm2") {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
         const std::string& cname = bound_name(slot(*a, 0));
