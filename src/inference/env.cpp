@@ -81,6 +81,16 @@ std::optional<Live> emember_by_name(const std::string& name, Live env) {
     }
     pos = deref(Live{pc.x + 1});
   }
+  if (cell(pos).tag == Tag::unbound) {
+    // The open end, reached by the bindings above: e(name, fresh) is
+    // appended, cell for cell as the search below would append it.
+    open_cell(pos, Alt::cons);
+    const Live head = slot(pos, 0);
+    open_cell(head, Alt::be);
+    const Live name_cell = slot(head, 0);
+    bind(name_cell, c_str(&name));
+    return slot(head, 1);
+  }
   return search(pos, 0, [&](Live name_cell) { return unify_str(name_cell, name); });
 }
 
