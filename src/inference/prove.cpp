@@ -36,9 +36,13 @@ const std::string& c_name(const Term& g) { return g.arg(0).as_str(); }
 const Terms& c_args(const Term& g) { return g.arg(1).elements(); }
 
 Form form_of(const Term& g) {
-  if (g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
-    const std::string_view n = c_name(g);
-    const Terms& args = c_args(g);
+  if (!g.is_compound()) return Form::none;
+  // The parts are read once (each read of a part is a call).
+  const Terms& parts = g.args();
+  const Name functor = g.name();
+  if (functor == alt::c && parts.size() == 2 && parts[0].is_str() && parts[1].is_list()) {
+    const std::string_view n = parts[0].as_str();
+    const Terms& args = parts[1].elements();
     const std::size_t k = args.size();
     // Every goal passes here: the names are told apart by their length first.
     switch (n.size()) {
@@ -59,8 +63,9 @@ Form form_of(const Term& g) {
     }
     return Form::goal;
   }
-  if (g.is(alt::a, 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;
-  if (g.is(alt::v, 1) && g.arg(0).is_str()) return Form::var;
+  if (parts.size() != 1 || !parts[0].is_str()) return Form::none;
+  if (functor == alt::a) return parts[0].as_str() == "true" ? Form::truth : Form::atom;
+  if (functor == alt::v) return Form::var;
   return Form::none;
 }
 
