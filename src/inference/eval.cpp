@@ -127,7 +127,8 @@ std::optional<std::array<double, 2>> operands(const Operands& ops) {
 // A compound with a bound name and a closed list of arguments is read as
 // it stands: a pattern c(name, [n operands]) unifies with it exactly when
 // the names are the same and it has n arguments, binding the operands to
-// them, so no pattern need be made. `args` counts up to three.
+// them, so no pattern need be made. `n` counts to three (three: more than
+// two, which no operator has).
 struct ReadCompound {
   const std::string* name = nullptr;
   Live args[2];

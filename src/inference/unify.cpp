@@ -752,12 +752,16 @@ const PlainNode* plain_code(const Term& stored) {
   return code.nodes.front().op == PlainNode::Op::compound ? code.nodes.data() : nullptr;
 }
 
-// A walk from the compiled form; the cache is left as it is meanwhile.
+// While a walk from a compiled form runs, the cache is left as it is.
+struct Walking {
+  Walking() { ++plain_cache().walking; }
+  ~Walking() { --plain_cache().walking; }
+  Walking(const Walking&) = delete;
+  Walking& operator=(const Walking&) = delete;
+};
+
 bool unify_compiled(Live live, const PlainNode* code, Live env) {
-  struct Walking {
-    Walking() { ++plain_cache().walking; }
-    ~Walking() { --plain_cache().walking; }
-  } walking;
+  Walking walking;
   return unify_plain(live, code, env);
 }
 
@@ -766,10 +770,7 @@ bool unify_compiled(Live live, const PlainNode* code, Live env) {
 std::optional<Live> detail::live_args(const Term& goal, Live env) {
   const PlainNode* code = plain_code(goal);
   if (!code || code->arity > kPlainArgs) return unify_terml1(goal.arg(1), env);
-  struct Walking {
-    Walking() { ++plain_cache().walking; }
-    ~Walking() { --plain_cache().walking; }
-  } walking;
+  Walking walking;
   Mark m = mark();
   anchor(goal);  // the cache may drop the term while cells point at its texts
   if (code->arity > 0) check_break();
