@@ -8,6 +8,7 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
+#include "inference/goal_texts.h"
 #include "inference/services.h"
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
@@ -651,7 +652,7 @@ class Machine {
       const bool stores = detail::stored_list_effects(args, new_env());
       undo(m);
       if (!stores) return fail();
-      cands = kb::clauses_for(name, goal_key(args));
+      cands = kb::clauses_for(name, goal_key(args), goal_texts(args));
     }
     Choice& c = push_choice(CK::candidates, record, next);
     c.term = t::s(name);

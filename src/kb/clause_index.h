@@ -5,7 +5,8 @@
 // order of clause() (chains in the database's order, entries in chain
 // order), decoded once. A goal c(Name, Args) gets the clauses whose head is
 // c(Name, ...) and whose first argument may unify with the goal's first
-// argument (its ArgKey), in that same order. The index is kept up to date
+// argument (its ArgKey), in that same order, narrowed further by the texts
+// the goal names where it names any (see clauses_for). The index is kept up to date
 // as insert_kb and insert_kb1 append and forget_entry deletes; any other
 // change of the chains (seen by extdb::chain_version) has it read anew at
 // the next request. The future work chain is left out as clause() leaves it
@@ -78,7 +79,18 @@ class ClauseList {
 // (ArgKey{} for a goal without arguments or with a first argument of no
 // key). Lets the desktop handle pending events first, as every candidate
 // search does.
-std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key);
+//
+// `texts` are texts the goal holds such that a clause can unify with it only
+// when its head holds each of them as a string somewhere, or holds a
+// variable v(Name) or a phrase-variable form (the caller, who knows the
+// unification, says which texts are so; a sentence's proper name is one).
+// Then the clauses given are only those that hold the rarest of them, or a
+// variable, still in order: a question about one name among thousands of
+// statements with the same verb tries the few that name it. The clauses by
+// text are listed on the first such request for the name and kept up to
+// date from then on.
+std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key,
+                                              const std::vector<std::string>& texts = {});
 
 // Tells the index of an entry just appended to its chain (insert_kb and
 // insert_kb1 call it), when the database was at `before` until then.
