@@ -69,12 +69,18 @@ bool defined(const std::string& word) {
 
 }  // namespace
 
-std::vector<std::string> goal_texts(Live args) {
-  std::vector<std::string> out;
+std::vector<kb::ArgText> goal_texts(Live args) {
+  std::vector<kb::ArgText> out;
   const FactDb& sem = semantics();
   if (!sem.kind_ref(fact::eq).empty() || !sem.kind_ref(fact::is).empty()) return out;
-  collect(args, out);
-  out.erase(std::remove_if(out.begin(), out.end(), defined), out.end());
+  // Each argument meets the head's argument in its place.
+  std::uint32_t k = 0;
+  for (Live l = deref(args); is_struct(l, Alt::cons); l = deref(slot(l, 1)), ++k) {
+    std::vector<std::string> texts;
+    collect(slot(l, 0), texts);
+    for (std::string& text : texts)
+      if (!defined(text)) out.push_back({k, std::move(text)});
+  }
   return out;
 }
 

@@ -7,8 +7,8 @@
 // whose text "is a" it, or by a variable. With no "is a" or equality
 // definition that ends at the word and no noun-phrase link (eq and is
 // facts, which let a noun phrase stand for another one), "is a" is
-// equality, so a head can match the goal only when it holds the word as a
-// string or holds a variable. The name must be one the goal cannot do
+// equality, so a head can match the goal only when the argument that meets
+// the name holds the word as a string or the head holds a variable. The name must be one the goal cannot do
 // without: it is left out under a negation, an expression, a named phrase,
 // or an "or" list, where another part may match instead.
 #pragma once
@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "inference/live.h"
+#include "kb/clause_index.h"
 
 namespace lumden::inference {
 
-// The texts of the goal's arguments a matching head must hold; empty when
-// there are none or the semantics facts may let a phrase match another.
-std::vector<std::string> goal_texts(Live args);
+// The texts of the goal's arguments a matching head must hold, each with
+// its argument; empty when there are none or the semantics facts may let a
+// phrase match another.
+std::vector<kb::ArgText> goal_texts(Live args);
 
 }  // namespace lumden::inference

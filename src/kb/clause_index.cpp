@@ -98,6 +98,26 @@ void head_texts(const Term& t, std::vector<std::string>& out, bool& open) {
   for (const Term& a : t.args()) head_texts(a, out, open);
 }
 
+std::string text_key(std::uint32_t arg, const std::string& text) { return std::to_string(arg) + ":" + text; }
+
+// The texts each argument of a head holds, as text_key gives them; `open`
+// when the head holds a variable anywhere.
+std::vector<std::string> arg_text_keys(const Term& head, bool& open) {
+  std::vector<std::string> keys;
+  if (!head.is(alt::c, 2) || !head.arg(1).is_list()) {
+    open = true;
+    return keys;
+  }
+  std::uint32_t k = 0;
+  for (const Term& arg : head.arg(1).elements()) {
+    std::vector<std::string> texts;
+    head_texts(arg, texts, open);
+    for (const std::string& text : texts) keys.push_back(text_key(k, text));
+    ++k;
+  }
+  return keys;
+}
+
 ArgKey first_arg_key(const Term& head) {
   const Terms& args = head.arg(1).elements();
   return args.empty() ? ArgKey{} : stored_arg_key(args[0]);
@@ -132,9 +152,8 @@ std::optional<Term> head_at(const Index& ix, std::uint32_t k) {
 }
 
 void add_texts(const Index& ix, Named& n, std::uint32_t k, const Term& head) {
-  std::vector<std::string> texts;
   bool open = false;
-  head_texts(head, texts, open);
+  const std::vector<std::string> texts = arg_text_keys(head, open);
   if (open) {
     insert_in_order(ix, n.open, k);
     return;
@@ -277,7 +296,7 @@ ArgKey stored_arg_key(const Term& arg) {
 }
 
 std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key,
-                                              const std::vector<std::string>& texts) {
+                                              const std::vector<ArgText>& texts) {
   ui().process_events();
   Index& ix = current();
   // clause() leaves out the future work chain (and names the work chains on
@@ -298,8 +317,8 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
     if (!n.texts_made) make_texts(ix, n);
     static const Positions none;
     const Positions* fewest = nullptr;
-    for (const std::string& text : texts) {
-      auto found = n.by_text.find(text);
+    for (const ArgText& text : texts) {
+      auto found = n.by_text.find(text_key(text.arg, text.text));
       const Positions* list = found == n.by_text.end() ? &none : &found->second;
       if (!fewest || list->size() < fewest->size()) fewest = list;
     }
@@ -318,6 +337,16 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
   auto& made = n.lists[key];
   if (!made) made = list_of(ix, keyed->second, &n.unkeyed, leave_out);
   return made;
+}
+
+bool may_match(const Term& head, const std::vector<ArgText>& texts) {
+  if (texts.empty()) return true;
+  bool open = false;
+  const std::vector<std::string> keys = arg_text_keys(head, open);
+  if (open) return true;
+  for (const ArgText& text : texts)
+    if (std::find(keys.begin(), keys.end(), text_key(text.arg, text.text)) == keys.end()) return false;
+  return true;
 }
 
 void entry_appended(std::uint64_t before, std::string_view chain, const Term& entry, Ref ref) {
@@ -351,9 +380,8 @@ void forget_entry(std::string_view chain, Ref ref) {
   if (n.texts_made) {
     const StoredClause& c = (*ix.clauses)[k];
     if (c.kept) {
-      std::vector<std::string> texts;
       bool open = false;
-      head_texts(c.head, texts, open);
+      const std::vector<std::string> texts = arg_text_keys(c.head, open);
       drop(n.open);
       for (const std::string& text : texts) drop(n.by_text[text]);
     } else {  // its head is gone with it: the texts are made anew when asked

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,17 +81,27 @@ class ClauseList {
 // key). Lets the desktop handle pending events first, as every candidate
 // search does.
 //
-// `texts` are texts the goal holds such that a clause can unify with it only
-// when its head holds each of them as a string somewhere, or holds a
-// variable v(Name) or a phrase-variable form (the caller, who knows the
-// unification, says which texts are so; a sentence's proper name is one).
-// Then the clauses given are only those that hold the rarest of them, or a
-// variable, still in order: a question about one name among thousands of
-// statements with the same verb tries the few that name it. The clauses by
-// text are listed on the first such request for the name and kept up to
-// date from then on.
+// A text the goal holds in one of its arguments such that a clause can
+// unify with the goal only when that argument of its head holds the text as
+// a string somewhere, or the head holds a variable v(Name) or a
+// phrase-variable form anywhere (the caller, who knows the unification,
+// says which texts are so; a sentence's proper name is one). A proper name
+// of one word p([W]) holds W with its first letter a capital as well.
+struct ArgText {
+  std::uint32_t arg = 0;
+  std::string text;
+};
+// Whether the head may match a goal of these texts: it holds a variable or
+// each text in its argument.
+bool may_match(const Term& head, const std::vector<ArgText>& texts);
+
+// With `texts`, the clauses given are only those that may match by them
+// (the rarest of them, or a variable), still in order: a question about one
+// name among thousands of statements with the same verb tries the few that
+// name it in its place. The clauses by text are listed on the first such
+// request for the name and kept up to date from then on.
 std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key,
-                                              const std::vector<std::string>& texts = {});
+                                              const std::vector<ArgText>& texts = {});
 
 // Tells the index of an entry just appended to its chain (insert_kb and
 // insert_kb1 call it), when the database was at `before` until then.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -200,12 +201,89 @@ class WordFilter {
   std::optional<std::unordered_set<Ref>> set_;
 };
 
+// The long key lists of a tree read whole, kept while the trees stand as
+// they were read (extdb::keys_generation): the questions about one verb
+// among thousands of statements that share it look each reference of their
+// filter up in memory instead of in the tree. A list is read whole when it
+// is asked for a second time in one generation; a few are kept, each of at
+// most kMaxEntries entries.
+class LongKeyLists {
+ public:
+  struct List {
+    std::vector<Ref> refs;                                 // in tree order
+    std::vector<std::pair<Ref, std::uint32_t>> by_ref;     // (reference, place in refs), sorted
+  };
+  // The list of the key when it is kept.
+  const List* kept(BtSelector bt, const std::string& key) {
+    const std::uint64_t now = extdb::keys_generation(kKb);
+    if (generation_ != now) clear(now);
+    auto it = lists_.find({bt.id, key});
+    return it == lists_.end() ? nullptr : it->second.get();
+  }
+  // The list of a long key, read whole when it was asked for before;
+  // nullptr when it is not kept.
+  const List* ask(BtSelector bt, const std::string& key) {
+    if (const List* list = kept(bt, key)) return list;
+    if (asked_.insert({bt.id, key}).second) return nullptr;  // the first time
+    if (lists_.size() >= kMaxLists) lists_.clear();
+    const std::vector<extdb::KeyEntry> entries = extdb::key_entries(kKb, bt, key, kMaxEntries + 1);
+    if (entries.size() > kMaxEntries) return nullptr;
+    auto list = std::make_unique<List>();
+    list->refs.reserve(entries.size());
+    list->by_ref.reserve(entries.size());
+    for (const extdb::KeyEntry& e : entries) {
+      list->by_ref.emplace_back(e.ref, static_cast<std::uint32_t>(list->refs.size()));
+      list->refs.push_back(e.ref);
+    }
+    std::sort(list->by_ref.begin(), list->by_ref.end());
+    return (lists_[{bt.id, key}] = std::move(list)).get();
+  }
+  void clear(std::uint64_t generation = 0) {
+    generation_ = generation;
+    lists_.clear();
+    asked_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kMaxLists = 8;
+  static constexpr std::size_t kMaxEntries = 1u << 18;
+  using Key = std::pair<std::uint32_t, std::string>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const { return std::hash<std::string>()(k.second) * 31 + k.first; }
+  };
+  std::uint64_t generation_ = 0;
+  std::unordered_map<Key, std::unique_ptr<List>, KeyHash> lists_;
+  std::unordered_set<Key, KeyHash> asked_;
+};
+
+LongKeyLists& long_key_lists() {
+  static LongKeyLists* l = [] {
+    on_reset_state([] { long_key_lists().clear(); });
+    return new LongKeyLists;
+  }();
+  return *l;
+}
+
 // The references under exactly `key` in tree order that may pass `filter`:
 // the key's list read at once when it is no longer than a few times the
-// filter's set, otherwise each reference of the set looked up in the tree
-// and put in tree order.
+// filter's set, otherwise each reference of the set looked up in the kept
+// list or in the tree and put in tree order.
 std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unordered_set<Ref>* filter) {
   std::vector<Ref> out;
+  auto from_kept = [&](const LongKeyLists::List& kept) {
+    std::vector<std::uint32_t> places;
+    for (Ref r : *filter) {
+      auto at = std::lower_bound(kept.by_ref.begin(), kept.by_ref.end(), std::pair<Ref, std::uint32_t>(r, 0));
+      for (; at != kept.by_ref.end() && at->first == r; ++at) places.push_back(at->second);
+    }
+    std::sort(places.begin(), places.end());
+    out.reserve(places.size());
+    for (std::uint32_t k : places) out.push_back(kept.refs[k]);
+    return out;
+  };
+  LongKeyLists& lists = long_key_lists();
+  if (filter)
+    if (const LongKeyLists::List* kept = lists.kept(bt, key)) return from_kept(*kept);
   const std::size_t enough = filter ? 4 * filter->size() + 64 : std::numeric_limits<std::int64_t>::max();
   const std::vector<extdb::KeyEntry> entries = extdb::key_entries(kKb, bt, key, enough);
   if (entries.size() < enough || !filter) {
@@ -213,6 +291,7 @@ std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unor
     for (const extdb::KeyEntry& e : entries) out.push_back(e.ref);
     return out;
   }
+  if (const LongKeyLists::List* kept = lists.ask(bt, key)) return from_kept(*kept);
   std::vector<extdb::KeyEntry> found;
   for (Ref r : *filter)
     for (std::int64_t position : extdb::key_ref_positions(kKb, bt, key, r)) found.push_back({position, r});
