@@ -75,27 +75,49 @@ const std::string* head_name(const Term& head) {
   return &head.arg(0).as_str();
 }
 
-// The texts a head holds anywhere, once each; `open` when it holds a
-// variable v(Name) or a phrase-variable form, which may match any text.
-void head_texts(const Term& t, std::vector<std::string>& out, bool& open) {
+// Calls `f` with each text the term holds anywhere (a string; a name of
+// one word also as its text, which begins with a capital); sets `open`
+// when it holds a variable v(Name) or a phrase-variable form, which may
+// match any text.
+template <class F>
+void each_text(const Term& t, bool& open, F&& f) {
   if (t.is_str()) {
-    if (std::find(out.begin(), out.end(), t.as_str()) == out.end()) out.push_back(t.as_str());
+    f(std::string_view(t.as_str()));
     return;
   }
   if (t.is_list()) {
-    for (const Term& e : t.elements()) head_texts(e, out, open);
+    for (const Term& e : t.elements()) each_text(e, open, f);
     return;
   }
   if (!t.is_compound()) return;
-  if (t.is(alt::v, 1) && t.arg(0).is_str()) open = true;
-  // A name of one word is also held as its text, which begins with a capital.
-  if (t.is(alt::p, 1) && t.arg(0).is_list() && t.arg(0).elements().size() == 1 && t.arg(0).elements()[0].is_str()) {
-    std::string word = t.arg(0).elements()[0].as_str();
-    if (!word.empty()) word[0] = text::to_upper(word[0]);
-    if (std::find(out.begin(), out.end(), word) == out.end()) out.push_back(word);
+  const Terms& args = t.args();
+  if (t.is(alt::v, 1) && args[0].is_str()) open = true;
+  if (t.is(alt::p, 1) && args[0].is_list() && args[0].elements().size() == 1 && args[0].elements()[0].is_str()) {
+    const std::string& word = args[0].elements()[0].as_str();
+    if (!word.empty() && text::to_upper(word[0]) != word[0]) {
+      std::string capital = word;
+      capital[0] = text::to_upper(word[0]);
+      f(std::string_view(capital));
+    }
   }
-  if (t.is(alt::c, 2) && stored_arg_key(t).kind == ArgKey::Kind::any) open = true;  // a phrase-variable form
-  for (const Term& a : t.args()) head_texts(a, out, open);
+  if (t.is(alt::c, 2)) {
+    // A phrase-variable form c("f...", [s(Var) | ...]), or no well-made compound.
+    if (!args[0].is_str() || !args[1].is_list()) {
+      open = true;
+    } else {
+      const std::string& name = args[0].as_str();
+      const Terms& items = args[1].elements();
+      if (!name.empty() && name[0] == 'f' && !items.empty() && items[0].is(alt::s, 1) && items[0].arg(0).is_str())
+        open = true;
+    }
+  }
+  for (const Term& a : args) each_text(a, open, f);
+}
+
+void head_texts(const Term& t, std::vector<std::string>& out, bool& open) {
+  each_text(t, open, [&](std::string_view text) {
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.emplace_back(text);
+  });
 }
 
 std::string text_key(std::uint32_t arg, const std::string& text) { return std::to_string(arg) + ":" + text; }
@@ -341,12 +363,16 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
 
 bool may_match(const Term& head, const std::vector<ArgText>& texts) {
   if (texts.empty()) return true;
+  if (!head.is(alt::c, 2) || !head.arg(1).is_list()) return true;
+  const Terms& args = head.arg(1).elements();
   bool open = false;
-  const std::vector<std::string> keys = arg_text_keys(head, open);
-  if (open) return true;
-  for (const ArgText& text : texts)
-    if (std::find(keys.begin(), keys.end(), text_key(text.arg, text.text)) == keys.end()) return false;
-  return true;
+  std::vector<bool> found(texts.size(), false);
+  for (std::size_t k = 0; k < args.size(); ++k)
+    each_text(args[k], open, [&](std::string_view text) {
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i].arg == k && texts[i].text == text) found[i] = true;
+    });
+  return open || std::find(found.begin(), found.end(), false) == found.end();
 }
 
 void entry_appended(std::uint64_t before, std::string_view chain, const Term& entry, Ref ref) {
