@@ -162,6 +162,52 @@ namespace {
 // a word of more is confirmed candidate by candidate.
 constexpr std::size_t kWordSetLimit = 20000;
 
+// The union of the words' "refs" entries (and "@"'s), or nullptr where it
+// is too large; kept while the trees stand as they were read
+// (extdb::keys_generation), since the questions of a dialogue ask about the
+// same few words again and again.
+class WordSets {
+ public:
+  using Set = std::shared_ptr<const std::unordered_set<Ref>>;
+  Set of(BtSelector refs, const std::vector<std::string>& words) {
+    const std::uint64_t now = extdb::keys_generation(kKb);
+    if (generation_ != now || sets_.size() >= kMaxSets) clear(now);
+    std::string key = std::to_string(refs.id);
+    for (const std::string& w : words) key += '\0' + w;
+    auto it = sets_.find(key);
+    if (it != sets_.end()) return it->second;
+    return sets_[key] = read(refs, words);
+  }
+  void clear(std::uint64_t generation = 0) {
+    generation_ = generation;
+    sets_.clear();
+  }
+
+ private:
+  static Set read(BtSelector refs, const std::vector<std::string>& words) {
+    std::vector<std::string> keys = words;
+    keys.push_back("@");
+    auto set = std::make_shared<std::unordered_set<Ref>>();
+    for (const std::string& w : keys) {
+      const std::vector<Ref> found = extdb::key_prefix_refs(kKb, refs, refs_prefix(w), kWordSetLimit + 1);
+      set->insert(found.begin(), found.end());
+      if (found.size() > kWordSetLimit || set->size() > kWordSetLimit) return nullptr;  // too many
+    }
+    return set;
+  }
+  static constexpr std::size_t kMaxSets = 64;
+  std::uint64_t generation_ = 0;
+  std::unordered_map<std::string, Set> sets_;
+};
+
+WordSets& word_sets() {
+  static WordSets* w = [] {
+    on_reset_state([] { word_sets().clear(); });
+    return new WordSets;
+  }();
+  return *w;
+}
+
 // The condition that a candidate holds one of the words (or "@") in any
 // role: the union of the words' "refs" entries read once, smallest lists
 // first, or, where that union is too large, exact searches per candidate.
@@ -174,20 +220,12 @@ class WordFilter {
         every_ = true;
         return;
       }
-    std::vector<std::string> keys = words;
-    keys.push_back("@");
-    std::unordered_set<Ref> set;
-    for (const std::string& w : keys) {
-      const std::vector<Ref> found = extdb::key_prefix_refs(kKb, refs, refs_prefix(w), kWordSetLimit + 1);
-      set.insert(found.begin(), found.end());
-      if (found.size() > kWordSetLimit || set.size() > kWordSetLimit) return;  // too many: searched per candidate
-    }
-    set_ = std::move(set);
+    set_ = word_sets().of(refs, words);
   }
   // Whether the filter lets every candidate through.
   bool open() const { return words_.empty() || every_; }
   // The references it lets through, when it has read them.
-  const std::unordered_set<Ref>* set() const { return open() || !set_ ? nullptr : &*set_; }
+  const std::unordered_set<Ref>* set() const { return open() ? nullptr : set_.get(); }
   bool passes(Ref r) const {
     if (open()) return true;
     if (set_) return set_->count(r) > 0;
@@ -198,7 +236,7 @@ class WordFilter {
   BtSelector refs_;
   const std::vector<std::string>& words_;
   bool every_ = false;
-  std::optional<std::unordered_set<Ref>> set_;
+  WordSets::Set set_;
 };
 
 // The long key lists of a tree read whole, kept while the trees stand as
@@ -245,8 +283,8 @@ class LongKeyLists {
   }
 
  private:
-  static constexpr std::size_t kMaxLists = 8;
-  static constexpr std::size_t kMaxEntries = 1u << 18;
+  static constexpr std::size_t kMaxLists = 4;
+  static constexpr std::size_t kMaxEntries = 1u << 17;
   using Key = std::pair<std::uint32_t, std::string>;
   struct KeyHash {
     std::size_t operator()(const Key& k) const { return std::hash<std::string>()(k.second) * 31 + k.first; }
