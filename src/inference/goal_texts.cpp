@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analyser/word_class.h"
+#include "inference/env.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
 
@@ -23,8 +24,10 @@ const std::string* one_word_name(Live words) {
 // Every element of a live phrase list, when each is joined with "and",
 // "but" or nothing (each must then be matched); false for an "or" list.
 bool and_elements(Live ml, std::vector<Live>& out) {
+  ListWalk w;
   Live l = deref(slot(ml, 1));
   while (is_struct(l, Alt::ll)) {
+    w.step();
     const Cell sep = cell(deref(slot(l, 0)));
     if (sep.tag != Tag::str || !is_and(*sep.s)) return false;
     out.push_back(slot(l, 1));
@@ -39,10 +42,14 @@ void collect(Live v, std::vector<std::string>& out) {
   const Cell c = cell(v);
   if (c.tag != Tag::st) return;
   switch (c.alt) {
-    case Alt::cons:  // the arguments of a compound
-      collect(slot(v, 0), out);
-      collect(slot(v, 1), out);
+    case Alt::cons: {  // the arguments of a compound, one after the other
+      ListWalk w;
+      for (Live l = v; is_struct(l, Alt::cons); l = deref(slot(l, 1))) {
+        w.step();
+        collect(slot(l, 0), out);
+      }
       return;
+    }
     case Alt::c:
       collect(slot(v, 1), out);
       return;
@@ -75,7 +82,9 @@ std::vector<kb::ArgText> goal_texts(Live args) {
   if (!sem.kind_ref(fact::eq).empty() || !sem.kind_ref(fact::is).empty()) return out;
   // Each argument meets the head's argument in its place.
   std::uint32_t k = 0;
+  ListWalk w;
   for (Live l = deref(args); is_struct(l, Alt::cons); l = deref(slot(l, 1)), ++k) {
+    w.step();
     std::vector<std::string> texts;
     collect(slot(l, 0), texts);
     for (std::string& text : texts)
