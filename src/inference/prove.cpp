@@ -8,6 +8,7 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
+#include "inference/goal_texts.h"
 #include "inference/services.h"
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
@@ -654,14 +655,14 @@ class Machine {
       if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
       undo(m);
       if (!sent) return fail();
-      cands = indexed_candidates(name, goal_key(args), *sent);
+      cands = indexed_candidates(name, goal_key(args), *sent, goal_texts(args));
     } else {
       // The clauses come by the goal's name and first argument; of the
       // stored form only its effects count (the names it gives, its failure).
       const bool stores = detail::stored_list_effects(args);
       undo(m);
       if (!stores) return fail();
-      cands = kb::clauses_for(name, goal_key(args));
+      cands = kb::clauses_for(name, goal_key(args), goal_texts(args));
     }
     Choice& c = push_choice(CK::candidates, record, next);
     c.term = t::s(name);
@@ -697,14 +698,16 @@ class Machine {
   }
 
   // The word index's candidates of the goal that have its name and may
-  // match its first argument, in the order the index gives them.
-  static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent) {
+  // match its first argument and its texts, in the order the index gives them.
+  static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent,
+                                       const std::vector<kb::ArgText>& texts) {
     std::vector<Candidate> list;
     kb::ind_clause(sent, [&](const Term& head, const Term& body, Ref ref) {
       if (head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list()) {
         const Terms& hargs = head.arg(1).elements();
         const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
-        if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
+        if ((key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key) &&
+            kb::may_match(head, texts))
           list.push_back({head, body, ref});
       }
       return kNext;
