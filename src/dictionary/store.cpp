@@ -163,19 +163,6 @@ void delete_memory(std::string_view name, Place place) {
   }
 }
 
-// Opens one dictionary file and moves the selector onto a memory copy of it.
-void open_in_memory(DbSelector sel, const std::string& path, const char* memory_name) {
-  extdb::open(sel, path, Place::in_file);
-  try {
-    extdb::copy(sel, memory_name, Place::in_memory);
-  } catch (...) {
-    extdb::close(sel);
-    throw;
-  }
-  extdb::close(sel);
-  extdb::open(sel, memory_name, Place::in_memory);
-}
-
 std::string missing_text(const std::string& path, const std::string& detail) {
   std::string what = file_exists(path) ? "The dictionary file " + path + " cannot be read (" + detail + ")."
                                        : "The dictionary file " + path + " is missing.";
@@ -211,13 +198,13 @@ bool begin_dic() {
   std::string failed;
   try {
     failed = parts_path;
-    open_in_memory(DbSelector::cdba, parts_path, kPartsFile);
+    extdb::open_copy(DbSelector::cdba, parts_path, kPartsFile);
     // Another database of the program opens as well; only a file that holds
     // the parts of speech can serve the words file's references.
     if (!extdb::chain_first(DbSelector::cdba, kPartsChain))
       throw RunError(err::kDbCorrupt, "it is no dictionary parts file");
     failed = words_path;
-    open_in_memory(DbSelector::tdba, words_path, kWordsFile);
+    extdb::open_copy(DbSelector::tdba, words_path, kWordsFile);
     open_trees();
   } catch (const RunError& e) {
     close_all_parts();

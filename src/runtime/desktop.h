@@ -148,6 +148,11 @@ class Desktop {
   // Moves the main window (in its normal state) so that its outer rectangle
   // is the given one.
   virtual void move_main(const Rect& outer) = 0;
+  // While held (on), the main window and what it holds are not redrawn:
+  // for steps that take it through sizes nobody needs to see drawn. Off
+  // draws it once as it is then. No box may ask the user anything while
+  // it is held.
+  virtual void hold_drawing(bool) {}
   // Closes the main window (File>Exit): the desktop then runs the stop
   // (shut_down) as for its close box, and the program ends.
   virtual void close_main_window() = 0;

@@ -1791,6 +1791,78 @@ void copy(DbSelector sel, std::string_view name, Place place) {
   sync_dir_of(sp);
 }
 
+namespace {
+
+// The file's pages in one block from sqlite3_malloc64 (the database as
+// SQLite reads it: a journal left by a killed writer is rolled back first),
+// after the checks open() makes of a file; nullopt for a file whose writes
+// wait in a write-ahead log, which a copy of the file alone would miss.
+std::optional<std::pair<unsigned char*, sqlite3_int64>> file_image(std::string_view name, const std::string& label) {
+  check_file_to_open(name, label);
+  DbHandle db = connect(sqlite_path(name), IfMissing::fail, label);
+  sqlite3_busy_timeout(db.get(), 2000);
+  check_ours(db.get(), label);
+  check_writable(db.get(), name, label);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db.get(), "PRAGMA journal_mode", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  const bool wal = rc == SQLITE_ROW && std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "wal";
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) throw_sqlite(db.get(), rc, "cannot read " + label);
+  if (wal) return std::nullopt;
+  sqlite3_int64 size = 0;
+  unsigned char* image = sqlite3_serialize(db.get(), "main", &size, 0);
+  if (!image) throw RunError(err::kDbIo, "cannot read " + label + ": " + sqlite3_errmsg(db.get()));
+  return std::make_pair(image, size);
+}
+
+}  // namespace
+
+void open_copy(DbSelector sel, std::string_view file, std::string_view memory_name) {
+  require_closed(sel);
+  Registry& r = reg();
+  const std::string label = file_label(file);
+  auto by_copy = [&] {
+    open(sel, file, Place::in_file);
+    try {
+      copy(sel, memory_name, Place::in_memory);
+    } catch (...) {
+      close(sel);
+      throw;
+    }
+    close(sel);
+    open(sel, memory_name, Place::in_memory);
+  };
+  // Open under another selector: its uncommitted changes belong in the copy.
+  if (file.empty() || r.open_file_store(canonical_path(file))) return by_copy();
+  auto image = file_image(file, label);
+  if (!image) return by_copy();
+  const std::string mlabel = memory_label(memory_name);
+  if (auto it = r.memory.find(memory_name); it != r.memory.end() && it->second->users > 0) {
+    sqlite3_free(image->first);
+    throw RunError(err::kDbOpen, "cannot replace " + mlabel + ": it is open");
+  }
+  DbHandle db;
+  try {
+    db = connect(":memory:", IfMissing::create, mlabel);
+  } catch (...) {
+    sqlite3_free(image->first);
+    throw;
+  }
+  // The block becomes the memory database's own (freed with it, even when
+  // this fails), and grows as words are added, without the default cap on
+  // a memory database's size.
+  int rc = sqlite3_deserialize(db.get(), "main", image->first, image->second, image->second,
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+  if (rc != SQLITE_OK) throw_sqlite(db.get(), rc, "cannot copy " + label + " to " + mlabel);
+  sqlite3_int64 no_cap = std::numeric_limits<sqlite3_int64>::max();
+  sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &no_cap);
+  configure(db.get(), false, mlabel);
+  auto st = std::make_shared<Store>(std::move(db), mlabel);
+  r.memory[std::string(memory_name)] = st;
+  attach(sel, st, memory_name, Place::in_memory, {});
+}
+
 std::optional<std::pair<std::string, Place>> db_source(DbSelector sel) {
   auto& s = slot(sel);
   if (!s) return std::nullopt;

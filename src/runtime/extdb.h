@@ -116,6 +116,11 @@ bool delete_db(std::string_view name, Place place);
 // commits it. A file copy is written beside the target and renamed over it,
 // so the target is never left half written.
 void copy(DbSelector sel, std::string_view name, Place place);
+// Opens under the selector the memory database `memory_name` as a copy of
+// the database file, as open(file), copy(memory_name), close and
+// open(memory_name) would, with their errors: the file is read in one
+// block and left closed. The selector must be closed.
+void open_copy(DbSelector sel, std::string_view file, std::string_view memory_name);
 // Where the selector's database lives (the name as given to create/open).
 std::optional<std::pair<std::string, Place>> db_source(DbSelector sel);
 

@@ -48,6 +48,17 @@ void place_main_window() {
   if (auto placed = d.client_rect(main)) put_rect1("normal", "task", main, *placed);
 }
 
+// The placement maximises the main window to measure the screen, brings it
+// back and moves it: it is drawn once, where it ends, with its bars and
+// message window, instead of at every size on the way.
+class DrawingHeld {
+ public:
+  DrawingHeld() { desktop().hold_drawing(true); }
+  ~DrawingHeld() { desktop().hold_drawing(false); }
+  DrawingHeld(const DrawingHeld&) = delete;
+  DrawingHeld& operator=(const DrawingHeld&) = delete;
+};
+
 void load_semantics() {
   ConsultResult r = semantics().consult("sem.kbo");
   if (!r.file_found) throw RunError(err::kFileNotFound, "sem.kbo");
@@ -74,13 +85,16 @@ bool start_up() {
     check_fileio();
     check_interr();
     check_remote_control();
-    desktop().create_bars();
-    record_bar("toolbar", desktop().tool_bar());
-    record_bar("help", desktop().help_line());
-    desktop().create_message_window();
-    place_main_window();
-    refresh_bar("toolbar");
-    refresh_bar("help");
+    {
+      DrawingHeld held;
+      desktop().create_bars();
+      record_bar("toolbar", desktop().tool_bar());
+      record_bar("help", desktop().help_line());
+      desktop().create_message_window();
+      place_main_window();
+      refresh_bar("toolbar");
+      refresh_bar("help");
+    }
     app_state().replace_all(t::f(fact::tmp_str1, {t::s("")}));
     std::string dir = current_dir();
     app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));

@@ -215,6 +215,8 @@ TEST_F(DesktopTest, StartsWithMenusToolBarHelpLineAndMessages) {
     EXPECT_EQ(main().frameGeometry(), qrect(work).translated(avail.topLeft()));
   }
   EXPECT_FALSE(main().maximised());
+  // Drawn again once placed: the placement's sizes on the way were not drawn.
+  EXPECT_TRUE(main().updatesEnabled());
 
   // The bars' rectangles are remembered once each, as the desktop gives them.
   EXPECT_EQ(screen_cfg().count(fact::rect), 4u);

@@ -1092,6 +1092,101 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
   }
 }
 
+// A file opened as a memory copy in one step is the file as it was
+// flushed, and from then on a database of its own: its changes are undone
+// and kept as any memory database's, it grows past the size it was read
+// at, and the file is untouched until the copy is written back.
+TEST_F(ExtDb, AFileOpenedAsAMemoryCopyWorksApartFromTheFile) {
+  std::string f = path("fdic.dic");
+  extdb::create(DbSelector::tdba, f, Place::in_file);
+  fill(DbSelector::tdba);
+  std::string original = describe(DbSelector::tdba);
+  extdb::close(DbSelector::tdba);
+  // A memory database of the name that nothing has open is replaced.
+  extdb::create(kTmp, "fdic.dic", Place::in_memory);
+  extdb::close(kTmp);
+
+  extdb::open_copy(DbSelector::tdba, f, "fdic.dic");
+  EXPECT_EQ(extdb::db_source(DbSelector::tdba), std::make_pair(std::string("fdic.dic"), Place::in_memory));
+  EXPECT_EQ(describe(DbSelector::tdba), original);
+  EXPECT_THROW(
+      {
+        extdb::ChangeScope change(DbSelector::tdba);
+        extdb::chain_insertz(DbSelector::tdba, "chains", str_type(), t::s("undone"));
+        throw RunError(err::kDbIo, "given up");
+      },
+      RunError);
+  EXPECT_EQ(describe(DbSelector::tdba), original);
+  const std::string big(2000, 'w');
+  for (int k = 0; k < 3000; ++k) extdb::chain_insertz(DbSelector::tdba, "grown", str_type(), t::s(big));
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(describe(kKb), original);
+  extdb::close(kKb);
+
+  extdb::copy(DbSelector::tdba, f, Place::in_file);
+  extdb::close(DbSelector::tdba);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(texts(kKb, "grown").size(), 3000u);
+  // Open under a selector, the file is copied with what it holds unflushed.
+  extdb::chain_insertz(kKb, "chains", str_type(), t::s("unflushed"));
+  extdb::delete_db("fdic.dic", Place::in_memory);
+  extdb::open_copy(DbSelector::tdba, f, "fdic.dic");
+  EXPECT_EQ(texts(DbSelector::tdba, "chains"), (Texts{"general", "unflushed"}));
+}
+
+TEST_F(ExtDb, AMemoryCopyOfAFileIsRefusedAsOpeningTheFileWouldBe) {
+  std::string ours = path("ours.dba");
+  extdb::create(kKb, ours, Place::in_file);
+  extdb::close(kKb);
+  std::ofstream(path("text.dba")) << "not a database at all, only some text that is long enough\n";
+  extdb::create(kTmp, "busy", Place::in_memory);
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* memory_name;
+    int code;
+  };
+  const Case cases[] = {
+      {"no such file", path("missing.dba"), "copy", err::kDbOpen},
+      {"a directory", dir_.string(), "copy", err::kDbOpen},
+      {"not a database", path("text.dba"), "copy", err::kDbCorrupt},
+      {"onto a memory database in use", ours, "busy", err::kDbOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run_error_code([&] { extdb::open_copy(kKb, c.file, c.memory_name); }), c.code);
+    EXPECT_FALSE(extdb::is_open(kKb));
+  }
+  EXPECT_EQ(extdb::memory_names(), Texts{"busy"});
+}
+
+// A writer killed in the middle of a commit leaves changes in the file that
+// only its journal can undo; the copy reads the file as it was flushed.
+TEST_F(ExtDb, AMemoryCopyOfAFileAKilledWriterLeftHoldsWhatWasFlushed) {
+  std::string f = path("killed.dba");
+  int status = in_child([&] {
+    extdb::create(kKb, f, Place::in_file);
+    for (int k = 0; k < 10; ++k) extdb::chain_insertz(kKb, "c", entry_type(), e("flushed", k));
+    extdb::flush(kKb);
+    extdb::chain_delete(kKb, "c");
+    const std::string big(2000, 'u');
+    for (int k = 0; k < 20000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
+    ::raise(SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  ASSERT_GT(fs::file_size(f + "-journal"), 0u);
+  extdb::open_copy(kKb, f, "copy");
+  EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+  std::vector<Term> terms;
+  extdb::chain_terms(kKb, "c", entry_type(), [&](const Term& t, Ref) {
+    terms.push_back(t);
+    return kNext;
+  });
+  ASSERT_EQ(terms.size(), 10u);
+  EXPECT_EQ(terms.back(), e("flushed", 9));
+  EXPECT_FALSE(fs::exists(f + "-journal"));
+}
+
 // ---- Damaged files, failed changes, plain error texts -------------------------------
 
 namespace {

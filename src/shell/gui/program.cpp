@@ -96,8 +96,12 @@ void Program::refresh_menu() {
 }
 
 bool Program::start() {
+  // Not drawn where it first shows: the start-up places it and draws it
+  // there (QtDesktop::hold_drawing).
+  main_->setUpdatesEnabled(false);
   main_->show();
   main_->wait_for_frame();
+  main_->setUpdatesEnabled(true);
   refresh_menu();
   return guarded(start_up, false);
 }

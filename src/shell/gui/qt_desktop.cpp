@@ -257,6 +257,8 @@ void QtDesktop::set_main_state(WinState state) {
 
 void QtDesktop::move_main(const Rect& outer) { main_.move_outer(outer); }
 
+void QtDesktop::hold_drawing(bool on) { main_.setUpdatesEnabled(!on); }
+
 void QtDesktop::close_main_window() { main_.close(); }
 
 void QtDesktop::enable_menu(const std::string& title, bool on) { main_.enable_top_menu(qs(title), on); }

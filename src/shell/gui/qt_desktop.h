@@ -59,6 +59,7 @@ class QtDesktop final : public QObject, public Desktop {
   WinState main_state() override;
   void set_main_state(WinState state) override;
   void move_main(const Rect& outer) override;
+  void hold_drawing(bool on) override;
   void close_main_window() override;
   void enable_menu(const std::string& title, bool on) override;
   void check_menu_item(int id, bool on) override;
