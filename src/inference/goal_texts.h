@@ -8,9 +8,10 @@
 // definition that ends at the word and no noun-phrase link (eq and is
 // facts, which let a noun phrase stand for another one), "is a" is
 // equality, so a head can match the goal only when the argument that meets
-// the name holds the word as a string or the head holds a variable. The name must be one the goal cannot do
-// without: it is left out under a negation, an expression, a named phrase,
-// or an "or" list, where another part may match instead.
+// the name holds the word as a string or the head holds a variable. The
+// name must be one the goal cannot do without: it is left out under a
+// negation, an expression, a named phrase, or an "or" list, where another
+// part may match instead.
 #pragma once
 
 #include <string>
