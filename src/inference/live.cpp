@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "inference/prove.h"
 #include "terms/shared_state.h"
 
 namespace lumden::inference {
@@ -26,8 +27,11 @@ int arity(Alt a) { return kArity[static_cast<int>(a)]; }
 std::string_view alt_name(Alt a) { return kNames[static_cast<int>(a)]; }
 
 Store::Store() {
-  cells.reserve(1 << 16);
-  trail.reserve(1 << 12);
+  // Address space only: the pages become resident as cells are made. The
+  // trail holds a cell's index at most once while it is bound, so it never
+  // outgrows the cells.
+  cells.reserve(kMaxLiveCells);
+  trail.reserve(kMaxLiveCells);
 }
 
 Store the_store;
@@ -55,6 +59,12 @@ void clear_store() {
   s.anchors.clear();
   s.depth = 0;
 }
+
+void limit_cells(std::uint32_t cells) {
+  store().cell_limit = cells == 0 || cells > kMaxLiveCells ? kMaxLiveCells : cells;
+}
+
+void throw_store_full() { throw RunError(err_code::kProofTooLarge, "live cells"); }
 
 void anchor(const Term& t) { store().anchors.push_back(t); }
 
@@ -115,6 +125,7 @@ Cell c_struct(Alt a, std::uint32_t slots) {
 }
 
 Live new_cell(const Cell& c) {
+  room_for(1);
   Store& s = store();
   s.cells.push_back(c);
   return Live{static_cast<std::uint32_t>(s.cells.size() - 1)};
@@ -123,6 +134,7 @@ Live new_cell(const Cell& c) {
 Live fresh() { return new_cell(Cell()); }
 
 Live make(Alt a, std::initializer_list<Cell> slots) {
+  room_for(1 + slots.size());
   Store& s = store();
   std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
   s.cells.push_back(c_struct(a, at + 1));
@@ -131,6 +143,7 @@ Live make(Alt a, std::initializer_list<Cell> slots) {
 }
 
 Live make_open(Alt a) {
+  room_for(1 + arity(a));
   Store& s = store();
   std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
   s.cells.push_back(c_struct(a, at + 1));
@@ -164,6 +177,7 @@ void bind_to(Live unbound, Live v) {
 }
 
 bool open_cell(Live v, Alt a) {
+  room_for(arity(a));
   Store& s = store();
   std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
   s.cells.resize(s.cells.size() + arity(a));

@@ -226,6 +226,31 @@ TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
   EXPECT_EQ(run_error([&] { proofs(sc("wide", {si(0)})); }), err_code::kProofTooLarge);
 }
 
+// The live cells sit in one array taken once: a proof that fills it ends
+// with the memory error where the bound is, and the array is never moved
+// to a larger one (which would hold both copies at once); the bound is
+// lowered here so that the test fills it quickly.
+TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
+  struct Lowered {
+    Lowered() { limit_cells(1u << 16); }
+    ~Lowered() { limit_cells(0); }
+  };
+  const Cell* cells = the_store.cells.data();
+  ASSERT_EQ(the_store.cells.capacity(), kMaxLiveCells);
+  Terms wide(100, ss("x"));
+  store(rule(sc("wide", {sv("X")}), sc("wide", {sc("big", wide)})));
+  store(rule(sc("loop", {sv("X")}), sc("loop", {sv("X")})));
+  {
+    Lowered lowered;
+    for (const char* name : {"wide", "loop"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(run_error([&] { proofs(sc(name, {si(0)})); }), err_code::kProofTooLarge);
+      EXPECT_EQ(the_store.cells.data(), cells);
+      EXPECT_LE(the_store.cells.size(), std::size_t{1} << 16);
+    }
+  }
+}
+
 TEST_F(Proof, BreakEndsTheProofWithCodeZero) {
   family();
   engine_services().func = [](const std::string&, Live) -> std::optional<Live> {
