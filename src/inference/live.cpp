@@ -1,7 +1,13 @@
 #include "inference/live.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "inference/prove.h"
 #include "terms/shared_state.h"
@@ -41,6 +47,34 @@ namespace {
 const bool registered = (on_reset_state(clear_store), true);
 }  // namespace
 
+namespace {
+
+// Cells given up at once past this many go back to the system.
+constexpr std::size_t kGiveBackCells = std::size_t{1} << 20;
+
+// The whole pages of a reserved array past its used part go back to the
+// system (they read as zeros if used again): the memory a large proof made
+// resident is not kept once it has been undone.
+template <class T>
+void give_back_unused(const std::vector<T>& v) {
+#ifdef __linux__
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto used_end = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+  const auto from = (used_end + page - 1) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)v;
+#endif
+}
+
+void give_back_unused(Store& s) {
+  give_back_unused(s.cells);
+  give_back_unused(s.trail);
+}
+
+}  // namespace
+
 void undo_to(Mark m) {
   Store& s = store();
   while (s.trail.size() > m.trail) {
@@ -48,16 +82,20 @@ void undo_to(Mark m) {
     s.trail.pop_back();
     if (c < m.cells) s.cells[c] = Cell();
   }
+  const std::size_t given_up = s.cells.size() - m.cells;
   s.cells.resize(m.cells);
   s.anchors.resize(m.anchors);
+  if (given_up >= kGiveBackCells) give_back_unused(s);
 }
 
 void clear_store() {
   Store& s = store();
+  const bool large = s.cells.size() >= kGiveBackCells;
   s.cells.clear();
   s.trail.clear();
   s.anchors.clear();
   s.depth = 0;
+  if (large) give_back_unused(s);
 }
 
 void limit_cells(std::uint32_t cells) {
