@@ -5,7 +5,8 @@
 // index, each written as English by the writer (one answer line each). The
 // lines go to the peer of a run the peer started, which counts them: the
 // figure is the answering's, not an answer file's. LUMDEN_BENCH_STATEMENTS=N
-// in the environment changes the number of statements.
+// in the environment changes the number of statements. The same questions
+// are answered with Indexing off too, every statement a candidate.
 //
 // Beside it SWI-Prolog does the same in the same run: it asserts the same
 // generic terms (c(Head, a("true")), built by a Prolog loop from the same
@@ -110,13 +111,17 @@ void BM_StoreStatements(benchmark::State& state) {
   state.counters["peak_MB"] = peak_mb();
 }
 
+// The statements stored, when no benchmark before has stored them.
+void fill_once(int n) {
+  if (filled) return;
+  fresh_kb();
+  for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", statement(i));
+  filled = true;
+}
+
 void BM_AnswerQuestions(benchmark::State& state) {
   const int n = statements();
-  if (!filled) {
-    fresh_kb();
-    for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", statement(i));
-    filled = true;
-  }
+  fill_once(n);
   int k = 0;
   lines = 0;
   for (auto _ : state) {
@@ -125,6 +130,37 @@ void BM_AnswerQuestions(benchmark::State& state) {
   if (lines != k) state.SkipWithError("a question did not get exactly one answer line");
   state.SetItemsProcessed(state.iterations());
   state.counters["statements"] = n;
+}
+
+// The resident memory of this program now and at its peak since the peak
+// was last reset (reset_peak()), in MB; 0 where the system does not say.
+double status_mb(const char* field) {
+  std::ifstream f("/proc/self/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::string(field).size()) / 1024.0;
+  return 0.0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The same questions with Settings>Indexing off: every statement is a
+// candidate, taken from the knowledge base one by one. question_peak_MB is
+// how far the resident set rose above its level before the questions.
+void BM_AnswerWithoutIndexing(benchmark::State& state) {
+  const int n = statements();
+  fill_once(n);
+  screen_cfg().clear(fact::indexing_flag);
+  inference::kb_changed();
+  reset_peak();
+  const double before = status_mb("VmRSS:");
+  int k = 0;
+  lines = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(inference::query_kb(question(asked(k++, n))));
+  if (lines != k) state.SkipWithError("a question did not get exactly one answer line");
+  screen_cfg().add(fact::indexing_flag);
+  inference::kb_changed();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["statements"] = n;
+  state.counters["question_peak_MB"] = status_mb("VmHWM:") - before;
 }
 
 // SWI-Prolog: the statements asserted and 1,000 questions answered; its
@@ -177,4 +213,5 @@ void BM_SWIProlog(benchmark::State& state) {
 
 BENCHMARK(BM_StoreStatements)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AnswerQuestions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerWithoutIndexing)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SWIProlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

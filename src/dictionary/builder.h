@@ -8,7 +8,10 @@
 //   b.finish();
 //
 // It works on the selectors cdba and tdba, which must be closed while it
-// runs; finish() closes them again.
+// runs; finish() closes them again. The databases are written under names of
+// their own beside the targets and take the targets' places only in
+// finish(): a builder dropped without it (an error, a refused word) leaves
+// the dictionary that was there as it was.
 #pragma once
 
 #include <map>
@@ -34,8 +37,10 @@ struct IrregularForm {
 
 class DicBuilder {
  public:
-  // Creates both databases (replacing files or memory databases of those names).
+  // Starts both databases, which replace the files or memory databases of
+  // those names when finish() succeeds.
   DicBuilder(const std::string& parts_name, const std::string& words_name, Place place);
+  // Without finish(): what was written goes and the targets stay as they were.
   ~DicBuilder();
   DicBuilder(const DicBuilder&) = delete;
   DicBuilder& operator=(const DicBuilder&) = delete;
@@ -45,7 +50,8 @@ class DicBuilder {
   // form) under the word in "andic1" and under the form in "andic2".
   // Readings of one word keep the order in which they are added.
   void add(std::string_view word, const Term& part, const std::vector<IrregularForm>& forms = {});
-  // Commits and closes both databases.
+  // Commits and closes both databases and puts them in the targets' places.
+  // A failure throws; the targets then stay as they were.
   void finish();
 
   std::size_t readings() const { return readings_; }
@@ -53,6 +59,11 @@ class DicBuilder {
   std::size_t parts() const { return part_refs_.size(); }
 
  private:
+  // Closes both selectors without committing and removes what was written.
+  void drop() noexcept;
+
+  std::string parts_name_, words_name_;
+  Place place_;
   std::map<Term, Ref> part_refs_;
   BtSelector ndic_, andic1_, andic2_;
   std::size_t readings_ = 0;

@@ -115,9 +115,15 @@ class Source {
 
 class FileImport {
  public:
-  FileImport(Source& src, std::string file, int& stored) : src_(src), file_(std::move(file)), stored_(stored) {}
+  // `stored` counts the records of the run, every one of them committed
+  // when the file starts.
+  FileImport(Source& src, std::string file, int& stored)
+      : src_(src), file_(std::move(file)), stored_(stored), committed_records_(stored) {}
   // The start of the file and its line loop, to the end of the file.
   void run();
+  // The records of the run committed so far: those a database error that
+  // gives up the open transaction still leaves stored.
+  int committed() const { return committed_records_; }
 
   // Line reading (the converted line: HTML to text when the input is HTML).
   std::optional<std::string> readln1();
@@ -169,6 +175,7 @@ class FileImport {
   Source& src_;
   std::string file_;
   int& stored_;
+  int committed_records_;
   std::chrono::steady_clock::time_point committed_ = std::chrono::steady_clock::now();  // the last commit
   // The record's text as collected so far: the form's tmptxt, which is
   // written back whenever the record ends, so that a long text is not copied

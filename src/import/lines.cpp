@@ -47,6 +47,7 @@ constexpr int kLinesPerEvents = 5000;
 
 void FileImport::show_progress() {
   records::commit_db();
+  committed_records_ = stored_;
   committed_ = std::chrono::steady_clock::now();
   ui().progress(format("Importing %s: %d records", {file_name(file_), stored_}), stored_, 0);
   let_events_run();

@@ -73,10 +73,22 @@ std::string error_line(const RunError& e) {
   return text + "; the rest of the file is not imported";
 }
 
+// The errors of the record file itself (its engine, its disk, its
+// contents), not of the file being read.
+bool is_database_error(int code) {
+  return code >= err::kDbNotOpen && code <= err::kDiskFull && code != err::kTermDepth;
+}
+
+// What a database error leaves of the run.
+std::string stored_state(int committed) {
+  return format("%d records of this run are stored, those read after them are not", {committed});
+}
+
 // imp_data: one file under its trap. An error ends the file and is logged
 // with the file and the line; the records stored before it stay. Break ends
-// the run (false), a full disk ends it with its error.
-bool imp_data(const std::string& file, int& stored) {
+// the run (false), a database error (a full disk among them) ends it with
+// its error, and `committed` says how many records of the run it leaves.
+bool imp_data(const std::string& file, int& stored, int& committed) {
   std::error_code size_error;
   const auto size = std::filesystem::file_size(file, size_error);
   if (!size_error && size > kMaxFile) {
@@ -98,18 +110,26 @@ bool imp_data(const std::string& file, int& stored) {
     // The log says the records read before the stop are kept: they are
     // committed first.
     records::commit_db();
+    committed = stored;
     log_line(format("%s(%d): stopped by Break; the records read so far are kept", {file, std::max(src.line(), 1)}));
     return false;
   } catch (const FileProblem& e) {
     failed(e.what());
   } catch (const RunError& e) {
-    // A full disk takes the records of the run with it: the run ends and
-    // the error is the user's to see, not a line of the log.
-    if (e.code() == err::kDiskFull) throw;
+    // A database that fails (a full disk, an I/O error, a damaged file) may
+    // have given up the open transaction, and the records of the run since
+    // its last commit with it: the run ends, and the error is the user's to
+    // see, with what is stored.
+    if (is_database_error(e.code())) {
+      committed = importer.committed();
+      failed(stored_state(committed));
+      throw;
+    }
     failed(error_line(e));
   } catch (const std::exception& e) {
     failed(std::string("the import failed (") + e.what() + "); the rest of the file is not imported");
   }
+  committed = importer.committed();
   return true;
 }
 
@@ -136,18 +156,27 @@ int import_files(const std::vector<std::string>& files) {
   ui().progress_can_break(true);  // Break stops the run after the record being stored
   // A Break left over from an earlier dialogue does not stop this run.
   dialogue_state().clear(fact::break_flag);
-  int stored = 0;
-  for (const Term& f : import_state().all(import_state_fact::f_names)) {
-    const std::string& file = f.arg(0).as_str();
-    records::commit_db();
-    ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
-    ui().process_events();
-    if (dialogue_state().exists(fact::break_flag)) break;
-    if (!imp_data(file, stored)) break;
+  int stored = 0, committed = 0;
+  try {
+    for (const Term& f : import_state().all(import_state_fact::f_names)) {
+      const std::string& file = f.arg(0).as_str();
+      records::commit_db();
+      committed = stored;
+      ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
+      ui().process_events();
+      if (dialogue_state().exists(fact::break_flag)) break;
+      if (!imp_data(file, stored, committed)) break;
+    }
+    dialogue_state().clear(fact::break_flag);
+    io().close(Stream::logfil);
+    db.close();
+  } catch (const RunError& e) {
+    // The records since the last commit are gone with the transaction the
+    // failure gave up: the error says what the file holds of the run.
+    if (!is_database_error(e.code())) throw;
+    const std::string state = "the import stopped: " + stored_state(committed);
+    throw RunError(e.code(), e.detail().empty() ? state : e.detail() + "; " + state);
   }
-  dialogue_state().clear(fact::break_flag);
-  io().close(Stream::logfil);
-  db.close();
   return stored;
 }
 

@@ -1,8 +1,15 @@
 #include "inference/live.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include "inference/prove.h"
 #include "terms/shared_state.h"
 
 namespace lumden::inference {
@@ -26,8 +33,11 @@ int arity(Alt a) { return kArity[static_cast<int>(a)]; }
 std::string_view alt_name(Alt a) { return kNames[static_cast<int>(a)]; }
 
 Store::Store() {
-  cells.reserve(1 << 16);
-  trail.reserve(1 << 12);
+  // Address space only: the pages become resident as cells are made. The
+  // trail holds a cell's index at most once while it is bound, so it never
+  // outgrows the cells.
+  cells.reserve(kMaxLiveCells);
+  trail.reserve(kMaxLiveCells);
 }
 
 Store the_store;
@@ -37,6 +47,34 @@ namespace {
 const bool registered = (on_reset_state(clear_store), true);
 }  // namespace
 
+namespace {
+
+// Cells given up at once past this many go back to the system.
+constexpr std::size_t kGiveBackCells = std::size_t{1} << 20;
+
+// The whole pages of a reserved array past its used part go back to the
+// system (they read as zeros if used again): the memory a large proof made
+// resident is not kept once it has been undone.
+template <class T>
+void give_back_unused(const std::vector<T>& v) {
+#ifdef __linux__
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto used_end = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+  const auto from = (used_end + page - 1) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)v;
+#endif
+}
+
+void give_back_unused(Store& s) {
+  give_back_unused(s.cells);
+  give_back_unused(s.trail);
+}
+
+}  // namespace
+
 void undo_to(Mark m) {
   Store& s = store();
   while (s.trail.size() > m.trail) {
@@ -44,17 +82,27 @@ void undo_to(Mark m) {
     s.trail.pop_back();
     if (c < m.cells) s.cells[c] = Cell();
   }
+  const std::size_t given_up = s.cells.size() - m.cells;
   s.cells.resize(m.cells);
   s.anchors.resize(m.anchors);
+  if (given_up >= kGiveBackCells) give_back_unused(s);
 }
 
 void clear_store() {
   Store& s = store();
+  const bool large = s.cells.size() >= kGiveBackCells;
   s.cells.clear();
   s.trail.clear();
   s.anchors.clear();
   s.depth = 0;
+  if (large) give_back_unused(s);
 }
+
+void limit_cells(std::uint32_t cells) {
+  store().cell_limit = cells == 0 || cells > kMaxLiveCells ? kMaxLiveCells : cells;
+}
+
+void throw_store_full() { throw RunError(err_code::kProofTooLarge, "live cells"); }
 
 void anchor(const Term& t) { store().anchors.push_back(t); }
 
@@ -115,6 +163,7 @@ Cell c_struct(Alt a, std::uint32_t slots) {
 }
 
 Live new_cell(const Cell& c) {
+  room_for(1);
   Store& s = store();
   s.cells.push_back(c);
   return Live{static_cast<std::uint32_t>(s.cells.size() - 1)};
@@ -123,6 +172,7 @@ Live new_cell(const Cell& c) {
 Live fresh() { return new_cell(Cell()); }
 
 Live make(Alt a, std::initializer_list<Cell> slots) {
+  room_for(1 + slots.size());
   Store& s = store();
   std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
   s.cells.push_back(c_struct(a, at + 1));
@@ -131,6 +181,7 @@ Live make(Alt a, std::initializer_list<Cell> slots) {
 }
 
 Live make_open(Alt a) {
+  room_for(1 + arity(a));
   Store& s = store();
   std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
   s.cells.push_back(c_struct(a, at + 1));
@@ -164,6 +215,7 @@ void bind_to(Live unbound, Live v) {
 }
 
 bool open_cell(Live v, Alt a) {
+  room_for(arity(a));
   Store& s = store();
   std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
   s.cells.resize(s.cells.size() + arity(a));

@@ -86,9 +86,17 @@ struct Mark {
 inline constexpr int kMaxLiveDepth = 4000;
 inline constexpr long kMaxLiveStack = 2L << 20;
 
+// The cells the store may hold. The array is taken from the system once, at
+// this size, and never moved to a larger one: the memory a proof makes
+// resident is the cells it has used, never twice that while an array is
+// copied. Making a cell past the limit is the run error 1315 ("The proof
+// takes too much memory"), whoever makes it.
+inline constexpr std::uint32_t kMaxLiveCells = 1u << 24;  // 16M cells, 256 MB
+
 class Store {
  public:
   Store();
+  std::uint32_t cell_limit = kMaxLiveCells;  // lowered by limit_cells()
   std::vector<Cell> cells;
   std::vector<std::uint32_t> trail;
   std::vector<Term> anchors;
@@ -113,6 +121,16 @@ inline void undo(Mark m) {
 }
 // Empties the store (a fresh program); every live value is gone.
 void clear_store();
+// For tests: the cells the store may hold from now on (at most
+// kMaxLiveCells; 0 for kMaxLiveCells again).
+void limit_cells(std::uint32_t cells);
+[[noreturn]] void throw_store_full();
+// A store with no room for `more` cells: the run error 1315.
+inline void room_for(std::size_t more) {
+  const Store& s = the_store;
+  if (s.cells.size() + more > s.cell_limit) [[unlikely]]
+    throw_store_full();
+}
 
 // Keeps a stored term alive while live cells may point at its strings.
 void anchor(const Term& t);

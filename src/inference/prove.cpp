@@ -260,6 +260,7 @@ struct Stacks {
   std::vector<Choice> choices;
   std::vector<Term> outs;
 };
+constexpr std::size_t kMaxSpareBytes = std::size_t{8} << 20;
 std::vector<Stacks>& spare_stacks() {
   static std::vector<Stacks> spare;
   return spare;
@@ -279,8 +280,13 @@ class Machine {
     frames_.clear();
     choices_.clear();
     outs_.clear();
+    // The stacks of a deep proof go back to the system: what is kept for
+    // the next proofs stays small.
+    const std::size_t bytes = frames_.capacity() * sizeof(Frame) + choices_.capacity() * sizeof(Choice) +
+                              outs_.capacity() * sizeof(Term);
     auto& spare = spare_stacks();
-    if (spare.size() < 4) spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_)});
+    if (spare.size() < 4 && bytes <= kMaxSpareBytes)
+      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_)});
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -367,13 +373,16 @@ class Machine {
     return choices_.back();
   }
   // The memory the proof holds: the live store (shared with the proofs
-  // around it, which it bounds as well) and this machine's stacks.
+  // around it, which it bounds as well) and this machine's stacks, as
+  // taken from the system (a vector's capacity, not its size). The cells
+  // and the trail are made resident only as they are used, and the cells
+  // have a bound of their own (kMaxLiveCells).
   void check_memory() const {
     const Store& st = store();
     const std::size_t bytes = st.cells.size() * sizeof(Cell) + st.trail.size() * sizeof(std::uint32_t) +
-                              st.anchors.size() * sizeof(Term) + frames_.size() * sizeof(Frame) +
-                              choices_.size() * sizeof(Choice) + outs_.size() * sizeof(Term) +
-                              folded_.size() * sizeof(FoldedClause) + open_goals_.size() * sizeof(OpenGoal);
+                              st.anchors.capacity() * sizeof(Term) + frames_.capacity() * sizeof(Frame) +
+                              choices_.capacity() * sizeof(Choice) + outs_.capacity() * sizeof(Term) +
+                              folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal);
     if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }

@@ -10,10 +10,12 @@
 // cut drops the choice points above its barrier. So a rule that calls
 // itself a hundred thousand goals deep needs heap, not stack, and a
 // repeat/fail loop runs in constant memory. Past kMaxProofFrames frames or
-// choice points (a million; a goal takes one to three) the run stops with
-// err_code::kProofTooDeep; past kMaxProofBytes of live cells, trail, frames
-// and choice points together (a proof that is broad rather than deep, or
-// whose goals are large) with err_code::kProofTooLarge.
+// choice points (half a million; a goal takes one to three) the run stops
+// with err_code::kProofTooDeep; past kMaxProofBytes of live cells, trail,
+// frames and choice points together, as taken from the system, or past
+// kMaxLiveCells cells (a proof that is broad rather than deep, or whose
+// goals are large) with err_code::kProofTooLarge. So one sentence makes a
+// few hundred megabytes resident at most.
 //
 // Each knowledge-base goal takes its candidate clauses at once (the word
 // index's cursors are back where they were before the first body goal
@@ -41,8 +43,8 @@ inline constexpr int kProofTooDeep = 1314;
 inline constexpr int kProofTooLarge = 1315;
 }  // namespace err_code
 
-inline constexpr std::uint32_t kMaxProofFrames = 1u << 20;
-inline constexpr std::size_t kMaxProofBytes = std::size_t{512} << 20;
+inline constexpr std::uint32_t kMaxProofFrames = 1u << 19;
+inline constexpr std::size_t kMaxProofBytes = std::size_t{384} << 20;
 
 // unify_body1 mode 1: every proof of the body in the environment, in proof
 // order, each given as the instantiated body. The callback's kStop keeps the

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kb/chains.h"
 #include "kb/kb_file.h"
@@ -60,6 +61,7 @@ struct Index {
   std::vector<ArgKey> keys;             // per clause: its first argument's key
   std::unordered_map<Ref, std::uint32_t> at_ref;
   std::unordered_map<std::string, Named> by_name;
+  std::size_t kept_nodes = 0;  // the nodes of the clauses kept decoded
 };
 
 Index& index() {
@@ -193,14 +195,36 @@ void make_texts(const Index& ix, Named& n) {
   }
 }
 
+// The nodes of a term (each compound, list and value one), counted up to
+// `limit`: what its decoded form holds in memory.
+std::size_t nodes(const Term& t, std::size_t limit) {
+  std::size_t n = 0;
+  std::vector<const Term*> open{&t};
+  while (!open.empty() && n < limit) {
+    const Term* x = open.back();
+    open.pop_back();
+    ++n;
+    if (x->is_list())
+      for (const Term& e : x->elements()) open.push_back(&e);
+    else if (x->is_compound())
+      for (const Term& a : x->args()) open.push_back(&a);
+  }
+  return n;
+}
+
 void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& body, Ref ref) {
   const std::string* name = head_name(head);
   if (!name) return;
   const auto at = static_cast<std::uint32_t>(ix.clauses->size());
-  if (ix.clauses->size() < kMaxKeptClauses)
+  const std::size_t room = ix.kept_nodes < kMaxKeptNodes ? kMaxKeptNodes - ix.kept_nodes : 0;
+  const std::size_t size = room > 0 && ix.clauses->size() < kMaxKeptClauses ? nodes(head, room) + nodes(body, room) : 0;
+  if (size > 0 && size <= room) {
+    ix.kept_nodes += size;
     ix.clauses->push_back({head, body, ref, true});
-  else
+  } else {
+    ix.kept_nodes = kMaxKeptNodes;  // the clauses after it are not kept either: one place where reading starts
     ix.clauses->push_back({Term(), Term(), ref, false});
+  }
   ix.chain_of.push_back(chain);
   ix.at_ref[ref] = at;
   Named& n = ix.by_name[*name];

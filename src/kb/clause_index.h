@@ -46,15 +46,20 @@ struct ArgKey {
 ArgKey stored_arg_key(const Term& arg);
 
 // A clause as the index holds it: decoded (`kept`), or, past the first
-// kMaxKeptClauses of a knowledge base, only its reference, read from the
-// database each time it is taken, so that the index of a knowledge base of
-// millions of statements stays a few bytes a clause.
+// kMaxKeptClauses (or kMaxKeptNodes) of a knowledge base, only its
+// reference, read from the database each time it is taken, so that the
+// index of a knowledge base of millions of statements stays a few bytes a
+// clause.
 struct StoredClause {
   Term head, body;
   Ref ref = 0;
   bool kept = true;
 };
 inline constexpr std::size_t kMaxKeptClauses = 32768;
+// ... and past the first clauses whose terms hold this many nodes together
+// (a parsed statement holds a hundred or more), so that the decoded ones
+// stay some tens of megabytes however large the statements are.
+inline constexpr std::size_t kMaxKeptNodes = std::size_t{1} << 19;
 
 // The clauses a goal takes, in order.
 class ClauseList {

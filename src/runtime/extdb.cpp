@@ -121,14 +121,16 @@ void sync_dir_of(const std::string& path) {
   }
 }
 
-// ---- A disk that fills up, for tests
+// ---- A disk that fills up or fails, for tests
 //
 // limit_writes() puts this file system in front of SQLite's own: it passes
 // everything through and refuses a write to the limited file or its journal,
-// as a full disk does, once the writes since the limit was set have used it up.
+// as a full or failing disk does, once the writes since the limit was set
+// have used it up.
 struct WriteLimit {
   std::string name;  // the file's own name, without its directory
   std::uint64_t left = 0;
+  int refusal = SQLITE_FULL;  // what a write past the limit gets
 };
 
 std::optional<WriteLimit>& write_limit() {
@@ -152,7 +154,7 @@ int limited_write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 o
   if (limit && reinterpret_cast<LimitedFile*>(f)->limited) {
     if (limit->left < static_cast<std::uint64_t>(amount)) {
       limit->left = 0;
-      return SQLITE_FULL;
+      return limit->refusal;
     }
     limit->left -= static_cast<std::uint64_t>(amount);
   }
@@ -1711,7 +1713,7 @@ void discard(DbSelector sel) noexcept {
   detach(sel);
 }
 
-void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
+void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes, WriteFault fault) {
   if (!bytes) {
     write_limit().reset();
     return;
@@ -1719,7 +1721,7 @@ void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
   install_limited_vfs();
   std::string name = os_path(file);
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  write_limit() = WriteLimit{name, *bytes};
+  write_limit() = WriteLimit{name, *bytes, fault == WriteFault::disk_full ? SQLITE_FULL : SQLITE_IOERR_WRITE};
 }
 
 bool is_open(DbSelector sel) { return slot(sel).has_value(); }

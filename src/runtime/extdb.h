@@ -99,11 +99,13 @@ bool is_open(DbSelector sel);
 // Never fails; nothing when the selector is not open. For the ways out of
 // work that ended in an error, and for destructors.
 void discard(DbSelector sel) noexcept;
-// For tests: a disk that fills up. The database file of this name (in any
-// directory) and its journal, opened after the call, refuse writes as on a
-// full disk (RunError(kDiskFull)) once they have written `bytes` more;
-// nullopt lifts the limit.
-void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes);
+// For tests: a disk that fills up, or one that fails. The database file of
+// this name (in any directory) and its journal, opened after the call,
+// refuse writes as on a full disk (RunError(kDiskFull)), or with an I/O
+// error (RunError(kDbIo)), once they have written `bytes` more; nullopt
+// lifts the limit.
+enum class WriteFault { disk_full, io_error };
+void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes, WriteFault fault = WriteFault::disk_full);
 // Commits the open transaction.
 void flush(DbSelector sel);
 // Removes the named file (with its journal) or memory database; false when

@@ -162,10 +162,28 @@ bool calls_not_for_peer(const Term& t) {
   return std::any_of(t.args().begin(), t.args().end(), calls_not_for_peer);
 }
 
+bool is_variable(const Term& t) { return t.is("v", 1); }
+
+// A goal known only when the entry runs: "call" or "not" of a variable, or
+// a variable standing as a goal of "," or ";". It may be bound then to any
+// goal, a function above among them, so what it reaches cannot be read
+// from the entry as it is stored.
+bool calls_goal_of_variable(const Term& t) {
+  if (t.is_list()) return std::any_of(t.elements().begin(), t.elements().end(), calls_goal_of_variable);
+  if (!t.is_compound()) return false;
+  if ((t.is("c", 2) || t.is("pred", 2)) && t.arg(0).is_str() && t.arg(1).is_list()) {
+    const std::string& name = t.arg(0).as_str();
+    const Terms& args = t.arg(1).elements();
+    if ((name == "call" || name == "not") && args.size() == 1 && is_variable(args[0])) return true;
+    if ((name == "," || name == ";") && std::any_of(args.begin(), args.end(), is_variable)) return true;
+  }
+  return std::any_of(t.args().begin(), t.args().end(), calls_goal_of_variable);
+}
+
 }  // namespace
 
 bool refuse_to_store_for_peer(const Term& entry) {
-  if (!peer_run_restricted() || !calls_not_for_peer(entry)) return false;
+  if (!peer_run_restricted() || (!calls_not_for_peer(entry) && !calls_goal_of_variable(entry))) return false;
   return refuse_for_peer();
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,12 +128,54 @@ class StoreStart : public lumden::testing::FreshState {
     {
       DicBuilder b(join_path(dir, kPartsFile), join_path(dir, kWordsFile), Place::in_file);
       b.add(word, part);
+      b.finish();
     }
     app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));
   }
 };
 
 }  // namespace
+
+// A builder that ends without finish() (an error while building, or simply
+// dropped) leaves the dictionary that was there: its words, no files of its
+// own, and the next builder of the same names works.
+TEST_F(StoreStart, ABuilderDroppedWithoutFinishLeavesTheDictionaryAsItWas) {
+  auto files = [](const std::string& dir) {
+    Names names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const bool refused_word : {false, true}) {
+    SCOPED_TRACE(refused_word ? "ended by a refused word" : "dropped");
+    lumden::testing::reset_program();
+    lumden::testing::ScriptedUi ui;
+    TempDir dir;
+    write_english_alphabet(dir.path());
+    one_word_dictionary(dir.path(), "walk", V());
+    const Names shipped = files(dir.path());
+    ASSERT_TRUE(begin_dic()) << ui.transcript();
+    const std::vector<std::string> walk = readings("walk");
+    end_dic();
+    try {
+      DicBuilder b(join_path(dir.path(), kPartsFile), join_path(dir.path(), kWordsFile), Place::in_file);
+      b.add("swim", V());
+      if (refused_word) b.add(std::string(kDicKeyLen + 1, 'x'), V());
+    } catch (const std::invalid_argument&) {
+    }
+    EXPECT_EQ(files(dir.path()), shipped);
+    ASSERT_TRUE(begin_dic()) << ui.transcript();
+    EXPECT_EQ(readings("walk"), walk);
+    EXPECT_EQ(readings("swim"), (std::vector<std::string>{"swim unknown 0"}));
+    end_dic();
+    one_word_dictionary(dir.path(), "swim", V());
+    EXPECT_EQ(files(dir.path()), shipped);
+    ASSERT_TRUE(begin_dic()) << ui.transcript();
+    EXPECT_EQ(readings("walk"), (std::vector<std::string>{"walk unknown 0"}));
+    EXPECT_NE(readings("swim"), (std::vector<std::string>{"swim unknown 0"}));
+    end_dic();
+  }
+}
 
 TEST_F(StoreStart, AMissingOrBrokenFileIsNamedAndTheProgramGoesOn) {
   struct Case {

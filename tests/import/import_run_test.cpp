@@ -1,5 +1,10 @@
 // The import run: record boundaries, the record type, several files, the
 // per-file error trap with its log lines, doubles, Break and the clean-up.
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+
 #include "import_fixture.h"
 #include "runtime/errors.h"
 #include "support/scripted_ui.h"
@@ -210,6 +215,54 @@ TEST_F(ImportRun, AFullDiskEndsTheRunWithItsErrorAndLeavesTheFileWhole) {
     // With room again the same import stores its records.
     EXPECT_EQ(import({"a.txt"}), 2);
     EXPECT_EQ(stored(), (Lines{"text | title=One", "text | title=Two"}));
+  }
+}
+
+// A record file that fails under the run (full, or an I/O error) ends the
+// run with its error, and the error says how many records of the run are
+// stored: whatever write fails, that count is what the file holds after.
+TEST_F(ImportRun, AFailingRecordFileSaysHowManyRecordsAreStored) {
+  struct Case {
+    extdb::WriteFault fault;
+    int code;
+  };
+  write("a.txt", "#record\n#title: One\n#record\n#title: Two\n");
+  write("b.txt", "#record\n#title: Three\n#record\n#title: Four\n");
+  for (const Case& c : {Case{extdb::WriteFault::disk_full, err::kDiskFull}, Case{extdb::WriteFault::io_error, err::kDbIo}}) {
+    SCOPED_TRACE(c.code);
+    std::set<std::size_t> counts;  // the counts said, over every place of the failure
+    for (std::uint64_t limit = 0;; limit += 1024) {
+      SCOPED_TRACE(limit);
+      std::filesystem::remove(path("books.dba"));
+      {
+        records::OpenRecordFile file;
+        file.close();
+      }
+      extdb::limit_writes("books.dba", limit, c.fault);
+      std::optional<RunError> failure;
+      try {
+        import({"a.txt", "b.txt"});
+      } catch (const RunError& e) {
+        failure = e;
+      }
+      extdb::limit_writes("books.dba", std::nullopt);
+      if (!failure) break;
+      EXPECT_EQ(failure->code(), c.code) << failure->what();
+      EXPECT_FALSE(records::db_is_open());
+      std::smatch said;
+      const std::string detail = failure->detail();
+      ASSERT_TRUE(std::regex_search(
+          detail, said, std::regex("the import stopped: (\\d+) records of this run are stored, those read after them are not$")))
+          << detail;
+      const std::size_t count = std::stoul(said[1]);
+      EXPECT_EQ(stored().size(), count);
+      counts.insert(count);
+    }
+    // The failures came before the first file's records were stored and
+    // after, while the second file was read.
+    EXPECT_TRUE(counts.count(0)) << counts.size();
+    EXPECT_TRUE(counts.count(2)) << counts.size();
+    EXPECT_EQ(stored().size(), 4u);
   }
 }
 

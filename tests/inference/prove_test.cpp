@@ -1,3 +1,8 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -246,6 +251,46 @@ TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
   Terms wide(1000, ss("x"));
   store(rule(sc("wide", {sv("X")}), sc("wide", {sc("big", wide)})));
   EXPECT_EQ(run_error([&] { proofs(sc("wide", {si(0)})); }), err_code::kProofTooLarge);
+}
+
+// The pages of the cell array past its used part that are resident.
+std::size_t resident_pages_past_use() {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(the_store.cells.data() + the_store.cells.size()) + page - 1) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(the_store.cells.data() + the_store.cells.capacity()) / page * page;
+  std::vector<unsigned char> in((to - from) / page);
+  if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0) return 0;
+  return static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; }));
+}
+
+// The live cells sit in one array taken once: a proof that fills it ends
+// with the memory error where the bound is, the array is never moved to a
+// larger one (which would hold both copies at once), and the pages a large
+// proof made resident go back once it is undone. The bound is lowered here
+// so that the test fills it quickly.
+TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
+  struct Lowered {
+    explicit Lowered(std::uint32_t cells) { limit_cells(cells); }
+    ~Lowered() { limit_cells(0); }
+  };
+  const Cell* cells = the_store.cells.data();
+  ASSERT_EQ(the_store.cells.capacity(), kMaxLiveCells);
+  Terms wide(100, ss("x"));
+  store(rule(sc("wide", {sv("X")}), sc("wide", {sc("big", wide)})));
+  store(rule(sc("loop", {sv("X")}), sc("loop", {sv("X")})));
+  for (const std::uint32_t bound : {1u << 16, 1u << 21}) {
+    Lowered lowered(bound);
+    for (const char* name : {"wide", "loop"}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(bound));
+      EXPECT_EQ(run_error([&] { proofs(sc(name, {si(0)})); }), err_code::kProofTooLarge);
+      EXPECT_EQ(the_store.cells.data(), cells);
+      EXPECT_LT(the_store.cells.size(), std::size_t{1} << 16);
+      // Those of a proof a few megabytes large go back; a small one's stay.
+      if (bound > 1u << 20) {
+        EXPECT_LT(resident_pages_past_use(), 16u);
+      }
+    }
+  }
 }
 
 TEST_F(Proof, BreakEndsTheProofWithCodeZero) {

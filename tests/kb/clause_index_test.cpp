@@ -140,5 +140,20 @@ TEST_F(KbTest, ClausesPastTheKeptOnesAreReadFromTheDatabase) {
   EXPECT_TRUE(indexed("p", kb::ArgKey::integer(n - 2)).empty());
 }
 
+// Large statements are kept decoded only up to a number of nodes in all;
+// the rest are read from the database as they are taken (an entry deleted
+// behind the index's back is then passed over, where a kept one is not).
+TEST_F(KbTest, LargeClausesPastTheKeptNodesAreReadFromTheDatabase) {
+  const Terms big(kb::kMaxKeptNodes / 8, a("x"));  // a quarter of the nodes a clause
+  std::vector<Ref> refs;
+  for (int k = 0; k < 6; ++k) refs.push_back(kb::insert_kb(0, "general", fact(c("p", {i(k), c("big", big)}))));
+  auto list = kb::clauses_for("p", kb::ArgKey{});
+  ASSERT_EQ(list->size(), 6u);
+  for (Ref r : refs) extdb::term_delete(DbSelector::kb, "general", r);
+  std::vector<bool> kept;
+  for (std::size_t k = 0; k < list->size(); ++k) kept.push_back(list->at(k) != nullptr);
+  EXPECT_EQ(kept, (std::vector<bool>{true, true, true, false, false, false}));
+}
+
 }  // namespace
 }  // namespace lumden::kbtest

@@ -463,6 +463,10 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
            Case{"#open_file(\"peer_wrote.txt\"). #write_file(\"written by the peer \", 1).", "", refused},
            Case{"John writes if #open_file(\"peer_wrote.txt\").", "does John write?", refused},
            Case{"Ann counts if #time(1, 2, 3, 4).", "", refused},
+           // A goal held in a variable may be any function when it runs.
+           Case{"John sings if _call(@G).", "", refused},
+           Case{"John reads if _not(@G).", "", refused},
+           Case{"John hums if _tune(@G); _call(@G).", "", refused},
            Case{"#time(1, 2, 3, 4).", "", refused},
            Case{"#close_inet().", "", refused},
            Case{"#note(\"From the peer\", \"Hello\"). #trace(\"on\").", "", refused},
