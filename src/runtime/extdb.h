@@ -210,6 +210,24 @@ class ChangeScope {
   bool open_ = false;
 };
 
+// ---- Reads over the whole file --------------------------------------------
+//
+// While a OnePass lives the database keeps a small page cache: for a pass
+// that reads each page of a large file once (a report over every record),
+// where the usual large cache would only be filled page by page with fresh
+// memory from the system and given back at the close. What the pass reads
+// and writes is the same either way.
+class OnePass {
+ public:
+  explicit OnePass(DbSelector sel);
+  ~OnePass();
+  OnePass(const OnePass&) = delete;
+  OnePass& operator=(const OnePass&) = delete;
+
+ private:
+  DbSelector sel_;
+};
+
 // ---- B+trees ------------------------------------------------------------
 
 // Creates an empty tree and opens it. keylen (bytes) and order must be at
@@ -274,6 +292,8 @@ std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::
 // The references of the first `limit` entries whose key begins with
 // `prefix` (a byte greater than every byte of a key's rest), in tree order.
 std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit);
+// The references of every entry, in tree order.
+std::vector<Ref> key_refs(DbSelector sel, BtSelector bt);
 
 }  // namespace extdb
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <sys/wait.h>
@@ -617,6 +618,8 @@ TEST_F(ExtDb, DuplicateKeysComeBackInInsertionOrderAndKeysOrderByUnsignedBytes) 
   for (const auto& [k, r] : inserts) extdb::key_insert(kKb, bt, k, r);
   EXPECT_EQ(entries(kKb, bt), (Entries{{"", 14}, {"a", 12}, {"ab", 17}, {"b", 10}, {"b", 13}, {"b", 10},
                                        {"z", 15}, {"\x7F", 16}, {"\xE0\xE1", 11}}));
+  // All the references at once come in the same order.
+  EXPECT_EQ(extdb::key_refs(kKb, bt), (std::vector<Ref>{14, 12, 17, 10, 13, 10, 15, 16, 11}));
   // Backwards as well.
   Entries back;
   for (auto r = extdb::key_last(kKb, bt); r; r = extdb::key_prev(kKb, bt)) back.push_back(*extdb::key_current(kKb, bt));
@@ -757,6 +760,12 @@ TEST_F(ExtDb, CursorsKeepTheirPlaceThroughOtherWork) {
        "e"},
       {"search, next", [&] { extdb::key_search(kKb, bt, "g"); extdb::key_next(kKb, bt); }, "h"},
       {"search a pair, prev", [&] { extdb::key_search_ref(kKb, bt, "b", 3); extdb::key_prev(kKb, bt); }, "a"},
+      {"every reference read, next",
+       [&] {
+         EXPECT_EQ(extdb::key_refs(kKb, bt).size(), 10u);
+         extdb::key_next(kKb, bt);
+       },
+       "b"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -1032,6 +1041,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
     std::size_t text_size;  // of each of them
     bool kill;              // SIGKILL, else _exit(0)
     bool hot_journal;       // the crash leaves changes in the file for the journal to undo
+    bool one_pass = false;  // written while a OnePass keeps the page cache small
   };
   const Case cases[] = {
       {"exit without closing", 50, 10, false, false},
@@ -1039,6 +1049,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
       // Far more than the page cache holds: SQLite has to write into the
       // file itself, and the journal must undo it.
       {"killed with much unflushed", 20000, 2000, true, true},
+      {"killed with much unflushed in a small cache", 2000, 2000, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1053,6 +1064,8 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
       extdb::flush(kKb);
       extdb::chain_delete(kKb, "c");  // undone by the crash
       std::string big(c.text_size, 'u');
+      std::optional<extdb::OnePass> pass;
+      if (c.one_pass) pass.emplace(kKb);
       for (int k = 0; k < c.unflushed; ++k) {
         Ref r = extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
         extdb::key_insert(kKb, bt, "u" + std::to_string(k), r);
