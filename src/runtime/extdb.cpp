@@ -1076,6 +1076,17 @@ class Store {
     meta_dirty_ = true;
   }
 
+  // Inserts the entry unless the tree holds the key already; true when it did.
+  bool insert_new_key(std::int64_t tree, std::string_view key, Ref ref) {
+    {
+      Use u(*this, st_key_exists_);
+      u.i(1, tree).b(2, key);
+      if (u.step()) return false;
+    }
+    insert_key(tree, key, ref);
+    return true;
+  }
+
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
     Use u(*this, st_key_find_ref_);
     u.i(1, tree).b(2, key).i(3, ref);
@@ -1303,6 +1314,7 @@ class Store {
     st_tree_del_.prepare(label_, db_, "DELETE FROM trees WHERE id = ?1");
     st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
     st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
+    st_key_exists_.prepare(label_, db_, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
     st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
     st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
@@ -1461,7 +1473,7 @@ class Store {
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
-  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_;
+  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;
 
@@ -2087,6 +2099,12 @@ void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
   as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
+}
+
+bool key_insert_new(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  return as_change(st, [&] { return st.insert_new_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
 }
 
 void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {

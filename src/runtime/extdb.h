@@ -253,6 +253,11 @@ std::int64_t bt_key_count(DbSelector sel, BtSelector bt);
 // Any insert or delete leaves every cursor of the tree with no current entry:
 // key_current fails, key_next gives the first entry, key_prev fails.
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// Inserts the entry only when the tree holds no entry with the key (cut as
+// for key_insert); true when it did. An insert leaves the cursors as
+// key_insert does; when the key is there nothing changes, the cursors keep
+// their places. One look-up and insert instead of key_search and key_insert.
+bool key_insert_new(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
 // Removes the first entry (key, ref); RunError(kKeyNotFound) when the tree
 // holds no such pair.
 void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);

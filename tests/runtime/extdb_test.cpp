@@ -656,6 +656,39 @@ TEST_F(ExtDb, KeysAreCutToTheKeyLengthOnInsertSearchAndDelete) {
   EXPECT_EQ(extdb::key_current(kKb, bt), (std::pair<std::string, Ref>{"tea", 9}));
 }
 
+TEST_F(ExtDb, AKeyInsertedOnlyWhenAbsentIsStoredOnceAndLeavesCursorsAsAnInsertDoes) {
+  extdb::create(kKb, "once", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "preds", 5, 4);
+  struct Case {
+    const char* key;
+    Ref ref;
+    bool inserted;
+  };
+  const Case cases[] = {
+      {"teach", 7, true}, {"teach", 8, false}, {"teachers", 9, false},  // cut to a key that is there
+      {"tea", 10, true},  {"", 11, true},      {"", 12, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    extdb::key_first(kKb, bt);
+    const auto before = extdb::key_current(kKb, bt);
+    EXPECT_EQ(extdb::key_insert_new(kKb, bt, c.key, c.ref), c.inserted);
+    // An insert leaves the cursor without an entry; a key already there changes nothing.
+    EXPECT_EQ(extdb::key_current(kKb, bt), c.inserted ? std::nullopt : before);
+  }
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"", 11}, {"tea", 10}, {"teach", 7}}));
+
+  // Undone with the step it was made in, and made again afterwards.
+  {
+    extdb::ChangeScope change(kKb);
+    EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "z", 13));
+  }
+  EXPECT_EQ(extdb::key_search(kKb, bt, "z"), std::nullopt);
+  EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "z", 14));
+  extdb::key_insert(kKb, bt, "z", 15);  // a plain insert keeps duplicates behind it
+  EXPECT_EQ(extdb::key_refs(kKb, bt), (std::vector<Ref>{11, 10, 7, 14, 15}));
+}
+
 TEST_F(ExtDb, CursorStatesAtTheEndsAndAfterWrites) {
   extdb::create(kKb, "cursor", Place::in_memory);
   BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
