@@ -374,9 +374,10 @@ int rep_g(ReportKind kind) {
   if (!sorting) return 0;
   const bool counts = kind != ReportKind::export_ascii;  // the export numbers nothing
   if (counts) init_counter();
+  // Each page of the file is read once, the marks' and the records'.
+  const extdb::OnePass pass(DbSelector::bib);
   // The marks are taken first: what happens to them while the window
   // handles its events does not disturb the walk.
-  const extdb::OnePass pass(DbSelector::bib);
   const std::vector<Ref> marked = extdb::key_refs(DbSelector::bib, *sorting);
   records::RecordProgress progress("Writing the report", static_cast<std::int64_t>(marked.size()));
   // The counter is kept here and stands in its fact whenever anything else

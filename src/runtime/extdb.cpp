@@ -278,14 +278,14 @@ DbHandle connect(const std::string& path, IfMissing missing, const std::string& 
   return db;
 }
 
-// Connection settings; run outside any transaction.
-// A scratch file keeps its journal in memory and is never synced: it is
-// deleted when it is closed, and no crash needs its content.
 // The page cache of a database: large for work that comes back to the same
 // pages (storing, looking up keys); small while a OnePass reads each page once.
 constexpr const char* kCacheSize = "PRAGMA cache_size=-32768";
 constexpr const char* kOnePassCacheSize = "PRAGMA cache_size=-1024";
 
+// Connection settings; run outside any transaction.
+// A scratch file keeps its journal in memory and is never synced: it is
+// deleted when it is closed, and no crash needs its content.
 void configure(sqlite3* db, bool file, const std::string& label, bool scratch = false) {
   if (file) {
     exec(db, scratch ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;" : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
