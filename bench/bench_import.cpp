@@ -8,12 +8,16 @@
 // same way, the text lines gathered) that stores each record into an SQLite
 // file through its C API in one transaction, checked for a double by its
 // title, its title and authors (each author) put into an indexed table of
-// dictionary keys.
+// dictionary keys. And the Python peer (BM_PythonPeerImportTagged): the same
+// reading and storing written in Python 3 with its sqlite3 module
+// (import_peer.py), started once per run; its time is the script's own, from
+// reading the file to the commit, without the interpreter's start.
 //
 //   bench_import                     10,000 records
 //   bench_import --records=100000    the full run
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "runtime/text.h"
 #include "terms/shared_state.h"
 #include "scratch_dir.h"
+#include "swipl_run.h"
 
 using namespace lumden;
 
@@ -183,8 +188,30 @@ void BM_PeerImportTagged(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+void BM_PythonPeerImportTagged(benchmark::State& state) {
+  const bench::ScratchDir scratch("import_python");
+  write_file(scratch.file("in.txt"), tagged_file(g_records));
+  const std::string script = std::string(LUMDEN_BENCH_DIR) + "/import_peer.py";
+  for (auto _ : state) {
+    std::filesystem::remove(scratch.file("peer.db"));
+    // The script prints its seconds and the number of records it stored.
+    const std::vector<double> out =
+        swipl_numbers("python3 " + script + " " + scratch.file("in.txt") + " " + scratch.file("peer.db"));
+    if (out.size() != 2) {
+      state.SkipWithError("python3 did not run the peer: no Python row");
+      return;
+    }
+    if (out[1] != g_records) state.SkipWithError("the Python peer did not store every record");
+    state.SetIterationTime(std::max(out[0], 1e-9));
+  }
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(g_records) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_ImportTagged)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeerImportTagged)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PythonPeerImportTagged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -53,7 +53,7 @@ void FileImport::warn(std::string_view what) { log_line(format("%s(%d): %s", {fi
 
 std::optional<std::string> FileImport::readln1() {
   auto line = raw_line();
-  if (!line || !html_input()) return line;
+  if (!line || !known_setting(fact::inp_format, "html")) return line;
   return conv_html(*line);
 }
 

@@ -3,6 +3,7 @@
 #include "import/report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -75,6 +76,17 @@ std::string get_headfield(std::string_view name) {
   }
   if (auto f = report_state().first(t::f(report_state_fact::headfield, {t::s(name), t::any()}))) return f->arg(1).as_str();
   return std::string(name);
+}
+
+// The counter as counter_text writes it, at the end of `out`.
+void counter_into(std::string& out, double counter) {
+  if (std::isfinite(counter) && counter == std::floor(counter) && std::fabs(counter) < 1e9) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(counter)).ptr;
+    out.append(digits, end);
+    return;
+  }
+  out += real_text(counter);
 }
 
 // Right-aligned in the width; a longer value whole.
@@ -267,9 +279,12 @@ void record_lines(std::string& out, const Layout& layout, ReportKind kind, doubl
     for (const auto& [name, value] : report_values(layout, fields, places)) rep_val(out, layout, kind, name, value);
     out += '\n';
   } else if (kind == ReportKind::references) {
-    out += counter_text(counter);
+    counter_into(out, counter);
     out += ". ";
-    reference_from(out, report_values(layout, fields), 0);
+    // Read for the reference parts alone, each once among the report
+    // fields: the fields are those parts' values already, in the record's
+    // order, which is the order the line tries them in.
+    reference_from(out, places && !layout.repeated ? fields : report_values(layout, fields), 0);
   }
 }
 
@@ -334,9 +349,9 @@ ReportWindows& report_windows() {
 bool report_running() { return has(report_state_fact::running_flag); }
 
 std::string counter_text(double counter) {
-  if (std::isfinite(counter) && counter == std::floor(counter) && std::fabs(counter) < 1e9)
-    return format("%d", {static_cast<std::int64_t>(counter)});
-  return real_text(counter);
+  std::string text;
+  counter_into(text, counter);
+  return text;
 }
 
 void write_header(ReportKind kind) {
@@ -359,13 +374,11 @@ int rep_g(ReportKind kind) {
   if (!sorting) return 0;
   const bool counts = kind != ReportKind::export_ascii;  // the export numbers nothing
   if (counts) init_counter();
+  // Each page of the file is read once, the marks' and the records'.
+  const extdb::OnePass pass(DbSelector::bib);
   // The marks are taken first: what happens to them while the window
   // handles its events does not disturb the walk.
-  std::vector<Ref> marked;
-  records::bt_keys(DbSelector::bib, *sorting, [&](const std::string&, Ref ref) {
-    marked.push_back(ref);
-    return kNext;
-  });
+  const std::vector<Ref> marked = extdb::key_refs(DbSelector::bib, *sorting);
   records::RecordProgress progress("Writing the report", static_cast<std::int64_t>(marked.size()));
   // The counter is kept here and stands in its fact whenever anything else
   // may read it: while the window handles its events, and after the run.
@@ -419,8 +432,9 @@ int rep_g(ReportKind kind) {
       object = stored.object;
     }
     auto text = [&] { return from_form ? records::get_txt() : records::object_txt(object); };
-    // Where each field's report field stands, when the record was read for those.
-    const std::vector<std::size_t>* places = !from_form && only == &layout->repfields ? &stored.places : nullptr;
+    // Where each field's report field (or reference part) stands, when the
+    // record was read for those.
+    const std::vector<std::size_t>* places = !from_form && only ? &stored.places : nullptr;
     out.clear();
     if (kind == ReportKind::export_ascii) {
       if (app_state().exists(fact::end_flag)) continue;

@@ -3,7 +3,7 @@
 // (the thesaurus, "import.cfg", "conv.dic").
 #include <algorithm>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 #include "import/file_import.h"
 #include "import/import.h"
@@ -40,9 +40,10 @@ std::optional<std::string> setting_str(const FactKind& kind) {
 
 namespace {
 
+// Hashed: the line analysis asks them several times for every line.
 struct KnownSettings {
-  std::map<std::string, bool, std::less<>> settings;  // by kind, 0, the length of a, a, b
-  std::map<std::string, std::string, std::less<>> syns;
+  std::unordered_map<std::string, bool> settings;  // by kind, 0, the length of a, a, b
+  std::unordered_map<std::string, std::string> syns;
   std::string key;  // the key being looked up, its buffer kept
 };
 
@@ -81,9 +82,10 @@ bool known_setting(const FactKind& kind, std::string_view a, std::string_view b)
 }
 
 const std::string& known_field_syn(std::string_view name) {
-  auto& syns = known().syns;
-  auto it = syns.find(name);
-  if (it == syns.end()) it = syns.emplace(std::string(name), get_field_syn(name)).first;
+  KnownSettings& k = known();
+  k.key.assign(name);
+  auto it = k.syns.find(k.key);
+  if (it == k.syns.end()) it = k.syns.emplace(k.key, get_field_syn(name)).first;
   return it->second;
 }
 

@@ -74,8 +74,7 @@ void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
     extdb::term_replace(kBib, h, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(h)}));
     return;
   }
-  if (extdb::key_search(kBib, bt, key)) return;
-  extdb::key_insert(kBib, bt, key, kNoTerm);
+  extdb::key_insert_new(kBib, bt, key, kNoTerm);
 }
 
 void add_prop(const Term& field, Ref ref) {

@@ -280,6 +280,11 @@ DbHandle connect(const std::string& path, IfMissing missing, const std::string& 
   return db;
 }
 
+// The page cache of a database: large for work that comes back to the same
+// pages (storing, looking up keys); small while a OnePass reads each page once.
+constexpr const char* kCacheSize = "PRAGMA cache_size=-32768";
+constexpr const char* kOnePassCacheSize = "PRAGMA cache_size=-1024";
+
 // Connection settings; run outside any transaction.
 // A scratch file keeps its journal in memory and is never synced: it is
 // deleted when it is closed, and no crash needs its content.
@@ -289,7 +294,8 @@ void configure(sqlite3* db, bool file, const std::string& label, bool scratch = 
          "cannot set up " + label);
     sqlite3_busy_timeout(db, 2000);
   }
-  exec(db, "PRAGMA cache_size=-32768; PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
+  exec(db, kCacheSize, "cannot set up " + label);
+  exec(db, "PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
 }
 
 void init_schema(sqlite3* db, const std::string& label) {
@@ -1072,6 +1078,17 @@ class Store {
     meta_dirty_ = true;
   }
 
+  // Inserts the entry unless the tree holds the key already; true when it did.
+  bool insert_new_key(std::int64_t tree, std::string_view key, Ref ref) {
+    {
+      Use u(*this, st_key_exists_);
+      u.i(1, tree).b(2, key);
+      if (u.step()) return false;
+    }
+    insert_key(tree, key, ref);
+    return true;
+  }
+
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
     Use u(*this, st_key_find_ref_);
     u.i(1, tree).b(2, key).i(3, ref);
@@ -1099,6 +1116,14 @@ class Store {
     std::vector<Ref> out;
     Use u(*this, st_key_range_refs_);
     u.i(1, tree).b(2, from).b(3, below).i(4, static_cast<std::int64_t>(limit));
+    while (u.step()) out.push_back(u.col_ref(0));
+    return out;
+  }
+
+  std::vector<Ref> all_key_refs(std::int64_t tree) {
+    std::vector<Ref> out;
+    Use u(*this, st_key_all_refs_);
+    u.i(1, tree);
     while (u.step()) out.push_back(u.col_ref(0));
     return out;
   }
@@ -1291,6 +1316,7 @@ class Store {
     st_tree_del_.prepare(label_, db_, "DELETE FROM trees WHERE id = ?1");
     st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
     st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
+    st_key_exists_.prepare(label_, db_, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
     st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
     st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
@@ -1298,6 +1324,7 @@ class Store {
     st_key_ref_seqs_.prepare(label_, db_, "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
     st_key_range_refs_.prepare(label_, db_,
                                "SELECT ref FROM keys WHERE tree = ?1 AND key >= ?2 AND key < ?3 ORDER BY key, seq LIMIT ?4");
+    st_key_all_refs_.prepare(label_, db_, "SELECT ref FROM keys WHERE tree = ?1 ORDER BY key, seq");
     st_key_first_.prepare(label_, db_, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
     st_key_last_.prepare(label_, db_,
                          "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
@@ -1448,7 +1475,7 @@ class Store {
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
-  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_;
+  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;
 
@@ -2056,6 +2083,17 @@ void ChangeScope::commit() {
   store_of(sel_).end_scope();
 }
 
+// ---- Reads over the whole file ----------------------------------------------------
+
+OnePass::OnePass(DbSelector sel) : sel_(sel) {
+  if (is_open(sel)) sqlite3_exec(store_of(sel).db(), kOnePassCacheSize, nullptr, nullptr, nullptr);
+}
+
+OnePass::~OnePass() {
+  // A database opened again meanwhile has its own cache size already.
+  if (is_open(sel_)) sqlite3_exec(store_of(sel_).db(), kCacheSize, nullptr, nullptr, nullptr);
+}
+
 // ---- B+trees ----------------------------------------------------------------
 
 namespace {
@@ -2137,6 +2175,12 @@ void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
 }
 
+bool key_insert_new(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  return as_change(st, [&] { return st.insert_new_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
+}
+
 void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
@@ -2182,6 +2226,11 @@ std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view
   // by the greatest byte, as the key's next byte is less or the key ends.
   const std::string below = from + '\xff';
   return st.key_range_refs(t.tree_id, from, below, limit);
+}
+
+std::vector<Ref> key_refs(DbSelector sel, BtSelector bt) {
+  Store& st = tree_store(sel);
+  return st.all_key_refs(open_tree(st, sel, bt).tree_id);
 }
 
 bool key_search_ref(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {

@@ -217,6 +217,24 @@ class ChangeScope {
   bool open_ = false;
 };
 
+// ---- Reads over the whole file --------------------------------------------
+//
+// While a OnePass lives the database keeps a small page cache: for a pass
+// that reads each page of a large file once (a report over every record),
+// where the usual large cache would only be filled page by page with fresh
+// memory from the system and given back at the close. What the pass reads
+// and writes is the same either way.
+class OnePass {
+ public:
+  explicit OnePass(DbSelector sel);
+  ~OnePass();
+  OnePass(const OnePass&) = delete;
+  OnePass& operator=(const OnePass&) = delete;
+
+ private:
+  DbSelector sel_;
+};
+
 // ---- B+trees ------------------------------------------------------------
 
 // Creates an empty tree and opens it. keylen (bytes) and order must be at
@@ -242,6 +260,11 @@ std::int64_t bt_key_count(DbSelector sel, BtSelector bt);
 // Any insert or delete leaves every cursor of the tree with no current entry:
 // key_current fails, key_next gives the first entry, key_prev fails.
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// Inserts the entry only when the tree holds no entry with the key (cut as
+// for key_insert); true when it did. An insert leaves the cursors as
+// key_insert does; when the key is there nothing changes, the cursors keep
+// their places. One look-up and insert instead of key_search and key_insert.
+bool key_insert_new(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
 // Removes the first entry (key, ref); RunError(kKeyNotFound) when the tree
 // holds no such pair.
 void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
@@ -281,6 +304,8 @@ std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::
 // The references of the first `limit` entries whose key begins with
 // `prefix` (a byte greater than every byte of a key's rest), in tree order.
 std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit);
+// The references of every entry, in tree order.
+std::vector<Ref> key_refs(DbSelector sel, BtSelector bt);
 
 }  // namespace extdb
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <sys/wait.h>
@@ -617,6 +618,8 @@ TEST_F(ExtDb, DuplicateKeysComeBackInInsertionOrderAndKeysOrderByUnsignedBytes) 
   for (const auto& [k, r] : inserts) extdb::key_insert(kKb, bt, k, r);
   EXPECT_EQ(entries(kKb, bt), (Entries{{"", 14}, {"a", 12}, {"ab", 17}, {"b", 10}, {"b", 13}, {"b", 10},
                                        {"z", 15}, {"\x7F", 16}, {"\xE0\xE1", 11}}));
+  // All the references at once come in the same order.
+  EXPECT_EQ(extdb::key_refs(kKb, bt), (std::vector<Ref>{14, 12, 17, 10, 13, 10, 15, 16, 11}));
   // Backwards as well.
   Entries back;
   for (auto r = extdb::key_last(kKb, bt); r; r = extdb::key_prev(kKb, bt)) back.push_back(*extdb::key_current(kKb, bt));
@@ -651,6 +654,39 @@ TEST_F(ExtDb, KeysAreCutToTheKeyLengthOnInsertSearchAndDelete) {
   // A shorter key is not a prefix match: "te" is absent.
   EXPECT_EQ(extdb::key_search(kKb, bt, "te"), std::nullopt);
   EXPECT_EQ(extdb::key_current(kKb, bt), (std::pair<std::string, Ref>{"tea", 9}));
+}
+
+TEST_F(ExtDb, AKeyInsertedOnlyWhenAbsentIsStoredOnceAndLeavesCursorsAsAnInsertDoes) {
+  extdb::create(kKb, "once", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "preds", 5, 4);
+  struct Case {
+    const char* key;
+    Ref ref;
+    bool inserted;
+  };
+  const Case cases[] = {
+      {"teach", 7, true}, {"teach", 8, false}, {"teachers", 9, false},  // cut to a key that is there
+      {"tea", 10, true},  {"", 11, true},      {"", 12, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    extdb::key_first(kKb, bt);
+    const auto before = extdb::key_current(kKb, bt);
+    EXPECT_EQ(extdb::key_insert_new(kKb, bt, c.key, c.ref), c.inserted);
+    // An insert leaves the cursor without an entry; a key already there changes nothing.
+    EXPECT_EQ(extdb::key_current(kKb, bt), c.inserted ? std::nullopt : before);
+  }
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"", 11}, {"tea", 10}, {"teach", 7}}));
+
+  // Undone with the step it was made in, and made again afterwards.
+  {
+    extdb::ChangeScope change(kKb);
+    EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "z", 13));
+  }
+  EXPECT_EQ(extdb::key_search(kKb, bt, "z"), std::nullopt);
+  EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "z", 14));
+  extdb::key_insert(kKb, bt, "z", 15);  // a plain insert keeps duplicates behind it
+  EXPECT_EQ(extdb::key_refs(kKb, bt), (std::vector<Ref>{11, 10, 7, 14, 15}));
 }
 
 TEST_F(ExtDb, CursorStatesAtTheEndsAndAfterWrites) {
@@ -757,6 +793,12 @@ TEST_F(ExtDb, CursorsKeepTheirPlaceThroughOtherWork) {
        "e"},
       {"search, next", [&] { extdb::key_search(kKb, bt, "g"); extdb::key_next(kKb, bt); }, "h"},
       {"search a pair, prev", [&] { extdb::key_search_ref(kKb, bt, "b", 3); extdb::key_prev(kKb, bt); }, "a"},
+      {"every reference read, next",
+       [&] {
+         EXPECT_EQ(extdb::key_refs(kKb, bt).size(), 10u);
+         extdb::key_next(kKb, bt);
+       },
+       "b"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -1032,6 +1074,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
     std::size_t text_size;  // of each of them
     bool kill;              // SIGKILL, else _exit(0)
     bool hot_journal;       // the crash leaves changes in the file for the journal to undo
+    bool one_pass = false;  // written while a OnePass keeps the page cache small
   };
   const Case cases[] = {
       {"exit without closing", 50, 10, false, false},
@@ -1039,6 +1082,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
       // Far more than the page cache holds: SQLite has to write into the
       // file itself, and the journal must undo it.
       {"killed with much unflushed", 20000, 2000, true, true},
+      {"killed with much unflushed in a small cache", 2000, 2000, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1053,6 +1097,8 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
       extdb::flush(kKb);
       extdb::chain_delete(kKb, "c");  // undone by the crash
       std::string big(c.text_size, 'u');
+      std::optional<extdb::OnePass> pass;
+      if (c.one_pass) pass.emplace(kKb);
       for (int k = 0; k < c.unflushed; ++k) {
         Ref r = extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
         extdb::key_insert(kKb, bt, "u" + std::to_string(k), r);
