@@ -1419,7 +1419,9 @@ class Store {
   // of the others their place.
   void load_trees() {
     trees_.clear();
-    ref_finders_.clear();
+    // The statements of ref_finders_ stay: a failed step of one of them
+    // comes here while it is in use, and they name no index, so SQLite
+    // plans them anew when the indexes change.
     own_ref_index_.clear();
     shared_ref_index_ = false;
     query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
