@@ -61,8 +61,17 @@ S salt(const Term& t) {
   return t.arity() == k.arity ? k.alt : S::other;
 }
 
-std::optional<Term> script_var(const std::string& name) {
+namespace {
+const FactDb::KindRef& script_vars() {
   static const FactDb::KindRef vars = dialogue_state().kind_ref(fact::proc_var);
+  return vars;
+}
+}  // namespace
+
+bool any_script_var() { return !script_vars().empty(); }
+
+std::optional<Term> script_var(const std::string& name) {
+  const FactDb::KindRef& vars = script_vars();
   static const FactDb::KindRef blocks = dialogue_state().kind_ref(fact::block_flag);
   if (vars.empty()) return std::nullopt;
   auto in_block = [&](const std::string& block) -> std::optional<Term> {
@@ -330,11 +339,130 @@ std::optional<Made<kMake>> stored_of(Live live, Live env) {
 
 }  // namespace
 
+namespace {
+
+// The walk of the effects alone, for the plain terms nearly every goal and
+// exit holds: compounds with a bound name and a closed list of arguments,
+// bound numbers, strings, characters and atoms, the empty phrases and free
+// cells. Such a term gives a name to each of its free cells, in the order
+// the walk first meets them, and nothing else: this walk finds them without
+// binding anything, and the names are then given by createvar as the full
+// walk would give them. A term with anything else in it (an open list end
+// the walk would close, a part of speech, a phrase variable, a value the
+// walk would find free, a term the full walk could find too deep) is left
+// to the full walk, which starts afresh, since nothing has been done yet.
+class PlainTerms {
+ public:
+  // The nesting this walk takes: the full walk's depth and stack limits
+  // are out of reach within it, as the entry checks.
+  static constexpr int kMaxDepth = 128;
+  static constexpr long kFrameBytes = 8192;
+
+  // The full walk starting here cannot fail on depth or stack within
+  // kMaxDepth steps, and no break is pending (the full walk would raise it).
+  static bool may_walk() {
+    const Store& s = store();
+    if (s.depth + kMaxDepth + 2 >= kMaxLiveDepth || break_pending()) return false;
+    if (s.depth == 0) return true;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return s.stack_base - here + kMaxDepth * kFrameBytes < kMaxLiveStack;
+  }
+
+  bool term(Live v, int depth) {
+    if (depth > kMaxDepth) return false;
+    v = deref(v);
+    const Cell c = cell(v);
+    if (c.tag == Tag::unbound) return note_free(v.id);
+    if (c.tag != Tag::st) return false;
+    switch (c.alt) {
+      case Alt::c: return value_tag(c.x) == Tag::str && list(Live{c.x + 1}, depth + 1);
+      case Alt::i: return value_tag(c.x) == Tag::integer;
+      case Alt::r: return value_tag(c.x) == Tag::real;
+      case Alt::ch: return value_tag(c.x) == Tag::chr;
+      case Alt::a:
+      case Alt::s: return value_tag(c.x) == Tag::str;
+      case Alt::n:
+      case Alt::n1: return true;
+      default: return false;
+    }
+  }
+  // A closed list whose elements are plain at `depth`.
+  bool list(Live l, int depth) {
+    for (int k = 0; k < kMaxSteps; ++k) {
+      l = deref(l);
+      const Cell c = cell(l);
+      if (c.tag == Tag::nil) return true;
+      if (c.tag != Tag::st || c.alt != Alt::cons || !term(Live{c.x}, depth)) return false;
+      l = Live{c.x + 1};
+    }
+    return false;
+  }
+  // The names the full walk gives the free cells; false where it fails.
+  bool name_free(Live env) const {
+    for (std::size_t k = 0; k < n_free_; ++k)
+      if (!createvar(Live{free_[k]}, env)) return false;
+    return true;
+  }
+  // The same in a new environment nobody reads: only the count of names
+  // moves on, by one per free cell (a new environment holds none of the
+  // names "@N" beyond the count).
+  void count_free() const { advance_vargenerator(static_cast<int>(n_free_)); }
+
+ private:
+  static constexpr int kMaxSteps = 1 << 16;
+  static constexpr std::size_t kMaxFree = 16;
+  static Tag value_tag(std::uint32_t slot) { return cell(deref(Live{slot})).tag; }
+  bool note_free(std::uint32_t id) {
+    for (std::size_t k = 0; k < n_free_; ++k)
+      if (free_[k] == id) return true;
+    if (n_free_ == kMaxFree) return false;
+    free_[n_free_++] = id;
+    return true;
+  }
+  std::uint32_t free_[kMaxFree];
+  std::size_t n_free_ = 0;
+};
+
+}  // namespace
+
 std::optional<Term> detail::to_stored(Live live, Live env) { return stored_of<true>(live, env); }
 
-bool detail::stored_effects(Live live, Live env) { return stored_of<false>(live, env).has_value(); }
+bool detail::stored_effects(Live live, Live env) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    if (plain.term(live, 1)) return plain.name_free(env);
+  }
+  return stored_of<false>(live, env).has_value();
+}
 
-bool detail::stored_list_effects(Live list, Live env) { return terml_stored<false>(list, env).has_value(); }
+bool detail::stored_list_effects(Live list, Live env) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    if (plain.list(list, 1)) return plain.name_free(env);
+  }
+  return terml_stored<false>(list, env).has_value();
+}
+
+bool detail::stored_list_effects(Live list) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    if (plain.list(list, 1)) return plain.count_free(), true;
+  }
+  return terml_stored<false>(list, new_env()).has_value();
+}
+
+bool detail::stored_effects_of(const std::uint32_t* roots, std::size_t n) {
+  if (PlainTerms::may_walk()) {
+    PlainTerms plain;
+    std::size_t k = 0;
+    while (k < n && plain.term(Live{roots[k]}, 1)) ++k;
+    if (k == n) return plain.count_free(), true;
+  }
+  Live env = new_env();
+  for (std::size_t k = 0; k < n; ++k)
+    if (!stored_of<false>(Live{roots[k]}, env)) return false;
+  return true;
+}
 
 std::optional<Term> unify_term1(Live live, Live env) {
   Mark m = mark();
@@ -469,8 +597,13 @@ std::optional<Live> live_part(const Term& p) {
   return std::nullopt;
 }
 
-std::optional<Live> detail::to_live(const Term& stored, Live env) {
-  check_break();
+namespace {
+
+std::optional<Live> live_list_of(const Term& stored_list, Live env);
+
+// The live form of a stored term; the caller has tested for a pending
+// break (nothing within the walk can make one).
+std::optional<Live> live_of(const Term& stored, Live env) {
   Deeper d;
   const S k = salt(stored);
   switch (k) {
@@ -480,20 +613,20 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
       if (name == "_") return fresh();
       if (auto value = script_var(name)) {
         anchor(*value);  // the assignment may replace the fact while the cells live
-        return to_live(*value, env);
+        return live_of(*value, env);
       }
       return emember_by_name(name, env);
     }
     case S::c: {
       if (!stored.arg(0).is_str() || !stored.arg(1).is_list()) return std::nullopt;
       if (auto f = phrase_form(stored, env)) return f;
-      auto args = to_live_list(stored.arg(1), env);
+      auto args = live_list_of(stored.arg(1), env);
       if (!args) return std::nullopt;
       return make(Alt::c, {c_str(&stored.arg(0).as_str()), c_ref(*args)});
     }
     case S::le:
     case S::e: {
-      auto x = to_live(stored.arg(0), env);
+      auto x = live_of(stored.arg(0), env);
       if (!x) return std::nullopt;
       return make(k == S::le ? Alt::le : Alt::e, {c_ref(*x)});
     }
@@ -501,7 +634,7 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
     case S::comm: {
       const std::string* name = str_arg(stored, 0);
       if (!name) return std::nullopt;
-      auto args = to_live_list(stored.arg(1), env);
+      auto args = live_list_of(stored.arg(1), env);
       if (!args) return std::nullopt;
       return make(k == S::fun ? Alt::fun : Alt::comm, {c_str(name), c_ref(*args)});
     }
@@ -536,9 +669,9 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
     case S::ll: {
       const std::string* sep = str_arg(stored, 0);
       if (!sep) return std::nullopt;
-      auto a = to_live(stored.arg(1), env);
+      auto a = live_of(stored.arg(1), env);
       if (!a) return std::nullopt;
-      auto b = to_live(stored.arg(2), env);
+      auto b = live_of(stored.arg(2), env);
       if (!b) return std::nullopt;
       return make(Alt::ll, {c_str(sep), c_ref(*a), c_ref(*b)});
     }
@@ -547,9 +680,9 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
       if (!stored.arg(0).is_int() || salt(l) != S::ll) return std::nullopt;
       const std::string* sep = str_arg(l, 0);
       if (!sep) return std::nullopt;
-      auto a = to_live(l.arg(1), env);
+      auto a = live_of(l.arg(1), env);
       if (!a) return std::nullopt;
-      auto b = to_live(l.arg(2), env);
+      auto b = live_of(l.arg(2), env);
       if (!b) return std::nullopt;
       Live ll = make(Alt::ll, {c_str(sep), c_ref(*a), c_ref(*b)});
       return make(Alt::ml, {c_int(stored.arg(0).as_int()), c_ref(ll)});
@@ -557,7 +690,7 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
     case S::no: {
       const std::string* word = str_arg(stored, 0);
       if (!word) return std::nullopt;
-      auto x = to_live(stored.arg(1), env);
+      auto x = live_of(stored.arg(1), env);
       if (!x) return std::nullopt;
       return make(Alt::no, {c_str(word), c_ref(*x)});
     }
@@ -567,7 +700,7 @@ std::optional<Live> detail::to_live(const Term& stored, Live env) {
   }
 }
 
-std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
+std::optional<Live> live_list_of(const Term& stored_list, Live env) {
   if (!stored_list.is_list()) return std::nullopt;
   const Terms& items = stored_list.elements();
   // The elements first, then the list cells from the back (as live_list
@@ -581,13 +714,25 @@ std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
     made = long_list.data();
   }
   for (std::size_t k = 0; k < items.size(); ++k) {
-    auto l = to_live(items[k], env);
+    auto l = live_of(items[k], env);
     if (!l) return std::nullopt;
     made[k] = *l;
   }
   Live tail = live_nil();
   for (std::size_t k = items.size(); k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
   return tail;
+}
+
+}  // namespace
+
+std::optional<Live> detail::to_live(const Term& stored, Live env) {
+  check_break();
+  return live_of(stored, env);
+}
+
+std::optional<Live> detail::to_live_list(const Term& stored_list, Live env) {
+  if (stored_list.is_list() && !stored_list.elements().empty()) check_break();
+  return live_list_of(stored_list, env);
 }
 
 std::optional<Live> unify_term1(const Term& stored, Live env) {

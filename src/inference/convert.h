@@ -69,6 +69,8 @@ S salt(const Term& t);
 // in the order of the running blocks (block_flag facts in table order, then
 // the top level ""); nothing when no block holds the name.
 std::optional<Term> script_var(const std::string& name);
+// Some script variable holds a value (else script_var finds none).
+bool any_script_var();
 
 namespace detail {
 // The engine's inner forms (no anchoring of the stored term: the caller's
@@ -80,6 +82,11 @@ std::optional<Term> to_stored(Live live, Live env);
 // undoes what it bound, as after mode 0.
 bool stored_effects(Live live, Live env);
 bool stored_list_effects(Live list, Live env);
+// The same in a new environment that nobody reads afterwards, where the
+// names given count and not the bindings that hold them; the roots all in
+// one such environment.
+bool stored_list_effects(Live list);
+bool stored_effects_of(const std::uint32_t* roots, std::size_t n);
 std::optional<Live> to_live(const Term& stored, Live env);
 std::optional<Live> to_live_list(const Term& stored_list, Live env);
 }  // namespace detail

@@ -77,9 +77,19 @@ std::optional<Live> emember_by_name(const std::string& name, Live env) {
     if (hc.alt == Alt::be) {
       const Cell nc = cell(deref(Live{hc.x}));
       if (nc.tag != Tag::str) break;
-      if (nc.s == &name || *nc.s == name) return Live{hc.x + 1};
+      if (same_text(nc.s, &name)) return Live{hc.x + 1};
     }
     pos = deref(Live{pc.x + 1});
+  }
+  if (cell(pos).tag == Tag::unbound) {
+    // The open end, reached by the bindings above: e(name, fresh) is
+    // appended, cell for cell as the search below would append it.
+    open_cell(pos, Alt::cons);
+    const Live head = slot(pos, 0);
+    open_cell(head, Alt::be);
+    const Live name_cell = slot(head, 0);
+    bind(name_cell, c_str(&name));
+    return slot(head, 1);
   }
   return search(pos, 0, [&](Live name_cell) { return unify_str(name_cell, name); });
 }

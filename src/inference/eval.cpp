@@ -1,5 +1,6 @@
 #include "inference/eval.h"
 
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <vector>
@@ -104,17 +105,70 @@ double arith(char op, double a, double b) {
 
 std::optional<Live> eval_rec(Live term);
 
+// The one or two operands of an operator.
+struct Operands {
+  Live at[2];
+  int n = 0;
+};
+
 // The operands evaluated left to right, then their values tested bound.
-std::optional<std::vector<double>> operands(const std::vector<Live>& ops) {
-  std::vector<Live> cells;
-  for (Live op : ops) {
-    auto v = eval_rec(op);
+std::optional<std::array<double, 2>> operands(const Operands& ops) {
+  Live cells[2];
+  for (int k = 0; k < ops.n; ++k) {
+    auto v = eval_rec(ops.at[k]);
     if (!v) return std::nullopt;
-    cells.push_back(*v);
+    cells[k] = *v;
   }
-  std::vector<double> values;
-  for (Live c : cells) values.push_back(refre_re(c));
+  std::array<double, 2> values{};
+  for (int k = 0; k < ops.n; ++k) values[k] = refre_re(cells[k]);
   return values;
+}
+
+// A compound with a bound name and a closed list of arguments is read as
+// it stands: a pattern c(name, [n operands]) unifies with it exactly when
+// the names are the same and it has n arguments, binding the operands to
+// them, so no pattern need be made. `n` counts to three (three: more than
+// two, which no operator has).
+struct ReadCompound {
+  const std::string* name = nullptr;
+  Live args[2];
+  int n = 0;
+};
+bool read_compound(Live term, ReadCompound* out) {
+  const Cell c = cell(deref(term));
+  if (c.tag != Tag::st || c.alt != Alt::c) return false;
+  const Cell nc = cell(deref(Live{c.x}));
+  if (nc.tag != Tag::str) return false;
+  out->name = nc.s;
+  Live l = Live{c.x + 1};
+  for (out->n = 0;; ++out->n) {
+    l = deref(l);
+    const Cell lc = cell(l);
+    if (lc.tag == Tag::nil) return true;
+    if (lc.tag != Tag::st || lc.alt != Alt::cons) return false;
+    if (out->n == 2) {  // three or more: no operator's pattern
+      out->n = 3;
+      return true;
+    }
+    out->args[out->n] = Live{lc.x};
+    l = Live{lc.x + 1};
+  }
+}
+
+// The operands of c(name, [n operands]): read directly where the term
+// allows (see read_compound), else matched as the pattern.
+std::optional<Operands> operator_operands(Live term, const ReadCompound* read, const std::string& name, int n) {
+  Operands ops;
+  ops.n = n;
+  if (read) {
+    if (read->n != n || !same_text(read->name, &name)) return std::nullopt;
+    for (int k = 0; k < n; ++k) ops.at[k] = read->args[k];
+    return ops;
+  }
+  auto args = operator_args(term, name, n);
+  if (!args) return std::nullopt;
+  for (int k = 0; k < n; ++k) ops.at[k] = (*args)[k];
+  return ops;
 }
 
 std::optional<Live> eval_case(Live term) {
@@ -137,8 +191,10 @@ std::optional<Live> eval_case(Live term) {
       char op;
     };
     static const Op ops[] = {{&kPlus, 2, '+'}, {&kMinus, 2, '-'}, {&kTimes, 2, '*'}, {&kDiv, 2, '/'}, {&kMinus, 1, '-'}};
+    ReadCompound read;
+    const ReadCompound* as_read = read_compound(term, &read) ? &read : nullptr;
     for (const Op& op : ops) {
-      if (auto args = operator_args(term, *op.name, op.n)) {
+      if (auto args = operator_operands(term, as_read, *op.name, op.n)) {
         auto v = operands(*args);
         if (!v) return std::nullopt;
         double r = op.n == 2 ? arith(op.op, (*v)[0], (*v)[1]) : arith('-', 0.0, (*v)[0]);
@@ -157,7 +213,9 @@ std::optional<Live> eval_case(Live term) {
   if (c.alt == Alt::e) return eval_rec(Live{c.x});
   // The absolute value.
   if (c.alt == Alt::c) {
-    if (auto args = operator_args(term, kAbs, 1)) {
+    ReadCompound read;
+    const ReadCompound* as_read = read_compound(term, &read) ? &read : nullptr;
+    if (auto args = operator_operands(term, as_read, kAbs, 1)) {
       auto v = operands(*args);
       if (!v) return std::nullopt;
       return live_real(arith('a', (*v)[0], 0.0));
@@ -294,7 +352,8 @@ bool compare(const std::string& op, Live left, Live right) {
     return false;
   }
   double a = refre_re(*lv), b = refre_re(*rv);
-  bool holds = op == ">" ? a > b : op == ">=" ? a >= b : op == "<" ? a < b : a <= b;
+  const bool strict = op.size() == 1;
+  bool holds = op[0] == '>' ? (strict ? a > b : a >= b) : (strict ? a < b : a <= b);
   if (!holds) undo(m);
   return holds;
 }
@@ -306,26 +365,45 @@ bool decide_case(Live e) {
   if (nc.tag != Tag::str) return false;
   const std::string& name = *nc.s;
   Live args_list = slot(e, 1);
-  auto args = list_items(args_list);
-  const std::size_t n = args ? args->size() : std::size_t(-1);
-  if (name == "=") return n == 2 && equality((*args)[0], (*args)[1]);
-  if (name == ">" || name == ">=" || name == "<" || name == "<=") return n == 2 && compare(name, (*args)[0], (*args)[1]);
+  // The first two arguments and how many there are (an open or broken
+  // list has none to count).
+  Live args[2];
+  std::size_t n = 0;
+  {
+    ListWalk w;
+    for (Live l = args_list;; ++n) {
+      w.step();
+      l = deref(l);
+      const Cell lc = cell(l);
+      if (lc.tag == Tag::nil) break;
+      if (lc.tag != Tag::st || lc.alt != Alt::cons) {
+        n = std::size_t(-1);
+        break;
+      }
+      if (n < 2) args[n] = Live{lc.x};
+      l = Live{lc.x + 1};
+    }
+  }
+  const std::size_t len = name.size();
+  if (len == 1 && name[0] == '=') return n == 2 && equality(args[0], args[1]);
+  if ((name[0] == '>' || name[0] == '<') && (len == 1 || (len == 2 && name[1] == '=')))
+    return n == 2 && compare(name, args[0], args[1]);
   Mark m = mark();
   if (name == "n") {
     if (n != 1) return false;
-    bool holds = decide((*args)[0]);
+    bool holds = decide(args[0]);
     undo(m);
     return !holds;
   }
   if (name == "a") {
     if (n != 2) return false;
-    if (decide((*args)[0]) && decide((*args)[1])) return true;
+    if (decide(args[0]) && decide(args[1])) return true;
     undo(m);
     return false;
   }
   if (name == "o") {
     if (n != 2) return false;
-    bool holds = decide((*args)[0]) || (undo(m), decide((*args)[1]));
+    bool holds = decide(args[0]) || (undo(m), decide(args[1]));
     undo(m);
     return holds;
   }

@@ -8,6 +8,7 @@
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
+#include "inference/goal_texts.h"
 #include "inference/services.h"
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
@@ -36,9 +37,13 @@ const std::string& c_name(const Term& g) { return g.arg(0).as_str(); }
 const Terms& c_args(const Term& g) { return g.arg(1).elements(); }
 
 Form form_of(const Term& g) {
-  if (g.is(alt::c, 2) && g.arg(0).is_str() && g.arg(1).is_list()) {
-    const std::string_view n = c_name(g);
-    const Terms& args = c_args(g);
+  if (!g.is_compound()) return Form::none;
+  // The parts are read once (each read of a part is a call).
+  const Terms& parts = g.args();
+  const Name functor = g.name();
+  if (functor == alt::c && parts.size() == 2 && parts[0].is_str() && parts[1].is_list()) {
+    const std::string_view n = parts[0].as_str();
+    const Terms& args = parts[1].elements();
     const std::size_t k = args.size();
     // Every goal passes here: the names are told apart by their length first.
     switch (n.size()) {
@@ -59,8 +64,9 @@ Form form_of(const Term& g) {
     }
     return Form::goal;
   }
-  if (g.is(alt::a, 1) && g.arg(0).is_str()) return g.arg(0).as_str() == "true" ? Form::truth : Form::atom;
-  if (g.is(alt::v, 1) && g.arg(0).is_str()) return Form::var;
+  if (parts.size() != 1 || !parts[0].is_str()) return Form::none;
+  if (functor == alt::a) return parts[0].as_str() == "true" ? Form::truth : Form::atom;
+  if (functor == alt::v) return Form::var;
   return Form::none;
 }
 
@@ -515,7 +521,7 @@ class Machine {
         cur_ = push_goal(c_args(g)[0], env, height(), record, next);
         return;
       case Form::goal: {
-        auto args = unify_terml1(g.arg(1), env);
+        auto args = detail::live_args(g, env);
         if (!args) return fail();
         trace_call(c_name(g), *args, record, next);
         return;
@@ -584,7 +590,12 @@ class Machine {
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
     // The instantiated form of a built-in goal, made only when it is recorded.
     auto empty = [&] { return record ? t::f(alt::c, {t::s(name), t::l({})}) : Term(); };
-    if (name == "comm" || name == "comm1" || name == "comm2") {
+    // Every goal passes here: the built-in names are short and begin with
+    // one of three letters, which settles most names at once.
+    const bool builtin_name = name.size() <= 5 && (name[0] == 'c' || name[0] == 'f' || name[0] == 'l');
+    if (!builtin_name) {
+      // a goal of the knowledge base
+    } else if (name == "comm" || name == "comm1" || name == "comm2") {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
         const std::string& cname = bound_name(slot(*a, 0));
@@ -644,14 +655,14 @@ class Machine {
       if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
       undo(m);
       if (!sent) return fail();
-      cands = indexed_candidates(name, goal_key(args), *sent);
+      cands = indexed_candidates(name, goal_key(args), *sent, goal_texts(args));
     } else {
       // The clauses come by the goal's name and first argument; of the
       // stored form only its effects count (the names it gives, its failure).
-      const bool stores = detail::stored_list_effects(args, new_env());
+      const bool stores = detail::stored_list_effects(args);
       undo(m);
       if (!stores) return fail();
-      cands = kb::clauses_for(name, goal_key(args));
+      cands = kb::clauses_for(name, goal_key(args), goal_texts(args));
     }
     Choice& c = push_choice(CK::candidates, record, next);
     c.term = t::s(name);
@@ -687,14 +698,16 @@ class Machine {
   }
 
   // The word index's candidates of the goal that have its name and may
-  // match its first argument, in the order the index gives them.
-  static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent) {
+  // match its first argument and its texts, in the order the index gives them.
+  static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent,
+                                       const std::vector<kb::ArgText>& texts) {
     std::vector<Candidate> list;
     kb::ind_clause(sent, [&](const Term& head, const Term& body, Ref ref) {
       if (head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list()) {
         const Terms& hargs = head.arg(1).elements();
         const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
-        if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
+        if ((key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key) &&
+            kb::may_match(head, texts))
           list.push_back({head, body, ref});
       }
       return kNext;
@@ -801,7 +814,7 @@ class Machine {
       kb::del_bcktrck_ch_ptr();
       return succeed(true, t::f(alt::c, {f.text, *stored}), f.next);
     }
-    if (!detail::stored_list_effects(*live, new_env())) return fail();
+    if (!detail::stored_list_effects(*live)) return fail();
     kb::del_bcktrck_ch_ptr();
     cur_ = f.next;
   }
@@ -875,7 +888,7 @@ class Machine {
       const Cell hc = cell(deref(Live{pc.x}));
       if (hc.tag == Tag::st && hc.alt == Alt::be) {
         const Cell nc = cell(deref(Live{hc.x}));
-        if (nc.tag == Tag::str && (nc.s == &name || *nc.s == name)) return Live{hc.x + 1};
+        if (nc.tag == Tag::str && same_text(nc.s, &name)) return Live{hc.x + 1};
       }
       pos = deref(Live{pc.x + 1});
     }
@@ -934,13 +947,10 @@ class Machine {
   bool folded_exit_now(const Term& head, Live clause_env) {
     if (script_variables()) {
       auto live = unify_terml1(head.arg(1), clause_env);
-      return live && detail::stored_list_effects(*live, new_env());
+      return live && detail::stored_list_effects(*live);
     }
     if (!head.arg(1).elements().empty()) check_break();
-    Live env = new_env();
-    for (std::uint32_t root : roots_scratch_)
-      if (!detail::stored_effects(Live{root}, env)) return false;
-    return true;
+    return detail::stored_effects_of(roots_scratch_.data(), roots_scratch_.size());
   }
 
   // The effects of the exits a frame holds; false when they fail.
@@ -951,9 +961,7 @@ class Machine {
     const int names_before = current_var();
     const auto cells_before = static_cast<std::uint32_t>(store().cells.size());
     const std::size_t trail_before = store().trail.size();
-    Live env = new_env();
-    for (std::uint32_t k = 0; k < g.roots; ++k)
-      if (!detail::stored_effects(Live{roots_[g.roots_at + k]}, env)) return false;
+    if (!detail::stored_effects_of(roots_.data() + g.roots_at, g.roots)) return false;
     if (g.count == 1) return true;
     // A walk that bound a cell of the terms (a list end closed, a part of
     // speech opened) leaves the others a different term: they go one by one.
@@ -969,7 +977,7 @@ class Machine {
     for (; count > 0 && clause != kNone; --count) {
       const FoldedClause& f = folded_[clause];
       auto live = unify_terml1(f.head.arg(1), f.env);
-      if (!live || !detail::stored_list_effects(*live, new_env())) return false;
+      if (!live || !detail::stored_list_effects(*live)) return false;
       kb::del_bcktrck_ch_ptr();
       clause = f.next;
     }

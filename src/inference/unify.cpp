@@ -559,7 +559,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
 // a fast path does not settle goes to the full cases unchanged.
 
 struct PlainNode {
-  enum class Op : std::uint8_t { compound, simple, full };
+  enum class Op : std::uint8_t { compound, simple, variable, full };
   Op op = Op::full;
   Alt own = Alt::v;            // a simple value's live alternative
   std::uint32_t arity = 0;     // a compound's arguments
@@ -595,8 +595,15 @@ void compile(const Term& t, std::vector<PlainNode>& out, int depth) {
     out[at].size = static_cast<std::uint32_t>(out.size() - at);
     return;
   }
-  const Term* x = k == S::i || k == S::r || k == S::s || k == S::ch || k == S::a ? &t.arg(0) : nullptr;
+  const Term* x = k == S::i || k == S::r || k == S::s || k == S::ch || k == S::a || k == S::v ? &t.arg(0) : nullptr;
   if (!x) return;
+  if (k == S::v) {  // unified by the full cases; made live by its name
+    if (x->is_str() && x->as_str() != "_") {
+      n.op = PlainNode::Op::variable;
+      n.name = &x->as_str();
+    }
+    return;
+  }
   Cell v;
   switch (k) {
     case S::i: if (!x->is_int()) return; v = c_int(x->as_int()); n.own = Alt::i; break;
@@ -626,11 +633,16 @@ bool empty_phrase(const std::string& s) {
 
 // The live copy of a plain subtree, cell for cell as to_live makes it: the
 // elements, the list's end and its cells from the back, then the compound.
+constexpr std::uint32_t kPlainArgs = 16;
 std::optional<Live> copy_plain(const PlainNode* n, Live env) {
-  constexpr std::uint32_t kShort = 16;
+  constexpr std::uint32_t kShort = kPlainArgs;
   if (n->op == PlainNode::Op::full || n->arity > kShort) return detail::to_live(*n->stored, env);
+  if (n->op == PlainNode::Op::variable && any_script_var()) return detail::to_live(*n->stored, env);
   check_break();
   Deeper d;
+  // The clause's variable, bound through the environment (to_live's way
+  // when no script variable can stand for the name).
+  if (n->op == PlainNode::Op::variable) return emember_by_name(*n->name, env);
   if (n->op == PlainNode::Op::simple) return make(n->own, {n->value});
   Live made[kShort];
   const PlainNode* arg = n + 1;
@@ -650,7 +662,8 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
   Deeper d;
   const LiveView l = view(live);
   switch (n->op) {
-    case PlainNode::Op::full: break;
+    case PlainNode::Op::full:
+    case PlainNode::Op::variable: break;
     case PlainNode::Op::simple: {
       // The shortcut of a stored simple value (simple_value_shortcut).
       if (!l.bound()) {
@@ -739,16 +752,44 @@ const PlainNode* plain_code(const Term& stored) {
   return code.nodes.front().op == PlainNode::Op::compound ? code.nodes.data() : nullptr;
 }
 
-// A walk from the compiled form; the cache is left as it is meanwhile.
+// While a walk from a compiled form runs, the cache is left as it is.
+struct Walking {
+  Walking() { ++plain_cache().walking; }
+  ~Walking() { --plain_cache().walking; }
+  Walking(const Walking&) = delete;
+  Walking& operator=(const Walking&) = delete;
+};
+
 bool unify_compiled(Live live, const PlainNode* code, Live env) {
-  struct Walking {
-    Walking() { ++plain_cache().walking; }
-    ~Walking() { --plain_cache().walking; }
-  } walking;
+  Walking walking;
   return unify_plain(live, code, env);
 }
 
 }  // namespace
+
+std::optional<Live> detail::live_args(const Term& goal, Live env) {
+  const PlainNode* code = plain_code(goal);
+  if (!code || code->arity > kPlainArgs) return unify_terml1(goal.arg(1), env);
+  Walking walking;
+  Mark m = mark();
+  anchor(goal);  // the cache may drop the term while cells point at its texts
+  if (code->arity > 0) check_break();
+  // The arguments, the list's end and its cells from the back, as the
+  // live form of the stored list makes them.
+  Live made[kPlainArgs];
+  const PlainNode* arg = code + 1;
+  for (std::uint32_t k = 0; k < code->arity; ++k, arg += arg->size) {
+    auto l = copy_plain(arg, env);
+    if (!l) {
+      undo(m);
+      return std::nullopt;
+    }
+    made[k] = *l;
+  }
+  Live tail = live_nil();
+  for (std::uint32_t k = code->arity; k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
+  return tail;
+}
 
 bool detail::unify_term(Live live, const Term& stored, Live env) {
   check_break();  // a pending break ends the run at every step

@@ -20,6 +20,8 @@
 //   undo(m);                                               // next candidate
 #pragma once
 
+#include <optional>
+
 #include "inference/live.h"
 #include "runtime/term.h"
 
@@ -71,6 +73,10 @@ bool unify_list_with(Live live_list, const Term& stored_list, Elem elem) {
 // alive by the caller (see anchor()).
 bool unify_term(Live live, const Term& stored, Live env);
 bool unify_terml(Live live_list, const Term& stored_list, Live env);
+// The live form of the arguments of a stored goal c(Name, Args), as
+// unify_terml1(Args, env) makes it; a goal met again is made from its
+// compiled form.
+std::optional<Live> live_args(const Term& goal, Live env);
 }  // namespace detail
 
 }  // namespace lumden::inference

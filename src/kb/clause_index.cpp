@@ -9,6 +9,7 @@
 #include "kb/chains.h"
 #include "kb/kb_file.h"
 #include "runtime/errors.h"
+#include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 
@@ -36,6 +37,12 @@ struct Named {
   std::uint32_t lists_leave_out = kNoChain;
   std::shared_ptr<const ClauseList> all_list, unkeyed_list;
   std::unordered_map<ArgKey, std::shared_ptr<const ClauseList>, KeyHash> lists;
+  // The clauses by the texts their heads hold, made when a goal first
+  // brings texts (see clauses_for), and those whose heads hold a variable,
+  // which every text lets through.
+  bool texts_made = false;
+  std::unordered_map<std::string, Positions> by_text;
+  Positions open;
   void forget_lists() {
     all_list.reset();
     unkeyed_list.reset();
@@ -68,6 +75,71 @@ const std::string* head_name(const Term& head) {
   return &head.arg(0).as_str();
 }
 
+// Calls `f` with each text the term holds anywhere (a string; a name of
+// one word also as its text, which begins with a capital); sets `open`
+// when it holds a variable v(Name) or a phrase-variable form, which may
+// match any text.
+template <class F>
+void each_text(const Term& t, bool& open, F&& f) {
+  if (t.is_str()) {
+    f(std::string_view(t.as_str()));
+    return;
+  }
+  if (t.is_list()) {
+    for (const Term& e : t.elements()) each_text(e, open, f);
+    return;
+  }
+  if (!t.is_compound()) return;
+  const Terms& args = t.args();
+  if (t.is(alt::v, 1) && args[0].is_str()) open = true;
+  if (t.is(alt::p, 1) && args[0].is_list() && args[0].elements().size() == 1 && args[0].elements()[0].is_str()) {
+    const std::string& word = args[0].elements()[0].as_str();
+    if (!word.empty() && text::to_upper(word[0]) != word[0]) {
+      std::string capital = word;
+      capital[0] = text::to_upper(word[0]);
+      f(std::string_view(capital));
+    }
+  }
+  if (t.is(alt::c, 2)) {
+    // A phrase-variable form c("f...", [s(Var) | ...]), or no well-made compound.
+    if (!args[0].is_str() || !args[1].is_list()) {
+      open = true;
+    } else {
+      const std::string& name = args[0].as_str();
+      const Terms& items = args[1].elements();
+      if (!name.empty() && name[0] == 'f' && !items.empty() && items[0].is(alt::s, 1) && items[0].arg(0).is_str())
+        open = true;
+    }
+  }
+  for (const Term& a : args) each_text(a, open, f);
+}
+
+void head_texts(const Term& t, std::vector<std::string>& out, bool& open) {
+  each_text(t, open, [&](std::string_view text) {
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.emplace_back(text);
+  });
+}
+
+std::string text_key(std::uint32_t arg, const std::string& text) { return std::to_string(arg) + ":" + text; }
+
+// The texts each argument of a head holds, as text_key gives them; `open`
+// when the head holds a variable anywhere.
+std::vector<std::string> arg_text_keys(const Term& head, bool& open) {
+  std::vector<std::string> keys;
+  if (!head.is(alt::c, 2) || !head.arg(1).is_list()) {
+    open = true;
+    return keys;
+  }
+  std::uint32_t k = 0;
+  for (const Term& arg : head.arg(1).elements()) {
+    std::vector<std::string> texts;
+    head_texts(arg, texts, open);
+    for (const std::string& text : texts) keys.push_back(text_key(k, text));
+    ++k;
+  }
+  return keys;
+}
+
 ArgKey first_arg_key(const Term& head) {
   const Terms& args = head.arg(1).elements();
   return args.empty() ? ArgKey{} : stored_arg_key(args[0]);
@@ -90,6 +162,37 @@ void insert_in_order(const Index& ix, Positions& list, std::uint32_t at) {
   list.insert(it, at);
 }
 
+// The head of the clause at k, read from the database when the index does
+// not keep it; nothing when it is gone.
+std::optional<Term> head_at(const Index& ix, std::uint32_t k) {
+  const StoredClause& c = (*ix.clauses)[k];
+  if (c.kept) return c.head;
+  ClauseList one(std::vector<StoredClause>{c});
+  const StoredClause* read = one.at(0);
+  if (!read) return std::nullopt;
+  return read->head;
+}
+
+void add_texts(const Index& ix, Named& n, std::uint32_t k, const Term& head) {
+  bool open = false;
+  const std::vector<std::string> texts = arg_text_keys(head, open);
+  if (open) {
+    insert_in_order(ix, n.open, k);
+    return;
+  }
+  for (const std::string& text : texts) insert_in_order(ix, n.by_text[text], k);
+}
+
+void make_texts(const Index& ix, Named& n) {
+  n.texts_made = true;
+  for (std::uint32_t k : n.all) {
+    if (auto head = head_at(ix, k))
+      add_texts(ix, n, k, *head);
+    else
+      insert_in_order(ix, n.open, k);  // gone: passed over when it is taken
+  }
+}
+
 void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& body, Ref ref) {
   const std::string* name = head_name(head);
   if (!name) return;
@@ -107,6 +210,7 @@ void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& bo
   ix.names.push_back(*name);
   ix.keys.push_back(key);
   insert_in_order(ix, key.kind == ArgKey::Kind::any ? n.unkeyed : n.keyed[key], at);
+  if (n.texts_made) add_texts(ix, n, at, head);
 }
 
 void build(Index& ix) {
@@ -138,13 +242,16 @@ std::uint32_t rank_of(const Index& ix, std::string_view chain) {
   return kNoChain;
 }
 
-// The positions of two ordered lists merged in order, leaving out a chain.
+// The positions of two ordered lists merged in order, leaving out a chain
+// and, when a first-argument key is given, the clauses of another key.
 std::shared_ptr<const ClauseList> list_of(const Index& ix, const Positions& a, const Positions* b,
-                                          std::uint32_t leave_out) {
+                                          std::uint32_t leave_out, const ArgKey& key = {}) {
   std::vector<std::uint32_t> at;
   at.reserve(a.size() + (b ? b->size() : 0));
   auto keep = [&](std::uint32_t k) {
-    if (ix.chain_of[k] != leave_out) at.push_back(k);
+    if (ix.chain_of[k] == leave_out) return;
+    if (key.kind != ArgKey::Kind::any && ix.keys[k].kind != ArgKey::Kind::any && !(ix.keys[k] == key)) return;
+    at.push_back(k);
   };
   std::size_t i = 0, j = 0;
   if (b) {
@@ -210,7 +317,8 @@ ArgKey stored_arg_key(const Term& arg) {
   return {};
 }
 
-std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key) {
+std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key,
+                                              const std::vector<ArgText>& texts) {
   ui().process_events();
   Index& ix = current();
   // clause() leaves out the future work chain (and names the work chains on
@@ -226,6 +334,18 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
     n.forget_lists();
     n.lists_leave_out = leave_out;
   }
+  if (!texts.empty()) {
+    // The clauses that hold the goal's rarest text, or a variable.
+    if (!n.texts_made) make_texts(ix, n);
+    static const Positions none;
+    const Positions* fewest = nullptr;
+    for (const ArgText& text : texts) {
+      auto found = n.by_text.find(text_key(text.arg, text.text));
+      const Positions* list = found == n.by_text.end() ? &none : &found->second;
+      if (!fewest || list->size() < fewest->size()) fewest = list;
+    }
+    return list_of(ix, *fewest, &n.open, leave_out, key);
+  }
   if (key.kind == ArgKey::Kind::any) {
     if (!n.all_list) n.all_list = list_of(ix, n.all, nullptr, leave_out);
     return n.all_list;
@@ -239,6 +359,20 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
   auto& made = n.lists[key];
   if (!made) made = list_of(ix, keyed->second, &n.unkeyed, leave_out);
   return made;
+}
+
+bool may_match(const Term& head, const std::vector<ArgText>& texts) {
+  if (texts.empty()) return true;
+  if (!head.is(alt::c, 2) || !head.arg(1).is_list()) return true;
+  const Terms& args = head.arg(1).elements();
+  bool open = false;
+  std::vector<bool> found(texts.size(), false);
+  for (std::size_t k = 0; k < args.size(); ++k)
+    each_text(args[k], open, [&](std::string_view text) {
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i].arg == k && texts[i].text == text) found[i] = true;
+    });
+  return open || std::find(found.begin(), found.end(), false) == found.end();
 }
 
 void entry_appended(std::uint64_t before, std::string_view chain, const Term& entry, Ref ref) {
@@ -269,6 +403,19 @@ void forget_entry(std::string_view chain, Ref ref) {
   drop(n.all);
   const ArgKey key = ix.keys[k];
   drop(key.kind == ArgKey::Kind::any ? n.unkeyed : n.keyed[key]);
+  if (n.texts_made) {
+    const StoredClause& c = (*ix.clauses)[k];
+    if (c.kept) {
+      bool open = false;
+      const std::vector<std::string> texts = arg_text_keys(c.head, open);
+      drop(n.open);
+      for (const std::string& text : texts) drop(n.by_text[text]);
+    } else {  // its head is gone with it: the texts are made anew when asked
+      n.texts_made = false;
+      n.by_text.clear();
+      n.open.clear();
+    }
+  }
   n.forget_lists();
 }
 

@@ -5,7 +5,8 @@
 // order of clause() (chains in the database's order, entries in chain
 // order), decoded once. A goal c(Name, Args) gets the clauses whose head is
 // c(Name, ...) and whose first argument may unify with the goal's first
-// argument (its ArgKey), in that same order. The index is kept up to date
+// argument (its ArgKey), in that same order, narrowed further by the texts
+// the goal names where it names any (see clauses_for). The index is kept up to date
 // as insert_kb and insert_kb1 append and forget_entry deletes; any other
 // change of the chains (seen by extdb::chain_version) has it read anew at
 // the next request. The future work chain is left out as clause() leaves it
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,7 +80,28 @@ class ClauseList {
 // (ArgKey{} for a goal without arguments or with a first argument of no
 // key). Lets the desktop handle pending events first, as every candidate
 // search does.
-std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key);
+//
+// A text the goal holds in one of its arguments such that a clause can
+// unify with the goal only when that argument of its head holds the text as
+// a string somewhere, or the head holds a variable v(Name) or a
+// phrase-variable form anywhere (the caller, who knows the unification,
+// says which texts are so; a sentence's proper name is one). A proper name
+// of one word p([W]) holds W with its first letter a capital as well.
+struct ArgText {
+  std::uint32_t arg = 0;
+  std::string text;
+};
+// Whether the head may match a goal of these texts: it holds a variable or
+// each text in its argument.
+bool may_match(const Term& head, const std::vector<ArgText>& texts);
+
+// With `texts`, the clauses given are only those that may match by them
+// (the rarest of them, or a variable), still in order: a question about one
+// name among thousands of statements with the same verb tries the few that
+// name it in its place. The clauses by text are listed on the first such
+// request for the name and kept up to date from then on.
+std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKey& key,
+                                              const std::vector<ArgText>& texts = {});
 
 // Tells the index of an entry just appended to its chain (insert_kb and
 // insert_kb1 call it), when the database was at `before` until then.

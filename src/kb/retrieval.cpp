@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -161,6 +162,52 @@ namespace {
 // a word of more is confirmed candidate by candidate.
 constexpr std::size_t kWordSetLimit = 20000;
 
+// The union of the words' "refs" entries (and "@"'s), or nullptr where it
+// is too large; kept while the trees stand as they were read
+// (extdb::keys_generation), since the questions of a dialogue ask about the
+// same few words again and again.
+class WordSets {
+ public:
+  using Set = std::shared_ptr<const std::unordered_set<Ref>>;
+  Set of(BtSelector refs, const std::vector<std::string>& words) {
+    const std::uint64_t now = extdb::keys_generation(kKb);
+    if (generation_ != now || sets_.size() >= kMaxSets) clear(now);
+    std::string key = std::to_string(refs.id);
+    for (const std::string& w : words) key += '\0' + w;
+    auto it = sets_.find(key);
+    if (it != sets_.end()) return it->second;
+    return sets_[key] = read(refs, words);
+  }
+  void clear(std::uint64_t generation = 0) {
+    generation_ = generation;
+    sets_.clear();
+  }
+
+ private:
+  static Set read(BtSelector refs, const std::vector<std::string>& words) {
+    std::vector<std::string> keys = words;
+    keys.push_back("@");
+    auto set = std::make_shared<std::unordered_set<Ref>>();
+    for (const std::string& w : keys) {
+      const std::vector<Ref> found = extdb::key_prefix_refs(kKb, refs, refs_prefix(w), kWordSetLimit + 1);
+      set->insert(found.begin(), found.end());
+      if (found.size() > kWordSetLimit || set->size() > kWordSetLimit) return nullptr;  // too many
+    }
+    return set;
+  }
+  static constexpr std::size_t kMaxSets = 64;
+  std::uint64_t generation_ = 0;
+  std::unordered_map<std::string, Set> sets_;
+};
+
+WordSets& word_sets() {
+  static WordSets* w = [] {
+    on_reset_state([] { word_sets().clear(); });
+    return new WordSets;
+  }();
+  return *w;
+}
+
 // The condition that a candidate holds one of the words (or "@") in any
 // role: the union of the words' "refs" entries read once, smallest lists
 // first, or, where that union is too large, exact searches per candidate.
@@ -173,20 +220,12 @@ class WordFilter {
         every_ = true;
         return;
       }
-    std::vector<std::string> keys = words;
-    keys.push_back("@");
-    std::unordered_set<Ref> set;
-    for (const std::string& w : keys) {
-      const std::vector<Ref> found = extdb::key_prefix_refs(kKb, refs, refs_prefix(w), kWordSetLimit + 1);
-      set.insert(found.begin(), found.end());
-      if (found.size() > kWordSetLimit || set.size() > kWordSetLimit) return;  // too many: searched per candidate
-    }
-    set_ = std::move(set);
+    set_ = word_sets().of(refs, words);
   }
   // Whether the filter lets every candidate through.
   bool open() const { return words_.empty() || every_; }
   // The references it lets through, when it has read them.
-  const std::unordered_set<Ref>* set() const { return open() || !set_ ? nullptr : &*set_; }
+  const std::unordered_set<Ref>* set() const { return open() ? nullptr : set_.get(); }
   bool passes(Ref r) const {
     if (open()) return true;
     if (set_) return set_->count(r) > 0;
@@ -197,15 +236,92 @@ class WordFilter {
   BtSelector refs_;
   const std::vector<std::string>& words_;
   bool every_ = false;
-  std::optional<std::unordered_set<Ref>> set_;
+  WordSets::Set set_;
 };
+
+// The long key lists of a tree read whole, kept while the trees stand as
+// they were read (extdb::keys_generation): the questions about one verb
+// among thousands of statements that share it look each reference of their
+// filter up in memory instead of in the tree. A list is read whole when it
+// is asked for a second time in one generation; a few are kept, each of at
+// most kMaxEntries entries.
+class LongKeyLists {
+ public:
+  struct List {
+    std::vector<Ref> refs;                                 // in tree order
+    std::vector<std::pair<Ref, std::uint32_t>> by_ref;     // (reference, place in refs), sorted
+  };
+  // The list of the key when it is kept.
+  const List* kept(BtSelector bt, const std::string& key) {
+    const std::uint64_t now = extdb::keys_generation(kKb);
+    if (generation_ != now) clear(now);
+    auto it = lists_.find({bt.id, key});
+    return it == lists_.end() ? nullptr : it->second.get();
+  }
+  // The list of a long key, read whole when it was asked for before;
+  // nullptr when it is not kept.
+  const List* ask(BtSelector bt, const std::string& key) {
+    if (const List* list = kept(bt, key)) return list;
+    if (asked_.insert({bt.id, key}).second) return nullptr;  // the first time
+    if (lists_.size() >= kMaxLists) lists_.clear();
+    const std::vector<extdb::KeyEntry> entries = extdb::key_entries(kKb, bt, key, kMaxEntries + 1);
+    if (entries.size() > kMaxEntries) return nullptr;
+    auto list = std::make_unique<List>();
+    list->refs.reserve(entries.size());
+    list->by_ref.reserve(entries.size());
+    for (const extdb::KeyEntry& e : entries) {
+      list->by_ref.emplace_back(e.ref, static_cast<std::uint32_t>(list->refs.size()));
+      list->refs.push_back(e.ref);
+    }
+    std::sort(list->by_ref.begin(), list->by_ref.end());
+    return (lists_[{bt.id, key}] = std::move(list)).get();
+  }
+  void clear(std::uint64_t generation = 0) {
+    generation_ = generation;
+    lists_.clear();
+    asked_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kMaxLists = 4;
+  static constexpr std::size_t kMaxEntries = 1u << 17;
+  using Key = std::pair<std::uint32_t, std::string>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const { return std::hash<std::string>()(k.second) * 31 + k.first; }
+  };
+  std::uint64_t generation_ = 0;
+  std::unordered_map<Key, std::unique_ptr<List>, KeyHash> lists_;
+  std::unordered_set<Key, KeyHash> asked_;
+};
+
+LongKeyLists& long_key_lists() {
+  static LongKeyLists* l = [] {
+    on_reset_state([] { long_key_lists().clear(); });
+    return new LongKeyLists;
+  }();
+  return *l;
+}
 
 // The references under exactly `key` in tree order that may pass `filter`:
 // the key's list read at once when it is no longer than a few times the
-// filter's set, otherwise each reference of the set looked up in the tree
-// and put in tree order.
+// filter's set, otherwise each reference of the set looked up in the kept
+// list or in the tree and put in tree order.
 std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unordered_set<Ref>* filter) {
   std::vector<Ref> out;
+  auto from_kept = [&](const LongKeyLists::List& kept) {
+    std::vector<std::uint32_t> places;
+    for (Ref r : *filter) {
+      auto at = std::lower_bound(kept.by_ref.begin(), kept.by_ref.end(), std::pair<Ref, std::uint32_t>(r, 0));
+      for (; at != kept.by_ref.end() && at->first == r; ++at) places.push_back(at->second);
+    }
+    std::sort(places.begin(), places.end());
+    out.reserve(places.size());
+    for (std::uint32_t k : places) out.push_back(kept.refs[k]);
+    return out;
+  };
+  LongKeyLists& lists = long_key_lists();
+  if (filter)
+    if (const LongKeyLists::List* kept = lists.kept(bt, key)) return from_kept(*kept);
   const std::size_t enough = filter ? 4 * filter->size() + 64 : std::numeric_limits<std::int64_t>::max();
   const std::vector<extdb::KeyEntry> entries = extdb::key_entries(kKb, bt, key, enough);
   if (entries.size() < enough || !filter) {
@@ -213,6 +329,7 @@ std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unor
     for (const extdb::KeyEntry& e : entries) out.push_back(e.ref);
     return out;
   }
+  if (const LongKeyLists::List* kept = lists.ask(bt, key)) return from_kept(*kept);
   std::vector<extdb::KeyEntry> found;
   for (Ref r : *filter)
     for (std::int64_t position : extdb::key_ref_positions(kKb, bt, key, r)) found.push_back({position, r});

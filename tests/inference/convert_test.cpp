@@ -1,4 +1,6 @@
 // Stored terms from live ones and live terms from stored ones.
+#include <functional>
+
 #include "engine_fixture.h"
 #include "terms/shared_state.h"
 
@@ -183,6 +185,83 @@ TEST_F(Conversions, FreeValuesAreErrorsAndFreeListEndsAreClosed) {
   Live w2 = make(Alt::w, {c_str(own_string("x")), c_str(own_string("x")), Cell(), Cell()});
   EXPECT_EQ(run_error([&] { unify_term1(w2, new_env()); }), err::kFreeValue);
   EXPECT_TRUE(is_unbound(slot(deref(w2), 2)));
+}
+
+// The walk that only gives the effects of storing (what a goal and an exit
+// keep of it) must give the very names, the same counter and the same
+// outcome as making the stored form, for plain terms and for the others.
+TEST_F(Conversions, StoringForItsEffectsNamesAsTheStoredFormDoes) {
+  auto name = [](const char* n) { return c_str(own_string(n)); };
+  struct Case {
+    const char* what;
+    std::function<Live()> make_list;
+  };
+  const Case cases[] = {
+      {"ground", [&] { return live_list({live(sc("cons", {si(1), sc("cons", {si(2), sc("nil")})})), live(ss("x"))}); }},
+      {"free cells, one twice",
+       [&] {
+         Live x = fresh(), y = fresh();
+         return live_list({x, make(Alt::c, {name("g"), c_ref(live_list({y, x, live(sr(2.5))}))}), y});
+       }},
+      {"empty phrases and a character", [&] { return live_list({live(sn()), live(sn1()), live(t::f(alt::ch, {Term::chr('q')}))}); }},
+      {"an open argument list", [&] { return live_list({make(Alt::c, {name("f"), c_ref(live_list({fresh()}, true))})}); }},
+      {"a word", [&] { return live_list({fresh(), live(sw("went", "go", part(alt::v, {1}), 2))}); }},
+      {"a phrase variable", [&] { return live_list({make(Alt::f, {Cell(), c_ref(live(sa("p")))}), fresh()}); }},
+      {"no term", [&] { return live_list({fresh(), live_int(3)}); }},
+      {"a free name", [&] { return live_list({make(Alt::c, {Cell(), c_ref(live_nil())})}); }},
+      {"a free integer", [&] { return live_list({fresh(), make(Alt::i, {Cell()})}); }},
+      {"an open list", [&] { return live_list({fresh(), fresh()}, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The outcome, the counter and the names the environment holds.
+    enum Way { effects, effects_unread, stored_form };
+    auto outcome = [&](Way way) {
+      Mark m = mark();
+      reset_vargenerator();
+      advance_vargenerator(4);
+      Live env = new_env();
+      Live list = c.make_list();
+      std::string result;
+      const int code = run_error([&] {
+        const bool made = way == effects          ? detail::stored_list_effects(list, env)
+                          : way == effects_unread ? detail::stored_list_effects(list)
+                                                  : unify_terml1(list, env).has_value();
+        result = made ? "yes" : "no";
+      });
+      if (code != -1) result = "error " + std::to_string(code);
+      result += " @" + std::to_string(current_var());
+      // (a failed stored form undoes its names; the effects leave them to the caller)
+      if (way != effects_unread && result.starts_with("yes") && !is_unbound(env))
+        for (const std::string& n : env_names(env)) result += " " + n;
+      undo(m);
+      return result;
+    };
+    const std::string stored = outcome(stored_form);
+    EXPECT_EQ(outcome(effects), stored);
+    // Without an environment to read, the outcome and the count only.
+    EXPECT_EQ(outcome(effects_unread), stored.substr(0, stored.find(' ', stored.find('@'))));
+  }
+  // Two terms named in one environment: a cell the first named keeps its
+  // name in the second.
+  reset_vargenerator();
+  Live env = new_env();
+  Live x = fresh();
+  ASSERT_TRUE(detail::stored_effects(make(Alt::c, {name("f"), c_ref(live_list({x}))}), env));
+  ASSERT_TRUE(detail::stored_effects(make(Alt::c, {name("g"), c_ref(live_list({fresh(), x}))}), env));
+  EXPECT_EQ(current_var(), 2);
+  EXPECT_EQ(text(x, env), "v(\"@1\")");
+  // So do the roots of one exit, plain or not.
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain roots" : "a word among the roots");
+    reset_vargenerator();
+    Live y = fresh();
+    const std::uint32_t roots[] = {make(Alt::c, {name("f"), c_ref(live_list({y}))}).id,
+                                   make(Alt::c, {name("g"), c_ref(live_list({fresh(), y}))}).id,
+                                   (plain ? live(si(1)) : live(sw("went", "go", part(alt::v, {1}), 2))).id};
+    ASSERT_TRUE(detail::stored_effects_of(roots, 3));
+    EXPECT_EQ(current_var(), 2);
+  }
 }
 
 TEST_F(Conversions, AClosedEnvironmentTakesGroundTermsOnly) {

@@ -68,6 +68,20 @@ TEST_F(Evaluation, TheArithmeticTable) {
   for (const Case& c : cases) EXPECT_EQ(value(c.formula), c.result) << term_text(c.formula);
 }
 
+// An operator whose name or argument list is still open takes the shape of
+// the first operator whose pattern fits it.
+TEST_F(Evaluation, AnOpenOperatorTakesTheFirstPatternThatFits) {
+  Live name = fresh();
+  Live sum = make(Alt::c, {c_ref(name), c_ref(live_list({live(si(1)), live(si(2))}))});
+  EXPECT_EQ(eval_real(sum), 3.0);
+  EXPECT_EQ(live_text(name), "\"+\"");
+  // "-" with an open list is the binary minus, whose second operand is free.
+  Live tail = fresh();
+  Live minus = make(Alt::c, {c_str(own_string("-")), c_ref(make(Alt::cons, {c_ref(live(si(5))), c_ref(tail)}))});
+  EXPECT_FALSE(eval_real(minus));
+  EXPECT_TRUE(is_unbound(tail));
+}
+
 TEST_F(Evaluation, ZeroMinusZeroIsPlusZero) {
   double r = *value(sc("-", {si(0)}));
   EXPECT_EQ(r, 0.0);

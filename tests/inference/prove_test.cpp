@@ -116,6 +116,28 @@ TEST_F(Proof, GoalsOfOtherShapesAreLookedUpByName) {
   EXPECT_TRUE(proofs(sa("unknown")).empty());
 }
 
+// A goal that must match a name in one place finds every clause that can
+// match it there: the name's own word, a text that is it, a word written
+// with a small first letter (whose text begins with a capital), a variable;
+// and not the clause that has the name in another place.
+TEST_F(Proof, AGoalOfANameFindsEveryClauseThatCanMatchIt) {
+  auto name = [](std::string_view word) { return t::f(alt::p, {t::l({t::s(word)})}); };
+  auto likes = [](Term a, Term b) { return sc("likes", {std::move(a), std::move(b)}); };
+  store(fact(likes(name("KALON"), name("LOMIN"))));
+  store(fact(likes(name("LOMIN"), name("KALON"))));
+  store(fact(likes(name("MIRA"), ss("LOMIN"))));
+  store(fact(likes(name("ANN"), name("lOMIN"))));
+  store(fact(likes(name("TOM"), sv("Anyone"))));
+  EXPECT_EQ(proofs(likes(sv("Who"), name("LOMIN"))),
+            (std::vector<std::string>{R"(c("likes",[p(["KALON"]),p(["LOMIN"])]))", R"(c("likes",[p(["MIRA"]),s("LOMIN")]))",
+                                      R"(c("likes",[p(["ANN"]),p(["lOMIN"])]))", R"(c("likes",[p(["TOM"]),p(["LOMIN"])]))"}));
+  // A goal holding a compound of more arguments than a walk may nest is
+  // still looked at.
+  const Term many = sc("many", Terms(5000, name("LOMIN")));
+  store(fact(sc("all", {many})));
+  EXPECT_EQ(proofs(sc("all", {many})).size(), 1u);
+}
+
 TEST_F(Proof, VariableGoals) {
   family();
   struct Case {

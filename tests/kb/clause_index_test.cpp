@@ -22,22 +22,33 @@ Term v(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
 Term fact(Term head) { return t::f(alt::c, {std::move(head), a("true")}); }
 
 // What the index gives a goal, each clause as its head's text.
-Lines indexed(std::string_view name, const kb::ArgKey& key) {
+Lines indexed(std::string_view name, const kb::ArgKey& key, const std::vector<kb::ArgText>& texts = {}) {
   Lines out;
-  auto list = kb::clauses_for(name, key);
+  auto list = kb::clauses_for(name, key, texts);
   for (std::size_t k = 0; k < list->size(); ++k)
     if (const kb::StoredClause* cl = list->at(k)) out.push_back(term_text(cl->head));
   return out;
 }
 
+// Whether the head's text shows a variable v("..."), or its argument shows
+// the string.
+bool shows(const Term& head, const kb::ArgText& text) {
+  if (term_text(head).find("v(\"") != std::string::npos) return true;
+  const Terms& args = head.arg(1).elements();
+  return text.arg < args.size() && term_text(args[text.arg]).find("\"" + text.text + "\"") != std::string::npos;
+}
+
 // What the walk over every chain gives: the clauses of the name whose
-// first argument has the key or none.
-Lines walked(std::string_view name, const kb::ArgKey& key) {
+// first argument has the key or none and that hold each text in its
+// argument, or a variable.
+Lines walked(std::string_view name, const kb::ArgKey& key, const std::vector<kb::ArgText>& texts = {}) {
   Lines out;
   kb::clause([&](const Term& head, const Term&, Ref) {
     if (!head.is(alt::c, 2) || head.arg(0).as_str() != name) return kNext;
     const Terms& args = head.arg(1).elements();
     const kb::ArgKey k = args.empty() ? kb::ArgKey{} : kb::stored_arg_key(args[0]);
+    for (const kb::ArgText& text : texts)
+      if (!shows(head, text)) return kNext;
     if (key.kind == kb::ArgKey::Kind::any || k.kind == kb::ArgKey::Kind::any || k == key)
       out.push_back(term_text(head));
     return kNext;
@@ -48,9 +59,17 @@ Lines walked(std::string_view name, const kb::ArgKey& key) {
 const std::vector<kb::ArgKey> kKeys = {kb::ArgKey{},           kb::ArgKey::integer(1), kb::ArgKey::integer(2),
                                        kb::ArgKey::integer(9), kb::ArgKey::atom("x"),  kb::ArgKey::compound("f")};
 
+// The texts a goal may narrow by: none, one that some heads hold in one
+// argument and others in another, one stored late, one that no head holds
+// but a rule's with a variable.
+const std::vector<std::vector<kb::ArgText>> kTexts = {{}, {{1, "one"}}, {{0, "one"}}, {{1, "late"}}, {{0, "absent"}}};
+
 void expect_as_walked(const std::string& step) {
   for (const char* name : {"p", "q"})
-    for (const kb::ArgKey& key : kKeys) EXPECT_EQ(indexed(name, key), walked(name, key)) << step << ", " << name;
+    for (const kb::ArgKey& key : kKeys)
+      for (const auto& texts : kTexts)
+        EXPECT_EQ(indexed(name, key, texts), walked(name, key, texts))
+            << step << ", " << name << (texts.empty() ? "" : ", " + texts[0].text);
 }
 
 TEST_F(KbTest, TheClauseIndexGivesWhatTheWalkGivesThroughEveryChange) {
@@ -58,10 +77,11 @@ TEST_F(KbTest, TheClauseIndexGivesWhatTheWalkGivesThroughEveryChange) {
     const char* what;
     std::function<void()> run;
   };
-  Ref second = 0, in_rules = 0;
+  Ref first = 0, second = 0, in_rules = 0;
   const std::vector<Step> steps = {
       {"stored", [&] {
-         kb::insert_kb(0, "general", fact(c("p", {i(1), a("one")})));
+         first = kb::insert_kb(0, "general", fact(c("p", {i(1), a("one")})));
+         kb::insert_kb(0, "general", fact(c("p", {a("one"), a("two")})));
          second = kb::insert_kb(0, "general", fact(c("p", {i(2)})));
          in_rules = kb::insert_kb(0, "rules", t::f(alt::c, {c("p", {v("X")}), c("q", {v("X")})}));
          kb::insert_kb(0, "general", fact(c("p", {a("x")})));
@@ -70,10 +90,12 @@ TEST_F(KbTest, TheClauseIndexGivesWhatTheWalkGivesThroughEveryChange) {
        }},
       {"read once, then stored again", [&] {
          (void)indexed("p", {});
+         (void)indexed("p", {}, {{1, "one"}});
          kb::insert_kb(0, "rules", fact(c("p", {i(1), a("late")})));
          kb::insert_kb(0, "general", fact(c("p", {i(2), a("later")})));
        }},
       {"forgotten", [&] {
+         kb::forget_entry("general", first);
          kb::forget_entry("general", second);
          kb::forget_entry("rules", in_rules);
        }},
@@ -103,6 +125,13 @@ TEST_F(KbTest, ClausesPastTheKeptOnesAreReadFromTheDatabase) {
   for (int k = 0; k < n; ++k) refs.push_back(kb::insert_kb(0, "general", fact(c("p", {i(k)}))));
   EXPECT_EQ(indexed("p", kb::ArgKey::integer(n - 1)), walked("p", kb::ArgKey::integer(n - 1)));
   EXPECT_EQ(indexed("p", kb::ArgKey::integer(n - 1)).size(), 1u);
+  // By a text, the clauses past the kept ones are read to list theirs;
+  // one forgotten there is no longer given.
+  kb::insert_kb(0, "general", fact(c("p", {a("rare")})));
+  const Ref rare = kb::insert_kb(0, "general", fact(c("p", {a("rare"), i(2)})));
+  EXPECT_EQ(indexed("p", {}, {{0, "rare"}}), walked("p", {}, {{0, "rare"}}));
+  kb::forget_entry("general", rare);
+  EXPECT_EQ(indexed("p", {}, {{0, "rare"}}), Lines{term_text(c("p", {a("rare")}))});
   // Deleted behind the index's back: the entry is passed over.
   auto list = kb::clauses_for("p", kb::ArgKey::integer(n - 2));
   extdb::term_delete(DbSelector::kb, "general", refs[n - 2]);

@@ -70,6 +70,12 @@ TEST_F(KbTest, ALongKeyListMeetsTheFewEntriesOfAWordInItsOwnOrder) {
   }
   EXPECT_EQ(candidates(simple("", "see", "x")), want);
   EXPECT_EQ(candidates(simple("x", "see")), want);
+  // Asked again and again, the verb's list is read whole and kept; a
+  // statement stored since is met all the same.
+  EXPECT_EQ(candidates(simple("", "see", "x")), want);
+  const Term late = simple("s", "see", "x");
+  want.push_back(line(store(late), late));
+  for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(candidates(simple("", "see", "x")), want) << ask;
 }
 
 TEST_F(KbTest, WithIndexingOffEveryChainButTheFutureOneIsScanned) {
