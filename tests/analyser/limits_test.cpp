@@ -93,12 +93,14 @@ TEST_F(Limits, ASentenceOfTwentyCoordinatedClausesReadsWithinTheBounds) {
   EXPECT_EQ(end, "s('n') ~ 1");
 }
 
-// A Break asked for while the parse lets the events in.
+// A Break asked for while the parse lets the events in, from the second
+// time on: the first time only marks where the count of steps stands, which
+// earlier tests have moved on by any amount.
 class BreakingUi : public lumden::testing::ScriptedUi {
  public:
   void process_events() override {
     ScriptedUi::process_events();
-    dialogue_state().add(fact::break_flag);
+    if (process_events_calls() > 1) dialogue_state().add(fact::break_flag);
   }
 };
 
@@ -109,15 +111,17 @@ TEST_F(Limits, AParseLetsEventsInEverySoManyStepsAndStopsOnBreak) {
   // The steps are counted across parses: one long parse and many short
   // ones let the events in alike.
   std::string end = "read";
-  int parses = 0;
+  int parses = 0, first = -1;
   for (; parses < 100000 && end == "read"; ++parses) {
     end = outcome(noun_list(10));
     if (end == "rest:") end = "read";
+    if (first < 0 && breaking.process_events_calls() == 1) first = parses;
   }
   set_ui(before);
   EXPECT_EQ(end, "error 0");
-  EXPECT_GT(parses, 10);
-  EXPECT_EQ(breaking.process_events_calls(), 1);
+  ASSERT_GE(first, 0);
+  EXPECT_GT(parses - first, 10);
+  EXPECT_EQ(breaking.process_events_calls(), 2);
   // Without a Break the parse goes on.
   dialogue_state().clear(fact::break_flag);
   EXPECT_EQ(outcome(noun_list(10)), "rest:");
