@@ -28,7 +28,8 @@ std::string get_listsep() {
 }
 
 Term str_val(std::string_view proptype, std::string_view text) {
-  if (proptype != "list") return t::f("s", {t::s(text)});
+  static constexpr FixedName s{"s"};
+  if (proptype != "list") return t::f(s, {t::s(text)});
   std::string sep = get_listsep();
   // An empty separator would split nowhere; the default keeps lists usable.
   if (sep.empty()) sep = ";";
@@ -69,24 +70,29 @@ std::optional<std::string> val_str(std::string_view proptype, const Term& value)
 // ---- The form as a record ---------------------------------------------------------
 
 Terms form_fields(FieldVariant variant) {
+  // Walked in place and the names kept as they are: a record is built from
+  // the form for every record an import stores.
+  static const FactDb::KindRef values = rec_form().kind_ref(fact::value);
+  static constexpr FixedName pr{"pr"};
   Terms fields;
-  for (const Term& v : rec_form().all(fact::value)) {
-    const std::string& name = v.arg(0).as_str();
+  values.each([&](const Term& v) {
+    const Term& name = v.arg(0);
     const std::string& value = v.arg(1).as_str();
-    std::string lname = text::to_lower(name);
+    std::string lname = text::to_lower(name.as_str());
     std::string type = get_prop_type(lname);
     switch (variant) {
       case FieldVariant::typed:
-        fields.push_back(t::f("pr", {t::s(name), str_val(type, value), t::s(type)}));
+        fields.push_back(t::f(pr, {name, str_val(type, value), t::s(type)}));
         break;
       case FieldVariant::normalised:
-        fields.push_back(t::f("pr", {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
+        fields.push_back(t::f(pr, {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
         break;
       case FieldVariant::empty:
-        fields.push_back(t::f("pr", {t::s(lname), str_val(type, ""), t::s(type)}));
+        fields.push_back(t::f(pr, {t::s(lname), str_val(type, ""), t::s(type)}));
         break;
     }
-  }
+    return kNext;
+  });
   return fields;
 }
 
