@@ -74,6 +74,9 @@ Terms form_fields(FieldVariant variant) {
   // the form for every record an import stores.
   static const FactDb::KindRef values = rec_form().kind_ref(fact::value);
   static constexpr FixedName pr{"pr"};
+  static constexpr FixedName s_name{"s"};
+  static const Term* const string_term = new Term(t::s("string"));
+  auto type_term = [](const std::string& type) { return type == "string" ? *string_term : t::s(type); };
   Terms fields;
   values.each([&](const Term& v) {
     const Term& name = v.arg(0);
@@ -82,7 +85,9 @@ Terms form_fields(FieldVariant variant) {
     std::string type = get_prop_type(lname);
     switch (variant) {
       case FieldVariant::typed:
-        fields.push_back(t::f(pr, {name, str_val(type, value), t::s(type)}));
+        // A single value shares the form's term of it.
+        fields.push_back(
+            t::f(pr, {name, type == "list" ? str_val(type, value) : t::f(s_name, {v.arg(1)}), type_term(type)}));
         break;
       case FieldVariant::normalised:
         fields.push_back(t::f(pr, {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
@@ -96,6 +101,21 @@ Terms form_fields(FieldVariant variant) {
   return fields;
 }
 
+namespace {
+
+// The form's type and object as the terms the form holds them in, shared
+// rather than copied: the object holds the record's whole text.
+template <class Otherwise>
+Term form_text(const FactKind& kind, Otherwise otherwise) {
+  if (auto f = rec_form().first(kind))
+    if (f->arg(0).is_str()) return f->arg(0);
+  return t::s(otherwise());
+}
+Term form_type() { return form_text(fact::type, get_type); }
+Term form_obj() { return form_text(fact::obj, get_obj); }
+
+}  // namespace
+
 Term get_rec() {
   if (get_db_format(2)) {
     Terms names, values;
@@ -104,10 +124,9 @@ Term get_rec() {
       values.push_back(f.arg(1));
     }
     Ref names_ref = find_tml(t::l(std::move(names)));
-    return t::f("r2", {t::s(get_type()), t::f("obrf", {Term::ref(names_ref), t::l(std::move(values))}),
-                       t::s(get_obj())});
+    return t::f("r2", {form_type(), t::f("obrf", {Term::ref(names_ref), t::l(std::move(values))}), form_obj()});
   }
-  return t::f("r", {t::s(get_type()), t::l({t::l(form_fields(FieldVariant::typed))}), t::s(get_obj())});
+  return t::f("r", {form_type(), t::l({t::l(form_fields(FieldVariant::typed))}), form_obj()});
 }
 
 namespace {
