@@ -97,7 +97,9 @@ bool known_field_start(char c) {
   std::uint8_t& answer = known().field_start[static_cast<unsigned char>(c)];
   if (answer == 0) {
     const std::string one(1, c);
-    answer = !setting(t::f(fact::imp_fldnstn_val, {t::s(one)})) && setting(t::f(fact::imp_fldnst_val, {t::s(one)})) ? 1 : 2;
+    const bool starts =
+        !setting(t::f(fact::imp_fldnstn_val, {t::s(one)})) && setting(t::f(fact::imp_fldnst_val, {t::s(one)}));
+    answer = starts ? 1 : 2;
   }
   return answer == 1;
 }

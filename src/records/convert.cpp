@@ -77,6 +77,7 @@ Terms form_fields(FieldVariant variant) {
   static constexpr FixedName s_name{"s"};
   static const Term* const string_term = new Term(t::s("string"));
   auto type_term = [](const std::string& type) { return type == "string" ? *string_term : t::s(type); };
+  auto text_term = [](const Term& text) { return text.is_str() ? text : t::s(text.as_str()); };
   Terms fields;
   values.each([&](const Term& v) {
     const Term& name = v.arg(0);
@@ -87,7 +88,8 @@ Terms form_fields(FieldVariant variant) {
       case FieldVariant::typed:
         // A single value shares the form's term of it.
         fields.push_back(
-            t::f(pr, {name, type == "list" ? str_val(type, value) : t::f(s_name, {v.arg(1)}), type_term(type)}));
+            t::f(pr, {text_term(name), type == "list" ? str_val(type, value) : t::f(s_name, {text_term(v.arg(1))}),
+                      type_term(type)}));
         break;
       case FieldVariant::normalised:
         fields.push_back(t::f(pr, {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
