@@ -53,6 +53,9 @@ bool html_input();
 bool known_setting(const FactKind& kind, std::string_view a);
 bool known_setting(const FactKind& kind, std::string_view a, std::string_view b);
 const std::string& known_field_syn(std::string_view name);
+// Whether a line that starts with the byte begins with a field name: one of
+// the field-name starts and none of the starts that are not.
+bool known_field_start(char c);
 void forget_known_settings();
 
 // ---- Small text helpers ------------------------------------------------------------

@@ -26,9 +26,21 @@ Term value_of(std::string_view f) { return t::f(fact::value, {t::s(f), t::any()}
 bool named(const FactKind& kind, std::string_view name) { return known_setting(kind, name); }
 bool add_to_text(std::string_view how) { return named(fact::imp_addtotxt, how); }
 
+// The current fields, walked in place: the line analysis asks about them for
+// every line, and a pattern term built for each question costs more than the
+// walk of the one or two facts there are.
+const FactDb::KindRef& field_flags() {
+  static const FactDb::KindRef flags = st().kind_ref(import_state_fact::field_flag);
+  return flags;
+}
+
 std::optional<std::string> first_field() {
-  if (auto f = st().first(import_state_fact::field_flag)) return f->arg(0).as_str();
-  return std::nullopt;
+  std::optional<std::string> first;
+  field_flags().each([&](const Term& f) {
+    first = f.arg(0).as_str();
+    return kStop;
+  });
+  return first;
 }
 
 }  // namespace
@@ -96,12 +108,15 @@ void FileImport::run() {
 }
 
 void FileImport::discard_record() {
+  // The empty text and object are the same for every record: built once.
+  static const Term* const empty_txt = new Term(t::f(fact::tmptxt, {t::s("")}));
+  static const Term* const empty_obj = new Term(t::f(fact::obj, {t::s(records::empty_object())}));
   rec_form().clear(fact::value);
   st().clear(import_state_fact::field_flag);
   text_.clear();
-  rec_form().replace_all(t::f(fact::tmptxt, {t::s("")}));
+  rec_form().replace_all(*empty_txt);
   st().clear(import_state_fact::cut_flag);
-  rec_form().replace_all(t::f(fact::obj, {t::s(records::empty_object())}));
+  rec_form().replace_all(*empty_obj);
 }
 
 void FileImport::store_record() {
@@ -235,21 +250,17 @@ void FileImport::analn(const std::string& line) {
 
 // ---- Field names and text fields ------------------------------------------------------
 
-bool FileImport::chk_fldname(char c) const {
-  const std::string one(1, c);
-  if (named(fact::imp_fldnstn_val, one)) return false;
-  return named(fact::imp_fldnst_val, one);
-}
+bool FileImport::chk_fldname(char c) const { return known_field_start(c); }
 
 void FileImport::check_vsl(std::string_view rest) {
   if (st().exists(import_state_fact::cut_flag) || !setting(fact::imp_vsl_flag) || rest.empty()) return;
   const std::string value = trim(rest.substr(1));
-  for (const Term& f : st().all(import_state_fact::field_flag)) {
+  field_flags().each([&](const Term& f) {
     const std::string& field = f.arg(0).as_str();
-    if (field == "text") continue;
+    if (field == "text") return kNext;
     set_value(field, conv_value(field, value));
-    return;
-  }
+    return kStop;
+  });
 }
 
 bool FileImport::chk_txt_end(const std::string& line) {
@@ -267,18 +278,23 @@ void FileImport::chk_txt_fld(const std::string& field, const std::string& line) 
 }
 
 std::optional<std::string> FileImport::multiline_field() const {
-  for (const Term& f : st().all(import_state_fact::field_flag)) {
+  std::optional<std::string> found;
+  field_flags().each([&](const Term& f) {
     const std::string& field = f.arg(0).as_str();
-    if (known_setting(fact::prop_type, field, "multiline")) return field;
-  }
-  return std::nullopt;
+    if (!known_setting(fact::prop_type, field, "multiline")) return kNext;
+    found = field;
+    return kStop;
+  });
+  return found;
 }
 
 void FileImport::chk_ml_fld() {
   if (!multiline_field()) st().clear(import_state_fact::field_flag);
 }
 
-bool FileImport::current(std::string_view field) const { return st().exists(field_flag(field)); }
+bool FileImport::current(std::string_view field) const {
+  return field_flags().each([&](const Term& f) { return f.arg(0).as_str() == field; });
+}
 
 void FileImport::add_text(std::string_view line) {
   text_ += line;
@@ -286,8 +302,9 @@ void FileImport::add_text(std::string_view line) {
 }
 
 void FileImport::set_value(const std::string& field, const std::string& value) {
-  rec_form().retract_all(value_of(field));
-  rec_form().assertz(t::f(fact::value, {t::s(field), t::s(value)}));
+  const Term name = t::s(field);  // one term for the pattern and the fact
+  rec_form().retract_all(t::f(fact::value, {name, t::any()}));
+  rec_form().assertz(t::f(fact::value, {name, t::s(value)}));
 }
 
 }  // namespace lumden::import

@@ -2,6 +2,7 @@
 // source file, the log, the value conversion and the small files it reads
 // (the thesaurus, "import.cfg", "conv.dic").
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 
@@ -45,6 +46,9 @@ struct KnownSettings {
   std::unordered_map<std::string, bool> settings;  // by kind, 0, the length of a, a, b
   std::unordered_map<std::string, std::string> syns;
   std::string key;  // the key being looked up, its buffer kept
+  // Whether a line starting with the byte names a field, asked for every
+  // line: 0 not asked yet, 1 yes, 2 no.
+  std::array<std::uint8_t, 256> field_start{};
 };
 
 KnownSettings& known() {
@@ -89,9 +93,21 @@ const std::string& known_field_syn(std::string_view name) {
   return it->second;
 }
 
+bool known_field_start(char c) {
+  std::uint8_t& answer = known().field_start[static_cast<unsigned char>(c)];
+  if (answer == 0) {
+    const std::string one(1, c);
+    const bool starts =
+        !setting(t::f(fact::imp_fldnstn_val, {t::s(one)})) && setting(t::f(fact::imp_fldnst_val, {t::s(one)}));
+    answer = starts ? 1 : 2;
+  }
+  return answer == 1;
+}
+
 void forget_known_settings() {
   known().settings.clear();
   known().syns.clear();
+  known().field_start.fill(0);
 }
 
 bool html_input() { return setting(t::f(fact::inp_format, {t::s("html")})); }

@@ -28,7 +28,8 @@ std::string get_listsep() {
 }
 
 Term str_val(std::string_view proptype, std::string_view text) {
-  if (proptype != "list") return t::f("s", {t::s(text)});
+  static constexpr FixedName s{"s"};
+  if (proptype != "list") return t::f(s, {t::s(text)});
   std::string sep = get_listsep();
   // An empty separator would split nowhere; the default keeps lists usable.
   if (sep.empty()) sep = ";";
@@ -69,26 +70,53 @@ std::optional<std::string> val_str(std::string_view proptype, const Term& value)
 // ---- The form as a record ---------------------------------------------------------
 
 Terms form_fields(FieldVariant variant) {
+  // Walked in place and the names kept as they are: a record is built from
+  // the form for every record an import stores.
+  static const FactDb::KindRef values = rec_form().kind_ref(fact::value);
+  static constexpr FixedName pr{"pr"};
+  static constexpr FixedName s_name{"s"};
+  static const Term* const string_term = new Term(t::s("string"));
+  auto type_term = [](const std::string& type) { return type == "string" ? *string_term : t::s(type); };
+  auto text_term = [](const Term& text) { return text.is_str() ? text : t::s(text.as_str()); };
   Terms fields;
-  for (const Term& v : rec_form().all(fact::value)) {
-    const std::string& name = v.arg(0).as_str();
+  values.each([&](const Term& v) {
+    const Term& name = v.arg(0);
     const std::string& value = v.arg(1).as_str();
-    std::string lname = text::to_lower(name);
+    std::string lname = text::to_lower(name.as_str());
     std::string type = get_prop_type(lname);
     switch (variant) {
       case FieldVariant::typed:
-        fields.push_back(t::f("pr", {t::s(name), str_val(type, value), t::s(type)}));
+        // A single value shares the form's term of it.
+        fields.push_back(
+            t::f(pr, {text_term(name), type == "list" ? str_val(type, value) : t::f(s_name, {text_term(v.arg(1))}),
+                      type_term(type)}));
         break;
       case FieldVariant::normalised:
-        fields.push_back(t::f("pr", {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
+        fields.push_back(t::f(pr, {t::s(lname), str_val(type, text::to_lower(value)), t::s(type)}));
         break;
       case FieldVariant::empty:
-        fields.push_back(t::f("pr", {t::s(lname), str_val(type, ""), t::s(type)}));
+        fields.push_back(t::f(pr, {t::s(lname), str_val(type, ""), t::s(type)}));
         break;
     }
-  }
+    return kNext;
+  });
   return fields;
 }
+
+namespace {
+
+// The form's type and object as the terms the form holds them in, shared
+// rather than copied: the object holds the record's whole text.
+template <class Otherwise>
+Term form_text(const FactKind& kind, Otherwise otherwise) {
+  if (auto f = rec_form().first(kind))
+    if (f->arg(0).is_str()) return f->arg(0);
+  return t::s(otherwise());
+}
+Term form_type() { return form_text(fact::type, get_type); }
+Term form_obj() { return form_text(fact::obj, get_obj); }
+
+}  // namespace
 
 Term get_rec() {
   if (get_db_format(2)) {
@@ -98,10 +126,9 @@ Term get_rec() {
       values.push_back(f.arg(1));
     }
     Ref names_ref = find_tml(t::l(std::move(names)));
-    return t::f("r2", {t::s(get_type()), t::f("obrf", {Term::ref(names_ref), t::l(std::move(values))}),
-                       t::s(get_obj())});
+    return t::f("r2", {form_type(), t::f("obrf", {Term::ref(names_ref), t::l(std::move(values))}), form_obj()});
   }
-  return t::f("r", {t::s(get_type()), t::l({t::l(form_fields(FieldVariant::typed))}), t::s(get_obj())});
+  return t::f("r", {form_type(), t::l({t::l(form_fields(FieldVariant::typed))}), form_obj()});
 }
 
 namespace {

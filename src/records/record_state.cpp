@@ -75,7 +75,10 @@ std::optional<std::string> object_text(std::string_view binary) {
 
 std::string empty_object() { return text_object(""); }
 
-std::string get_obj() { return first_str(rec_form(), t::f(fact::obj, {t::any()}), 0).value_or(empty_object()); }
+std::string get_obj() {
+  if (auto obj = first_str(rec_form(), t::f(fact::obj, {t::any()}), 0)) return *obj;
+  return empty_object();  // encoded only when the form has no object
+}
 
 std::string conv_inftype_objtype(std::string_view inftype) {
   if (auto kind = first_str(db_settings(), t::f(fact::inftype_objtype, {t::s(inftype), t::any()}), 1)) return *kind;

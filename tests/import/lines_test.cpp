@@ -73,6 +73,19 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Import, LineAnalysis, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// What starts a field name is read again for each run: a start given up
+// since the last run no longer makes a field name, the new one does.
+TEST_F(ImportTest, AChangedFieldNameStartHoldsFromTheNextRun) {
+  settings(START "imp_vsl_flag\n");
+  write("a.txt", "#record\n#title: A\n");
+  import({"a.txt"});
+  db_settings().clear(fact::imp_fldnst_val);
+  settings("imp_fldnst_val(\"@\")\n");
+  write("b.txt", "@record\n@title: B\n#title: not a name\n");
+  import({"b.txt"});
+  EXPECT_EQ(stored(), (Lines{" | title=A", " | title=#title: not a name"}));
+}
+
 // The thesaurus facts that the empty-line cases need.
 class EmptyLineSynonyms : public ImportTest {};
 
