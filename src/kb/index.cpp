@@ -112,27 +112,13 @@ void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
 
 namespace {
 
-// The trees one indexing step needs, looked up once: one pass over the
-// ind_name facts, where the first fact of a name counts, as for ind_name.
+// The trees one indexing step needs, looked up once.
 struct Trees {
-  std::optional<BtSelector> preds, subjs, objs, refs, chains, chainn;
+  std::optional<BtSelector> refs, chains, chainn;
   bool complete() const { return refs && chains && chainn; }
 };
 
-Trees index_trees() {
-  static const FactDb::KindRef names = dialogue_state().kind_ref(fact::ind_name);
-  Trees tr;
-  const std::pair<const char*, std::optional<BtSelector>*> slots[] = {
-      {kPreds, &tr.preds}, {kSubjs, &tr.subjs}, {kObjs, &tr.objs},
-      {kRefs, &tr.refs},   {kChainsTree, &tr.chains}, {kChainn, &tr.chainn}};
-  names.each([&](const Term& f) {
-    if (!f.arg(0).is_int() || !f.arg(1).is_str()) return kNext;
-    for (const auto& [name, slot] : slots)
-      if (!*slot && f.arg(1).as_str() == name) *slot = BtSelector{static_cast<std::uint32_t>(f.arg(0).as_int())};
-    return kNext;
-  });
-  return tr;
-}
+Trees index_trees() { return {ind_name(kRefs), ind_name(kChainsTree), ind_name(kChainn)}; }
 
 // The tree cuts keys to its key length; a saved cursor key is compared the
 // same way, so a long word does not lose the cursor.
@@ -142,8 +128,9 @@ std::string cut(DbSelector db, BtSelector bt, std::string_view key) {
 }
 
 // A word tree whose cursor scans may be walking ("preds", "subjs").
-void insert_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+void insert_kept(const char* tree, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
                  const std::string& t) {
+  auto w = ind_name(tree);
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   for (const std::string& k : keys) {
@@ -164,8 +151,9 @@ bool delete_pair(BtSelector bt, std::string_view key, Ref ref) {
   return true;
 }
 
-void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+void delete_kept(const char* tree, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
                  const std::string& t) {
+  auto w = ind_name(tree);
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   bool saved_gone = false;
@@ -183,8 +171,8 @@ void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& ke
   }
 }
 
-void insert_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                    const std::string& t) {
+void insert_objects(const std::vector<std::string>& keys, BtSelector refs, Ref ref, const std::string& t) {
+  auto objs = ind_name(kObjs);
   if (!objs) return;
   for (const std::string& k : keys) {
     extdb::key_insert(kKb, *objs, k, ref);
@@ -192,8 +180,8 @@ void insert_objects(std::optional<BtSelector> objs, const std::vector<std::strin
   }
 }
 
-void delete_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                    const std::string& t) {
+void delete_objects(const std::vector<std::string>& keys, BtSelector refs, Ref ref, const std::string& t) {
+  auto objs = ind_name(kObjs);
   if (!objs) return;
   for (const std::string& k : keys) {
     delete_pair(*objs, k, ref);
@@ -215,9 +203,9 @@ void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view 
 
 void index_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
   const std::string t = ref_text(ref);
-  insert_kept(tr.preds, get_pred_for_ind(sent), *tr.refs, ref, t);
-  insert_kept(tr.subjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
-  insert_objects(tr.objs, get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_kept(kPreds, get_pred_for_ind(sent), *tr.refs, ref, t);
+  insert_kept(kSubjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_objects(get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
   insert_chain_entry(tr, t, chain);
 }
 
@@ -225,9 +213,9 @@ void index_sentence(const Trees& tr, std::string_view chain, const Term& sent, R
 // chain is not registered (the word entries are gone already).
 bool unindex_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
   const std::string t = ref_text(ref);
-  delete_kept(tr.preds, get_pred_for_ind(sent), *tr.refs, ref, t);
-  delete_kept(tr.subjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
-  delete_objects(tr.objs, get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  delete_kept(kPreds, get_pred_for_ind(sent), *tr.refs, ref, t);
+  delete_kept(kSubjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
+  delete_objects(get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
   auto c = extdb::key_search(kKb, *tr.chainn, chain);
   if (!c) return false;
   delete_pair(*tr.chains, t, *c);
@@ -278,11 +266,12 @@ bool adj_ind_del(std::string_view chain) {
       if (auto sent = terms::from_generic::sent_list(head)) unindex_sentence(tr, chain, *sent, ref);
       return kNext;
     });
-  if (!tr.chainn) return true;
-  auto c = extdb::key_search(kKb, *tr.chainn, chain);
+  auto chainn = ind_name(kChainn);
+  if (!chainn) return true;
+  auto c = extdb::key_search(kKb, *chainn, chain);
   if (!c) return false;
   extdb::term_delete(kKb, kChainsChain, *c);
-  extdb::key_delete(kKb, *tr.chainn, chain, *c);
+  extdb::key_delete(kKb, *chainn, chain, *c);
   return true;
 }
 

@@ -14,16 +14,9 @@ namespace {
 struct TreeSpec {
   const char* name;
   int keylen;
-  extdb::KeyRepeats repeats;
 };
 // The order is part of the file: trees are created and recorded in it.
-// A word stands under many entries; a "refs" or "chains" key holds its
-// entry's reference and a "chainn" key is a chain's name, so those repeat
-// seldom and need no index by reference.
-constexpr auto kMany = extdb::KeyRepeats::many;
-constexpr auto kFew = extdb::KeyRepeats::few;
-constexpr TreeSpec kTrees[] = {{kPreds, 15, kMany}, {kSubjs, 15, kMany}, {kObjs, 15, kMany},
-                               {kRefs, 25, kFew},   {kChainsTree, 10, kFew}, {kChainn, 30, kFew}};
+constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15}, {kObjs, 15}, {kRefs, 25}, {kChainsTree, 10}, {kChainn, 30}};
 constexpr int kOrder = 4;
 
 FactDb& ds() { return dialogue_state(); }
@@ -72,7 +65,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
   } else {
     extdb::create(db, file, place);
     try {
-      for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder, kTrees[i].repeats);
+      for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
       // Whole on disk before anything goes into it: a new base that cannot
       // be stored is not left behind without its trees.
       extdb::flush(db);

@@ -14,7 +14,6 @@
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,12 +36,6 @@ namespace {
 //   trees   one row per B+tree: name, key length, node order
 //   keys    the entries of every tree, ordered by (tree, key, seq); seq grows
 //           with every insert, so equal keys stay in insertion order
-//   keys_by_ref_N  the entries of tree N by key and reference, for a tree
-//           whose keys repeat (KeyRepeats::many): finding one entry among
-//           many equal keys. A tree of few repeats has none and walks the
-//           entries of the key instead, which saves an index entry per key.
-//           Files made before carry one index of every tree, keys_by_ref,
-//           and are served by it as they are.
 //
 // The chain ends and the counters in meta are kept in memory while a
 // transaction is open and written just before it commits.
@@ -68,6 +61,7 @@ CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
                    keylen INTEGER NOT NULL, ord INTEGER NOT NULL);
 CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, seq INTEGER NOT NULL, ref INTEGER NOT NULL,
                   PRIMARY KEY(tree, key, seq)) WITHOUT ROWID;
+CREATE INDEX keys_by_ref ON keys(tree, key, ref);
 INSERT INTO meta(key, value) VALUES('format', 1), ('next_ref', 2), ('next_seq', 1);
 )";
 
@@ -387,9 +381,6 @@ struct TreeInfo {
   int keylen = 0;
   int order = 0;
 };
-
-// The name of the index of one tree's entries by key and reference.
-std::string ref_index_name(std::int64_t tree) { return "keys_by_ref_" + std::to_string(tree); }
 
 struct Cursor {
   enum class State { none, before_start, on_entry, past_end };
@@ -1019,38 +1010,18 @@ class Store {
     return it == trees_.end() ? nullptr : &it->second;
   }
 
-  const TreeInfo& create_tree(std::string_view name, int keylen, int order, KeyRepeats repeats) {
-    {
-      Use u(*this, st_tree_new_);
-      u.b(1, name).i(2, keylen).i(3, order).run();
-    }
+  const TreeInfo& create_tree(std::string_view name, int keylen, int order) {
+    Use u(*this, st_tree_new_);
+    u.b(1, name).i(2, keylen).i(3, order).run();
     TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
     if (change_depth_ > 0) undo_.trees_changed = true;
-    if (repeats == KeyRepeats::many && !shared_ref_index_) {
-      const std::string sql = "CREATE INDEX " + ref_index_name(t.id) + " ON keys(key, ref, seq) WHERE tree = " +
-                              std::to_string(t.id);
-      schema_change(sql);
-      own_ref_index_.insert(t.id);
-    }
     return trees_.emplace(std::string(name), t).first->second;
-  }
-
-  // Creating or dropping an index: no statement may be running.
-  void schema_change(const std::string& sql) {
-    stop_all_walks();
-    ref_finders_.clear();
-    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail(rc, "\"" + sql + "\" failed");
   }
 
   void delete_tree(std::string_view name) {
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
     ++key_gen_;
-    if (own_ref_index_.count(id)) {
-      schema_change("DROP INDEX " + ref_index_name(id));
-      own_ref_index_.erase(id);
-    }
     {
       Use u(*this, st_keys_del_tree_);
       u.i(1, id).run();
@@ -1118,25 +1089,8 @@ class Store {
     return true;
   }
 
-  // The statement that finds a tree's entries (key, ref): through the
-  // tree's own index when it has one (its number written into the text, so
-  // that SQLite may take that index; a parameter for it would have SQLite
-  // plan the statement anew at every use), else through the shared index of
-  // an older file or along the entries of the key. ?1 is bound and unused.
-  Stmt& by_ref(std::int64_t tree, bool first_only) {
-    if (!own_ref_index_.count(tree)) return first_only ? st_key_find_ref_ : st_key_ref_seqs_;
-    auto& st = ref_finders_[tree][first_only ? 0 : 1];
-    if (!st) {
-      const std::string sql = "SELECT seq FROM keys WHERE tree = " + std::to_string(tree) +
-                              " AND key = ?2 AND ref = ?3 ORDER BY seq" + (first_only ? " LIMIT 1" : "");
-      st = std::make_unique<Stmt>();
-      st->prepare(label_, db_, sql.c_str());
-    }
-    return *st;
-  }
-
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
-    Use u(*this, by_ref(tree, true));
+    Use u(*this, st_key_find_ref_);
     u.i(1, tree).b(2, key).i(3, ref);
     if (!u.step()) return std::nullopt;
     return u.col_i(0);
@@ -1152,7 +1106,7 @@ class Store {
 
   std::vector<std::int64_t> key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
     std::vector<std::int64_t> out;
-    Use u(*this, by_ref(tree, false));
+    Use u(*this, st_key_ref_seqs_);
     u.i(1, tree).b(2, key).i(3, ref);
     while (u.step()) out.push_back(u.col_i(0));
     return out;
@@ -1448,20 +1402,9 @@ class Store {
   // of the others their place.
   void load_trees() {
     trees_.clear();
-    // The statements of ref_finders_ stay: a failed step of one of them
-    // comes here while it is in use, and they name no index, so SQLite
-    // plans them anew when the indexes change.
-    own_ref_index_.clear();
-    shared_ref_index_ = false;
     query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
       trees_.emplace(std::string(u.col_blob(1)),
                      TreeInfo{u.col_i(0), static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3))});
-    });
-    query("SELECT name FROM sqlite_schema WHERE type = 'index' AND name GLOB 'keys_by_ref*'", [&](Use& u) {
-      const std::string_view name = u.col_blob(0);
-      if (name == "keys_by_ref") shared_ref_index_ = true;
-      for (const auto& [tree_name, t] : trees_)
-        if (name == ref_index_name(t.id)) own_ref_index_.insert(t.id);
     });
     std::erase_if(open_trees, [&](const auto& e) {
       for (const auto& [name, t] : trees_)
@@ -1512,9 +1455,6 @@ class Store {
   std::map<std::string, ChainInfo, std::less<>> chains_by_name_;
   std::unordered_map<std::int64_t, ChainInfo*> chains_by_id_;
   std::map<std::string, TreeInfo, std::less<>> trees_;
-  bool shared_ref_index_ = false;                  // a file made before: one index of every tree
-  std::unordered_set<std::int64_t> own_ref_index_;  // the trees with an index of their own
-  std::unordered_map<std::int64_t, std::array<std::unique_ptr<Stmt>, 2>> ref_finders_;
   std::map<std::string, std::int64_t, std::less<>> ids_by_sig_;
   std::unordered_map<std::int64_t, std::string> sigs_by_id_;
   std::string sig_buf_;
@@ -1689,9 +1629,6 @@ std::shared_ptr<Store> new_memory_store(std::string_view name) {
   std::string label = memory_label(name);
   DbHandle db = connect(":memory:", IfMissing::create, label);
   configure(db.get(), false, label);
-  // Every page of a memory database stays in memory with a header of its
-  // own: larger pages hold the same rows with fewer headers and splits.
-  exec(db.get(), "PRAGMA page_size=16384", "cannot set up " + label);
   init_schema(db.get(), label);
   return std::make_shared<Store>(std::move(db), label);
 }
@@ -2194,13 +2131,13 @@ std::string_view cut(std::string_view key, const OpenTree& t) {
 
 }  // namespace
 
-BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int order, KeyRepeats repeats) {
+BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int order) {
   Store& st = active(sel);
   if (keylen < 1 || order < 1)
     throw RunError(err::kBadTree, "B+tree \"" + std::string(name) + "\": key length and order must be positive");
   if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
-  const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order, repeats); });
+  const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order); });
   return register_tree(st, sel, t.id, t.keylen, t.order);
 }
 

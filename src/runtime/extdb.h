@@ -237,18 +237,10 @@ class OnePass {
 
 // ---- B+trees ------------------------------------------------------------
 
-// How often one key stands in a tree. A tree of many repeats keeps an index
-// by key and reference, so that finding one entry (key, ref) among many
-// equal keys (key_search_ref, key_delete, key_ref_positions) is one lookup;
-// a tree of few repeats (a key that holds its reference, a name) saves that
-// index and walks the entries of the key instead.
-enum class KeyRepeats { many, few };
-
 // Creates an empty tree and opens it. keylen (bytes) and order must be at
 // least 1; the order is recorded, SQLite does the storing.
 // RunError(kTreeExists) when the name is taken.
-BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int order,
-                     KeyRepeats repeats = KeyRepeats::many);
+BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int order);
 // Opens a stored tree (RunError(kNoSuchTree) when absent). Each call gives a
 // new selector with a cursor of its own, placed nowhere.
 BtSelector bt_open(DbSelector sel, std::string_view name);

@@ -823,54 +823,6 @@ TEST_F(ExtDb, DeletingAPairTheTreeDoesNotHoldIsError1324) {
   EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "word", 5); }), 1324);
 }
 
-// Finding an entry by key and reference goes through the tree's own index
-// (many repeats), along the entries of the key (few repeats) or through the
-// one index of every tree that files made before carry: each finds the same
-// entries, and the layout survives closing, deleting and making the tree anew.
-TEST_F(ExtDb, EntriesAreFoundByKeyAndReferenceInEveryLayout) {
-  enum class Layout { own_index, no_index, older_file };
-  for (Layout layout : {Layout::own_index, Layout::no_index, Layout::older_file}) {
-    SCOPED_TRACE(static_cast<int>(layout));
-    const std::string f = path("layout" + std::to_string(static_cast<int>(layout)) + ".dba");
-    const auto repeats = layout == Layout::no_index ? extdb::KeyRepeats::few : extdb::KeyRepeats::many;
-    extdb::create(kKb, f, Place::in_file);
-    BtSelector other = extdb::bt_create(kKb, "other", 10, 4, repeats);
-    BtSelector bt = extdb::bt_create(kKb, "t", 10, 4, repeats);
-    extdb::key_insert(kKb, other, "w", 5);
-    if (layout == Layout::older_file) {
-      extdb::close(kKb);
-      raw_sql(f, "DROP INDEX keys_by_ref_1; DROP INDEX keys_by_ref_2; CREATE INDEX keys_by_ref ON keys(tree, key, ref);");
-      extdb::open(kKb, f, Place::in_file);
-      other = extdb::bt_open(kKb, "other");
-      bt = extdb::bt_open(kKb, "t");
-    }
-    for (const auto& [k, r] : Entries{{"w", 5}, {"w", 6}, {"w", 5}, {"x", 5}, {"w", 7}}) extdb::key_insert(kKb, bt, k, r);
-    EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "w", 6));
-    EXPECT_EQ(extdb::key_next(kKb, bt), 5u);  // the cursor stood on that very entry
-    EXPECT_EQ(extdb::key_ref_positions(kKb, bt, "w", 5).size(), 2u);
-    EXPECT_FALSE(extdb::key_search_ref(kKb, bt, "w", 9));
-    EXPECT_FALSE(extdb::key_search_ref(kKb, bt, "y", 5));
-    extdb::key_delete(kKb, bt, "w", 5);  // the first of the two
-    EXPECT_EQ(entries(kKb, bt), (Entries{{"w", 6}, {"w", 5}, {"w", 7}, {"x", 5}}));
-    EXPECT_EQ(run_error_code([&] { extdb::key_delete(kKb, bt, "x", 6); }), err::kKeyNotFound);
-    EXPECT_EQ(entries(kKb, other), (Entries{{"w", 5}}));
-
-    extdb::close(kKb);
-    extdb::open(kKb, f, Place::in_file);
-    bt = extdb::bt_open(kKb, "t");
-    EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "w", 7));
-    extdb::key_delete(kKb, bt, "w", 6);
-    EXPECT_EQ(entries(kKb, bt), (Entries{{"w", 5}, {"w", 7}, {"x", 5}}));
-    // Deleted and made again under its number: it starts empty and works.
-    extdb::bt_delete(kKb, "t");
-    bt = extdb::bt_create(kKb, "t", 10, 4, repeats);
-    extdb::key_insert(kKb, bt, "w", 8);
-    EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "w", 8));
-    EXPECT_EQ(entries(kKb, bt), (Entries{{"w", 8}}));
-    extdb::close(kKb);
-  }
-}
-
 TEST_F(ExtDb, TreesAreCreatedOpenedListedAndDeletedByName) {
   extdb::create(kKb, path("trees.dba"), Place::in_file);
   BtSelector preds = extdb::bt_create(kKb, "preds", 15, 4);
