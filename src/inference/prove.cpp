@@ -30,6 +30,12 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xffffffffu;
 
+// A goal's candidates are narrowed by the texts it must hold (goal_texts)
+// only from this many on: below it, trying each one costs less than the
+// walk over the goal that finds its texts, which would otherwise follow
+// every list and compound argument of every goal.
+constexpr std::size_t kNarrowByTextsFrom = 16;
+
 // The shapes of a body goal, in the order they are tried.
 enum class Form : std::uint8_t { conj, cut, truth, disj, negation, negation_other, call, goal, var, atom, none };
 
@@ -664,14 +670,16 @@ class Machine {
       if (stored) sent = terms::from_generic::sent_list(t::f(alt::c, {t::s(name), *stored}));
       undo(m);
       if (!sent) return fail();
-      cands = indexed_candidates(name, goal_key(args), *sent, goal_texts(args));
+      cands = indexed_candidates(name, goal_key(args), *sent, args);
     } else {
       // The clauses come by the goal's name and first argument; of the
       // stored form only its effects count (the names it gives, its failure).
       const bool stores = detail::stored_list_effects(args);
       undo(m);
       if (!stores) return fail();
-      cands = kb::clauses_for(name, goal_key(args), goal_texts(args));
+      const kb::ArgKey key = goal_key(args);
+      cands = kb::clauses_for(name, key);
+      if (cands->size() >= kNarrowByTextsFrom) cands = kb::clauses_for(name, key, goal_texts(args));
     }
     Choice& c = push_choice(CK::candidates, record, next);
     c.term = t::s(name);
@@ -707,20 +715,25 @@ class Machine {
   }
 
   // The word index's candidates of the goal that have its name and may
-  // match its first argument and its texts, in the order the index gives them.
+  // match its first argument and, when they are many, its texts, in the
+  // order the index gives them.
   static Candidates indexed_candidates(const std::string& name, const kb::ArgKey& key, const Term& sent,
-                                       const std::vector<kb::ArgText>& texts) {
+                                       Live args) {
     std::vector<Candidate> list;
     kb::ind_clause(sent, [&](const Term& head, const Term& body, Ref ref) {
       if (head.is(alt::c, 2) && head.arg(0).is_str() && head.arg(0).as_str() == name && head.arg(1).is_list()) {
         const Terms& hargs = head.arg(1).elements();
         const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
-        if ((key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key) &&
-            kb::may_match(head, texts))
+        if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
           list.push_back({head, body, ref});
       }
       return kNext;
     });
+    if (list.size() >= kNarrowByTextsFrom) {
+      const std::vector<kb::ArgText> texts = goal_texts(args);
+      if (!texts.empty())
+        std::erase_if(list, [&](const Candidate& c) { return !kb::may_match(c.head, texts); });
+    }
     return std::make_shared<const kb::ClauseList>(std::move(list));
   }
 
