@@ -19,7 +19,6 @@ namespace lumden::import {
 // The import's own working facts (the shared tables hold nothing of them):
 //   f_names(file)          the files of the run, in dialog order
 //   pnthr_name(file)       the chosen thesaurus
-//   field_flag(field)      the current field(s), in the order set
 //   first_flag, cut_flag, recend_flag
 //   footer1(field)         the footer fields not yet filled in this record
 //   leave_flag(tag)        the one tag the HTML conversion keeps (multi-value lines)
@@ -29,7 +28,6 @@ FactDb& import_state();
 namespace import_state_fact {
 LUMDEN_FACT_KIND(f_names, "string")
 LUMDEN_FACT_KIND(pnthr_name, "string")
-LUMDEN_FACT_KIND(field_flag, "string")
 LUMDEN_FACT_KIND(first_flag, "")
 LUMDEN_FACT_KIND(cut_flag, "")
 LUMDEN_FACT_KIND(recend_flag, "")
@@ -133,6 +131,7 @@ class FileImport {
   std::optional<std::string> raw_line();
   std::string conv_html(const std::string& line);
   void set_value(const std::string& field, const std::string& value);
+  void set_value(const Term& field, const std::string& value);  // the field's name as a string term
 
  private:
   // Record assembly.
@@ -184,6 +183,9 @@ class FileImport {
   // written back whenever the record ends, so that a long text is not copied
   // at every line.
   std::string text_;
+  // The current field(s), in the order set, as the string terms the values
+  // set for them share: asked about for every line.
+  std::vector<Term> fields_;
 };
 
 }  // namespace lumden::import

@@ -1,5 +1,6 @@
 // One file's line loop and the analysis of each line: field-name lines,
 // record boundaries, content lines and the record's text.
+#include <algorithm>
 #include <chrono>
 
 #include "import/file_import.h"
@@ -20,28 +21,10 @@ namespace lumden::import {
 namespace {
 
 FactDb& st() { return import_state(); }
-Term field_flag(std::string_view f) { return t::f(import_state_fact::field_flag, {t::s(f)}); }
 Term value_of(std::string_view f) { return t::f(fact::value, {t::s(f), t::any()}); }
 
 bool named(const FactKind& kind, std::string_view name) { return known_setting(kind, name); }
 bool add_to_text(std::string_view how) { return named(fact::imp_addtotxt, how); }
-
-// The current fields, walked in place: the line analysis asks about them for
-// every line, and a pattern term built for each question costs more than the
-// walk of the one or two facts there are.
-const FactDb::KindRef& field_flags() {
-  static const FactDb::KindRef flags = st().kind_ref(import_state_fact::field_flag);
-  return flags;
-}
-
-std::optional<std::string> first_field() {
-  std::optional<std::string> first;
-  field_flags().each([&](const Term& f) {
-    first = f.arg(0).as_str();
-    return kStop;
-  });
-  return first;
-}
 
 }  // namespace
 
@@ -112,7 +95,7 @@ void FileImport::discard_record() {
   static const Term* const empty_txt = new Term(t::f(fact::tmptxt, {t::s("")}));
   static const Term* const empty_obj = new Term(t::f(fact::obj, {t::s(records::empty_object())}));
   rec_form().clear(fact::value);
-  st().clear(import_state_fact::field_flag);
+  fields_.clear();
   text_.clear();
   rec_form().replace_all(*empty_txt);
   st().clear(import_state_fact::cut_flag);
@@ -184,24 +167,24 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
     return true;
   }
   if (named(fact::cutfield, name)) {
-    st().clear(import_state_fact::field_flag);
+    fields_.clear();
     st().replace_all(t::f(import_state_fact::cut_flag));
     return true;
   }
   if (named(fact::skipfield, name)) {
-    st().clear(import_state_fact::field_flag);
+    fields_.clear();
     return true;
   }
   if (setting(fact::imp_sepflds_flag)) {
     chk_ml_fld();
     if (!named(fact::impfield, name)) return false;
-    const std::string field = known_field_syn(name);
-    st().assertz(field_flag(field));
+    const std::string& field = known_field_syn(name);
+    fields_.push_back(t::s(field));
     chk_txt_fld(field, line);
     return true;
   }
-  const std::string field = known_field_syn(name);
-  st().replace_all(field_flag(field));
+  const std::string& field = known_field_syn(name);
+  fields_.assign(1, t::s(field));
   chk_txt_fld(field, line);
   return true;
 }
@@ -223,7 +206,7 @@ void FileImport::analn(const std::string& line) {
     return;
   }
   if (known_setting(fact::prop_type, "source", "bib source") && current("source")) {
-    st().retract_all(field_flag("source"));
+    std::erase_if(fields_, [](const Term& f) { return f.as_str() == "source"; });
     rec_form().retract_all(value_of("source1"));
     rec_form().retract_all(value_of("source2"));
     std::size_t bar = line.find('|');
@@ -233,9 +216,10 @@ void FileImport::analn(const std::string& line) {
     rec_form().assertz(t::f(fact::value, {t::s(known_field_syn("source2")), t::s(p2)}));
     return;
   }
-  if (auto field = first_field()) {
-    st().retract(field_flag(*field));
-    set_value(*field, conv_value(*field, trim(line)));
+  if (!fields_.empty()) {
+    const Term field = fields_.front();
+    fields_.erase(fields_.begin());
+    set_value(field, conv_value(field.as_str(), trim(line)));
     return;
   }
   if (setting(fact::imp_sepflds_flag)) {
@@ -255,12 +239,11 @@ bool FileImport::chk_fldname(char c) const { return known_field_start(c); }
 void FileImport::check_vsl(std::string_view rest) {
   if (st().exists(import_state_fact::cut_flag) || !setting(fact::imp_vsl_flag) || rest.empty()) return;
   const std::string value = trim(rest.substr(1));
-  field_flags().each([&](const Term& f) {
-    const std::string& field = f.arg(0).as_str();
-    if (field == "text") return kNext;
-    set_value(field, conv_value(field, value));
-    return kStop;
-  });
+  for (const Term& field : fields_) {
+    if (field.as_str() == "text") continue;
+    set_value(field, conv_value(field.as_str(), value));
+    return;
+  }
 }
 
 bool FileImport::chk_txt_end(const std::string& line) {
@@ -278,22 +261,17 @@ void FileImport::chk_txt_fld(const std::string& field, const std::string& line) 
 }
 
 std::optional<std::string> FileImport::multiline_field() const {
-  std::optional<std::string> found;
-  field_flags().each([&](const Term& f) {
-    const std::string& field = f.arg(0).as_str();
-    if (!known_setting(fact::prop_type, field, "multiline")) return kNext;
-    found = field;
-    return kStop;
-  });
-  return found;
+  for (const Term& field : fields_)
+    if (known_setting(fact::prop_type, field.as_str(), "multiline")) return field.as_str();
+  return std::nullopt;
 }
 
 void FileImport::chk_ml_fld() {
-  if (!multiline_field()) st().clear(import_state_fact::field_flag);
+  if (!multiline_field()) fields_.clear();
 }
 
 bool FileImport::current(std::string_view field) const {
-  return field_flags().each([&](const Term& f) { return f.arg(0).as_str() == field; });
+  return std::any_of(fields_.begin(), fields_.end(), [&](const Term& f) { return f.as_str() == field; });
 }
 
 void FileImport::add_text(std::string_view line) {
@@ -301,10 +279,10 @@ void FileImport::add_text(std::string_view line) {
   text_ += '\n';
 }
 
-void FileImport::set_value(const std::string& field, const std::string& value) {
-  const Term name = t::s(field);  // one term for the pattern and the fact
-  rec_form().retract_all(t::f(fact::value, {name, t::any()}));
-  rec_form().assertz(t::f(fact::value, {name, t::s(value)}));
+void FileImport::set_value(const std::string& field, const std::string& value) { set_value(t::s(field), value); }
+
+void FileImport::set_value(const Term& field, const std::string& value) {
+  rec_form().replace_by_first(t::f(fact::value, {field, t::s(value)}));
 }
 
 }  // namespace lumden::import

@@ -21,7 +21,7 @@ namespace lumden::import {
 FactDb& import_state() {
   static FactDb* db = [] {
     using namespace import_state_fact;
-    auto* d = new FactDb("import_state", {f_names, pnthr_name, field_flag, first_flag, cut_flag, recend_flag, footer1,
+    auto* d = new FactDb("import_state", {f_names, pnthr_name, first_flag, cut_flag, recend_flag, footer1,
                                           leave_flag, chk_bgcolor_flag, html_bgcolor});
     on_reset_state([] { import_state().clear_all(); });
     return d;

@@ -258,12 +258,7 @@ void FactDb::link(Kind& k, const Term& fact, End end) {
   auto n = std::make_unique<Node>();
   n->fact = fact;
   n->stamp = stamp_++;
-  Bucket* b = nullptr;
-  if (fact.arity() > 0) {
-    auto [it, fresh] = k.index.try_emplace(fact.arg(0));
-    b = &it->second;
-    if (!fresh && !b->head) --k.empty_buckets;
-  }
+  Bucket* b = k.indexed && fact.arity() > 0 ? &bucket_of(k, fact.arg(0)) : nullptr;
   Node* raw = n.release();
   raw->bucket = b;
   // At the front is at the back of the list read backwards.
@@ -275,6 +270,25 @@ void FactDb::link(Kind& k, const Term& fact, End end) {
     if (b) put_last(b->head, b->tail, &Node::kprev, &Node::knext, raw);
   }
   ++k.live;
+}
+
+FactDb::Bucket& FactDb::bucket_of(const Kind& k, const Term& first) {
+  auto [it, fresh] = k.index.try_emplace(first);
+  if (!fresh && !it->second.head) --k.empty_buckets;
+  return it->second;
+}
+
+// Every node goes into its bucket, those marked removed too: unlinking one
+// takes it out of its bucket as well.
+void FactDb::ensure_index(const Kind& k) {
+  if (k.indexed) return;
+  k.indexed = true;
+  for (Node* n = k.head; n; n = n->next) {
+    if (n->fact.arity() == 0) continue;
+    Bucket& b = bucket_of(k, n->fact.arg(0));
+    n->bucket = &b;
+    put_last(b.head, b.tail, &Node::kprev, &Node::knext, n);
+  }
 }
 
 void FactDb::remove(Kind& k, Node* n) {
@@ -327,6 +341,7 @@ bool FactDb::walk(const Kind& k, const Term& pattern, F&& f) const {
   bool keyed = pattern.arity() > 0 && ground(pattern.arg(0));
   Node* n = k.head;
   if (keyed) {
+    ensure_index(k);
     auto it = k.index.find(pattern.arg(0));
     if (it == k.index.end()) return false;
     n = it->second.head;
@@ -397,6 +412,24 @@ void FactDb::replace_all(const Term& fact) {
   Kind& k = checked_kind(fact);
   clear_kind(k);
   link(k, fact, End::back);
+}
+
+void FactDb::replace_by_first(const Term& fact) {
+  Kind& k = checked_kind(fact);
+  if (fact.arity() == 0) {
+    clear_kind(k);
+  } else {
+    ensure_index(k);
+    if (auto it = k.index.find(fact.arg(0)); it != k.index.end()) {
+      for (Node* n = it->second.head; n;) {
+        Node* next = n->knext;  // n may go at once
+        remove(k, n);
+        n = next;
+      }
+    }
+  }
+  link(k, fact, End::back);
+  drop_empty_buckets(k);
 }
 
 std::optional<Term> FactDb::first(const Term& pattern) const {

@@ -9,7 +9,9 @@
 //
 // Facts with arguments are indexed on their first argument: a pattern whose
 // first argument holds no wildcard finds its facts without looking at the
-// others. Walks are lazy and follow the rule of docs/architecture.md
+// others. A kind's index is built when it is first looked up by its first
+// argument, so that a kind only ever walked or replaced whole (a form's
+// text, a flag) never hashes its facts. Walks are lazy and follow the rule of docs/architecture.md
 // ("Changes during a walk"): a walk delivers the facts that were there when
 // it started and are still there when it reaches them. A table is one
 // value: it can be moved, not copied.
@@ -115,6 +117,10 @@ class FactDb {
   // Removes every fact of the pattern's kind and adds the fact at the back:
   // the usual way to set a one-fact setting.
   void replace_all(const Term& fact);
+  // Removes every fact of the kind whose first argument is the fact's and
+  // adds the fact at the back: a value set by its name, as retract_all of
+  // kind(first, _...) and assertz would, without a pattern to build.
+  void replace_by_first(const Term& fact);
 
   // The first fact that matches; nullopt when none.
   std::optional<Term> first(const Term& pattern) const;
@@ -186,8 +192,11 @@ class FactDb {
     Node* head = nullptr;
     Node* tail = nullptr;
     std::size_t live = 0;  // facts not removed
-    std::unordered_map<Term, Bucket, KeyHash> index;  // facts with arguments only
-    std::size_t empty_buckets = 0;
+    // Facts with arguments only, once `indexed`: built at the first lookup by
+    // the first argument, kept up to date from then on.
+    mutable std::unordered_map<Term, Bucket, KeyHash> index;
+    mutable std::size_t empty_buckets = 0;
+    mutable bool indexed = false;
   };
   class WalkGuard;
 
@@ -206,6 +215,9 @@ class FactDb {
   void unlink(Kind& k, Node* n);
   void sweep() const;
   void drop_empty_buckets(Kind& k);
+  // The kind's index, built from its facts in table order when first needed.
+  static void ensure_index(const Kind& k);
+  static Bucket& bucket_of(const Kind& k, const Term& first);
   std::size_t clear_kind(Kind& k);
   static std::optional<Term> first_of(const Kind& k);
   static std::vector<Term> all_of(const Kind& k);

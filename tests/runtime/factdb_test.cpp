@@ -257,6 +257,21 @@ TEST(FactDb, ChangesDuringAWalk) {
          }
        },
        {"a", "b", "d"}, {"a", "b", "d", "c"}},
+      {"a lookup by first argument while a removed fact waits for the walk's end", any_name,
+       [&](FactDb& db, const std::string& x) {
+         if (x == "a") {
+           db.retract(any_name);
+           EXPECT_FALSE(db.exists(nm("a")));
+           db.assertz(nm("a"));
+           EXPECT_TRUE(db.exists(nm("a")));
+         }
+       },
+       {"a", "b", "c", "d"}, {"b", "c", "d", "a"}},
+      {"a value set by its first argument", any_name,
+       [&](FactDb& db, const std::string& x) {
+         if (x == "b") db.replace_by_first(nm("c"));
+       },
+       {"a", "b", "d"}, {"a", "b", "d", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -344,7 +359,13 @@ TEST(FactDb, LookupsByFirstArgumentAgreeWithAScan) {
   for (int step = 0; step < 20000; ++step) {
     Term f = random_fact();
     Term p = pattern_of(f);
-    switch (next(6)) {
+    switch (next(7)) {
+      case 6: {
+        db.replace_by_first(f);
+        std::erase_if(model, [&](const Term& m) { return m.name() == f.name() && m.arg(0) == f.arg(0); });
+        model.push_back(f);
+        break;
+      }
       case 0:
         db.asserta(f);
         model.insert(model.begin(), f);
