@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "import/file_import.h"
 #include "import/import.h"
@@ -41,11 +42,25 @@ std::optional<std::string> setting_str(const FactKind& kind) {
 
 namespace {
 
+// Looked up by the text itself, without a key string built for it.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Answers = std::unordered_map<std::string, bool, TextHash, std::equal_to<>>;
+
+// The answers of one kind of setting, by the text asked about (a), or by a
+// and b with the length of a in front, which keeps any two pairs apart.
+struct KindAnswers {
+  std::uint32_t kind;
+  Answers answers;
+};
+
 // Hashed: the line analysis asks them several times for every line.
 struct KnownSettings {
-  std::unordered_map<std::string, bool> settings;  // by kind, 0, the length of a, a, b
-  std::unordered_map<std::string, std::string> syns;
-  std::string key;  // the key being looked up, its buffer kept
+  std::vector<KindAnswers> settings;  // a handful of kinds: found by a walk
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> syns;
+  std::string key;  // the key of a pair being looked up, its buffer kept
   // Whether a line starting with the byte names a field, asked for every
   // line: 0 not asked yet, 1 yes, 2 no.
   std::array<std::uint8_t, 256> field_start{};
@@ -59,37 +74,41 @@ KnownSettings& known() {
   return *k;
 }
 
-// A kind always takes the same number of arguments, and the length of the
-// first keeps any two pairs of texts apart.
-template <class Ask>
-bool known_answer(const FactKind& kind, std::string_view a, std::string_view b, Ask ask) {
+Answers& answers_of(const FactKind& kind) {
   KnownSettings& k = known();
-  k.key.assign(kind.text());
-  k.key += '\0';
-  const auto size = static_cast<std::uint32_t>(a.size());
-  k.key.append(reinterpret_cast<const char*>(&size), sizeof size);
-  k.key += a;
-  k.key += b;
-  auto it = k.settings.find(k.key);
-  if (it == k.settings.end()) it = k.settings.emplace(k.key, ask()).first;
+  const std::uint32_t id = kind.name().id();
+  for (KindAnswers& a : k.settings)
+    if (a.kind == id) return a.answers;
+  k.settings.push_back({id, {}});
+  return k.settings.back().answers;
+}
+
+template <class Ask>
+bool known_answer(Answers& answers, std::string_view key, Ask ask) {
+  auto it = answers.find(key);
+  if (it == answers.end()) it = answers.emplace(std::string(key), ask()).first;
   return it->second;
 }
 
 }  // namespace
 
 bool known_setting(const FactKind& kind, std::string_view a) {
-  return known_answer(kind, a, {}, [&] { return setting(t::f(kind, {t::s(a)})); });
+  return known_answer(answers_of(kind), a, [&] { return setting(t::f(kind, {t::s(a)})); });
 }
 
 bool known_setting(const FactKind& kind, std::string_view a, std::string_view b) {
-  return known_answer(kind, a, b, [&] { return setting(t::f(kind, {t::s(a), t::s(b)})); });
+  std::string& key = known().key;
+  const auto size = static_cast<std::uint32_t>(a.size());
+  key.assign(reinterpret_cast<const char*>(&size), sizeof size);
+  key += a;
+  key += b;
+  return known_answer(answers_of(kind), key, [&] { return setting(t::f(kind, {t::s(a), t::s(b)})); });
 }
 
 const std::string& known_field_syn(std::string_view name) {
   KnownSettings& k = known();
-  k.key.assign(name);
-  auto it = k.syns.find(k.key);
-  if (it == k.syns.end()) it = k.syns.emplace(k.key, get_field_syn(name)).first;
+  auto it = k.syns.find(name);
+  if (it == k.syns.end()) it = k.syns.emplace(std::string(name), get_field_syn(name)).first;
   return it->second;
 }
 

@@ -5,6 +5,7 @@
 
 #include "records/record_state.h"
 #include "records/storage.h"
+#include "records/walk.h"
 #include "runtime/term_codec.h"
 #include "terms/shared_types.h"
 #include "runtime/errors.h"
@@ -17,7 +18,8 @@ namespace lumden::records {
 
 namespace {
 
-bool in_import() { return app_state().exists(t::f(fact::w_mode, {t::s("import")})); }
+// Asked for every list value an import stores: the work mode walked in place.
+bool in_import() { return chk_mode("import"); }
 
 }  // namespace
 
