@@ -61,6 +61,7 @@ void forget_known_settings();
 std::string lower(std::string_view text);  // upper_lower_r, upper to lower
 // Leading and trailing blanks, tabs and line feeds removed.
 std::string trim(std::string_view text);
+std::string_view trimmed(std::string_view text);  // the same, in place
 // Line[a..b], 1-based and inclusive; "" when b < a.
 std::string sub(std::string_view line, int a, int b);
 // The first 1-based position at or after `from` where `what` starts.
@@ -131,7 +132,10 @@ class FileImport {
   std::optional<std::string> raw_line();
   std::string conv_html(const std::string& line);
   void set_value(const std::string& field, const std::string& value);
-  void set_value(const Term& field, const std::string& value);  // the field's name as a string term
+  // The field's name as a string term.
+  void set_value(const Term& field, std::string_view value);
+  // The value as conv_value gives it, copied once.
+  void set_converted(const Term& field, std::string_view value);
 
  private:
   // Record assembly.

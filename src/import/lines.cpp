@@ -219,7 +219,7 @@ void FileImport::analn(const std::string& line) {
   if (!fields_.empty()) {
     const Term field = fields_.front();
     fields_.erase(fields_.begin());
-    set_value(field, conv_value(field.as_str(), trim(line)));
+    set_converted(field, trimmed(line));
     return;
   }
   if (setting(fact::imp_sepflds_flag)) {
@@ -238,10 +238,10 @@ bool FileImport::chk_fldname(char c) const { return known_field_start(c); }
 
 void FileImport::check_vsl(std::string_view rest) {
   if (st().exists(import_state_fact::cut_flag) || !setting(fact::imp_vsl_flag) || rest.empty()) return;
-  const std::string value = trim(rest.substr(1));
+  const std::string_view value = trimmed(rest.substr(1));
   for (const Term& field : fields_) {
     if (field.as_str() == "text") continue;
-    set_value(field, conv_value(field.as_str(), value));
+    set_converted(field, value);
     return;
   }
 }
@@ -281,8 +281,13 @@ void FileImport::add_text(std::string_view line) {
 
 void FileImport::set_value(const std::string& field, const std::string& value) { set_value(t::s(field), value); }
 
-void FileImport::set_value(const Term& field, const std::string& value) {
+void FileImport::set_value(const Term& field, std::string_view value) {
   rec_form().replace_by_first(t::f(fact::value, {field, t::s(value)}));
+}
+
+void FileImport::set_converted(const Term& field, std::string_view value) {
+  if (known_setting(fact::conversion, field.as_str(), "date")) set_value(field, conv_date(value));
+  else set_value(field, value);
 }
 
 }  // namespace lumden::import

@@ -137,7 +137,14 @@ std::string make_imp_mask() { return html_input() ? "*.htm" : "*.txt"; }
 
 std::string lower(std::string_view text) { return strings::upper_lower_r_lower(text); }
 
-std::string trim(std::string_view text) { return records::cutspaces(records::skipspaces(text)); }
+std::string_view trimmed(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string trim(std::string_view text) { return std::string(trimmed(text)); }
 
 std::string sub(std::string_view line, int a, int b) {
   if (a < 1) a = 1;
