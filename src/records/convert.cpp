@@ -81,6 +81,7 @@ Terms form_fields(FieldVariant variant) {
   auto type_term = [](const std::string& type) { return type == "string" ? *string_term : t::s(type); };
   auto text_term = [](const Term& text) { return text.is_str() ? text : t::s(text.as_str()); };
   Terms fields;
+  fields.reserve(rec_form().count(fact::value));
   values.each([&](const Term& v) {
     const Term& name = v.arg(0);
     const std::string& value = v.arg(1).as_str();

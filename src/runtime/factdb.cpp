@@ -255,10 +255,13 @@ FactDb::Kind& FactDb::checked_kind(const Term& fact) {
 }
 
 void FactDb::link(Kind& k, const Term& fact, End end) {
+  link_into(k, fact, end, k.indexed && fact.arity() > 0 ? &bucket_of(k, fact.arg(0)) : nullptr);
+}
+
+void FactDb::link_into(Kind& k, const Term& fact, End end, Bucket* b) {
   auto n = std::make_unique<Node>();
   n->fact = fact;
   n->stamp = stamp_++;
-  Bucket* b = k.indexed && fact.arity() > 0 ? &bucket_of(k, fact.arg(0)) : nullptr;
   Node* raw = n.release();
   raw->bucket = b;
   // At the front is at the back of the list read backwards.
@@ -418,18 +421,19 @@ void FactDb::replace_by_first(const Term& fact) {
   Kind& k = checked_kind(fact);
   if (fact.arity() == 0) {
     clear_kind(k);
-  } else {
-    ensure_index(k);
-    if (auto it = k.index.find(fact.arg(0)); it != k.index.end()) {
-      for (Node* n = it->second.head; n;) {
-        Node* next = n->knext;  // n may go at once
-        remove(k, n);
-        n = next;
-      }
-    }
+    link(k, fact, End::back);
+    return;
   }
-  link(k, fact, End::back);
-  drop_empty_buckets(k);
+  ensure_index(k);
+  Bucket& b = bucket_of(k, fact.arg(0));  // the one look-up: the facts to go and the new one's place
+  const bool held = b.head != nullptr;
+  for (Node* n = b.head; n;) {
+    Node* next = n->knext;  // n may go at once
+    remove(k, n);
+    n = next;
+  }
+  if (held && !b.head) --k.empty_buckets;  // emptied here, filled again at once
+  link_into(k, fact, End::back, &b);
 }
 
 std::optional<Term> FactDb::first(const Term& pattern) const {

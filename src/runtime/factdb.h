@@ -209,6 +209,7 @@ class FactDb {
   Kind& checked_kind(const Term& fact);
   enum class End { front, back };
   void link(Kind& k, const Term& fact, End end);
+  void link_into(Kind& k, const Term& fact, End end, Bucket* b);  // b: the fact's bucket, or none
   // Takes a fact out: at once, or (while a walk is on) by marking it removed
   // until the last walk ends.
   void remove(Kind& k, Node* n);
