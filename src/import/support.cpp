@@ -92,11 +92,15 @@ bool known_answer(Answers& answers, std::string_view key, Ask ask) {
 
 }  // namespace
 
+// A kind with no setting at all answers no without a look-up: most of the
+// questions a line asks are about kinds a file's settings never use.
 bool known_setting(const FactKind& kind, std::string_view a) {
+  if (!setting(kind)) return false;
   return known_answer(answers_of(kind), a, [&] { return setting(t::f(kind, {t::s(a)})); });
 }
 
 bool known_setting(const FactKind& kind, std::string_view a, std::string_view b) {
+  if (!setting(kind)) return false;
   std::string& key = known().key;
   const auto size = static_cast<std::uint32_t>(a.size());
   key.assign(reinterpret_cast<const char*>(&size), sizeof size);
