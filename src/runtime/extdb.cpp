@@ -1080,13 +1080,27 @@ class Store {
 
   // Inserts the entry unless the tree holds the key already; true when it did.
   bool insert_new_key(std::int64_t tree, std::string_view key, Ref ref) {
-    {
+    if (!known_missing(tree, key)) {
       Use u(*this, st_key_exists_);
       u.i(1, tree).b(2, key);
       if (u.step()) return false;
     }
     insert_key(tree, key, ref);
     return true;
+  }
+
+  // The key a search found missing last, with the key generation of that
+  // search: while no key has been written since and no transaction has
+  // ended, it is missing still, and storing it when new needs no second
+  // look-up (a record's identifying value, checked for a double and then
+  // entered into its tree).
+  void note_missing(std::int64_t tree, std::string_view key) {
+    missing_.tree = tree;
+    missing_.key.assign(key.data(), key.size());
+    missing_.gen = key_gen_;
+  }
+  bool known_missing(std::int64_t tree, std::string_view key) const {
+    return missing_.gen == key_gen_ && missing_.tree == tree && missing_.key == key;
   }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
@@ -1484,6 +1498,11 @@ class Store {
 
  private:
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
+  struct Missing {
+    std::int64_t tree = -1;
+    std::string key;
+    std::uint64_t gen = 0;
+  } missing_;
 };
 
 struct Session {
@@ -2198,9 +2217,13 @@ std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view ke
   std::string_view k = cut(key, t);
   if (!st.seek(t, Store::Seek::at_or_after, k)) {
     t.cur.state = Cursor::State::past_end;
+    st.note_missing(t.tree_id, k);
     return std::nullopt;
   }
-  if (t.cur.key != k) return std::nullopt;
+  if (t.cur.key != k) {
+    st.note_missing(t.tree_id, k);
+    return std::nullopt;
+  }
   return t.cur.ref;
 }
 

@@ -689,6 +689,42 @@ TEST_F(ExtDb, AKeyInsertedOnlyWhenAbsentIsStoredOnceAndLeavesCursorsAsAnInsertDo
   EXPECT_EQ(extdb::key_refs(kKb, bt), (std::vector<Ref>{11, 10, 7, 14, 15}));
 }
 
+// A search that finds a key missing lets the next insert of that key when
+// new skip its own look-up; whatever changed the tree in between (the key
+// stored meanwhile, a step undone that had deleted it) makes it look again.
+TEST_F(ExtDb, AKeyFoundMissingIsStoredWhenNewOnlyWhileItIsMissingStill) {
+  extdb::create(kKb, "missing", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 5, 4);
+  BtSelector other = extdb::bt_create(kKb, "u", 5, 4);
+  extdb::key_insert(kKb, bt, "kept", 1);
+  auto missing = [&](const char* key) { EXPECT_EQ(extdb::key_search(kKb, bt, key), std::nullopt); };
+  struct Case {
+    const char* key;              // stored when new after the steps
+    std::function<void()> steps;  // the search that finds it missing, and what comes after
+    bool inserted;
+  };
+  const Case cases[] = {
+      {"new", [&] { missing("new"); }, true},
+      {"twice", [&] { missing("twice"), extdb::key_insert(kKb, bt, "twice", 2); }, false},
+      {"apart", [&] { missing("apart"), extdb::key_insert_new(kKb, other, "apart", 3); }, true},
+      {"teachers", [&] { missing("teachers"), extdb::key_insert(kKb, bt, "teach", 4); }, false},  // both cut
+      {"kept",
+       [&] {
+         extdb::ChangeScope undone(kKb);
+         extdb::key_delete(kKb, bt, "kept", 1);
+         missing("kept");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    c.steps();
+    EXPECT_EQ(extdb::key_insert_new(kKb, bt, c.key, 9), c.inserted);
+  }
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"apart", 9}, {"kept", 1}, {"new", 9}, {"teach", 4}, {"twice", 2}}));
+  EXPECT_EQ(entries(kKb, other), (Entries{{"apart", 3}}));
+}
+
 TEST_F(ExtDb, CursorStatesAtTheEndsAndAfterWrites) {
   extdb::create(kKb, "cursor", Place::in_memory);
   BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
