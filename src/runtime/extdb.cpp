@@ -382,6 +382,14 @@ struct TreeInfo {
   int order = 0;
 };
 
+// One write of a step that only adds, as its undoing needs it.
+struct Added {
+  enum class Kind { term, key, chain, type };
+  Kind kind;
+  std::int64_t a, b, c;  // term: ref, prev, next; key: tree, -, seq; chain, type: id
+  std::string key;
+};
+
 struct Cursor {
   enum class State { none, before_start, on_entry, past_end };
   State state = State::none;
@@ -519,6 +527,9 @@ class Store {
 
   void commit() {
     if (!in_txn_) return;
+    // A step that adds and is flushed half-way cannot take out what the
+    // file keeps now (as a savepoint ends with the transaction).
+    if (change_depth_ > 0 && undo_.additions) undo_.additions_committed = true;
     stop_all_walks();
     for (auto& [id, c] : chains_by_id_) {
       if (!c->dirty) continue;
@@ -561,12 +572,16 @@ class Store {
 
   // `one_statement`: the call writes with a single statement, which SQLite
   // undoes by itself when it fails, so no savepoint is needed (a savepoint
-  // costs a copy of every page the call touches).
-  void begin_change(bool one_statement) {
+  // costs a copy of every page the call touches). `additions`: a step that
+  // only adds (terms into chains, keys into trees, new chains and types) is
+  // undone by taking out again what it added, each write logged as it is
+  // made, without a savepoint; any other write inside it is refused.
+  enum class Guard { savepoint, one_statement, additions };
+  void begin_change(Guard guard) {
     stop_term_read();  // the rows it stands on may change
     if (change_depth_++ > 0) return;
     try {
-      if (!one_statement) Use(*this, st_savepoint_).run();
+      if (guard == Guard::savepoint) Use(*this, st_savepoint_).run();
     } catch (...) {
       --change_depth_;
       throw;
@@ -578,8 +593,12 @@ class Store {
     undo_.chains_created.clear();
     undo_.types_created.clear();
     undo_.trees_changed = false;
-    undo_.savepoint = !one_statement;
+    undo_.savepoint = guard == Guard::savepoint;
+    undo_.additions = guard == Guard::additions;
+    undo_.additions_committed = false;
+    undo_.added.clear();
   }
+  void begin_change(bool one_statement) { begin_change(one_statement ? Guard::one_statement : Guard::savepoint); }
 
   void end_change() {
     if (--change_depth_ > 0) return;
@@ -610,6 +629,10 @@ class Store {
       return rc == SQLITE_DONE;
     };
     if (undo_.savepoint && (!run(st_rollback_to_.get()) || !run(st_release_.get()))) {
+      broken_ = true;
+      return;
+    }
+    if (undo_.additions && !take_out_added()) {
       broken_ = true;
       return;
     }
@@ -666,6 +689,61 @@ class Store {
     undo_.chains_before.push_back(c);
   }
 
+  // A write of a step that adds, logged so that a failure can take it out.
+  void added(Added::Kind kind, std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::string_view key = {}) {
+    if (change_depth_ == 0 || !undo_.additions) return;
+    undo_.added.push_back(Added{kind, a, b, c, std::string(key)});
+  }
+
+  // Writes other than additions have no place in a step that adds.
+  void only_additions(const char* what) const {
+    if (change_depth_ > 0 && undo_.additions)
+      throw RunError(err::kDbIo, label_ + ": " + what + " inside a step that only adds");
+  }
+
+  // Takes out, newest first, what the failed step added; false when a
+  // statement fails (the database is then broken).
+  bool take_out_added() noexcept {
+    if (undo_.additions_committed) return false;
+    auto run = [](sqlite3_stmt* st) {
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      return rc == SQLITE_DONE;
+    };
+    auto ids = [&](Stmt& st, std::int64_t a, std::int64_t b) {
+      sqlite3_bind_int64(st.get(), 1, a);
+      sqlite3_bind_int64(st.get(), 2, b);
+      return run(st.get());
+    };
+    for (auto it = undo_.added.rbegin(); it != undo_.added.rend(); ++it) {
+      const Added& w = *it;
+      bool ok = true;
+      switch (w.kind) {
+        case Added::Kind::term:  // a = ref, b = prev, c = next: the neighbours link to each other again
+          sqlite3_bind_int64(st_term_del_.get(), 1, w.a);
+          ok = run(st_term_del_.get()) && (!w.b || ids(st_set_next_, w.b, w.c)) && (!w.c || ids(st_set_prev_, w.c, w.b));
+          break;
+        case Added::Kind::key:  // a = tree, c = seq
+          sqlite3_bind_int64(st_key_del_.get(), 1, w.a);
+          sqlite3_bind_blob(st_key_del_.get(), 2, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(st_key_del_.get(), 3, w.c);
+          ok = run(st_key_del_.get());
+          break;
+        case Added::Kind::chain:
+          sqlite3_bind_int64(st_chain_del_.get(), 1, w.a);
+          ok = run(st_chain_del_.get());
+          break;
+        case Added::Kind::type:
+          sqlite3_bind_int64(st_type_del_.get(), 1, w.a);
+          ok = run(st_type_del_.get());
+          break;
+      }
+      if (!ok) return false;
+    }
+    undo_.added.clear();
+    return true;
+  }
+
   // ---- chains
 
   ChainInfo* find_chain(std::string_view name) {
@@ -678,6 +756,7 @@ class Store {
     Use u(*this, st_chain_new_);
     u.b(1, name).run();
     std::int64_t id = sqlite3_last_insert_rowid(db_);
+    added(Added::Kind::chain, id);
     if (change_depth_ > 0) undo_.chains_created.push_back(id);
     return add_chain(id, std::string(name), 0, 0);
   }
@@ -858,6 +937,7 @@ class Store {
     Use u(*this, st_type_new_);
     u.b(1, sig_buf_).run();
     std::int64_t id = sqlite3_last_insert_rowid(db_);
+    added(Added::Kind::type, id);
     if (change_depth_ > 0) undo_.types_created.push_back(id);
     ids_by_sig_.emplace(sig_buf_, id);
     sigs_by_id_.emplace(id, sig_buf_);
@@ -875,6 +955,7 @@ class Store {
       Use u(*this, st_term_new_);
       u.i(1, ref).i(2, c.id).i(3, prev).i(4, next).i(5, tid).b(6, data_buf_).run();
     }
+    added(Added::Kind::term, ref, prev, next);
     if (prev) set_next(prev, ref);
     else c.first = ref;
     if (next) set_prev(next, ref);
@@ -892,6 +973,7 @@ class Store {
   }
 
   void replace_term(Ref ref, const TypeRef& type, const Term& term) {
+    only_additions("replacing a term");
     if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
@@ -903,6 +985,7 @@ class Store {
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
+    only_additions("deleting a term");
     touch(c);
     if (r.prev) set_next(r.prev, r.next);
     else c.first = r.next;
@@ -918,6 +1001,7 @@ class Store {
   }
 
   void delete_chain(ChainInfo& c) {
+    only_additions("deleting a chain");
     touch(c);
     Ref prev = 0;
     Ref ref = c.first;
@@ -1011,6 +1095,7 @@ class Store {
   }
 
   const TreeInfo& create_tree(std::string_view name, int keylen, int order) {
+    only_additions("creating a tree");
     Use u(*this, st_tree_new_);
     u.b(1, name).i(2, keylen).i(3, order).run();
     TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
@@ -1019,6 +1104,7 @@ class Store {
   }
 
   void delete_tree(std::string_view name) {
+    only_additions("deleting a tree");
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
     ++key_gen_;
@@ -1074,7 +1160,9 @@ class Store {
     if (next_seq_ >= kMaxSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
     tree_written(tree);
     Use u(*this, st_key_new_);
-    u.i(1, tree).b(2, key).i(3, next_seq_++).i(4, ref).run();
+    u.i(1, tree).b(2, key).i(3, next_seq_).i(4, ref).run();
+    added(Added::Kind::key, tree, 0, next_seq_, key);
+    ++next_seq_;
     meta_dirty_ = true;
   }
 
@@ -1151,6 +1239,7 @@ class Store {
   }
 
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
+    only_additions("deleting a key");
     tree_written(tree);
     Use u(*this, st_key_del_);
     u.i(1, tree).b(2, key).i(3, seq).run();
@@ -1318,6 +1407,7 @@ class Store {
     st_chain_set_.prepare(label_, db_, "UPDATE chains SET first = ?2, last = ?3 WHERE id = ?1");
     st_chain_del_.prepare(label_, db_, "DELETE FROM chains WHERE id = ?1");
     st_type_new_.prepare(label_, db_, "INSERT INTO types(sig) VALUES(?1)");
+    st_type_del_.prepare(label_, db_, "DELETE FROM types WHERE id = ?1");
     st_term_new_.prepare(label_, db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     st_term_get_.prepare(label_, db_,
                          "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
@@ -1449,6 +1539,9 @@ class Store {
     std::vector<std::int64_t> types_created;
     bool trees_changed = false;
     bool savepoint = false;  // taken in SQLite
+    bool additions = false;  // undone by taking out what it added
+    bool additions_committed = false;
+    std::vector<Added> added;
   };
   Undo undo_;
   int change_depth_ = 0;
@@ -1485,7 +1578,7 @@ class Store {
   } last_read_;
 
   Stmt st_savepoint_, st_release_, st_rollback_to_;
-  Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
+  Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_, st_type_del_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
@@ -2086,8 +2179,8 @@ std::uint64_t chain_version(DbSelector sel) { return is_open(sel) ? store_of(sel
 
 // ---- Changes made as one ----------------------------------------------------------
 
-ChangeScope::ChangeScope(DbSelector sel) : sel_(sel) {
-  active(sel).begin_change(false);
+ChangeScope::ChangeScope(DbSelector sel, Undo undo) : sel_(sel) {
+  active(sel).begin_change(undo == Undo::additions ? Store::Guard::additions : Store::Guard::savepoint);
   open_ = true;
 }
 

@@ -206,7 +206,14 @@ std::uint64_t chain_version(DbSelector sel);
 //   change.commit();
 class ChangeScope {
  public:
-  explicit ChangeScope(DbSelector sel);
+  // How the step is undone when a call inside it fails: by SQLite's
+  // savepoint, whatever it writes; or, for a step that only adds (terms into
+  // chains, keys into trees: a new record and its keys), by taking out again
+  // what it added, with no copy of each page it touches kept aside, which is
+  // a good part of what such a step costs. Inside an adding step any other
+  // write (a replace, a delete, a new tree) is refused with an error.
+  enum class Undo { savepoint, additions };
+  explicit ChangeScope(DbSelector sel, Undo undo = Undo::savepoint);
   ~ChangeScope();
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;

@@ -433,6 +433,69 @@ TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
   EXPECT_EQ(run_error_code([&] { extdb::ref_bytes(kKb, kept, entry_type()); }), err::kTermType);
 }
 
+// A step that only adds comes undone alike under either guard: its terms
+// at either end of a chain, its new chain and type, its keys all go, the
+// neighbours link to each other again, and the file holds what it held.
+TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
+  using Undo = extdb::ChangeScope::Undo;
+  std::string f = path("adds.dba");
+  BtSelector bt = reopened_after(f,
+                                 "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
+                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  TypeRef s = str_type();
+  Ref before = extdb::chain_insertz(kKb, "c", s, t::s("before"));
+  extdb::key_insert(kKb, bt, "old", before);
+  extdb::flush(kKb);
+  auto step = [&](Undo undo, const char* last_key) {
+    extdb::ChangeScope scope(kKb, undo);
+    Ref front = extdb::chain_inserta(kKb, "c", s, t::s("front"));
+    Ref back = extdb::chain_insertz(kKb, "c", s, t::s("back"));
+    extdb::chain_insertz(kKb, "n", entry_type(), e("in a new chain", 1));
+    extdb::key_insert(kKb, bt, "front", front);
+    extdb::key_insert_new(kKb, bt, "back", back);
+    extdb::key_insert(kKb, bt, last_key, back);
+    scope.commit();
+  };
+  auto as_before = [&] {
+    EXPECT_EQ(texts(kKb, "c"), Texts{"before"});
+    EXPECT_EQ(extdb::chain_first(kKb, "c"), before);
+    EXPECT_EQ(extdb::chain_last(kKb, "c"), before);
+    EXPECT_EQ(extdb::chain_next(kKb, before), std::nullopt);
+    EXPECT_EQ(extdb::chain_prev(kKb, before), std::nullopt);
+    EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+    EXPECT_EQ(entries(kKb, bt), (Entries{{"old", before}}));
+  };
+  for (Undo undo : {Undo::savepoint, Undo::additions}) {
+    SCOPED_TRACE(undo == Undo::savepoint ? "savepoint" : "additions");
+    EXPECT_EQ(run_error_code([&] { step(undo, "refused"); }), err::kDbIo);
+    as_before();
+    extdb::flush(kKb);
+    extdb::close(kKb);
+    extdb::open(kKb, f, Place::in_file);
+    bt = extdb::bt_open(kKb, "t");
+    as_before();
+  }
+  // Made again, the same step is kept: its chain and type are new once more.
+  step(Undo::additions, "last");
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  bt = extdb::bt_open(kKb, "t");
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
+  EXPECT_EQ(extdb::chain_names(kKb), (Texts{"c", "n"}));
+  EXPECT_EQ(extdb::ref_term(kKb, *extdb::chain_first(kKb, "n"), entry_type()), e("in a new chain", 1));
+  EXPECT_EQ(entries(kKb, bt).size(), 4u);
+
+  // Any other write inside an adding step is refused, and the step undone.
+  Ref back = *extdb::chain_last(kKb, "c");
+  EXPECT_EQ(run_error_code([&] {
+              extdb::ChangeScope scope(kKb, Undo::additions);
+              extdb::chain_insertz(kKb, "c", s, t::s("more"));
+              extdb::term_replace(kKb, back, s, t::s("replaced"));
+            }),
+            err::kDbIo);
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
+}
+
 TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
   extdb::create(kKb, "refs", Place::in_memory);
   TypeRef s = str_type();
