@@ -271,6 +271,11 @@ BtSelector reopened_after(const std::string& file, const std::string& sql) {
   return extdb::bt_open(DbSelector::kb, "t");
 }
 
+// A trigger that makes every insert of the key "refused" fail.
+constexpr const char* kRefuseKeys =
+    "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
+    "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+
 Scanned by_links(DbSelector sel, Ref from, bool down, const TypeRef& type) {
   Scanned out;
   for (auto r = down ? extdb::chain_next(sel, from) : extdb::chain_prev(sel, from); r;
@@ -393,9 +398,7 @@ TEST_F(ExtDb, AScanEndsWhereTheLinksGoWrongOrTheChainChanges) {
 
 TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
   std::string f = path("scope.dba");
-  BtSelector bt = reopened_after(f,
-                                 "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
-                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
   TypeRef s = str_type();
   Ref before = extdb::chain_insertz(kKb, "c", s, t::s("before"));
   // Writes a term, replaces it and gives it a key, inside a scope.
@@ -439,9 +442,7 @@ TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
 TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
   using Undo = extdb::ChangeScope::Undo;
   std::string f = path("adds.dba");
-  BtSelector bt = reopened_after(f,
-                                 "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
-                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
   TypeRef s = str_type();
   Ref before = extdb::chain_insertz(kKb, "c", s, t::s("before"));
   extdb::key_insert(kKb, bt, "old", before);
