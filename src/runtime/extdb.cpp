@@ -14,6 +14,7 @@
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -616,6 +617,7 @@ class Store {
       return;
     }
     nested_failed_ = false;
+    present_.clear();  // what the step stored goes with it
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -1105,6 +1107,7 @@ class Store {
 
   void delete_tree(std::string_view name) {
     only_additions("deleting a tree");
+    present_.clear();
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
     ++key_gen_;
@@ -1169,12 +1172,29 @@ class Store {
   // Inserts the entry unless the tree holds the key already; true when it did.
   bool insert_new_key(std::int64_t tree, std::string_view key, Ref ref) {
     if (!known_missing(tree, key)) {
+      if (known_present(tree, key)) return false;
       Use u(*this, st_key_exists_);
       u.i(1, tree).b(2, key);
-      if (u.step()) return false;
+      if (u.step()) {
+        if (present_.size() >= kPresentKeys) present_.clear();
+        present_.insert(present_probe_);
+        return false;
+      }
     }
     insert_key(tree, key, ref);
     return true;
+  }
+
+  // Keys found in their trees by insert_new_key, while no key has been
+  // taken out since (a delete, a step undone, a transaction lost): a key
+  // stays through inserts and commits, so a value met again (a record's
+  // type, an author of many records) is not looked up again. Each entry is
+  // the tree's id and the key; so many at the most.
+  static constexpr std::size_t kPresentKeys = 1 << 16;
+  bool known_present(std::int64_t tree, std::string_view key) {
+    present_probe_.assign(reinterpret_cast<const char*>(&tree), sizeof tree);
+    present_probe_.append(key.data(), key.size());
+    return present_.count(present_probe_) > 0;
   }
 
   // The key a search found missing last, with the key generation of that
@@ -1240,6 +1260,7 @@ class Store {
 
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
     only_additions("deleting a key");
+    present_.clear();
     tree_written(tree);
     Use u(*this, st_key_del_);
     u.i(1, tree).b(2, key).i(3, seq).run();
@@ -1313,6 +1334,7 @@ class Store {
   // The transaction is gone: the in-memory state is read back from the file.
   void lose_transaction() noexcept {
     in_txn_ = false;
+    present_.clear();
     change_depth_ = 0;
     if (recovering_) return;
     recovering_ = true;
@@ -1505,6 +1527,7 @@ class Store {
   // Reads the trees; trees that are gone lose their selectors, the cursors
   // of the others their place.
   void load_trees() {
+    present_.clear();
     trees_.clear();
     query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
       trees_.emplace(std::string(u.col_blob(1)),
@@ -1591,6 +1614,8 @@ class Store {
 
  private:
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
+  std::unordered_set<std::string> present_;
+  std::string present_probe_;  // the entry known_present looked for last
   struct Missing {
     std::int64_t tree = -1;
     std::string key;

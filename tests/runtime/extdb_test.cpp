@@ -754,9 +754,10 @@ TEST_F(ExtDb, AKeyInsertedOnlyWhenAbsentIsStoredOnceAndLeavesCursorsAsAnInsertDo
 }
 
 // A search that finds a key missing lets the next insert of that key when
-// new skip its own look-up; whatever changed the tree in between (the key
-// stored meanwhile, a step undone that had deleted it) makes it look again.
-TEST_F(ExtDb, AKeyFoundMissingIsStoredWhenNewOnlyWhileItIsMissingStill) {
+// new skip its own look-up, and a key found there is not looked up again;
+// whatever changed the tree in between (the key stored meanwhile, taken
+// out, a step undone) makes it look again.
+TEST_F(ExtDb, AKeyKnownMissingOrThereIsLookedUpAgainOnceTheTreeChanged) {
   extdb::create(kKb, "missing", Place::in_memory);
   BtSelector bt = extdb::bt_create(kKb, "t", 5, 4);
   BtSelector other = extdb::bt_create(kKb, "u", 5, 4);
@@ -779,13 +780,29 @@ TEST_F(ExtDb, AKeyFoundMissingIsStoredWhenNewOnlyWhileItIsMissingStill) {
          missing("kept");
        },
        false},
+      // A key found there and taken out since is stored again.
+      {"gone",
+       [&] {
+         EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "gone", 5));
+         EXPECT_FALSE(extdb::key_insert_new(kKb, bt, "gone", 6));
+         extdb::key_delete(kKb, bt, "gone", 5);
+       },
+       true},
+      {"undo",
+       [&] {
+         extdb::ChangeScope undone(kKb);
+         EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "undo", 7));
+         EXPECT_FALSE(extdb::key_insert_new(kKb, bt, "undo", 8));
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     c.steps();
     EXPECT_EQ(extdb::key_insert_new(kKb, bt, c.key, 9), c.inserted);
   }
-  EXPECT_EQ(entries(kKb, bt), (Entries{{"apart", 9}, {"kept", 1}, {"new", 9}, {"teach", 4}, {"twice", 2}}));
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"apart", 9}, {"gone", 9}, {"kept", 1}, {"new", 9}, {"teach", 4}, {"twice", 2},
+                                       {"undo", 9}}));
   EXPECT_EQ(entries(kKb, other), (Entries{{"apart", 3}}));
 }
 
