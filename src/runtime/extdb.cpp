@@ -1190,7 +1190,7 @@ class Store {
   // stays through inserts and commits, so a value met again (a record's
   // type, an author of many records) is not looked up again. Each entry is
   // the tree's id and the key; so many at the most.
-  static constexpr std::size_t kPresentKeys = 1 << 16;
+  static constexpr std::size_t kPresentKeys = 1 << 14;
   bool known_present(std::int64_t tree, std::string_view key) {
     present_probe_.assign(reinterpret_cast<const char*>(&tree), sizeof tree);
     present_probe_.append(key.data(), key.size());
