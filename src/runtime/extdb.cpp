@@ -530,7 +530,7 @@ class Store {
     if (!in_txn_) return;
     // A step that adds and is flushed half-way cannot take out what the
     // file keeps now (as a savepoint ends with the transaction).
-    if (change_depth_ > 0 && undo_.additions) undo_.additions_committed = true;
+    if (change_depth_ > 0 && undo_.additions) undo_.cannot_take_out = true;
     stop_all_walks();
     for (auto& [id, c] : chains_by_id_) {
       if (!c->dirty) continue;
@@ -596,7 +596,7 @@ class Store {
     undo_.trees_changed = false;
     undo_.savepoint = guard == Guard::savepoint;
     undo_.additions = guard == Guard::additions;
-    undo_.additions_committed = false;
+    undo_.cannot_take_out = false;
     undo_.added.clear();
   }
   void begin_change(bool one_statement) { begin_change(one_statement ? Guard::one_statement : Guard::savepoint); }
@@ -694,7 +694,12 @@ class Store {
   // A write of a step that adds, logged so that a failure can take it out.
   void added(Added::Kind kind, std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::string_view key = {}) {
     if (change_depth_ == 0 || !undo_.additions) return;
-    undo_.added.push_back(Added{kind, a, b, c, std::string(key)});
+    try {
+      undo_.added.push_back(Added{kind, a, b, c, std::string(key)});
+    } catch (...) {
+      undo_.cannot_take_out = true;  // a row written but not logged
+      throw;
+    }
   }
 
   // Writes other than additions have no place in a step that adds.
@@ -706,7 +711,7 @@ class Store {
   // Takes out, newest first, what the failed step added; false when a
   // statement fails (the database is then broken).
   bool take_out_added() noexcept {
-    if (undo_.additions_committed) return false;
+    if (undo_.cannot_take_out) return false;
     auto run = [](sqlite3_stmt* st) {
       int rc = sqlite3_step(st);
       sqlite3_reset(st);
@@ -1563,7 +1568,7 @@ class Store {
     bool trees_changed = false;
     bool savepoint = false;  // taken in SQLite
     bool additions = false;  // undone by taking out what it added
-    bool additions_committed = false;
+    bool cannot_take_out = false;  // flushed half-way, or a write not logged
     std::vector<Added> added;
   };
   Undo undo_;
