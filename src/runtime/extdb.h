@@ -192,7 +192,8 @@ std::uint64_t chain_version(DbSelector sel);
 // ---- Changes made as one -----------------------------------------------
 //
 // The mutating calls made while a ChangeScope lives are one step instead of
-// one each (the step is a savepoint inside the open transaction, taken once):
+// one each (by default the step is a savepoint inside the open transaction,
+// taken once):
 // cheaper for work that changes the database many times over (a record and
 // its index keys), and all or nothing. commit() ends the step and keeps its
 // changes for the next flush; a scope that ends without commit() (an
@@ -211,7 +212,9 @@ class ChangeScope {
   // chains, keys into trees: a new record and its keys), by taking out again
   // what it added, with no copy of each page it touches kept aside, which is
   // a good part of what such a step costs. Inside an adding step any other
-  // write (a replace, a delete, a new tree) is refused with an error.
+  // write (a replace, a delete, a new tree) is refused with an error; an
+  // adding step flushed half-way and then failed cannot be taken out, and
+  // the database is refused until closed, as after a failed savepoint.
   enum class Undo { savepoint, additions };
   explicit ChangeScope(DbSelector sel, Undo undo = Undo::savepoint);
   ~ChangeScope();
