@@ -14,6 +14,7 @@
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -382,6 +383,14 @@ struct TreeInfo {
   int order = 0;
 };
 
+// One write of a step that only adds, as its undoing needs it.
+struct Added {
+  enum class Kind { term, key, chain, type };
+  Kind kind;
+  std::int64_t a, b, c;  // term: ref, prev, next; key: tree, -, seq; chain, type: id
+  std::string key;
+};
+
 struct Cursor {
   enum class State { none, before_start, on_entry, past_end };
   State state = State::none;
@@ -519,6 +528,9 @@ class Store {
 
   void commit() {
     if (!in_txn_) return;
+    // A step that adds and is flushed half-way cannot take out what the
+    // file keeps now (as a savepoint ends with the transaction).
+    if (change_depth_ > 0 && undo_.additions) undo_.cannot_take_out = true;
     stop_all_walks();
     for (auto& [id, c] : chains_by_id_) {
       if (!c->dirty) continue;
@@ -561,12 +573,16 @@ class Store {
 
   // `one_statement`: the call writes with a single statement, which SQLite
   // undoes by itself when it fails, so no savepoint is needed (a savepoint
-  // costs a copy of every page the call touches).
-  void begin_change(bool one_statement) {
+  // costs a copy of every page the call touches). `additions`: a step that
+  // only adds (terms into chains, keys into trees, new chains and types) is
+  // undone by taking out again what it added, each write logged as it is
+  // made, without a savepoint; any other write inside it is refused.
+  enum class Guard { savepoint, one_statement, additions };
+  void begin_change(Guard guard) {
     stop_term_read();  // the rows it stands on may change
     if (change_depth_++ > 0) return;
     try {
-      if (!one_statement) Use(*this, st_savepoint_).run();
+      if (guard == Guard::savepoint) Use(*this, st_savepoint_).run();
     } catch (...) {
       --change_depth_;
       throw;
@@ -578,8 +594,12 @@ class Store {
     undo_.chains_created.clear();
     undo_.types_created.clear();
     undo_.trees_changed = false;
-    undo_.savepoint = !one_statement;
+    undo_.savepoint = guard == Guard::savepoint;
+    undo_.additions = guard == Guard::additions;
+    undo_.cannot_take_out = false;
+    undo_.added.clear();
   }
+  void begin_change(bool one_statement) { begin_change(one_statement ? Guard::one_statement : Guard::savepoint); }
 
   void end_change() {
     if (--change_depth_ > 0) return;
@@ -597,6 +617,7 @@ class Store {
       return;
     }
     nested_failed_ = false;
+    present_.clear();  // what the step stored goes with it
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -610,6 +631,10 @@ class Store {
       return rc == SQLITE_DONE;
     };
     if (undo_.savepoint && (!run(st_rollback_to_.get()) || !run(st_release_.get()))) {
+      broken_ = true;
+      return;
+    }
+    if (undo_.additions && !take_out_added()) {
       broken_ = true;
       return;
     }
@@ -666,6 +691,66 @@ class Store {
     undo_.chains_before.push_back(c);
   }
 
+  // A write of a step that adds, logged so that a failure can take it out.
+  void added(Added::Kind kind, std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::string_view key = {}) {
+    if (change_depth_ == 0 || !undo_.additions) return;
+    try {
+      undo_.added.push_back(Added{kind, a, b, c, std::string(key)});
+    } catch (...) {
+      undo_.cannot_take_out = true;  // a row written but not logged
+      throw;
+    }
+  }
+
+  // Writes other than additions have no place in a step that adds.
+  void only_additions(const char* what) const {
+    if (change_depth_ > 0 && undo_.additions)
+      throw RunError(err::kDbIo, label_ + ": " + what + " inside a step that only adds");
+  }
+
+  // Takes out, newest first, what the failed step added; false when a
+  // statement fails (the database is then broken).
+  bool take_out_added() noexcept {
+    if (undo_.cannot_take_out) return false;
+    auto run = [](sqlite3_stmt* st) {
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      return rc == SQLITE_DONE;
+    };
+    auto ids = [&](Stmt& st, std::int64_t a, std::int64_t b) {
+      sqlite3_bind_int64(st.get(), 1, a);
+      sqlite3_bind_int64(st.get(), 2, b);
+      return run(st.get());
+    };
+    for (auto it = undo_.added.rbegin(); it != undo_.added.rend(); ++it) {
+      const Added& w = *it;
+      bool ok = true;
+      switch (w.kind) {
+        case Added::Kind::term:  // a = ref, b = prev, c = next: the neighbours link to each other again
+          sqlite3_bind_int64(st_term_del_.get(), 1, w.a);
+          ok = run(st_term_del_.get()) && (!w.b || ids(st_set_next_, w.b, w.c)) && (!w.c || ids(st_set_prev_, w.c, w.b));
+          break;
+        case Added::Kind::key:  // a = tree, c = seq
+          sqlite3_bind_int64(st_key_del_.get(), 1, w.a);
+          sqlite3_bind_blob(st_key_del_.get(), 2, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(st_key_del_.get(), 3, w.c);
+          ok = run(st_key_del_.get());
+          break;
+        case Added::Kind::chain:
+          sqlite3_bind_int64(st_chain_del_.get(), 1, w.a);
+          ok = run(st_chain_del_.get());
+          break;
+        case Added::Kind::type:
+          sqlite3_bind_int64(st_type_del_.get(), 1, w.a);
+          ok = run(st_type_del_.get());
+          break;
+      }
+      if (!ok) return false;
+    }
+    undo_.added.clear();
+    return true;
+  }
+
   // ---- chains
 
   ChainInfo* find_chain(std::string_view name) {
@@ -678,6 +763,7 @@ class Store {
     Use u(*this, st_chain_new_);
     u.b(1, name).run();
     std::int64_t id = sqlite3_last_insert_rowid(db_);
+    added(Added::Kind::chain, id);
     if (change_depth_ > 0) undo_.chains_created.push_back(id);
     return add_chain(id, std::string(name), 0, 0);
   }
@@ -858,6 +944,7 @@ class Store {
     Use u(*this, st_type_new_);
     u.b(1, sig_buf_).run();
     std::int64_t id = sqlite3_last_insert_rowid(db_);
+    added(Added::Kind::type, id);
     if (change_depth_ > 0) undo_.types_created.push_back(id);
     ids_by_sig_.emplace(sig_buf_, id);
     sigs_by_id_.emplace(id, sig_buf_);
@@ -875,6 +962,7 @@ class Store {
       Use u(*this, st_term_new_);
       u.i(1, ref).i(2, c.id).i(3, prev).i(4, next).i(5, tid).b(6, data_buf_).run();
     }
+    added(Added::Kind::term, ref, prev, next);
     if (prev) set_next(prev, ref);
     else c.first = ref;
     if (next) set_prev(next, ref);
@@ -892,6 +980,7 @@ class Store {
   }
 
   void replace_term(Ref ref, const TypeRef& type, const Term& term) {
+    only_additions("replacing a term");
     if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
@@ -903,6 +992,7 @@ class Store {
   }
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
+    only_additions("deleting a term");
     touch(c);
     if (r.prev) set_next(r.prev, r.next);
     else c.first = r.next;
@@ -918,6 +1008,7 @@ class Store {
   }
 
   void delete_chain(ChainInfo& c) {
+    only_additions("deleting a chain");
     touch(c);
     Ref prev = 0;
     Ref ref = c.first;
@@ -1011,6 +1102,7 @@ class Store {
   }
 
   const TreeInfo& create_tree(std::string_view name, int keylen, int order) {
+    only_additions("creating a tree");
     Use u(*this, st_tree_new_);
     u.b(1, name).i(2, keylen).i(3, order).run();
     TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
@@ -1019,6 +1111,8 @@ class Store {
   }
 
   void delete_tree(std::string_view name) {
+    only_additions("deleting a tree");
+    present_.clear();
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
     ++key_gen_;
@@ -1074,19 +1168,52 @@ class Store {
     if (next_seq_ >= kMaxSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
     tree_written(tree);
     Use u(*this, st_key_new_);
-    u.i(1, tree).b(2, key).i(3, next_seq_++).i(4, ref).run();
+    u.i(1, tree).b(2, key).i(3, next_seq_).i(4, ref).run();
+    added(Added::Kind::key, tree, 0, next_seq_, key);
+    ++next_seq_;
     meta_dirty_ = true;
   }
 
   // Inserts the entry unless the tree holds the key already; true when it did.
   bool insert_new_key(std::int64_t tree, std::string_view key, Ref ref) {
-    {
+    if (!known_missing(tree, key)) {
+      if (known_present(tree, key)) return false;
       Use u(*this, st_key_exists_);
       u.i(1, tree).b(2, key);
-      if (u.step()) return false;
+      if (u.step()) {
+        if (present_.size() >= kPresentKeys) present_.clear();
+        present_.insert(present_probe_);
+        return false;
+      }
     }
     insert_key(tree, key, ref);
     return true;
+  }
+
+  // Keys found in their trees by insert_new_key, while no key has been
+  // taken out since (a delete, a step undone, a transaction lost): a key
+  // stays through inserts and commits, so a value met again (a record's
+  // type, an author of many records) is not looked up again. Each entry is
+  // the tree's id and the key; so many at the most.
+  static constexpr std::size_t kPresentKeys = 1 << 14;
+  bool known_present(std::int64_t tree, std::string_view key) {
+    present_probe_.assign(reinterpret_cast<const char*>(&tree), sizeof tree);
+    present_probe_.append(key.data(), key.size());
+    return present_.count(present_probe_) > 0;
+  }
+
+  // The key a search found missing last, with the key generation of that
+  // search: while no key has been written since and no transaction has
+  // ended, it is missing still, and storing it when new needs no second
+  // look-up (a record's identifying value, checked for a double and then
+  // entered into its tree).
+  void note_missing(std::int64_t tree, std::string_view key) {
+    missing_.tree = tree;
+    missing_.key.assign(key.data(), key.size());
+    missing_.gen = key_gen_;
+  }
+  bool known_missing(std::int64_t tree, std::string_view key) const {
+    return missing_.gen == key_gen_ && missing_.tree == tree && missing_.key == key;
   }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
@@ -1137,6 +1264,8 @@ class Store {
   }
 
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
+    only_additions("deleting a key");
+    present_.clear();
     tree_written(tree);
     Use u(*this, st_key_del_);
     u.i(1, tree).b(2, key).i(3, seq).run();
@@ -1210,6 +1339,7 @@ class Store {
   // The transaction is gone: the in-memory state is read back from the file.
   void lose_transaction() noexcept {
     in_txn_ = false;
+    present_.clear();
     change_depth_ = 0;
     if (recovering_) return;
     recovering_ = true;
@@ -1304,6 +1434,7 @@ class Store {
     st_chain_set_.prepare(label_, db_, "UPDATE chains SET first = ?2, last = ?3 WHERE id = ?1");
     st_chain_del_.prepare(label_, db_, "DELETE FROM chains WHERE id = ?1");
     st_type_new_.prepare(label_, db_, "INSERT INTO types(sig) VALUES(?1)");
+    st_type_del_.prepare(label_, db_, "DELETE FROM types WHERE id = ?1");
     st_term_new_.prepare(label_, db_, "INSERT INTO terms(ref, chain, prev, next, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     st_term_get_.prepare(label_, db_,
                          "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
@@ -1401,6 +1532,7 @@ class Store {
   // Reads the trees; trees that are gone lose their selectors, the cursors
   // of the others their place.
   void load_trees() {
+    present_.clear();
     trees_.clear();
     query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
       trees_.emplace(std::string(u.col_blob(1)),
@@ -1435,6 +1567,9 @@ class Store {
     std::vector<std::int64_t> types_created;
     bool trees_changed = false;
     bool savepoint = false;  // taken in SQLite
+    bool additions = false;  // undone by taking out what it added
+    bool cannot_take_out = false;  // flushed half-way, or a write not logged
+    std::vector<Added> added;
   };
   Undo undo_;
   int change_depth_ = 0;
@@ -1471,7 +1606,7 @@ class Store {
   } last_read_;
 
   Stmt st_savepoint_, st_release_, st_rollback_to_;
-  Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
+  Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_, st_type_del_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_key_find_ref_, st_key_del_;
@@ -1484,6 +1619,13 @@ class Store {
 
  private:
   std::uint64_t key_gen_ = 0;  // grows with every write to a tree and every commit
+  std::unordered_set<std::string> present_;
+  std::string present_probe_;  // the entry known_present looked for last
+  struct Missing {
+    std::int64_t tree = -1;
+    std::string key;
+    std::uint64_t gen = 0;
+  } missing_;
 };
 
 struct Session {
@@ -2067,8 +2209,8 @@ std::uint64_t chain_version(DbSelector sel) { return is_open(sel) ? store_of(sel
 
 // ---- Changes made as one ----------------------------------------------------------
 
-ChangeScope::ChangeScope(DbSelector sel) : sel_(sel) {
-  active(sel).begin_change(false);
+ChangeScope::ChangeScope(DbSelector sel, Undo undo) : sel_(sel) {
+  active(sel).begin_change(undo == Undo::additions ? Store::Guard::additions : Store::Guard::savepoint);
   open_ = true;
 }
 
@@ -2198,9 +2340,13 @@ std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view ke
   std::string_view k = cut(key, t);
   if (!st.seek(t, Store::Seek::at_or_after, k)) {
     t.cur.state = Cursor::State::past_end;
+    st.note_missing(t.tree_id, k);
     return std::nullopt;
   }
-  if (t.cur.key != k) return std::nullopt;
+  if (t.cur.key != k) {
+    st.note_missing(t.tree_id, k);
+    return std::nullopt;
+  }
   return t.cur.ref;
 }
 

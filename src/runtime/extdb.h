@@ -192,7 +192,8 @@ std::uint64_t chain_version(DbSelector sel);
 // ---- Changes made as one -----------------------------------------------
 //
 // The mutating calls made while a ChangeScope lives are one step instead of
-// one each (the step is a savepoint inside the open transaction, taken once):
+// one each (by default the step is a savepoint inside the open transaction,
+// taken once):
 // cheaper for work that changes the database many times over (a record and
 // its index keys), and all or nothing. commit() ends the step and keeps its
 // changes for the next flush; a scope that ends without commit() (an
@@ -206,7 +207,16 @@ std::uint64_t chain_version(DbSelector sel);
 //   change.commit();
 class ChangeScope {
  public:
-  explicit ChangeScope(DbSelector sel);
+  // How the step is undone when a call inside it fails: by SQLite's
+  // savepoint, whatever it writes; or, for a step that only adds (terms into
+  // chains, keys into trees: a new record and its keys), by taking out again
+  // what it added, with no copy of each page it touches kept aside, which is
+  // a good part of what such a step costs. Inside an adding step any other
+  // write (a replace, a delete, a new tree) is refused with an error; an
+  // adding step flushed half-way and then failed cannot be taken out, and
+  // the database is refused until closed, as after a failed savepoint.
+  enum class Undo { savepoint, additions };
+  explicit ChangeScope(DbSelector sel, Undo undo = Undo::savepoint);
   ~ChangeScope();
   ChangeScope(const ChangeScope&) = delete;
   ChangeScope& operator=(const ChangeScope&) = delete;

@@ -271,6 +271,11 @@ BtSelector reopened_after(const std::string& file, const std::string& sql) {
   return extdb::bt_open(DbSelector::kb, "t");
 }
 
+// A trigger that makes every insert of the key "refused" fail.
+constexpr const char* kRefuseKeys =
+    "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
+    "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+
 Scanned by_links(DbSelector sel, Ref from, bool down, const TypeRef& type) {
   Scanned out;
   for (auto r = down ? extdb::chain_next(sel, from) : extdb::chain_prev(sel, from); r;
@@ -393,9 +398,7 @@ TEST_F(ExtDb, AScanEndsWhereTheLinksGoWrongOrTheChainChanges) {
 
 TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
   std::string f = path("scope.dba");
-  BtSelector bt = reopened_after(f,
-                                 "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
-                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
   TypeRef s = str_type();
   Ref before = extdb::chain_insertz(kKb, "c", s, t::s("before"));
   // Writes a term, replaces it and gives it a key, inside a scope.
@@ -431,6 +434,67 @@ TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
   EXPECT_EQ(extdb::ref_bytes(kKb, kept, s), encode_term(t::s("replaced"), s));
   EXPECT_EQ(run_error_code([&] { extdb::term_replace(kKb, 999, s, t::s("x")); }), err::kBadRef);
   EXPECT_EQ(run_error_code([&] { extdb::ref_bytes(kKb, kept, entry_type()); }), err::kTermType);
+}
+
+// A step that only adds comes undone alike under either guard: its terms
+// at either end of a chain, its new chain and type, its keys all go, the
+// neighbours link to each other again, and the file holds what it held.
+TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
+  using Undo = extdb::ChangeScope::Undo;
+  std::string f = path("adds.dba");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
+  TypeRef s = str_type();
+  Ref before = extdb::chain_insertz(kKb, "c", s, t::s("before"));
+  extdb::key_insert(kKb, bt, "old", before);
+  extdb::flush(kKb);
+  auto step = [&](Undo undo, const char* last_key) {
+    extdb::ChangeScope scope(kKb, undo);
+    Ref front = extdb::chain_inserta(kKb, "c", s, t::s("front"));
+    Ref back = extdb::chain_insertz(kKb, "c", s, t::s("back"));
+    extdb::chain_insertz(kKb, "n", entry_type(), e("in a new chain", 1));
+    extdb::key_insert(kKb, bt, "front", front);
+    extdb::key_insert_new(kKb, bt, "back", back);
+    extdb::key_insert(kKb, bt, last_key, back);
+    scope.commit();
+  };
+  auto as_before = [&] {
+    EXPECT_EQ(texts(kKb, "c"), Texts{"before"});
+    EXPECT_EQ(extdb::chain_first(kKb, "c"), before);
+    EXPECT_EQ(extdb::chain_last(kKb, "c"), before);
+    EXPECT_EQ(extdb::chain_next(kKb, before), std::nullopt);
+    EXPECT_EQ(extdb::chain_prev(kKb, before), std::nullopt);
+    EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
+    EXPECT_EQ(entries(kKb, bt), (Entries{{"old", before}}));
+  };
+  for (Undo undo : {Undo::savepoint, Undo::additions}) {
+    SCOPED_TRACE(undo == Undo::savepoint ? "savepoint" : "additions");
+    EXPECT_EQ(run_error_code([&] { step(undo, "refused"); }), err::kDbIo);
+    as_before();
+    extdb::flush(kKb);
+    extdb::close(kKb);
+    extdb::open(kKb, f, Place::in_file);
+    bt = extdb::bt_open(kKb, "t");
+    as_before();
+  }
+  // Made again, the same step is kept: its chain and type are new once more.
+  step(Undo::additions, "last");
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  bt = extdb::bt_open(kKb, "t");
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
+  EXPECT_EQ(extdb::chain_names(kKb), (Texts{"c", "n"}));
+  EXPECT_EQ(extdb::ref_term(kKb, *extdb::chain_first(kKb, "n"), entry_type()), e("in a new chain", 1));
+  EXPECT_EQ(entries(kKb, bt).size(), 4u);
+
+  // Any other write inside an adding step is refused, and the step undone.
+  Ref back = *extdb::chain_last(kKb, "c");
+  EXPECT_EQ(run_error_code([&] {
+              extdb::ChangeScope scope(kKb, Undo::additions);
+              extdb::chain_insertz(kKb, "c", s, t::s("more"));
+              extdb::term_replace(kKb, back, s, t::s("replaced"));
+            }),
+            err::kDbIo);
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
 }
 
 TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
@@ -687,6 +751,59 @@ TEST_F(ExtDb, AKeyInsertedOnlyWhenAbsentIsStoredOnceAndLeavesCursorsAsAnInsertDo
   EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "z", 14));
   extdb::key_insert(kKb, bt, "z", 15);  // a plain insert keeps duplicates behind it
   EXPECT_EQ(extdb::key_refs(kKb, bt), (std::vector<Ref>{11, 10, 7, 14, 15}));
+}
+
+// A search that finds a key missing lets the next insert of that key when
+// new skip its own look-up, and a key found there is not looked up again;
+// whatever changed the tree in between (the key stored meanwhile, taken
+// out, a step undone) makes it look again.
+TEST_F(ExtDb, AKeyKnownMissingOrThereIsLookedUpAgainOnceTheTreeChanged) {
+  extdb::create(kKb, "missing", Place::in_memory);
+  BtSelector bt = extdb::bt_create(kKb, "t", 5, 4);
+  BtSelector other = extdb::bt_create(kKb, "u", 5, 4);
+  extdb::key_insert(kKb, bt, "kept", 1);
+  auto missing = [&](const char* key) { EXPECT_EQ(extdb::key_search(kKb, bt, key), std::nullopt); };
+  struct Case {
+    const char* key;              // stored when new after the steps
+    std::function<void()> steps;  // the search that finds it missing, and what comes after
+    bool inserted;
+  };
+  const Case cases[] = {
+      {"new", [&] { missing("new"); }, true},
+      {"twice", [&] { missing("twice"), extdb::key_insert(kKb, bt, "twice", 2); }, false},
+      {"apart", [&] { missing("apart"), extdb::key_insert_new(kKb, other, "apart", 3); }, true},
+      {"teachers", [&] { missing("teachers"), extdb::key_insert(kKb, bt, "teach", 4); }, false},  // both cut
+      {"kept",
+       [&] {
+         extdb::ChangeScope undone(kKb);
+         extdb::key_delete(kKb, bt, "kept", 1);
+         missing("kept");
+       },
+       false},
+      // A key found there and taken out since is stored again.
+      {"gone",
+       [&] {
+         EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "gone", 5));
+         EXPECT_FALSE(extdb::key_insert_new(kKb, bt, "gone", 6));
+         extdb::key_delete(kKb, bt, "gone", 5);
+       },
+       true},
+      {"undo",
+       [&] {
+         extdb::ChangeScope undone(kKb);
+         EXPECT_TRUE(extdb::key_insert_new(kKb, bt, "undo", 7));
+         EXPECT_FALSE(extdb::key_insert_new(kKb, bt, "undo", 8));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    c.steps();
+    EXPECT_EQ(extdb::key_insert_new(kKb, bt, c.key, 9), c.inserted);
+  }
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"apart", 9}, {"gone", 9}, {"kept", 1}, {"new", 9}, {"teach", 4}, {"twice", 2},
+                                       {"undo", 9}}));
+  EXPECT_EQ(entries(kKb, other), (Entries{{"apart", 3}}));
 }
 
 TEST_F(ExtDb, CursorStatesAtTheEndsAndAfterWrites) {
