@@ -1109,6 +1109,7 @@ class Store {
   };
   static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
   static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
+  static constexpr int kHeldKeysAStatement = 64;  // 256 parameters, below every SQLite's limit
   bool holds_key_inserts = false;  // hold_key_inserts() was called for the database
   std::vector<HeldKey> held_;
   std::string held_bytes_;
@@ -1153,7 +1154,18 @@ class Store {
       return a.seq < b.seq;
     });
     try {
-      for (const HeldKey& h : held_) {
+      // Many rows a statement: the statement's own work is paid once for them.
+      std::size_t i = 0;
+      for (; i + kHeldKeysAStatement <= held_.size(); i += kHeldKeysAStatement) {
+        Use u(*this, st_keys_new_);
+        for (int r = 0; r < kHeldKeysAStatement; ++r) {
+          const HeldKey& h = held_[i + static_cast<std::size_t>(r)];
+          u.i(4 * r + 1, h.tree).b(4 * r + 2, key_of(h)).i(4 * r + 3, h.seq).i(4 * r + 4, h.ref);
+        }
+        u.run();
+      }
+      for (; i < held_.size(); ++i) {
+        const HeldKey& h = held_[i];
         Use u(*this, st_key_new_);
         u.i(1, h.tree).b(2, key_of(h)).i(3, h.seq).i(4, h.ref).run();
       }
@@ -1422,6 +1434,11 @@ class Store {
     st_tree_del_.prepare(label_, db_, "DELETE FROM trees WHERE id = ?1");
     st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
     st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
+    {
+      std::string many = "INSERT INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
+      for (int r = 1; r < kHeldKeysAStatement; ++r) many += ", (?, ?, ?, ?)";
+      st_keys_new_.prepare(label_, db_, many.c_str());
+    }
     st_key_exists_.prepare(label_, db_, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
     st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
@@ -1580,7 +1597,7 @@ class Store {
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
-  Stmt st_key_new_, st_key_find_ref_, st_key_del_;
+  Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_del_;
   Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;

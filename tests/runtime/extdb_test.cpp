@@ -914,6 +914,16 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
          return pos_text(extdb::key_search(sel, t.words, "sloe")) + pos_text(extdb::key_search(sel, t.words, "undon")) +
                 pos_text(extdb::key_search(sel, t.words, "ugli"));
        }},
+      {"a bulk, written many rows a statement",
+       [&](DbSelector sel, const Trees& t) {
+         for (int k = 0; k < 300; ++k) {
+           const int n = (k * 37) % 150;  // each key twice, out of order
+           extdb::key_insert(sel, t.refs, "bulk" + std::to_string(n), static_cast<Ref>(100 + k));
+         }
+         std::string out = std::to_string(extdb::bt_key_count(sel, t.refs)) + ":";
+         for (Ref r : extdb::key_refs(sel, t.refs)) out += std::to_string(r) + ",";
+         return out;
+       }},
       {"a flush, then the keys of a copy",
        [&](DbSelector sel, const Trees& t) {
          inserts(sel, t.words, {{"tea", 29}});
