@@ -1109,7 +1109,7 @@ class Store {
   };
   static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
   static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
-  static constexpr int kHeldKeysAStatement = 64;  // 256 parameters, below every SQLite's limit
+  static constexpr std::size_t kHeldKeysAStatement = 64;  // 256 parameters, below every SQLite's limit
   bool holds_key_inserts = false;  // hold_key_inserts() was called for the database
   std::vector<HeldKey> held_;
   std::string held_bytes_;
@@ -1154,13 +1154,20 @@ class Store {
       return a.seq < b.seq;
     });
     try {
-      // Many rows a statement: the statement's own work is paid once for them.
+      // Many rows a statement: the statement's own work is paid once for
+      // them. Prepared when first needed: most databases never hold keys.
+      if (!st_keys_new_.get() && held_.size() >= kHeldKeysAStatement) {
+        std::string many = "INSERT INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
+        for (std::size_t r = 1; r < kHeldKeysAStatement; ++r) many += ", (?, ?, ?, ?)";
+        st_keys_new_.prepare(label_, db_, many.c_str());
+      }
       std::size_t i = 0;
       for (; i + kHeldKeysAStatement <= held_.size(); i += kHeldKeysAStatement) {
         Use u(*this, st_keys_new_);
-        for (int r = 0; r < kHeldKeysAStatement; ++r) {
-          const HeldKey& h = held_[i + static_cast<std::size_t>(r)];
-          u.i(4 * r + 1, h.tree).b(4 * r + 2, key_of(h)).i(4 * r + 3, h.seq).i(4 * r + 4, h.ref);
+        for (std::size_t r = 0; r < kHeldKeysAStatement; ++r) {
+          const HeldKey& h = held_[i + r];
+          const int col = static_cast<int>(4 * r);
+          u.i(col + 1, h.tree).b(col + 2, key_of(h)).i(col + 3, h.seq).i(col + 4, h.ref);
         }
         u.run();
       }
@@ -1434,11 +1441,6 @@ class Store {
     st_tree_del_.prepare(label_, db_, "DELETE FROM trees WHERE id = ?1");
     st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
     st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
-    {
-      std::string many = "INSERT INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
-      for (int r = 1; r < kHeldKeysAStatement; ++r) many += ", (?, ?, ?, ?)";
-      st_keys_new_.prepare(label_, db_, many.c_str());
-    }
     st_key_exists_.prepare(label_, db_, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
     st_key_find_ref_.prepare(label_, db_,
                              "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
