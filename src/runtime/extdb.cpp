@@ -1096,8 +1096,9 @@ class Store {
   // wait in memory instead, with their numbers already given, and go into
   // the table together, sorted by tree, key and number, so that consecutive
   // inserts meet the same pages: before anything reads or deletes keys of a
-  // tree that has keys waiting, before a savepoint, at the commit and when
-  // too many wait. What a caller sees is the same either way. Every waiting
+  // tree that has keys waiting, before a group of changes or a tree's
+  // deletion (whose savepoint must not take them with it when undone), at
+  // the commit and when too many wait. What a caller sees is the same either way. Every waiting
   // key has a higher number than any key of the table, so the first entry
   // (key, ref) found in the table is the first of the tree.
   struct HeldKey {
@@ -1176,12 +1177,16 @@ class Store {
         Use u(*this, st_key_new_);
         u.i(1, h.tree).b(2, key_of(h)).i(3, h.seq).i(4, h.ref).run();
       }
-    } catch (const RunError& e) {
+    } catch (...) {
       drop_held_keys();
       if (!in_txn_) throw;  // fail() gave the transaction up already, and said so
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       lose_transaction();
-      throw RunError(e.code(), e.detail() + " (changes since the last flush are lost)");
+      try {
+        throw;
+      } catch (const RunError& e) {
+        throw RunError(e.code(), e.detail() + " (changes since the last flush are lost)");
+      }
     }
     drop_held_keys();
   }
