@@ -116,6 +116,7 @@ void fill_once(int n) {
   if (filled) return;
   fresh_kb();
   for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", statement(i));
+  extdb::flush(DbSelector::kb);  // what the store kept back is not the first question's work
   filled = true;
 }
 

@@ -51,8 +51,11 @@ void fresh_kb(int n, bool fill) {
   reset_all_state();
   screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "bench.kbo", Place::in_memory);
-  if (fill)
-    for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", entry(i, n));
+  if (!fill) return;
+  for (int i = 0; i < n; ++i) kb::insert_kb(1, "general", entry(i, n));
+  // As the dialogue does before it says "Accepted.": what the store kept
+  // back until its flush is written here, not by the first question.
+  extdb::flush(DbSelector::kb);
 }
 
 // The candidate search lets events through; nothing is shown.

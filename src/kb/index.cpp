@@ -115,10 +115,23 @@ namespace {
 // The trees one indexing step needs, looked up once.
 struct Trees {
   std::optional<BtSelector> refs, chains, chainn;
+  std::optional<BtSelector> preds, subjs, objs;  // a word tree without its name is not written
   bool complete() const { return refs && chains && chainn; }
 };
 
-Trees index_trees() { return {ind_name(kRefs), ind_name(kChainsTree), ind_name(kChainn)}; }
+// As ind_name() for each tree, the facts read once: the first fact of a
+// name gives its tree.
+Trees index_trees() {
+  Trees tr;
+  const std::pair<std::string_view, std::optional<BtSelector>*> wanted[] = {
+      {kRefs, &tr.refs}, {kChainsTree, &tr.chains}, {kChainn, &tr.chainn},
+      {kPreds, &tr.preds}, {kSubjs, &tr.subjs},     {kObjs, &tr.objs}};
+  for (const Term& f : dialogue_state().all(fact::ind_name)) {
+    for (const auto& [name, slot] : wanted)
+      if (!*slot && f.arg(1).as_str() == name) *slot = BtSelector{static_cast<std::uint32_t>(f.arg(0).as_int())};
+  }
+  return tr;
+}
 
 // The tree cuts keys to its key length; a saved cursor key is compared the
 // same way, so a long word does not lose the cursor.
@@ -128,9 +141,8 @@ std::string cut(DbSelector db, BtSelector bt, std::string_view key) {
 }
 
 // A word tree whose cursor scans may be walking ("preds", "subjs").
-void insert_kept(const char* tree, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+void insert_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
                  const std::string& t) {
-  auto w = ind_name(tree);
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   for (const std::string& k : keys) {
@@ -151,9 +163,8 @@ bool delete_pair(BtSelector bt, std::string_view key, Ref ref) {
   return true;
 }
 
-void delete_kept(const char* tree, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
                  const std::string& t) {
-  auto w = ind_name(tree);
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   bool saved_gone = false;
@@ -171,8 +182,8 @@ void delete_kept(const char* tree, const std::vector<std::string>& keys, BtSelec
   }
 }
 
-void insert_objects(const std::vector<std::string>& keys, BtSelector refs, Ref ref, const std::string& t) {
-  auto objs = ind_name(kObjs);
+void insert_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+                    const std::string& t) {
   if (!objs) return;
   for (const std::string& k : keys) {
     extdb::key_insert(kKb, *objs, k, ref);
@@ -180,8 +191,8 @@ void insert_objects(const std::vector<std::string>& keys, BtSelector refs, Ref r
   }
 }
 
-void delete_objects(const std::vector<std::string>& keys, BtSelector refs, Ref ref, const std::string& t) {
-  auto objs = ind_name(kObjs);
+void delete_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
+                    const std::string& t) {
   if (!objs) return;
   for (const std::string& k : keys) {
     delete_pair(*objs, k, ref);
@@ -203,9 +214,9 @@ void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view 
 
 void index_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
   const std::string t = ref_text(ref);
-  insert_kept(kPreds, get_pred_for_ind(sent), *tr.refs, ref, t);
-  insert_kept(kSubjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
-  insert_objects(get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_kept(tr.preds, get_pred_for_ind(sent), *tr.refs, ref, t);
+  insert_kept(tr.subjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_objects(tr.objs, get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
   insert_chain_entry(tr, t, chain);
 }
 
@@ -213,9 +224,9 @@ void index_sentence(const Trees& tr, std::string_view chain, const Term& sent, R
 // chain is not registered (the word entries are gone already).
 bool unindex_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
   const std::string t = ref_text(ref);
-  delete_kept(kPreds, get_pred_for_ind(sent), *tr.refs, ref, t);
-  delete_kept(kSubjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
-  delete_objects(get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  delete_kept(tr.preds, get_pred_for_ind(sent), *tr.refs, ref, t);
+  delete_kept(tr.subjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
+  delete_objects(tr.objs, get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
   auto c = extdb::key_search(kKb, *tr.chainn, chain);
   if (!c) return false;
   delete_pair(*tr.chains, t, *c);

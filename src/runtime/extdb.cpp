@@ -528,6 +528,7 @@ class Store {
 
   void commit() {
     if (!in_txn_) return;
+    settle_keys();
     // A step that adds and is flushed half-way cannot take out what the
     // file keeps now (as a savepoint ends with the transaction).
     if (change_depth_ > 0 && undo_.additions) undo_.cannot_take_out = true;
@@ -559,6 +560,7 @@ class Store {
   // Gives up the open transaction: the file keeps its last committed state
   // and the in-memory state is read back from it.
   void rollback() noexcept {
+    drop_held_keys();
     if (!in_txn_) return;
     stop_all_walks();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -1164,9 +1166,18 @@ class Store {
     stop_term_read();
   }
 
-  void insert_key(std::int64_t tree, std::string_view key, Ref ref) {
+  // `may_hold`: the insert is a call of its own (no group of changes is
+  // open), so the key may wait in memory until the keys are next read.
+  void insert_key(std::int64_t tree, std::string_view key, Ref ref, bool may_hold = false) {
     if (next_seq_ >= kMaxSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
     tree_written(tree);
+    if (may_hold) {
+      hold_key(tree, key, next_seq_, ref);
+      ++next_seq_;
+      meta_dirty_ = true;
+      if (held_.size() >= kMaxHeldKeys || held_bytes_.size() >= kMaxHeldBytes) settle_keys();
+      return;
+    }
     Use u(*this, st_key_new_);
     u.i(1, tree).b(2, key).i(3, next_seq_).i(4, ref).run();
     added(Added::Kind::key, tree, 0, next_seq_, key);
@@ -1174,10 +1185,113 @@ class Store {
     meta_dirty_ = true;
   }
 
+  // ---- keys held back
+  //
+  // A bulk store inserts many keys one call at a time, each into the keys
+  // table and its index by reference, at places all over both. Such keys
+  // wait in memory instead, with their numbers already given, and go into
+  // the table together, sorted by tree, key and number, so that consecutive
+  // inserts meet the same pages: before anything reads or deletes keys of a
+  // tree that has keys waiting, before a group of changes or a tree's
+  // deletion (whose savepoint must not take them with it when undone), at
+  // the commit and when too many wait. What a caller sees is the same either way. Every waiting
+  // key has a higher number than any key of the table, so the first entry
+  // (key, ref) found in the table is the first of the tree.
+  struct HeldKey {
+    std::int64_t tree;
+    std::int64_t seq;
+    Ref ref;
+    std::uint32_t at;   // in held_bytes_
+    std::uint32_t len;
+  };
+  static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
+  static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
+  static constexpr std::size_t kHeldKeysAStatement = 64;  // 256 parameters, below every SQLite's limit
+  bool holds_key_inserts = false;  // hold_key_inserts() was called for the database
+  std::vector<HeldKey> held_;
+  std::string held_bytes_;
+  std::vector<std::int64_t> held_trees_;  // the trees with keys waiting
+
+  void hold_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
+    if (std::find(held_trees_.begin(), held_trees_.end(), tree) == held_trees_.end()) held_trees_.push_back(tree);
+    const auto at = static_cast<std::uint32_t>(held_bytes_.size());  // below kMaxHeldBytes and one key
+    held_bytes_.append(key);
+    try {
+      held_.push_back({tree, seq, ref, at, static_cast<std::uint32_t>(key.size())});
+    } catch (...) {
+      held_bytes_.resize(at);
+      throw;
+    }
+  }
+
+  void drop_held_keys() noexcept {
+    held_.clear();
+    held_bytes_.clear();
+    held_trees_.clear();
+  }
+
+  bool holds_keys_of(std::int64_t tree) const {
+    return std::find(held_trees_.begin(), held_trees_.end(), tree) != held_trees_.end();
+  }
+  void settle_keys_of(std::int64_t tree) {
+    if (holds_keys_of(tree)) settle_keys();
+  }
+
+  // Writes the waiting keys into the table. When one cannot be written the
+  // transaction is given up: the stores those keys belong to were not
+  // flushed, and an index that missed some of them would be wrong.
+  void settle_keys() {
+    if (held_.empty()) return;
+    stop_all_walks();
+    const std::string_view bytes = held_bytes_;
+    auto key_of = [&](const HeldKey& h) { return bytes.substr(h.at, h.len); };
+    std::sort(held_.begin(), held_.end(), [&](const HeldKey& a, const HeldKey& b) {
+      if (a.tree != b.tree) return a.tree < b.tree;
+      if (int c = key_of(a).compare(key_of(b)); c != 0) return c < 0;
+      return a.seq < b.seq;
+    });
+    try {
+      // Many rows a statement: the statement's own work is paid once for
+      // them. Prepared when first needed: most databases never hold keys.
+      if (!st_keys_new_.get() && held_.size() >= kHeldKeysAStatement) {
+        std::string many = "INSERT INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
+        for (std::size_t r = 1; r < kHeldKeysAStatement; ++r) many += ", (?, ?, ?, ?)";
+        st_keys_new_.prepare(label_, db_, many.c_str());
+      }
+      std::size_t i = 0;
+      for (; i + kHeldKeysAStatement <= held_.size(); i += kHeldKeysAStatement) {
+        Use u(*this, st_keys_new_);
+        for (std::size_t r = 0; r < kHeldKeysAStatement; ++r) {
+          const HeldKey& h = held_[i + r];
+          const int col = static_cast<int>(4 * r);
+          u.i(col + 1, h.tree).b(col + 2, key_of(h)).i(col + 3, h.seq).i(col + 4, h.ref);
+        }
+        u.run();
+      }
+      for (; i < held_.size(); ++i) {
+        const HeldKey& h = held_[i];
+        Use u(*this, st_key_new_);
+        u.i(1, h.tree).b(2, key_of(h)).i(3, h.seq).i(4, h.ref).run();
+      }
+    } catch (...) {
+      drop_held_keys();
+      if (!in_txn_) throw;  // fail() gave the transaction up already, and said so
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      lose_transaction();
+      try {
+        throw;
+      } catch (const RunError& e) {
+        throw RunError(e.code(), e.detail() + " (changes since the last flush are lost)");
+      }
+    }
+    drop_held_keys();
+  }
+
   // Inserts the entry unless the tree holds the key already; true when it did.
   bool insert_new_key(std::int64_t tree, std::string_view key, Ref ref) {
     if (!known_missing(tree, key)) {
       if (known_present(tree, key)) return false;
+      settle_keys_of(tree);
       Use u(*this, st_key_exists_);
       u.i(1, tree).b(2, key);
       if (u.step()) {
@@ -1217,6 +1331,13 @@ class Store {
   }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
+    {
+      Use u(*this, st_key_find_ref_);
+      u.i(1, tree).b(2, key).i(3, ref);
+      if (u.step()) return u.col_i(0);  // waiting keys come after it
+    }
+    if (!holds_keys_of(tree)) return std::nullopt;
+    settle_keys();
     Use u(*this, st_key_find_ref_);
     u.i(1, tree).b(2, key).i(3, ref);
     if (!u.step()) return std::nullopt;
@@ -1224,6 +1345,7 @@ class Store {
   }
 
   std::vector<KeyEntry> key_entries(std::int64_t tree, std::string_view key, std::size_t limit) {
+    settle_keys_of(tree);
     std::vector<KeyEntry> out;
     Use u(*this, st_key_entries_);
     u.i(1, tree).b(2, key).i(3, static_cast<std::int64_t>(limit));
@@ -1232,6 +1354,7 @@ class Store {
   }
 
   std::vector<std::int64_t> key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
+    settle_keys_of(tree);
     std::vector<std::int64_t> out;
     Use u(*this, st_key_ref_seqs_);
     u.i(1, tree).b(2, key).i(3, ref);
@@ -1240,6 +1363,7 @@ class Store {
   }
 
   std::vector<Ref> key_range_refs(std::int64_t tree, std::string_view from, std::string_view below, std::size_t limit) {
+    settle_keys_of(tree);
     std::vector<Ref> out;
     Use u(*this, st_key_range_refs_);
     u.i(1, tree).b(2, from).b(3, below).i(4, static_cast<std::int64_t>(limit));
@@ -1248,6 +1372,7 @@ class Store {
   }
 
   std::vector<Ref> all_key_refs(std::int64_t tree) {
+    settle_keys_of(tree);
     std::vector<Ref> out;
     Use u(*this, st_key_all_refs_);
     u.i(1, tree);
@@ -1256,6 +1381,7 @@ class Store {
   }
 
   std::int64_t count_keys(std::int64_t tree) {
+    settle_keys_of(tree);
     Stmt s;
     s.prepare(label_, db_, "SELECT count(*) FROM keys WHERE tree = ?1");
     Use u(*this, s);
@@ -1266,6 +1392,7 @@ class Store {
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
     only_additions("deleting a key");
     present_.clear();
+    settle_keys_of(tree);
     tree_written(tree);
     Use u(*this, st_key_del_);
     u.i(1, tree).b(2, key).i(3, seq).run();
@@ -1276,6 +1403,7 @@ class Store {
   // Moves the cursor to the entry the seek finds; false (cursor unchanged)
   // when there is none.
   bool seek(OpenTree& t, Seek how, std::string_view key = {}) {
+    settle_keys_of(t.tree_id);
     stop_walks(t);
     Stmt* st = how == Seek::first ? &st_key_first_ : how == Seek::last ? &st_key_last_ : &st_key_ge_;
     Use u(*this, *st);
@@ -1289,6 +1417,7 @@ class Store {
   // Moves the cursor from its entry one step forward or backward; false
   // (cursor unchanged) at the end.
   bool walk(OpenTree& t, Step step) {
+    settle_keys_of(t.tree_id);
     const bool forward = step == Step::forward;
     Walk& w = forward ? t.forward : t.backward;
     stop(forward ? t.backward : t.forward);
@@ -1341,6 +1470,7 @@ class Store {
     in_txn_ = false;
     present_.clear();
     change_depth_ = 0;
+    drop_held_keys();
     if (recovering_) return;
     recovering_ = true;
     try {
@@ -1609,7 +1739,7 @@ class Store {
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_, st_type_del_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
-  Stmt st_key_new_, st_key_find_ref_, st_key_del_;
+  Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_del_;
   Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;
@@ -2210,7 +2340,9 @@ std::uint64_t chain_version(DbSelector sel) { return is_open(sel) ? store_of(sel
 // ---- Changes made as one ----------------------------------------------------------
 
 ChangeScope::ChangeScope(DbSelector sel, Undo undo) : sel_(sel) {
-  active(sel).begin_change(undo == Undo::additions ? Store::Guard::additions : Store::Guard::savepoint);
+  Store& st = active(sel);
+  st.settle_keys();  // before the step: undoing it undoes nothing held before it
+  st.begin_change(undo == Undo::additions ? Store::Guard::additions : Store::Guard::savepoint);
   open_ = true;
 }
 
@@ -2299,6 +2431,7 @@ void bt_close(DbSelector sel, BtSelector bt) {
 void bt_delete(DbSelector sel, std::string_view name) {
   Store& st = active(sel);
   if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
+  st.settle_keys();  // before the savepoint, as for a group of changes
   as_change(st, [&] { st.delete_tree(name); });
 }
 
@@ -2314,8 +2447,11 @@ std::int64_t bt_key_count(DbSelector sel, BtSelector bt) {
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref); }, Writes::one_statement);
+  const bool may_hold = st.holds_key_inserts && st.change_depth() == 0;
+  as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref, may_hold); }, Writes::one_statement);
 }
+
+void hold_key_inserts(DbSelector sel) { store_of(sel).holds_key_inserts = true; }
 
 bool key_insert_new(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);

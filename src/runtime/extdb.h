@@ -270,6 +270,18 @@ std::int64_t bt_key_count(DbSelector sel, BtSelector bt);
 // Any insert or delete leaves every cursor of the tree with no current entry:
 // key_current fails, key_next gives the first entry, key_prev fails.
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
+// From now on, a key_insert of the database made outside a ChangeScope
+// may wait in memory and go into the file with others, sorted, at the next
+// read or delete of a tree with keys waiting, the next ChangeScope or
+// bt_delete, the flush or the close, or when many wait: a bulk of inserts
+// costs much less so. Every read gives what it would have given. What
+// differs is a failure: a waiting key that cannot be written fails the call
+// that writes it, and the transaction is given up (the changes since the
+// last flush are lost, and the error says so), as a failed commit would.
+// For the knowledge base, whose every store is flushed before it is
+// reported. Holds while the database stays open (a memory database: until
+// it is deleted).
+void hold_key_inserts(DbSelector sel);
 // Inserts the entry only when the tree holds no entry with the key (cut as
 // for key_insert); true when it did. An insert leaves the cursors as
 // key_insert does; when the key is there nothing changes, the cursors keep

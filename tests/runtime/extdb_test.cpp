@@ -927,6 +927,182 @@ TEST_F(ExtDb, CursorsKeepTheirPlaceThroughOtherWork) {
   EXPECT_EQ(entries(kKb, second).size(), 10u);
 }
 
+// Held key inserts change no read: the same work on a database that holds
+// its key inserts and on one that does not reads back the same at every step.
+TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
+  extdb::create(kKb, "plain", Place::in_memory);
+  extdb::create(kTmp, "held", Place::in_memory);
+  extdb::hold_key_inserts(kTmp);
+  struct Trees {
+    BtSelector words, refs;
+  };
+  std::map<DbSelector, Trees> trees;
+  for (DbSelector sel : {kKb, kTmp}) trees[sel] = {extdb::bt_create(sel, "words", 5, 4), extdb::bt_create(sel, "refs", 25, 4)};
+  auto pos_text = [](const std::optional<Ref>& r) { return r ? std::to_string(*r) : std::string("-"); };
+  auto cur_text = [](DbSelector sel, BtSelector bt) {
+    auto c = extdb::key_current(sel, bt);
+    return c ? c->first + "/" + std::to_string(c->second) : std::string("none");
+  };
+  auto inserts = [](DbSelector sel, BtSelector bt, std::initializer_list<std::pair<const char*, Ref>> keys) {
+    for (const auto& [k, r] : keys) extdb::key_insert(sel, bt, k, r);
+  };
+  // Each step does its work on one database and says what it read.
+  struct Step {
+    const char* what;
+    std::function<std::string(DbSelector, const Trees&)> op;
+  };
+  const Step steps[] = {
+      {"inserts out of order, duplicates, a cut key, then a walk",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"pear", 5}, {"apple", 3}, {"pear", 4}, {"apples", 6}, {"", 7}, {"pear", 5}});
+         std::string out;
+         for (auto r = extdb::key_first(sel, t.words); r; r = extdb::key_next(sel, t.words)) out += cur_text(sel, t.words) + " ";
+         return out;
+       }},
+      {"the cursor kept through inserts by a search of its pair",
+       [&](DbSelector sel, const Trees& t) {
+         extdb::key_search_ref(sel, t.words, "pear", 5);
+         const std::string saved = cur_text(sel, t.words);
+         inserts(sel, t.words, {{"pear", 5}, {"fig", 8}});
+         inserts(sel, t.refs, {{"      pear~5", 5}, {"       fig~8", 8}});
+         const std::string after = cur_text(sel, t.words);
+         const bool found = extdb::key_search_ref(sel, t.words, "pear", 5);
+         const std::string next = pos_text(extdb::key_next(sel, t.words));
+         return saved + " " + after + " " + std::to_string(found) + " " + cur_text(sel, t.words) + " " + next;
+       }},
+      {"a pair only among the waiting keys, and one nowhere",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"kiwi", 9}});
+         const bool kiwi = extdb::key_search_ref(sel, t.words, "kiwi", 9);
+         const std::string at = cur_text(sel, t.words);
+         inserts(sel, t.words, {{"lime", 10}});
+         const bool none = extdb::key_search_ref(sel, t.words, "lime", 11);
+         return std::to_string(kiwi) + at + std::to_string(none) + cur_text(sel, t.words);
+       }},
+      {"searches, ends and steps",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"date", 12}, {"zest", 13}});
+         std::string out = pos_text(extdb::key_search(sel, t.words, "date")) + pos_text(extdb::key_prev(sel, t.words));
+         inserts(sel, t.words, {{"cherry", 14}});
+         out += pos_text(extdb::key_search(sel, t.words, "d")) + cur_text(sel, t.words);
+         inserts(sel, t.words, {{"zz", 15}});
+         out += pos_text(extdb::key_last(sel, t.words)) + pos_text(extdb::key_prev(sel, t.words));
+         inserts(sel, t.words, {{"a", 16}});
+         out += pos_text(extdb::key_first(sel, t.words));
+         inserts(sel, t.words, {{"b", 17}});
+         out += pos_text(extdb::key_next(sel, t.words));  // no current entry: the first
+         return out;
+       }},
+      {"lists, positions, prefixes and counts",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"pear", 18}, {"pear", 4}});
+         inserts(sel, t.refs, {{"      pear~12", 18}});
+         std::string out;
+         for (const auto& e : extdb::key_entries(sel, t.words, "pear", 10)) out += std::to_string(e.ref) + ",";
+         out += "|" + std::to_string(extdb::key_ref_positions(sel, t.words, "pear", 4).size());
+         inserts(sel, t.refs, {{"      pear~13", 19}});
+         for (Ref r : extdb::key_prefix_refs(sel, t.refs, "      pear", 10)) out += " " + std::to_string(r);
+         inserts(sel, t.words, {{"plum", 20}});
+         out += "|" + std::to_string(extdb::bt_key_count(sel, t.words)) + "|";
+         for (Ref r : extdb::key_refs(sel, t.words)) out += std::to_string(r) + ",";
+         return out;
+       }},
+      {"deletes and inserts only when absent",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"quince", 21}});
+         extdb::key_delete(sel, t.words, "quince", 21);
+         inserts(sel, t.words, {{"pear", 22}});
+         extdb::key_delete(sel, t.words, "pear", 5);  // the first pear/5 of three
+         const bool added = extdb::key_insert_new(sel, t.words, "plum", 23);
+         inserts(sel, t.words, {{"rye", 24}});
+         const bool rye = extdb::key_insert_new(sel, t.words, "rye", 25);
+         std::string out = std::to_string(added) + std::to_string(rye);
+         for (auto r = extdb::key_first(sel, t.words); r; r = extdb::key_next(sel, t.words)) out += " " + cur_text(sel, t.words);
+         return out;
+       }},
+      {"a group undone takes its own keys, not the waiting ones before it",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"sloe", 26}});
+         {
+           extdb::ChangeScope group(sel);
+           inserts(sel, t.words, {{"undone", 27}});
+         }
+         inserts(sel, t.words, {{"ugli", 28}});
+         return pos_text(extdb::key_search(sel, t.words, "sloe")) + pos_text(extdb::key_search(sel, t.words, "undon")) +
+                pos_text(extdb::key_search(sel, t.words, "ugli"));
+       }},
+      {"a bulk, written many rows a statement",
+       [&](DbSelector sel, const Trees& t) {
+         for (int k = 0; k < 300; ++k) {
+           const int n = (k * 37) % 150;  // each key twice, out of order
+           extdb::key_insert(sel, t.refs, "bulk" + std::to_string(n), static_cast<Ref>(100 + k));
+         }
+         std::string out = std::to_string(extdb::bt_key_count(sel, t.refs)) + ":";
+         for (Ref r : extdb::key_refs(sel, t.refs)) out += std::to_string(r) + ",";
+         return out;
+       }},
+      {"a flush, then the keys of a copy",
+       [&](DbSelector sel, const Trees& t) {
+         inserts(sel, t.words, {{"tea", 29}});
+         extdb::flush(sel);
+         inserts(sel, t.refs, {{"       tea~1D", 29}});
+         const std::string copy = sel == kKb ? "plain copy" : "held copy";
+         extdb::copy(sel, copy, Place::in_memory);
+         extdb::open(DbSelector::bib, copy, Place::in_memory);
+         std::string out;
+         for (const char* tree : {"words", "refs"})
+           for (Ref r : extdb::key_refs(DbSelector::bib, extdb::bt_open(DbSelector::bib, tree))) out += std::to_string(r) + ",";
+         extdb::close(DbSelector::bib);
+         return out;
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::string plain = s.op(kKb, trees[kKb]);
+    EXPECT_EQ(s.op(kTmp, trees[kTmp]), plain);
+  }
+}
+
+// Held keys go with the transaction they belong to: into the file at the
+// flush, nowhere when the database is closed without one, and a waiting key
+// the file refuses gives up the unflushed changes and says so.
+TEST_F(ExtDb, HeldKeysAreFlushedOrLostWithTheirTransaction) {
+  std::string f = path("held.dba");
+  BtSelector bt = reopened_after(f,
+                                 "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
+                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  extdb::hold_key_inserts(kKb);
+  Ref a = extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+  extdb::key_insert(kKb, bt, "kept", a);
+  extdb::flush(kKb);
+  Ref b = extdb::chain_insertz(kKb, "c", str_type(), t::s("b"));
+  extdb::key_insert(kKb, bt, "gone", b);
+  extdb::discard(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  extdb::hold_key_inserts(kKb);
+  bt = extdb::bt_open(kKb, "t");
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"kept", a}}));
+
+  Ref c = extdb::chain_insertz(kKb, "c", str_type(), t::s("c"));
+  extdb::key_insert(kKb, bt, "refused", c);  // waits: nothing refused yet
+  RunError failed(0);
+  try {
+    extdb::flush(kKb);
+  } catch (const RunError& e) {
+    failed = e;
+  }
+  EXPECT_EQ(failed.code(), err::kDbIo) << failed.what();
+  EXPECT_NE(failed.detail().find("refused"), std::string::npos) << failed.detail();
+  EXPECT_NE(failed.detail().find("changes since the last flush are lost"), std::string::npos) << failed.detail();
+  EXPECT_EQ(texts(kKb, "c"), Texts{"a"});
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"kept", a}}));
+  // Work goes on from the flushed state.
+  extdb::key_insert(kKb, bt, "later", a);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(entries(kKb, extdb::bt_open(kKb, "t")), (Entries{{"kept", a}, {"later", a}}));
+}
+
 TEST_F(ExtDb, DeletingAPairTheTreeDoesNotHoldIsError1324) {
   extdb::create(kKb, "del", Place::in_memory);
   BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
