@@ -370,12 +370,13 @@ class PlainTerms {
 
   bool term(Live v, int depth) {
     if (depth > kMaxDepth) return false;
+    if (depth > deepest_) deepest_ = depth;
     v = deref(v);
     const Cell c = cell(v);
     if (c.tag == Tag::unbound) return note_free(v.id);
     if (c.tag != Tag::st) return false;
     switch (c.alt) {
-      case Alt::c: return value_tag(c.x) == Tag::str && list(Live{c.x + 1}, depth + 1);
+      case Alt::c: return compound(v, c, depth);
       case Alt::i: return value_tag(c.x) == Tag::integer;
       case Alt::r: return value_tag(c.x) == Tag::real;
       case Alt::ch: return value_tag(c.x) == Tag::chr;
@@ -397,6 +398,26 @@ class PlainTerms {
     }
     return false;
   }
+  // A compound marked ground is passed over as the walk of it would go: it
+  // holds no free cell, and the walk fails only where it would go deeper
+  // than kMaxDepth. One found ground is marked so (when it has arguments:
+  // an empty one costs less to walk than to mark), so that a list handed
+  // from goal to goal is walked once, not at every goal.
+  bool compound(Live v, const Cell& c, int depth) {
+    if (c.ground != 0) {
+      const int deepest = depth + c.ground - 1;
+      if (deepest > kMaxDepth) return false;
+      if (deepest > deepest_) deepest_ = deepest;
+      return true;
+    }
+    const int outer = deepest_;
+    const std::size_t met = met_free_;
+    deepest_ = depth;
+    const bool plain = value_tag(c.x) == Tag::str && list(Live{c.x + 1}, depth + 1);
+    if (plain && met_free_ == met && deepest_ > depth) mark_ground(v, static_cast<std::uint16_t>(deepest_ - depth + 1));
+    if (outer > deepest_) deepest_ = outer;
+    return plain;
+  }
   // The names the full walk gives the free cells; false where it fails.
   bool name_free(Live env) const {
     for (std::size_t k = 0; k < n_free_; ++k)
@@ -413,6 +434,7 @@ class PlainTerms {
   static constexpr std::size_t kMaxFree = 16;
   static Tag value_tag(std::uint32_t slot) { return cell(deref(Live{slot})).tag; }
   bool note_free(std::uint32_t id) {
+    ++met_free_;
     for (std::size_t k = 0; k < n_free_; ++k)
       if (free_[k] == id) return true;
     if (n_free_ == kMaxFree) return false;
@@ -421,6 +443,8 @@ class PlainTerms {
   }
   std::uint32_t free_[kMaxFree];
   std::size_t n_free_ = 0;
+  std::size_t met_free_ = 0;  // free cells met, each as often as met
+  int deepest_ = 0;           // the deepest step of the walk so far
 };
 
 }  // namespace
