@@ -14,6 +14,7 @@ namespace {
 struct SaltOf {
   S alt = S::other;
   std::uint8_t arity = 0;
+  bool known = false;  // in the table below: looked up already
 };
 
 // The alternatives of `sterm` by their functors.
@@ -31,33 +32,23 @@ SaltOf salt_of_name(Name f) {
       {&alt::sck, {S::sck, 1}},
   };
   for (const Row& r : rows)
-    if (r.name->name() == f) return r.of;
-  return {};
+    if (r.name->name() == f) return {r.of.alt, r.of.arity, true};
+  return {S::other, 0, true};
 }
+
+}  // namespace
 
 // Every step of the engine asks which alternative a stored term is: the
 // answer per functor is kept by the functor's number, so that the texts are
 // compared once per name, not once per step.
-struct SaltTable {
-  std::vector<SaltOf> by_name;
-  std::vector<bool> known;
-};
-
-}  // namespace
-
 S salt(const Term& t) {
   if (!t.is_compound()) return S::other;
-  static SaltTable table;
+  static std::vector<SaltOf> table;  // by the functor's number
   const std::uint32_t id = t.name().id();
-  if (id >= table.known.size()) {
-    table.known.resize(id + 64, false);
-    table.by_name.resize(id + 64);
-  }
-  if (!table.known[id]) {
-    table.by_name[id] = salt_of_name(t.name());
-    table.known[id] = true;
-  }
-  const SaltOf k = table.by_name[id];
+  if (id >= table.size()) table.resize(id + 64);
+  SaltOf& k = table[id];
+  if (!k.known) [[unlikely]]
+    k = salt_of_name(t.name());
   return t.arity() == k.arity ? k.alt : S::other;
 }
 

@@ -173,7 +173,7 @@ class Term {
       wrong_kind("a compound");
     return items();
   }
-  const Term& arg(std::size_t i) const {
+  [[gnu::always_inline]] const Term& arg(std::size_t i) const {
     const Terms& a = args();
     if (i >= a.size()) [[unlikely]]
       no_such_arg();
