@@ -14,6 +14,7 @@ namespace {
 struct SaltOf {
   S alt = S::other;
   std::uint8_t arity = 0;
+  bool known = false;  // in the table below: looked up already
 };
 
 // The alternatives of `sterm` by their functors.
@@ -31,33 +32,23 @@ SaltOf salt_of_name(Name f) {
       {&alt::sck, {S::sck, 1}},
   };
   for (const Row& r : rows)
-    if (r.name->name() == f) return r.of;
-  return {};
+    if (r.name->name() == f) return {r.of.alt, r.of.arity, true};
+  return {S::other, 0, true};
 }
+
+}  // namespace
 
 // Every step of the engine asks which alternative a stored term is: the
 // answer per functor is kept by the functor's number, so that the texts are
 // compared once per name, not once per step.
-struct SaltTable {
-  std::vector<SaltOf> by_name;
-  std::vector<bool> known;
-};
-
-}  // namespace
-
 S salt(const Term& t) {
   if (!t.is_compound()) return S::other;
-  static SaltTable table;
+  static std::vector<SaltOf> table;  // by the functor's number
   const std::uint32_t id = t.name().id();
-  if (id >= table.known.size()) {
-    table.known.resize(id + 64, false);
-    table.by_name.resize(id + 64);
-  }
-  if (!table.known[id]) {
-    table.by_name[id] = salt_of_name(t.name());
-    table.known[id] = true;
-  }
-  const SaltOf k = table.by_name[id];
+  if (id >= table.size()) table.resize(id + 64);
+  SaltOf& k = table[id];
+  if (!k.known) [[unlikely]]
+    k = salt_of_name(t.name());
   return t.arity() == k.arity ? k.alt : S::other;
 }
 
@@ -370,12 +361,13 @@ class PlainTerms {
 
   bool term(Live v, int depth) {
     if (depth > kMaxDepth) return false;
+    if (depth > deepest_) deepest_ = depth;
     v = deref(v);
     const Cell c = cell(v);
     if (c.tag == Tag::unbound) return note_free(v.id);
     if (c.tag != Tag::st) return false;
     switch (c.alt) {
-      case Alt::c: return value_tag(c.x) == Tag::str && list(Live{c.x + 1}, depth + 1);
+      case Alt::c: return compound(v, c, depth);
       case Alt::i: return value_tag(c.x) == Tag::integer;
       case Alt::r: return value_tag(c.x) == Tag::real;
       case Alt::ch: return value_tag(c.x) == Tag::chr;
@@ -397,6 +389,26 @@ class PlainTerms {
     }
     return false;
   }
+  // A compound marked ground is passed over as the walk of it would go: it
+  // holds no free cell, and the walk fails only where it would go deeper
+  // than kMaxDepth. One found ground is marked so (when it has arguments:
+  // an empty one costs less to walk than to mark), so that a list handed
+  // from goal to goal is walked once, not at every goal.
+  bool compound(Live v, const Cell& c, int depth) {
+    if (c.ground != 0) {
+      const int deepest = depth + c.ground - 1;
+      if (deepest > kMaxDepth) return false;
+      if (deepest > deepest_) deepest_ = deepest;
+      return true;
+    }
+    const int outer = deepest_;
+    const std::size_t met = met_free_;
+    deepest_ = depth;
+    const bool plain = value_tag(c.x) == Tag::str && list(Live{c.x + 1}, depth + 1);
+    if (plain && met_free_ == met && deepest_ > depth) mark_ground(v, static_cast<std::uint16_t>(deepest_ - depth + 1));
+    if (outer > deepest_) deepest_ = outer;
+    return plain;
+  }
   // The names the full walk gives the free cells; false where it fails.
   bool name_free(Live env) const {
     for (std::size_t k = 0; k < n_free_; ++k)
@@ -413,6 +425,7 @@ class PlainTerms {
   static constexpr std::size_t kMaxFree = 16;
   static Tag value_tag(std::uint32_t slot) { return cell(deref(Live{slot})).tag; }
   bool note_free(std::uint32_t id) {
+    ++met_free_;
     for (std::size_t k = 0; k < n_free_; ++k)
       if (free_[k] == id) return true;
     if (n_free_ == kMaxFree) return false;
@@ -421,6 +434,8 @@ class PlainTerms {
   }
   std::uint32_t free_[kMaxFree];
   std::size_t n_free_ = 0;
+  std::size_t met_free_ = 0;  // free cells met, each as often as met
+  int deepest_ = 0;           // the deepest step of the walk so far
 };
 
 }  // namespace

@@ -34,10 +34,10 @@ std::string_view alt_name(Alt a) { return kNames[static_cast<int>(a)]; }
 
 Store::Store() {
   // Address space only: the pages become resident as cells are made. The
-  // trail holds a cell's index at most once while it is bound, so it never
-  // outgrows the cells.
+  // trail holds a cell's index at most once while it is bound and at most
+  // once more while it is marked ground, so it never outgrows twice the cells.
   cells.reserve(kMaxLiveCells);
-  trail.reserve(kMaxLiveCells);
+  trail.reserve(2 * std::size_t{kMaxLiveCells});
 }
 
 Store the_store;
@@ -78,9 +78,14 @@ void give_back_unused(Store& s) {
 void undo_to(Mark m) {
   Store& s = store();
   while (s.trail.size() > m.trail) {
-    std::uint32_t c = s.trail.back();
+    const std::uint32_t e = s.trail.back();
     s.trail.pop_back();
-    if (c < m.cells) s.cells[c] = Cell();
+    if (e & kGroundEntry) {
+      const std::uint32_t c = e & ~kGroundEntry;
+      if (c < m.cells) s.cells[c].ground = 0;
+    } else if (e < m.cells) {
+      s.cells[e] = Cell();
+    }
   }
   const std::size_t given_up = s.cells.size() - m.cells;
   s.cells.resize(m.cells);

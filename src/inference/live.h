@@ -58,6 +58,11 @@ enum class Tag : std::uint8_t { unbound, ref, integer, real, str, chr, nil, st }
 struct Cell {
   Tag tag = Tag::unbound;
   Alt alt = Alt::v;          // of a structure
+  // Of a compound c(Name, Args) found ground and plain by the walk of the
+  // effects of storing (convert.cpp): the nesting that walk took below it,
+  // plus one; 0 when not known. Set by mark_ground and undone by the trail,
+  // so it never outlives a binding inside the compound.
+  std::uint16_t ground = 0;
   std::uint32_t x = 0;       // the first slot of a structure, the target of a ref
   union {
     std::int32_t i;
@@ -214,6 +219,30 @@ const std::string& str_of(const Cell& c);
 inline void bind(Live unbound, const Cell& value) {
   the_store.cells[unbound.id] = value;
   the_store.trail.push_back(unbound.id);
+}
+
+// A trail entry with this bit set is a ground mark, not a binding: undoing
+// it clears the mark of the cell in the other bits.
+inline constexpr std::uint32_t kGroundEntry = 1u << 31;
+static_assert(kMaxLiveCells <= kGroundEntry, "cell indices leave the trail's mark bit free");
+// Marks a structure ground (recorded on the trail): every cell below it is
+// bound, so only undoing one of those bindings, which comes after undoing
+// this mark, can make it otherwise.
+inline void mark_ground(Live structure, std::uint16_t nesting) {
+  the_store.cells[structure.id].ground = nesting;
+  the_store.trail.push_back(structure.id | kGroundEntry);
+}
+// undo(m), except that when the store has only been marked ground since m
+// (a walk that binds nothing), the marks stay: they stay true until a binding
+// older than them is undone, and that undoes them first.
+inline void undo_keeping_marks(Mark m) {
+  const Store& s = the_store;
+  if (s.cells.size() == m.cells && s.anchors.size() == m.anchors) {
+    std::size_t k = m.trail;
+    while (k < s.trail.size() && (s.trail[k] & kGroundEntry) != 0) ++k;
+    if (k == s.trail.size()) return;
+  }
+  undo_to(m);
 }
 // Binds an unbound cell to what v holds (its value, or v itself when unbound).
 void bind_to(Live unbound, Live v);

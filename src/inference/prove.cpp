@@ -1,6 +1,8 @@
 #include "inference/prove.h"
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,6 +38,34 @@ constexpr std::uint32_t kNone = 0xffffffffu;
 // every list and compound argument of every goal.
 constexpr std::size_t kNarrowByTextsFrom = 16;
 
+// The text is the short name: compared byte by byte in line, as every goal
+// is told apart by a few of them (no call of memcmp or strlen).
+template <std::size_t N>
+bool spelt(std::string_view text, const char (&name)[N]) {
+  if (text.size() != N - 1) return false;
+  for (std::size_t k = 0; k + 1 < N; ++k)
+    if (text[k] != name[k]) return false;
+  return true;
+}
+
+bool is_anonymous(const std::string& var) { return var.size() == 1 && var[0] == '_'; }
+
+// The built-in goals the machine proves itself; every other name is a goal
+// of the knowledge base.
+enum class Builtin : std::uint8_t { none, comm, comm1, comm2, fun, l };
+Builtin builtin_of(std::string_view name) {
+  switch (name.size()) {
+    case 1: return name[0] == 'l' ? Builtin::l : Builtin::none;
+    case 3: return spelt(name, "fun") ? Builtin::fun : Builtin::none;
+    case 4: return spelt(name, "comm") ? Builtin::comm : Builtin::none;
+    case 5:
+      if (spelt(name, "comm1")) return Builtin::comm1;
+      if (spelt(name, "comm2")) return Builtin::comm2;
+      return Builtin::none;
+    default: return Builtin::none;
+  }
+}
+
 // The shapes of a body goal, in the order they are tried.
 enum class Form : std::uint8_t { conj, cut, truth, disj, negation, negation_other, call, goal, var, atom, none };
 
@@ -54,17 +84,17 @@ Form form_of(const Term& g) {
     // Every goal passes here: the names are told apart by their length first.
     switch (n.size()) {
       case 1:
-        if (n == "," && k == 2) return Form::conj;
-        if (n == ";" && k == 2) return Form::disj;
+        if (n[0] == ',' && k == 2) return Form::conj;
+        if (n[0] == ';' && k == 2) return Form::disj;
         break;
       case 3:
-        if (n == "fun" && k == 1 && args[0].is(alt::fun, 2) && args[0].arg(0).is_str() &&
-            args[0].arg(0).as_str() == "cut")
+        if (spelt(n, "fun") && k == 1 && args[0].is(alt::fun, 2) && args[0].arg(0).is_str() &&
+            spelt(args[0].arg(0).as_str(), "cut"))
           return Form::cut;
-        if (n == "not") return k == 1 ? Form::negation : Form::negation_other;
+        if (spelt(n, "not")) return k == 1 ? Form::negation : Form::negation_other;
         break;
       case 4:
-        if (n == "call" && k == 1) return Form::call;
+        if (spelt(n, "call") && k == 1) return Form::call;
         break;
       default: break;
     }
@@ -605,18 +635,17 @@ class Machine {
   void call(const std::string& name, Live args, bool record, std::uint32_t next) {
     // The instantiated form of a built-in goal, made only when it is recorded.
     auto empty = [&] { return record ? t::f(alt::c, {t::s(name), t::l({})}) : Term(); };
-    // Every goal passes here: the built-in names are short and begin with
-    // one of three letters, which settles most names at once.
-    const bool builtin_name = name.size() <= 5 && (name[0] == 'c' || name[0] == 'f' || name[0] == 'l');
-    if (!builtin_name) {
+    const Builtin which = builtin_of(name);
+    if (which == Builtin::none) {
       // a goal of the knowledge base
-    } else if (name == "comm" || name == "comm1" || name == "comm2") {
+    } else if (which == Builtin::comm || which == Builtin::comm1 || which == Builtin::comm2) {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::comm)) {
         const std::string& cname = bound_name(slot(*a, 0));
         Live cargs = slot(*a, 1);
-        const CommandForm form =
-            name == "comm" ? CommandForm::comm : name == "comm1" ? CommandForm::comm1 : CommandForm::comm2;
+        const CommandForm form = which == Builtin::comm    ? CommandForm::comm
+                                 : which == Builtin::comm1 ? CommandForm::comm1
+                                                           : CommandForm::comm2;
         if (form == CommandForm::comm) {  // the first argument alone
           Live l = deref(cargs);
           if (!is_struct(l, Alt::cons)) return fail();
@@ -628,7 +657,7 @@ class Machine {
         undo(m);
         return fail();
       }
-    } else if (name == "fun") {
+    } else if (which == Builtin::fun) {
       auto a = only_arg(args);
       if (a && is_struct(*a, Alt::fun)) {
         const std::string& fname = bound_name(slot(*a, 0));
@@ -648,7 +677,7 @@ class Machine {
           return fail();
         }
       }
-    } else if (name == "l") {
+    } else if (which == Builtin::l) {
       if (auto a = only_arg(args)) {
         if (eval_log(*a)) return succeed(record, empty(), next);
         return fail();
@@ -675,7 +704,7 @@ class Machine {
       // The clauses come by the goal's name and first argument; of the
       // stored form only its effects count (the names it gives, its failure).
       const bool stores = detail::stored_list_effects(args);
-      undo(m);
+      undo_keeping_marks(m);
       if (!stores) return fail();
       const kb::ArgKey key = goal_key(args);
       cands = kb::clauses_for(name, key);
@@ -888,7 +917,7 @@ class Machine {
       case S::n:
       case S::n1: return true;
       case S::v: {
-        if (!t.arg(0).is_str() || t.arg(0).as_str() == "_") return false;
+        if (!t.arg(0).is_str() || is_anonymous(t.arg(0).as_str())) return false;
         auto value = bound_in(t.arg(0).as_str(), env);
         if (!value) return false;
         const Live v = deref(*value);

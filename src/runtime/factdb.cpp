@@ -486,8 +486,6 @@ std::size_t FactDb::count(std::string_view kind) const { return kind_of(kind).li
 FactDb::KindRef FactDb::kind_ref(const FactKind& kind) const { return KindRef(this, &kind_of(kind.name())); }
 FactDb::KindRef FactDb::kind_ref(std::string_view kind) const { return KindRef(this, &kind_of(kind)); }
 
-bool FactDb::KindRef::empty() const { return static_cast<const Kind*>(kind_)->live == 0; }
-
 bool FactDb::KindRef::each(Yield<const Term&> yield) const {
   const Kind& k = *static_cast<const Kind*>(kind_);
   WalkGuard guard(*db_);

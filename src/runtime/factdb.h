@@ -147,7 +147,7 @@ class FactDb {
   // as long as the table and sees every later change.
   class KindRef {
    public:
-    bool empty() const;
+    bool empty() const;  // inline below: the flags a proof reads at every goal
     // The facts of the kind in order, by the rule of each().
     bool each(Yield<const Term&> yield) const;
 
@@ -236,5 +236,7 @@ class FactDb {
   mutable int walks_ = 0;        // walks in progress
   mutable bool removed_ = false;  // facts marked removed wait for the end of the walks
 };
+
+inline bool FactDb::KindRef::empty() const { return static_cast<const Kind*>(kind_)->live == 0; }
 
 }  // namespace lumden

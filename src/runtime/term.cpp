@@ -72,8 +72,6 @@ NameTable& names() {
   return *table;
 }
 
-const Terms kNoTerms;
-
 }  // namespace
 
 Name::Name(std::string_view text) : id_(names().intern(text)) {}
@@ -86,15 +84,6 @@ int compare_names(Name a, Name b) {
   return c < 0 ? -1 : 1;
 }
 
-struct Term::Node {};
-struct Term::Text : Node {
-  explicit Text(std::string_view s) : text(s) {}
-  std::string text;
-};
-struct Term::Items : Node {
-  explicit Items(Terms t) : items(std::move(t)) {}
-  Terms items;
-};
 
 namespace {
 // Freeing a term frees its items, whose freeing frees theirs: recursion as
@@ -189,13 +178,9 @@ Term Term::any() {
   return t;
 }
 
-namespace {
-[[noreturn]] void wrong_kind(const char* wanted) {
-  throw std::logic_error(std::string("term is not ") + wanted);
-}
-}  // namespace
+void Term::wrong_kind(const char* wanted) { throw std::logic_error(std::string("term is not ") + wanted); }
 
-const Terms& Term::items() const { return node_ ? static_cast<const Items&>(*node_).items : kNoTerms; }
+void Term::no_such_arg() const { throw std::logic_error("argument index out of range in " + functor()); }
 
 bool Term::is(std::string_view functor, int arity) const {
   return kind_ == Kind::Compound && names().text(name_) == functor &&
@@ -207,19 +192,9 @@ bool Term::is(Name functor, int arity) const {
          (arity < 0 || items().size() == static_cast<std::size_t>(arity));
 }
 
-std::int32_t Term::as_int() const {
-  if (kind_ != Kind::Int) wrong_kind("an integer");
-  return i_;
-}
-
 double Term::as_real() const {
   if (kind_ != Kind::Real) wrong_kind("a real");
   return r_;
-}
-
-const std::string& Term::as_str() const {
-  if (kind_ != Kind::Str) wrong_kind("a string");
-  return static_cast<const Text&>(*node_).text;
 }
 
 unsigned char Term::as_char() const {
@@ -232,28 +207,7 @@ lumden::Ref Term::as_ref() const {
   return ref_;
 }
 
-const Terms& Term::elements() const {
-  if (kind_ != Kind::List) wrong_kind("a list");
-  return items();
-}
-
-Name Term::name() const {
-  if (kind_ != Kind::Compound) wrong_kind("a compound");
-  return Name(Name::FromId{}, name_);
-}
-
 const std::string& Term::functor() const { return name().text(); }
-
-const Terms& Term::args() const {
-  if (kind_ != Kind::Compound) wrong_kind("a compound");
-  return items();
-}
-
-const Term& Term::arg(std::size_t i) const {
-  const Terms& a = args();
-  if (i >= a.size()) throw std::logic_error("argument index out of range in " + functor());
-  return a[i];
-}
 
 namespace {
 template <class T>

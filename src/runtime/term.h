@@ -145,17 +145,40 @@ class Term {
   bool is(std::string_view functor, int arity = -1) const;
   bool is(Name functor, int arity = -1) const;
 
-  // Accessors; each throws std::logic_error on the wrong kind.
-  std::int32_t as_int() const;
+  // Accessors; each throws std::logic_error on the wrong kind (and arg() on
+  // an index past the arguments). Inline: every proof step reads terms
+  // through them, and the checks are one comparison each.
+  std::int32_t as_int() const {
+    if (kind_ != Kind::Int) [[unlikely]]
+      wrong_kind("an integer");
+    return i_;
+  }
   double as_real() const;
-  const std::string& as_str() const;
+  const std::string& as_str() const;  // inline below
   unsigned char as_char() const;
   lumden::Ref as_ref() const;
-  const Terms& elements() const;  // of a list
+  const Terms& elements() const {  // of a list
+    if (kind_ != Kind::List) [[unlikely]]
+      wrong_kind("a list");
+    return items();
+  }
   const std::string& functor() const;  // the text of name()
-  Name name() const;                    // of a compound
-  const Terms& args() const;
-  const Term& arg(std::size_t i) const;
+  Name name() const {                   // of a compound
+    if (kind_ != Kind::Compound) [[unlikely]]
+      wrong_kind("a compound");
+    return Name(Name::FromId{}, name_);
+  }
+  const Terms& args() const {
+    if (kind_ != Kind::Compound) [[unlikely]]
+      wrong_kind("a compound");
+    return items();
+  }
+  [[gnu::always_inline]] const Term& arg(std::size_t i) const {
+    const Terms& a = args();
+    if (i >= a.size()) [[unlikely]]
+      no_such_arg();
+    return a[i];
+  }
   std::size_t arity() const { return args().size(); }
 
   // Reals are equal when their values are, and all NaNs are one value, so
@@ -175,6 +198,8 @@ class Term {
   friend struct TermWalk;
   void release() noexcept;
   const Terms& items() const;
+  [[noreturn]] static void wrong_kind(const char* wanted);
+  [[noreturn]] void no_such_arg() const;
 
   Kind kind_ = Kind::Int;
   union {
@@ -187,6 +212,31 @@ class Term {
   // A string's text, or a list's or compound's items (none when empty).
   std::shared_ptr<const Node> node_;
 };
+
+// A string's text, a list's or compound's items: defined here so that the
+// accessors above read them inline.
+struct Term::Node {};
+struct Term::Text : Node {
+  explicit Text(std::string_view s) : text(s) {}
+  std::string text;
+};
+struct Term::Items : Node {
+  explicit Items(Terms t) : items(std::move(t)) {}
+  Terms items;
+};
+namespace term_detail {
+inline constinit const Terms kNoTerms{};
+}  // namespace term_detail
+
+inline const Terms& Term::items() const {
+  return node_ ? static_cast<const Items&>(*node_).items : term_detail::kNoTerms;
+}
+
+inline const std::string& Term::as_str() const {
+  if (kind_ != Kind::Str) [[unlikely]]
+    wrong_kind("a string");
+  return static_cast<const Text&>(*node_).text;
+}
 
 // Pattern matching: equality where any wildcard in the pattern matches any term.
 bool matches(const Term& pattern, const Term& term);

@@ -311,6 +311,21 @@ TEST_F(Proof, FreeVariablesAreNamedFromTheFirstNameAtEveryGoal) {
             std::vector<std::string>{R"(c(",",[c("same",[v("@3"),v("@3")]),c("same",[v("@3"),v("@3")])]))"});
 }
 
+// A compound found ground by one goal's walk is not taken as ground once
+// backing out has freed a cell inside it: the goal names that cell "@1"
+// again, so the name its exit gives is "@2". (Each goal's result is kept
+// as its exit gave it: hold's names are those of its own exit.)
+TEST_F(Proof, ACompoundMadeGroundAndFreedAgainIsNamedAgain) {
+  store(fact(sc("hold", {sc("box", {sv("Y")}), sv("Y")})));
+  store(fact(sc("pick", {si(1)})));
+  store(fact(sc("pick", {sv("Z")})));
+  store(fact(sc("look", {sv("W")})));
+  EXPECT_EQ(proofs(conj({sc("hold", {sv("L"), sv("X")}), sc("pick", {sv("X")}), sc("look", {sv("L")})})),
+            (std::vector<std::string>{
+                R"(c(",",[c("hold",[c("box",[v("@3")]),v("@3")]),c(",",[c("pick",[i(1)]),c("look",[c("box",[i(1)])])])]))",
+                R"(c(",",[c("hold",[c("box",[v("@3")]),v("@3")]),c(",",[c("pick",[v("@1")]),c("look",[c("box",[v("@2")])])])]))"}));
+}
+
 TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
   family();
   Live env = new_env();
