@@ -1,6 +1,7 @@
 #include "inference/convert.h"
 
 #include <type_traits>
+#include <unordered_map>
 
 #include "inference/env.h"
 #include "inference/words.h"
@@ -491,8 +492,54 @@ class ClosedTerms {
 
 }  // namespace
 
+namespace {
+
+// What ClosedTerms finds of the clause heads met lately: every exit of a
+// clause asks it of the same stored head, and a parsed statement's head is
+// a walk of a hundred nodes. A list is known by its items, which the entry
+// keeps alive and unchanged (the candidates' heads, which their own caches
+// hold as well); at most kMaxLists lists of kMaxNodes nodes together.
+class ClosedLists {
+ public:
+  bool closed(const Term& list) {
+    if (!list.is_list()) return false;
+    const void* key = &list.elements();
+    if (auto it = known_.find(key); it != known_.end()) return it->second.closed;
+    const std::size_t weight = count_nodes(list, kMaxNodes);
+    if (known_.size() >= kMaxLists || nodes_ + weight > kMaxNodes) clear();
+    const bool closed = ClosedTerms().list(list, 1);
+    known_.emplace(key, Known{list, closed});
+    nodes_ += weight;
+    return closed;
+  }
+  void clear() {
+    known_.clear();
+    nodes_ = 0;
+  }
+
+ private:
+  struct Known {
+    Term list;
+    bool closed;
+  };
+  static constexpr std::size_t kMaxLists = 16384;
+  static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
+  std::unordered_map<const void*, Known> known_;
+  std::size_t nodes_ = 0;
+};
+
+ClosedLists& closed_lists() {
+  static ClosedLists* c = [] {
+    on_reset_state([] { closed_lists().clear(); });
+    return new ClosedLists;
+  }();
+  return *c;
+}
+
+}  // namespace
+
 bool detail::stores_as_itself(const Term& stored_list) {
-  return PlainTerms::may_walk() && ClosedTerms().list(stored_list, 1);
+  return PlainTerms::may_walk() && closed_lists().closed(stored_list);
 }
 
 std::optional<Term> detail::to_stored(Live live, Live env) { return stored_of<true>(live, env); }

@@ -32,7 +32,9 @@ std::optional<Term> question_goal(const Term& q) {
 // gives its head's arguments as they are stored, so the answers of a
 // question asked again are the same terms, and making a sentence of a
 // parsed statement's head costs more than proving it. An answer is known by
-// its name and its argument list, which the entry keeps alive and unchanged.
+// its name and its argument list, which the entry keeps alive and
+// unchanged; at most kMaxAnswers answers of kMaxNodes nodes together, with
+// their sentences.
 class AnswerSentences {
  public:
   std::optional<Term> of(const Term& proved) {
@@ -41,11 +43,17 @@ class AnswerSentences {
     const void* key = &proved.arg(1).elements();
     auto it = answers_.find(key);
     if (it != answers_.end() && it->second.proved.arg(0).as_str() == proved.arg(0).as_str()) return it->second.sent;
-    if (answers_.size() >= kMaxAnswers) answers_.clear();
     Made made{proved, terms::from_generic::sent_list(proved)};
+    const std::size_t weight =
+        count_nodes(proved, kMaxNodes) + (made.sent ? count_nodes(*made.sent, kMaxNodes) : 0);
+    if (answers_.size() >= kMaxAnswers || nodes_ + weight > kMaxNodes) clear();
+    nodes_ += weight;
     return (answers_[key] = std::move(made)).sent;
   }
-  void clear() { answers_.clear(); }
+  void clear() {
+    answers_.clear();
+    nodes_ = 0;
+  }
 
  private:
   struct Made {
@@ -53,7 +61,9 @@ class AnswerSentences {
     std::optional<Term> sent;
   };
   static constexpr std::size_t kMaxAnswers = 16384;
+  static constexpr std::size_t kMaxNodes = std::size_t{1} << 21;
   std::unordered_map<const void*, Made> answers_;
+  std::size_t nodes_ = 0;
 };
 
 AnswerSentences& answer_sentences() {
