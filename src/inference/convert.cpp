@@ -1,6 +1,7 @@
 #include "inference/convert.h"
 
 #include <type_traits>
+#include <unordered_map>
 
 #include "inference/env.h"
 #include "inference/words.h"
@@ -438,7 +439,123 @@ class PlainTerms {
   int deepest_ = 0;           // the deepest step of the walk so far
 };
 
+// The stored terms that mode 1 makes into cells without a free one among
+// them, and that mode 0 then gives back as they were: what live_of and
+// stored_of both take, with no v(Name), no phrase-variable form and no part
+// of speech or list of another shape.
+class ClosedTerms {
+ public:
+  bool list(const Term& l, int depth) {
+    if (!l.is_list() || l.elements().size() > kMaxItems) return false;
+    for (const Term& e : l.elements())
+      if (!term(e, depth)) return false;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxItems = 1 << 16;
+  static bool ints(const Term& l) {
+    if (!l.is_list()) return false;
+    for (const Term& e : l.elements())
+      if (!e.is_int()) return false;
+    return true;
+  }
+  static bool strs(const Term& l) {
+    if (!l.is_list()) return false;
+    for (const Term& e : l.elements())
+      if (!e.is_str()) return false;
+    return true;
+  }
+  static bool part(const Term& p) {
+    auto a = part_alt(p);
+    return a && (a->shape != PartShape::forms || ints(p.arg(0)));
+  }
+  bool term(const Term& t, int depth) {
+    if (depth > PlainTerms::kMaxDepth) return false;
+    switch (salt(t)) {
+      case S::c: {
+        if (!t.arg(0).is_str() || !t.arg(1).is_list()) return false;
+        const std::string& name = t.arg(0).as_str();
+        const Terms& args = t.arg(1).elements();
+        if (!name.empty() && name[0] == 'f' && !args.empty() && salt(args[0]) == S::s) return false;
+        return list(t.arg(1), depth + 1);
+      }
+      case S::le:
+      case S::e: return term(t.arg(0), depth + 1);
+      case S::fun:
+      case S::comm: return t.arg(0).is_str() && list(t.arg(1), depth + 1);
+      case S::w: return t.arg(0).is_str() && t.arg(1).is_str() && t.arg(3).is_int() && part(t.arg(2));
+      case S::i: return t.arg(0).is_int();
+      case S::r: return t.arg(0).is_real();
+      case S::a:
+      case S::s: return t.arg(0).is_str();
+      case S::ch: return t.arg(0).is_char();
+      case S::p: return strs(t.arg(0));
+      case S::ll: return t.arg(0).is_str() && term(t.arg(1), depth + 1) && term(t.arg(2), depth + 1);
+      case S::ml: {
+        const Term& l = t.arg(1);
+        return t.arg(0).is_int() && salt(l) == S::ll && l.arg(0).is_str() && term(l.arg(1), depth + 2) &&
+               term(l.arg(2), depth + 2);
+      }
+      case S::no: return t.arg(0).is_str() && term(t.arg(1), depth + 1);
+      case S::n:
+      case S::n1: return true;
+      default: return false;  // v, and what neither mode takes
+    }
+  }
+};
+
 }  // namespace
+
+namespace {
+
+// What ClosedTerms finds of the clause heads met lately: every exit of a
+// clause asks it of the same stored head, and a parsed statement's head is
+// a walk of a hundred nodes. A list is known by its items, which the entry
+// keeps alive and unchanged (the candidates' heads, which their own caches
+// hold as well); at most kMaxLists lists of kMaxNodes nodes together.
+class ClosedLists {
+ public:
+  bool closed(const Term& list) {
+    if (!list.is_list()) return false;
+    const void* key = &list.elements();
+    if (auto it = known_.find(key); it != known_.end()) return it->second.closed;
+    const std::size_t weight = count_nodes(list, kMaxNodes);
+    if (known_.size() >= kMaxLists || nodes_ + weight > kMaxNodes) clear();
+    const bool closed = ClosedTerms().list(list, 1);
+    known_.emplace(key, Known{list, closed});
+    nodes_ += weight;
+    return closed;
+  }
+  void clear() {
+    known_.clear();
+    nodes_ = 0;
+  }
+
+ private:
+  struct Known {
+    Term list;
+    bool closed;
+  };
+  static constexpr std::size_t kMaxLists = 16384;
+  static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
+  std::unordered_map<const void*, Known> known_;
+  std::size_t nodes_ = 0;
+};
+
+ClosedLists& closed_lists() {
+  static ClosedLists* c = [] {
+    on_reset_state([] { closed_lists().clear(); });
+    return new ClosedLists;
+  }();
+  return *c;
+}
+
+}  // namespace
+
+bool detail::stores_as_itself(const Term& stored_list) {
+  return PlainTerms::may_walk() && closed_lists().closed(stored_list);
+}
 
 std::optional<Term> detail::to_stored(Live live, Live env) { return stored_of<true>(live, env); }
 

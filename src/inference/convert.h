@@ -89,6 +89,11 @@ bool stored_list_effects(Live list);
 bool stored_effects_of(const std::uint32_t* roots, std::size_t n);
 std::optional<Live> to_live(const Term& stored, Live env);
 std::optional<Live> to_live_list(const Term& stored_list, Live env);
+// A stored list that mode 1 (in any environment) and then mode 0 give back
+// unchanged: it holds no variable, no phrase variable and nothing either
+// mode refuses, and is shallow enough that neither can fail on depth; a
+// statement's head made live and stored again at its exit is then itself.
+bool stores_as_itself(const Term& stored_list);
 }  // namespace detail
 
 }  // namespace lumden::inference

@@ -857,6 +857,14 @@ class Machine {
   // environment and stored again (the free cells named, the open list ends
   // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
+    // A statement's head without variables comes back as it is stored,
+    // and storing it names nothing.
+    if (detail::stores_as_itself(f.term.arg(1))) {
+      kb::del_bcktrck_ch_ptr();
+      if (f.record) return succeed(true, t::f(alt::c, {f.text, f.term.arg(1)}), f.next);
+      cur_ = f.next;
+      return;
+    }
     auto live = unify_terml1(f.term.arg(1), f.env);
     if (!live) return fail();
     if (f.record) {

@@ -1,10 +1,12 @@
 #include "inference/question.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "inference/env.h"
 #include "inference/prove.h"
 #include "terms/convert.h"
+#include "terms/shared_state.h"
 #include "terms/shared_types.h"
 
 namespace lumden::inference {
@@ -26,13 +28,59 @@ std::optional<Term> question_goal(const Term& q) {
   return std::nullopt;
 }
 
+// The sentences of the answers proved lately. The exit of a statement
+// gives its head's arguments as they are stored, so the answers of a
+// question asked again are the same terms, and making a sentence of a
+// parsed statement's head costs more than proving it. An answer is known by
+// its name and its argument list, which the entry keeps alive and
+// unchanged; at most kMaxAnswers answers of kMaxNodes nodes together, with
+// their sentences.
+class AnswerSentences {
+ public:
+  std::optional<Term> of(const Term& proved) {
+    if (!proved.is_compound() || proved.arity() != 2 || !proved.arg(0).is_str() || !proved.arg(1).is_list())
+      return terms::from_generic::sent_list(proved);
+    const void* key = &proved.arg(1).elements();
+    auto it = answers_.find(key);
+    if (it != answers_.end() && it->second.proved.arg(0).as_str() == proved.arg(0).as_str()) return it->second.sent;
+    Made made{proved, terms::from_generic::sent_list(proved)};
+    const std::size_t weight =
+        count_nodes(proved, kMaxNodes) + (made.sent ? count_nodes(*made.sent, kMaxNodes) : 0);
+    if (answers_.size() >= kMaxAnswers || nodes_ + weight > kMaxNodes) clear();
+    nodes_ += weight;
+    return (answers_[key] = std::move(made)).sent;
+  }
+  void clear() {
+    answers_.clear();
+    nodes_ = 0;
+  }
+
+ private:
+  struct Made {
+    Term proved;
+    std::optional<Term> sent;
+  };
+  static constexpr std::size_t kMaxAnswers = 16384;
+  static constexpr std::size_t kMaxNodes = std::size_t{1} << 21;
+  std::unordered_map<const void*, Made> answers_;
+  std::size_t nodes_ = 0;
+};
+
+AnswerSentences& answer_sentences() {
+  static AnswerSentences* a = [] {
+    on_reset_state([] { answer_sentences().clear(); });
+    return new AnswerSentences;
+  }();
+  return *a;
+}
+
 }  // namespace
 
 bool proc_unif(const Term& question, Live env, Yield<const Term&> answer) {
   auto goal = question_goal(question);
   if (!goal) return false;
   return unify_body1(*goal, env, [&](const Term& proved) {
-    auto sent = terms::from_generic::sent_list(proved);
+    auto sent = answer_sentences().of(proved);
     return sent ? answer(*sent) : kNext;
   });
 }

@@ -195,29 +195,12 @@ void make_texts(const Index& ix, Named& n) {
   }
 }
 
-// The nodes of a term (each compound, list and value one), counted up to
-// `limit`: what its decoded form holds in memory.
-std::size_t nodes(const Term& t, std::size_t limit) {
-  std::size_t n = 0;
-  std::vector<const Term*> open{&t};
-  while (!open.empty() && n < limit) {
-    const Term* x = open.back();
-    open.pop_back();
-    ++n;
-    if (x->is_list())
-      for (const Term& e : x->elements()) open.push_back(&e);
-    else if (x->is_compound())
-      for (const Term& a : x->args()) open.push_back(&a);
-  }
-  return n;
-}
-
 void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& body, Ref ref) {
   const std::string* name = head_name(head);
   if (!name) return;
   const auto at = static_cast<std::uint32_t>(ix.clauses->size());
   const std::size_t room = ix.kept_nodes < kMaxKeptNodes ? kMaxKeptNodes - ix.kept_nodes : 0;
-  const std::size_t size = room > 0 && ix.clauses->size() < kMaxKeptClauses ? nodes(head, room) + nodes(body, room) : 0;
+  const std::size_t size = room > 0 && ix.clauses->size() < kMaxKeptClauses ? count_nodes(head, room) + count_nodes(body, room) : 0;
   if (size > 0 && size <= room) {
     ix.kept_nodes += size;
     ix.clauses->push_back({head, body, ref, true});
@@ -385,18 +368,67 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
   return made;
 }
 
+namespace {
+
+// The texts of a head's arguments, and whether it holds a variable, kept
+// for the heads tested lately: the word index delivers the same decoded
+// heads to every question about their words, and walking a parsed
+// statement's head costs more than testing it. A head is known by its
+// argument list, which the entry keeps alive and unchanged (the decoded
+// candidates' own, held by their caches as well); at most kMaxHeads heads
+// of kMaxNodes nodes together.
+class HeadTexts {
+ public:
+  struct Texts {
+    Term args;
+    std::vector<ArgText> texts;
+    bool open = false;
+  };
+  const Texts& of(const Term& args) {
+    const void* key = &args.elements();
+    if (auto it = heads_.find(key); it != heads_.end()) return it->second;
+    const std::size_t weight = count_nodes(args, kMaxNodes);
+    if (heads_.size() >= kMaxHeads || nodes_ + weight > kMaxNodes) clear();
+    nodes_ += weight;
+    Texts made{args, {}, false};
+    const Terms& items = args.elements();
+    for (std::size_t k = 0; k < items.size(); ++k)
+      each_text(items[k], made.open, [&](std::string_view text) {
+        made.texts.push_back({static_cast<std::uint32_t>(k), std::string(text)});
+      });
+    return heads_.emplace(key, std::move(made)).first->second;
+  }
+  void clear() {
+    heads_.clear();
+    nodes_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kMaxHeads = 16384;
+  static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
+  std::unordered_map<const void*, Texts> heads_;
+  std::size_t nodes_ = 0;
+};
+
+HeadTexts& kept_head_texts() {
+  static HeadTexts* h = [] {
+    on_reset_state([] { kept_head_texts().clear(); });
+    return new HeadTexts;
+  }();
+  return *h;
+}
+
+}  // namespace
+
 bool may_match(const Term& head, const std::vector<ArgText>& texts) {
   if (texts.empty()) return true;
   if (!head.is(alt::c, 2) || !head.arg(1).is_list()) return true;
-  const Terms& args = head.arg(1).elements();
-  bool open = false;
-  std::vector<bool> found(texts.size(), false);
-  for (std::size_t k = 0; k < args.size(); ++k)
-    each_text(args[k], open, [&](std::string_view text) {
-      for (std::size_t i = 0; i < texts.size(); ++i)
-        if (texts[i].arg == k && texts[i].text == text) found[i] = true;
-    });
-  return open || std::find(found.begin(), found.end(), false) == found.end();
+  const HeadTexts::Texts& held = kept_head_texts().of(head.arg(1));
+  if (held.open) return true;
+  return std::all_of(texts.begin(), texts.end(), [&](const ArgText& want) {
+    return std::any_of(held.texts.begin(), held.texts.end(),
+                       [&](const ArgText& t) { return t.arg == want.arg && t.text == want.text; });
+  });
 }
 
 void entry_appended(std::uint64_t before, std::string_view chain, const Term& entry, Ref ref) {

@@ -165,22 +165,27 @@ constexpr std::size_t kWordSetLimit = 20000;
 // The union of the words' "refs" entries (and "@"'s), or nullptr where it
 // is too large; kept while the trees stand as they were read
 // (extdb::keys_generation), since the questions of a dialogue ask about the
-// same few words again and again.
+// same words again and again: as many sets as hold kMaxKeptRefs references
+// together (a dialogue that asks about a hundred names in turn keeps them
+// all).
 class WordSets {
  public:
   using Set = std::shared_ptr<const std::unordered_set<Ref>>;
   Set of(BtSelector refs, const std::vector<std::string>& words) {
     const std::uint64_t now = extdb::keys_generation(kKb);
-    if (generation_ != now || sets_.size() >= kMaxSets) clear(now);
+    if (generation_ != now || sets_.size() >= kMaxSets || kept_refs_ > kMaxKeptRefs) clear(now);
     std::string key = std::to_string(refs.id);
     for (const std::string& w : words) key += '\0' + w;
     auto it = sets_.find(key);
     if (it != sets_.end()) return it->second;
-    return sets_[key] = read(refs, words);
+    Set set = read(refs, words);
+    kept_refs_ += set ? set->size() : 0;
+    return sets_[key] = std::move(set);
   }
   void clear(std::uint64_t generation = 0) {
     generation_ = generation;
     sets_.clear();
+    kept_refs_ = 0;
   }
 
  private:
@@ -195,8 +200,10 @@ class WordSets {
     }
     return set;
   }
-  static constexpr std::size_t kMaxSets = 64;
+  static constexpr std::size_t kMaxSets = 4096;
+  static constexpr std::size_t kMaxKeptRefs = 1u << 18;
   std::uint64_t generation_ = 0;
+  std::size_t kept_refs_ = 0;
   std::unordered_map<std::string, Set> sets_;
 };
 

@@ -315,4 +315,19 @@ bool operator==(const Term& a, const Term& b) { return TermWalk::equal(a, b, 0);
 
 bool matches(const Term& pattern, const Term& term) { return TermWalk::match(pattern, term, 0); }
 
+std::size_t count_nodes(const Term& t, std::size_t limit) {
+  std::size_t n = 0;
+  std::vector<const Term*> open{&t};
+  while (!open.empty() && n < limit) {
+    const Term* x = open.back();
+    open.pop_back();
+    ++n;
+    if (x->is_list())
+      for (const Term& e : x->elements()) open.push_back(&e);
+    else if (x->is_compound())
+      for (const Term& a : x->args()) open.push_back(&a);
+  }
+  return n;
+}
+
 }  // namespace lumden

@@ -240,6 +240,9 @@ inline const std::string& Term::as_str() const {
 
 // Pattern matching: equality where any wildcard in the pattern matches any term.
 bool matches(const Term& pattern, const Term& term);
+// The nodes of a term (itself, and every list item and argument all the way
+// down), counted up to `limit`: what a cache of terms weighs.
+std::size_t count_nodes(const Term& t, std::size_t limit);
 
 // Short constructors for code that builds many terms.
 namespace t {

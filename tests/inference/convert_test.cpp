@@ -45,6 +45,39 @@ TEST_F(Conversions, EveryStoredAlternativeWithALiveTwinComesBackUnchanged) {
   for (const Term& c : cases) EXPECT_EQ(round(c), term_text(c));
 }
 
+// A head that stores as itself is not made live and stored again at a
+// clause's exit: what is taken for one must come back unchanged, and what
+// holds a variable or what a mode refuses must not be taken.
+TEST_F(Conversions, AListStoresAsItselfOnlyWhereBothModesGiveItBack) {
+  const struct {
+    Term list;
+    bool itself;
+  } cases[] = {
+      {t::l({sc("np", {sa("n"), si(3), sr(2.5), ss("x"), t::f(alt::ch, {Term::chr('q')}), sn(), sn1()})}), true},
+      {t::l({sml(0, {{"and", sp({"smith", "john"})}, {"", sw("went", "go", part(alt::v, {1, 258}), 2)}})}), true},
+      {t::l({sw("the", "the", t::f(alt::art, {t::s("def")}), 0), se(sc("+", {si(1), si(2)})), sno("not", sa("x"))}),
+       true},
+      {t::l({sfun("beep", {sa("y")}), sle(sc("=", {si(1), si(1)}))}), true},
+      {t::l({}), true},
+      {t::l({sc("np", {sa("n"), sv("A")})}), false},
+      {t::l({sv("_")}), false},
+      {t::l({sc("fn", {ss("X"), sa("n")})}), false},
+      {t::l({sw("x", "x", t::f(alt::pt), 0)}), false},
+      {t::l({sw("x", "x", t::f(alt::v, {t::l({sa("one")})}), 0)}), false},
+      {t::l({t::f(alt::l, {sa("x"), sa("y")})}), false},
+      {t::l({sml(1, {})}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::stores_as_itself(c.list), c.itself) << term_text(c.list);
+    if (!c.itself) continue;
+    auto live = unify_terml1(c.list, new_env());
+    ASSERT_TRUE(live) << term_text(c.list);
+    auto back = unify_terml1(*live, new_env());
+    ASSERT_TRUE(back) << term_text(c.list);
+    EXPECT_EQ(term_text(*back), term_text(c.list));
+  }
+}
+
 TEST_F(Conversions, ThreeStoredAlternativesHaveNoLiveForm) {
   for (const Term& c : {t::f(alt::l, {sa("x"), sa("y")}), spred("p", {}), t::f(alt::sck, {t::i(3)}),
                         sml(1, {}), sw("x", "x", t::f(alt::pt), 0)})
