@@ -1,10 +1,10 @@
 #include "inference/convert.h"
 
 #include <type_traits>
-#include <unordered_map>
 
 #include "inference/env.h"
 #include "inference/words.h"
+#include "runtime/kept_by_list.h"
 #include "terms/shared_state.h"
 
 namespace lumden::inference {
@@ -511,36 +511,18 @@ namespace {
 
 // What ClosedTerms finds of the clause heads met lately: every exit of a
 // clause asks it of the same stored head, and a parsed statement's head is
-// a walk of a hundred nodes. A list is known by its items, which the entry
-// keeps alive and unchanged (the candidates' heads, which their own caches
-// hold as well); at most kMaxLists lists of kMaxNodes nodes together.
+// a walk of a hundred nodes.
 class ClosedLists {
  public:
   bool closed(const Term& list) {
     if (!list.is_list()) return false;
-    const void* key = &list.elements();
-    if (auto it = known_.find(key); it != known_.end()) return it->second.closed;
-    const std::size_t weight = count_nodes(list, kMaxNodes);
-    if (known_.size() >= kMaxLists || nodes_ + weight > kMaxNodes) clear();
-    const bool closed = ClosedTerms().list(list, 1);
-    known_.emplace(key, Known{list, closed});
-    nodes_ += weight;
-    return closed;
+    if (const bool* known = known_.find(list)) return *known;
+    return known_.keep(list, ClosedTerms().list(list, 1));
   }
-  void clear() {
-    known_.clear();
-    nodes_ = 0;
-  }
+  void clear() { known_.clear(); }
 
  private:
-  struct Known {
-    Term list;
-    bool closed;
-  };
-  static constexpr std::size_t kMaxLists = 16384;
-  static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
-  std::unordered_map<const void*, Known> known_;
-  std::size_t nodes_ = 0;
+  KeptByList<bool, 16384, std::size_t{1} << 20> known_;
 };
 
 ClosedLists& closed_lists() {

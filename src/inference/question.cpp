@@ -1,10 +1,10 @@
 #include "inference/question.h"
 
 #include <optional>
-#include <unordered_map>
 
 #include "inference/env.h"
 #include "inference/prove.h"
+#include "runtime/kept_by_list.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "terms/shared_types.h"
@@ -32,38 +32,26 @@ std::optional<Term> question_goal(const Term& q) {
 // gives its head's arguments as they are stored, so the answers of a
 // question asked again are the same terms, and making a sentence of a
 // parsed statement's head costs more than proving it. An answer is known by
-// its name and its argument list, which the entry keeps alive and
-// unchanged; at most kMaxAnswers answers of kMaxNodes nodes together, with
-// their sentences.
+// its argument list and its name.
 class AnswerSentences {
  public:
   std::optional<Term> of(const Term& proved) {
     if (!proved.is_compound() || proved.arity() != 2 || !proved.arg(0).is_str() || !proved.arg(1).is_list())
       return terms::from_generic::sent_list(proved);
-    const void* key = &proved.arg(1).elements();
-    auto it = answers_.find(key);
-    if (it != answers_.end() && it->second.proved.arg(0).as_str() == proved.arg(0).as_str()) return it->second.sent;
-    Made made{proved, terms::from_generic::sent_list(proved)};
-    const std::size_t weight =
-        count_nodes(proved, kMaxNodes) + (made.sent ? count_nodes(*made.sent, kMaxNodes) : 0);
-    if (answers_.size() >= kMaxAnswers || nodes_ + weight > kMaxNodes) clear();
-    nodes_ += weight;
-    return (answers_[key] = std::move(made)).sent;
+    const Term& args = proved.arg(1);
+    if (const Made* m = made_.find(args); m && m->name.as_str() == proved.arg(0).as_str()) return m->sent;
+    Made made{proved.arg(0), terms::from_generic::sent_list(proved)};
+    const std::size_t weight = 2 + (made.sent ? count_nodes(*made.sent, made_.max_nodes()) : 0);
+    return made_.keep(args, std::move(made), weight).sent;
   }
-  void clear() {
-    answers_.clear();
-    nodes_ = 0;
-  }
+  void clear() { made_.clear(); }
 
  private:
   struct Made {
-    Term proved;
+    Term name;
     std::optional<Term> sent;
   };
-  static constexpr std::size_t kMaxAnswers = 16384;
-  static constexpr std::size_t kMaxNodes = std::size_t{1} << 21;
-  std::unordered_map<const void*, Made> answers_;
-  std::size_t nodes_ = 0;
+  KeptByList<Made, 16384, std::size_t{1} << 21> made_;
 };
 
 AnswerSentences& answer_sentences() {

@@ -10,6 +10,7 @@
 #include "kb/chains.h"
 #include "kb/kb_file.h"
 #include "runtime/errors.h"
+#include "runtime/kept_by_list.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
@@ -374,40 +375,27 @@ namespace {
 // for the heads tested lately: the word index delivers the same decoded
 // heads to every question about their words, and walking a parsed
 // statement's head costs more than testing it. A head is known by its
-// argument list, which the entry keeps alive and unchanged (the decoded
-// candidates' own, held by their caches as well); at most kMaxHeads heads
-// of kMaxNodes nodes together.
+// argument list.
 class HeadTexts {
  public:
   struct Texts {
-    Term args;
     std::vector<ArgText> texts;
     bool open = false;
   };
   const Texts& of(const Term& args) {
-    const void* key = &args.elements();
-    if (auto it = heads_.find(key); it != heads_.end()) return it->second;
-    const std::size_t weight = count_nodes(args, kMaxNodes);
-    if (heads_.size() >= kMaxHeads || nodes_ + weight > kMaxNodes) clear();
-    nodes_ += weight;
-    Texts made{args, {}, false};
+    if (const Texts* known = heads_.find(args)) return *known;
+    Texts made;
     const Terms& items = args.elements();
     for (std::size_t k = 0; k < items.size(); ++k)
       each_text(items[k], made.open, [&](std::string_view text) {
         made.texts.push_back({static_cast<std::uint32_t>(k), std::string(text)});
       });
-    return heads_.emplace(key, std::move(made)).first->second;
+    return heads_.keep(args, std::move(made));
   }
-  void clear() {
-    heads_.clear();
-    nodes_ = 0;
-  }
+  void clear() { heads_.clear(); }
 
  private:
-  static constexpr std::size_t kMaxHeads = 16384;
-  static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
-  std::unordered_map<const void*, Texts> heads_;
-  std::size_t nodes_ = 0;
+  KeptByList<Texts, 16384, std::size_t{1} << 20> heads_;
 };
 
 HeadTexts& kept_head_texts() {
