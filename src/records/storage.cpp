@@ -133,10 +133,10 @@ std::optional<Ref> add_rec() {
   Term rec = get_rec();  // under format 2 its name list is looked up, or appended
   open_dics_of(rec);
   // The record and its keys are stored as one step: all of it or, when a
-  // write fails, none. Outside the indexed format the step only adds, and
-  // is undone by taking out what it added rather than by a savepoint.
-  extdb::ChangeScope change(kBib, get_db_format(3) ? extdb::ChangeScope::Undo::savepoint
-                                                   : extdb::ChangeScope::Undo::additions);
+  // write fails, none. The step is undone by taking out what it added and
+  // putting back the index group heads it rewrote, rather than by a
+  // savepoint (which copies every page the step touches).
+  extdb::ChangeScope change(kBib, extdb::ChangeScope::Undo::additions);
   Ref ref = extdb::chain_insertz(kBib, kGeneral, rec_type(), rec);
   add_dics(rec, ref);
   change.commit();

@@ -385,10 +385,14 @@ struct TreeInfo {
 
 // One write of a step that only adds, as its undoing needs it.
 struct Added {
-  enum class Kind { term, key, chain, type };
+  // `replaced` and `key_removed` are the two writes of a step that adds
+  // which change what was there before; they keep what they took away.
+  enum class Kind { term, key, chain, type, replaced, key_removed };
   Kind kind;
-  std::int64_t a, b, c;  // term: ref, prev, next; key: tree, -, seq; chain, type: id
-  std::string key;
+  // term: ref, prev, next; key: tree, -, seq; chain, type: id;
+  // replaced: ref, the old type id; key_removed: tree, ref, seq
+  std::int64_t a, b, c;
+  std::string key;  // the key; of `replaced`, the old stored bytes
 };
 
 struct Cursor {
@@ -555,6 +559,7 @@ class Store {
       throw RunError(error_code(rc), msg + " (changes since the last flush are lost)");
     }
     in_txn_ = false;
+    read_buf_of_ = 0;  // another program may write the file now
   }
 
   // Gives up the open transaction: the file keeps its last committed state
@@ -620,6 +625,7 @@ class Store {
     }
     nested_failed_ = false;
     present_.clear();  // what the step stored goes with it
+    read_buf_of_ = 0;
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -745,6 +751,19 @@ class Store {
         case Added::Kind::type:
           sqlite3_bind_int64(st_type_del_.get(), 1, w.a);
           ok = run(st_type_del_.get());
+          break;
+        case Added::Kind::replaced:
+          sqlite3_bind_int64(st_term_set_.get(), 1, w.a);
+          sqlite3_bind_int64(st_term_set_.get(), 2, w.b);
+          sqlite3_bind_blob(st_term_set_.get(), 3, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          ok = run(st_term_set_.get());
+          break;
+        case Added::Kind::key_removed:
+          sqlite3_bind_int64(st_key_new_.get(), 1, w.a);
+          sqlite3_bind_blob(st_key_new_.get(), 2, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(st_key_new_.get(), 3, w.c);
+          sqlite3_bind_int64(st_key_new_.get(), 4, w.b);
+          ok = run(st_key_new_.get());
           break;
       }
       if (!ok) return false;
@@ -875,6 +894,8 @@ class Store {
   std::string_view read_bytes(Ref ref, const TypeRef& type) {
     return with_term(ref, type, nullptr, [&](std::string_view bytes) {
       read_buf_.assign(bytes.data(), bytes.size());
+      read_buf_of_ = ref;
+      read_buf_type_ = sqlite3_column_int64(st_term_get_.get(), 4);  // with_term stands on its row
       return std::string_view(read_buf_);
     });
   }
@@ -982,8 +1003,23 @@ class Store {
   }
 
   void replace_term(Ref ref, const TypeRef& type, const Term& term) {
-    only_additions("replacing a term");
     if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    if (change_depth_ > 0 && undo_.additions) {
+      // A step that adds may rewrite a term (the head of an index group):
+      // the old bytes are kept so that a failure puts them back. The term
+      // was mostly read just before (the head looked at), and is not read
+      // again then.
+      if (read_buf_of_ != ref) {
+        sqlite3_stmt* s = term_row(ref);
+        const void* p = sqlite3_column_blob(s, 5);
+        read_buf_.assign(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
+        read_buf_type_ = sqlite3_column_int64(s, 4);
+        stop_term_read();
+      }
+      read_buf_of_ = 0;
+      added(Added::Kind::replaced, static_cast<std::int64_t>(ref), read_buf_type_, 0, read_buf_);
+    }
+    read_buf_of_ = 0;
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
     std::int64_t tid = type_id(type);
@@ -995,6 +1031,7 @@ class Store {
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
     only_additions("deleting a term");
+    read_buf_of_ = 0;
     touch(c);
     if (r.prev) set_next(r.prev, r.next);
     else c.first = r.next;
@@ -1011,6 +1048,7 @@ class Store {
 
   void delete_chain(ChainInfo& c) {
     only_additions("deleting a chain");
+    read_buf_of_ = 0;
     touch(c);
     Ref prev = 0;
     Ref ref = c.first;
@@ -1389,13 +1427,17 @@ class Store {
     return u.step() ? u.col_i(0) : 0;
   }
 
-  void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
-    only_additions("deleting a key");
+  // Inside a step that adds, the removed entry is kept so that a failure
+  // puts it back.
+  void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
     present_.clear();
     settle_keys_of(tree);
     tree_written(tree);
-    Use u(*this, st_key_del_);
-    u.i(1, tree).b(2, key).i(3, seq).run();
+    {
+      Use u(*this, st_key_del_);
+      u.i(1, tree).b(2, key).i(3, seq).run();
+    }
+    added(Added::Kind::key_removed, tree, static_cast<std::int64_t>(ref), seq, key);
   }
 
   enum class Seek { first, last, at_or_after };
@@ -1468,6 +1510,7 @@ class Store {
   // The transaction is gone: the in-memory state is read back from the file.
   void lose_transaction() noexcept {
     in_txn_ = false;
+    read_buf_of_ = 0;
     present_.clear();
     change_depth_ = 0;
     drop_held_keys();
@@ -1725,6 +1768,10 @@ class Store {
   std::string sig_buf_;
   std::string data_buf_;
   std::string read_buf_;
+  // The term whose stored bytes (and type id) read_buf_ holds as they are
+  // now, or 0: a rewrite in a step that adds keeps them without a read.
+  Ref read_buf_of_ = 0;
+  std::int64_t read_buf_type_ = 0;
   Scan* scan_ = nullptr;  // the pass under way
   struct TermRead {
     bool live = false;  // st_term_get_ stands on the row of `at`
@@ -2467,7 +2514,7 @@ void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   if (!seq)
     throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
                                           std::to_string(ref));
-  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq); }, Writes::one_statement);
+  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq, ref); }, Writes::one_statement);
 }
 
 std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view key) {

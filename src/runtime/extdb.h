@@ -211,8 +211,10 @@ class ChangeScope {
   // savepoint, whatever it writes; or, for a step that only adds (terms into
   // chains, keys into trees: a new record and its keys), by taking out again
   // what it added, with no copy of each page it touches kept aside, which is
-  // a good part of what such a step costs. Inside an adding step any other
-  // write (a replace, a delete, a new tree) is refused with an error; an
+  // a good part of what such a step costs. An adding step may also replace
+  // a term or delete a key (an index group's head rewritten): what it took
+  // away is kept and put back. Any other write (a term's or a chain's
+  // deletion, a new tree) is refused with an error; an
   // adding step flushed half-way and then failed cannot be taken out, and
   // the database is refused until closed, as after a failed savepoint.
   enum class Undo { savepoint, additions };
