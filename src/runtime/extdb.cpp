@@ -560,6 +560,7 @@ class Store {
     }
     in_txn_ = false;
     read_buf_of_ = 0;  // another program may write the file now
+    known_links_.clear();
   }
 
   // Gives up the open transaction: the file keeps its last committed state
@@ -626,6 +627,7 @@ class Store {
     nested_failed_ = false;
     present_.clear();  // what the step stored goes with it
     read_buf_of_ = 0;
+    known_links_.clear();
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -812,6 +814,28 @@ class Store {
     return *r;
   }
 
+  // ---- links of the terms this transaction inserted
+  //
+  // An entry added to an index group goes after the group's last entry,
+  // most often one this transaction inserted itself: its links are known
+  // without a read. They are kept from the insert on, updated with each
+  // link written, and forgotten at any deletion, undo and end of the
+  // transaction (when another program may write the file).
+  static constexpr std::size_t kKnownLinks = std::size_t{1} << 16;
+  std::unordered_map<Ref, TermRow> known_links_;
+  void know_links(Ref ref, const TermRow& links) noexcept {
+    try {
+      if (known_links_.size() >= kKnownLinks) known_links_.clear();
+      known_links_.insert_or_assign(ref, links);
+    } catch (...) {
+      known_links_.clear();  // only a shortcut: the row is read instead
+    }
+  }
+  std::optional<TermRow> links_of(Ref ref) {
+    if (auto it = known_links_.find(ref); it != known_links_.end()) return it->second;
+    return row(ref);
+  }
+
   // Hands the stored bytes of the term at the reference to f while they are
   // there to read, after checking that it was stored with the type.
   template <class F>
@@ -990,6 +1014,7 @@ class Store {
     else c.first = ref;
     if (next) set_prev(next, ref);
     else c.last = ref;
+    know_links(ref, TermRow{c.id, prev, next});
     c.dirty = true;
     content_changed();
     return ref;
@@ -1032,6 +1057,7 @@ class Store {
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
     only_additions("deleting a term");
     read_buf_of_ = 0;
+    known_links_.clear();
     touch(c);
     if (r.prev) set_next(r.prev, r.next);
     else c.first = r.next;
@@ -1049,6 +1075,7 @@ class Store {
   void delete_chain(ChainInfo& c) {
     only_additions("deleting a chain");
     read_buf_of_ = 0;
+    known_links_.clear();
     touch(c);
     Ref prev = 0;
     Ref ref = c.first;
@@ -1511,6 +1538,7 @@ class Store {
   void lose_transaction() noexcept {
     in_txn_ = false;
     read_buf_of_ = 0;
+    known_links_.clear();
     present_.clear();
     change_depth_ = 0;
     drop_held_keys();
@@ -1587,11 +1615,14 @@ class Store {
   void set_next(Ref ref, Ref next) {
     Use u(*this, st_set_next_);
     u.i(1, ref).i(2, next).run();
+    if (auto it = known_links_.find(ref); it != known_links_.end()) it->second.next = next;
   }
   void set_prev(Ref ref, Ref prev) {
     Use u(*this, st_set_prev_);
     u.i(1, ref).i(2, prev).run();
+    if (auto it = known_links_.find(ref); it != known_links_.end()) it->second.prev = prev;
   }
+
   void set_meta(const char* key, std::int64_t value) {
     Use u(*this, st_meta_set_);
     sqlite3_bind_text(st_meta_set_.get(), 1, key, -1, SQLITE_STATIC);
@@ -2271,7 +2302,7 @@ Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, c
 Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term) {
   Store& st = active(sel);
   ChainInfo* c = st.find_chain(chain);
-  auto r = st.row(after);
+  auto r = st.links_of(after);
   if (!c || !r || r->chain != c->id)
     throw RunError(err::kBadRef, st.label() + ": no term " + std::to_string(after) + " in chain \"" +
                                      std::string(chain) + "\"");
