@@ -549,6 +549,39 @@ TEST_F(ExtDb, AnAddingStepThatRewritesIsUndoneExactly) {
   EXPECT_EQ(entries(kKb, bt), (Entries{{"gone", added}, {"head", head}, {"last", added}}));
 }
 
+// Inserts after terms the same transaction inserted and relinked, and
+// after a failed step that did the same: the chain reads alike by its
+// links either way, and alike once reopened.
+TEST_F(ExtDb, InsertsAfterNewTermsKeepTheChainLinkedBothWays) {
+  std::string f = path("after.dba");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
+  TypeRef s = str_type();
+  Ref head = extdb::chain_insertz(kKb, "c", s, t::s("head"));
+  extdb::chain_insertz(kKb, "c", s, t::s("tail"));
+  Ref x = extdb::chain_insertafter(kKb, "c", s, head, t::s("x"));
+  extdb::chain_insertafter(kKb, "c", s, head, t::s("y"));  // x's prev, head's next written again
+  extdb::chain_insertafter(kKb, "c", s, head, t::s("w"));
+  Ref z = extdb::chain_insertafter(kKb, "c", s, x, t::s("z"));
+  EXPECT_EQ(run_error_code([&] {
+              extdb::ChangeScope scope(kKb, extdb::ChangeScope::Undo::additions);
+              extdb::chain_insertafter(kKb, "c", s, z, t::s("undone"));
+              extdb::key_insert(kKb, bt, "refused", z);
+            }),
+            err::kDbIo);
+  extdb::chain_insertafter(kKb, "c", s, z, t::s("after z"));
+  const Texts want{"head", "w", "y", "x", "z", "after z", "tail"};
+  for (int reopened = 0; reopened < 2; ++reopened) {
+    SCOPED_TRACE(reopened);
+    EXPECT_EQ(texts(kKb, "c"), want);
+    Texts back;
+    for (auto r = extdb::chain_last(kKb, "c"); r; r = extdb::chain_prev(kKb, *r))
+      back.insert(back.begin(), extdb::ref_term(kKb, *r, s).as_str());
+    EXPECT_EQ(back, want);
+    extdb::close(kKb);
+    extdb::open(kKb, f, Place::in_file);
+  }
+}
+
 TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
   extdb::create(kKb, "refs", Place::in_memory);
   TypeRef s = str_type();
