@@ -69,9 +69,10 @@ void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
       // rather than a second key beside it.
       extdb::key_delete(kBib, bt, key, *old);
     }
-    Ref h = extdb::chain_insertz(kBib, kRefnums, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(ref)}));
+    // A new group's head is its own last element.
+    Ref h = extdb::chain_insertz_own(kBib, kRefnums, refnum_type(),
+                                     [ref](Ref own) { return t::f("rf2", {Term::ref(ref), Term::ref(own)}); });
     extdb::key_insert(kBib, bt, key, h);
-    extdb::term_replace(kBib, h, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(h)}));
     return;
   }
   extdb::key_insert_new(kBib, bt, key, kNoTerm);

@@ -982,6 +982,8 @@ class Store {
     meta_dirty_ = true;
     return static_cast<Ref>(next_ref_++);
   }
+  // The reference the next inserted term gets (nothing else takes one).
+  Ref coming_ref() const { return static_cast<Ref>(next_ref_); }
 
   std::int64_t type_id(const TypeRef& type) {
     sig_buf_.clear();
@@ -2293,6 +2295,11 @@ Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, c
 
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
   return insert_at_end(sel, chain, type, term, Side::back);
+}
+
+Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make) {
+  Store& st = active(sel);
+  return insert_at_end(sel, chain, type, make(st.coming_ref()), Side::back);
 }
 
 Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {

@@ -135,6 +135,9 @@ std::vector<std::string> memory_names();
 
 // Appends the term to the chain (created by its first term); gives its reference.
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
+// Appends the term `make` gives for the reference it is to get (a term that
+// points at itself, written once rather than written and rewritten).
+Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make);
 // Puts the term in front of the chain.
 Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
 // Puts the term right behind the term `after` of the chain (RunError(kBadRef)

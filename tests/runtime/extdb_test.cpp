@@ -582,6 +582,24 @@ TEST_F(ExtDb, InsertsAfterNewTermsKeepTheChainLinkedBothWays) {
   }
 }
 
+// A term made for the reference it gets points at itself, in a new chain
+// and at the end of one, and the next term gets the reference after it.
+TEST_F(ExtDb, ATermMadeForItsOwnReferencePointsAtItself) {
+  extdb::create(kKb, "own", Place::in_memory);
+  const TypeRef refs = TypeRef::parse("ref*");
+  auto own = [&](std::string_view chain) {
+    return extdb::chain_insertz_own(kKb, chain, refs, [](Ref r) { return t::l({Term::ref(r)}); });
+  };
+  for (const char* chain : {"new", "new", "other"}) {
+    SCOPED_TRACE(chain);
+    Ref r = own(chain);
+    EXPECT_EQ(extdb::ref_term(kKb, r, refs), t::l({Term::ref(r)}));
+    EXPECT_EQ(extdb::chain_last(kKb, chain), r);
+    EXPECT_EQ(extdb::chain_insertz(kKb, "plain", str_type(), t::s("next")), r + 1);
+  }
+  extdb::close(kKb);
+}
+
 TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
   extdb::create(kKb, "refs", Place::in_memory);
   TypeRef s = str_type();
