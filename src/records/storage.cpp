@@ -69,9 +69,10 @@ void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
       // rather than a second key beside it.
       extdb::key_delete(kBib, bt, key, *old);
     }
-    Ref h = extdb::chain_insertz(kBib, kRefnums, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(ref)}));
+    // A new group's head is its own last element.
+    Ref h = extdb::chain_insertz_own(kBib, kRefnums, refnum_type(),
+                                     [ref](Ref own) { return t::f("rf2", {Term::ref(ref), Term::ref(own)}); });
     extdb::key_insert(kBib, bt, key, h);
-    extdb::term_replace(kBib, h, refnum_type(), t::f("rf2", {Term::ref(ref), Term::ref(h)}));
     return;
   }
   extdb::key_insert_new(kBib, bt, key, kNoTerm);
@@ -133,10 +134,10 @@ std::optional<Ref> add_rec() {
   Term rec = get_rec();  // under format 2 its name list is looked up, or appended
   open_dics_of(rec);
   // The record and its keys are stored as one step: all of it or, when a
-  // write fails, none. Outside the indexed format the step only adds, and
-  // is undone by taking out what it added rather than by a savepoint.
-  extdb::ChangeScope change(kBib, get_db_format(3) ? extdb::ChangeScope::Undo::savepoint
-                                                   : extdb::ChangeScope::Undo::additions);
+  // write fails, none. The step is undone by taking out what it added and
+  // putting back the index group heads it rewrote, rather than by a
+  // savepoint (which copies every page the step touches).
+  extdb::ChangeScope change(kBib, extdb::ChangeScope::Undo::additions);
   Ref ref = extdb::chain_insertz(kBib, kGeneral, rec_type(), rec);
   add_dics(rec, ref);
   change.commit();

@@ -385,10 +385,14 @@ struct TreeInfo {
 
 // One write of a step that only adds, as its undoing needs it.
 struct Added {
-  enum class Kind { term, key, chain, type };
+  // `replaced` and `key_removed` are the two writes of a step that adds
+  // which change what was there before; they keep what they took away.
+  enum class Kind { term, key, chain, type, replaced, key_removed };
   Kind kind;
-  std::int64_t a, b, c;  // term: ref, prev, next; key: tree, -, seq; chain, type: id
-  std::string key;
+  // term: ref, prev, next; key: tree, -, seq; chain, type: id;
+  // replaced: ref, the old type id; key_removed: tree, ref, seq
+  std::int64_t a, b, c;
+  std::string key;  // the key; of `replaced`, the old stored bytes
 };
 
 struct Cursor {
@@ -555,6 +559,8 @@ class Store {
       throw RunError(error_code(rc), msg + " (changes since the last flush are lost)");
     }
     in_txn_ = false;
+    read_buf_of_ = 0;  // another program may write the file now
+    known_links_.clear();
   }
 
   // Gives up the open transaction: the file keeps its last committed state
@@ -620,6 +626,8 @@ class Store {
     }
     nested_failed_ = false;
     present_.clear();  // what the step stored goes with it
+    read_buf_of_ = 0;
+    known_links_.clear();
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
     stop_all_walks();
     if (!in_txn_) return;  // the whole transaction went already (see fail)
@@ -746,6 +754,19 @@ class Store {
           sqlite3_bind_int64(st_type_del_.get(), 1, w.a);
           ok = run(st_type_del_.get());
           break;
+        case Added::Kind::replaced:
+          sqlite3_bind_int64(st_term_set_.get(), 1, w.a);
+          sqlite3_bind_int64(st_term_set_.get(), 2, w.b);
+          sqlite3_bind_blob(st_term_set_.get(), 3, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          ok = run(st_term_set_.get());
+          break;
+        case Added::Kind::key_removed:
+          sqlite3_bind_int64(st_key_new_.get(), 1, w.a);
+          sqlite3_bind_blob(st_key_new_.get(), 2, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(st_key_new_.get(), 3, w.c);
+          sqlite3_bind_int64(st_key_new_.get(), 4, w.b);
+          ok = run(st_key_new_.get());
+          break;
       }
       if (!ok) return false;
     }
@@ -791,6 +812,28 @@ class Store {
     auto r = row(ref);
     if (!r) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
     return *r;
+  }
+
+  // ---- links of the terms this transaction inserted
+  //
+  // An entry added to an index group goes after the group's last entry,
+  // most often one this transaction inserted itself: its links are known
+  // without a read. They are kept from the insert on, updated with each
+  // link written, and forgotten at any deletion, undo and end of the
+  // transaction (when another program may write the file).
+  static constexpr std::size_t kKnownLinks = std::size_t{1} << 16;
+  std::unordered_map<Ref, TermRow> known_links_;
+  void know_links(Ref ref, const TermRow& links) noexcept {
+    try {
+      if (known_links_.size() >= kKnownLinks) known_links_.clear();
+      known_links_.insert_or_assign(ref, links);
+    } catch (...) {
+      known_links_.clear();  // only a shortcut: the row is read instead
+    }
+  }
+  std::optional<TermRow> links_of(Ref ref) {
+    if (auto it = known_links_.find(ref); it != known_links_.end()) return it->second;
+    return row(ref);
   }
 
   // Hands the stored bytes of the term at the reference to f while they are
@@ -875,6 +918,8 @@ class Store {
   std::string_view read_bytes(Ref ref, const TypeRef& type) {
     return with_term(ref, type, nullptr, [&](std::string_view bytes) {
       read_buf_.assign(bytes.data(), bytes.size());
+      read_buf_of_ = ref;
+      read_buf_type_ = sqlite3_column_int64(st_term_get_.get(), 4);  // with_term stands on its row
       return std::string_view(read_buf_);
     });
   }
@@ -937,6 +982,8 @@ class Store {
     meta_dirty_ = true;
     return static_cast<Ref>(next_ref_++);
   }
+  // The reference the next inserted term gets (nothing else takes one).
+  Ref coming_ref() const { return static_cast<Ref>(next_ref_); }
 
   std::int64_t type_id(const TypeRef& type) {
     sig_buf_.clear();
@@ -969,6 +1016,7 @@ class Store {
     else c.first = ref;
     if (next) set_prev(next, ref);
     else c.last = ref;
+    know_links(ref, TermRow{c.id, prev, next});
     c.dirty = true;
     content_changed();
     return ref;
@@ -982,8 +1030,23 @@ class Store {
   }
 
   void replace_term(Ref ref, const TypeRef& type, const Term& term) {
-    only_additions("replacing a term");
     if (ref < kFirstRef) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
+    if (change_depth_ > 0 && undo_.additions) {
+      // A step that adds may rewrite a term (the head of an index group):
+      // the old bytes are kept so that a failure puts them back. The term
+      // was mostly read just before (the head looked at), and is not read
+      // again then.
+      if (read_buf_of_ != ref) {
+        sqlite3_stmt* s = term_row(ref);
+        const void* p = sqlite3_column_blob(s, 5);
+        read_buf_.assign(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
+        read_buf_type_ = sqlite3_column_int64(s, 4);
+        stop_term_read();
+      }
+      read_buf_of_ = 0;
+      added(Added::Kind::replaced, static_cast<std::int64_t>(ref), read_buf_type_, 0, read_buf_);
+    }
+    read_buf_of_ = 0;
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
     std::int64_t tid = type_id(type);
@@ -995,6 +1058,8 @@ class Store {
 
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
     only_additions("deleting a term");
+    read_buf_of_ = 0;
+    known_links_.clear();
     touch(c);
     if (r.prev) set_next(r.prev, r.next);
     else c.first = r.next;
@@ -1011,6 +1076,8 @@ class Store {
 
   void delete_chain(ChainInfo& c) {
     only_additions("deleting a chain");
+    read_buf_of_ = 0;
+    known_links_.clear();
     touch(c);
     Ref prev = 0;
     Ref ref = c.first;
@@ -1389,13 +1456,17 @@ class Store {
     return u.step() ? u.col_i(0) : 0;
   }
 
-  void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq) {
-    only_additions("deleting a key");
+  // Inside a step that adds, the removed entry is kept so that a failure
+  // puts it back.
+  void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
     present_.clear();
     settle_keys_of(tree);
     tree_written(tree);
-    Use u(*this, st_key_del_);
-    u.i(1, tree).b(2, key).i(3, seq).run();
+    {
+      Use u(*this, st_key_del_);
+      u.i(1, tree).b(2, key).i(3, seq).run();
+    }
+    added(Added::Kind::key_removed, tree, static_cast<std::int64_t>(ref), seq, key);
   }
 
   enum class Seek { first, last, at_or_after };
@@ -1468,6 +1539,8 @@ class Store {
   // The transaction is gone: the in-memory state is read back from the file.
   void lose_transaction() noexcept {
     in_txn_ = false;
+    read_buf_of_ = 0;
+    known_links_.clear();
     present_.clear();
     change_depth_ = 0;
     drop_held_keys();
@@ -1544,11 +1617,14 @@ class Store {
   void set_next(Ref ref, Ref next) {
     Use u(*this, st_set_next_);
     u.i(1, ref).i(2, next).run();
+    if (auto it = known_links_.find(ref); it != known_links_.end()) it->second.next = next;
   }
   void set_prev(Ref ref, Ref prev) {
     Use u(*this, st_set_prev_);
     u.i(1, ref).i(2, prev).run();
+    if (auto it = known_links_.find(ref); it != known_links_.end()) it->second.prev = prev;
   }
+
   void set_meta(const char* key, std::int64_t value) {
     Use u(*this, st_meta_set_);
     sqlite3_bind_text(st_meta_set_.get(), 1, key, -1, SQLITE_STATIC);
@@ -1725,6 +1801,10 @@ class Store {
   std::string sig_buf_;
   std::string data_buf_;
   std::string read_buf_;
+  // The term whose stored bytes (and type id) read_buf_ holds as they are
+  // now, or 0: a rewrite in a step that adds keeps them without a read.
+  Ref read_buf_of_ = 0;
+  std::int64_t read_buf_type_ = 0;
   Scan* scan_ = nullptr;  // the pass under way
   struct TermRead {
     bool live = false;  // st_term_get_ stands on the row of `at`
@@ -2217,6 +2297,11 @@ Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, c
   return insert_at_end(sel, chain, type, term, Side::back);
 }
 
+Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make) {
+  Store& st = active(sel);
+  return insert_at_end(sel, chain, type, make(st.coming_ref()), Side::back);
+}
+
 Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
   return insert_at_end(sel, chain, type, term, Side::front);
 }
@@ -2224,7 +2309,7 @@ Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, c
 Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term) {
   Store& st = active(sel);
   ChainInfo* c = st.find_chain(chain);
-  auto r = st.row(after);
+  auto r = st.links_of(after);
   if (!c || !r || r->chain != c->id)
     throw RunError(err::kBadRef, st.label() + ": no term " + std::to_string(after) + " in chain \"" +
                                      std::string(chain) + "\"");
@@ -2467,7 +2552,7 @@ void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   if (!seq)
     throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
                                           std::to_string(ref));
-  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq); }, Writes::one_statement);
+  as_change(st, [&] { st.delete_key(t.tree_id, k, *seq, ref); }, Writes::one_statement);
 }
 
 std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view key) {

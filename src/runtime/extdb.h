@@ -135,6 +135,9 @@ std::vector<std::string> memory_names();
 
 // Appends the term to the chain (created by its first term); gives its reference.
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
+// Appends the term `make` gives for the reference it is to get (a term that
+// points at itself, written once rather than written and rewritten).
+Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make);
 // Puts the term in front of the chain.
 Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
 // Puts the term right behind the term `after` of the chain (RunError(kBadRef)
@@ -211,8 +214,10 @@ class ChangeScope {
   // savepoint, whatever it writes; or, for a step that only adds (terms into
   // chains, keys into trees: a new record and its keys), by taking out again
   // what it added, with no copy of each page it touches kept aside, which is
-  // a good part of what such a step costs. Inside an adding step any other
-  // write (a replace, a delete, a new tree) is refused with an error; an
+  // a good part of what such a step costs. An adding step may also replace
+  // a term or delete a key (an index group's head rewritten): what it took
+  // away is kept and put back. Any other write (a term's or a chain's
+  // deletion, a new tree) is refused with an error; an
   // adding step flushed half-way and then failed cannot be taken out, and
   // the database is refused until closed, as after a failed savepoint.
   enum class Undo { savepoint, additions };

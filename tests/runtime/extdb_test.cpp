@@ -436,6 +436,29 @@ TEST_F(ExtDb, ChangesInAScopeAreOneStepKeptOrUndoneTogether) {
   EXPECT_EQ(run_error_code([&] { extdb::ref_bytes(kKb, kept, entry_type()); }), err::kTermType);
 }
 
+// The step, its last key "refused", fails under each guard and leaves the
+// file as it was, also once reopened; then, its last key "last", it is kept
+// and the file reopened with the tree "t".
+void undone_under_either_guard(const std::string& f, BtSelector& bt,
+                               const std::function<void(extdb::ChangeScope::Undo, const char*)>& step,
+                               const std::function<void()>& as_before) {
+  using Undo = extdb::ChangeScope::Undo;
+  for (Undo undo : {Undo::savepoint, Undo::additions}) {
+    SCOPED_TRACE(undo == Undo::savepoint ? "savepoint" : "additions");
+    EXPECT_EQ(run_error_code([&] { step(undo, "refused"); }), err::kDbIo);
+    as_before();
+    extdb::flush(kKb);
+    extdb::close(kKb);
+    extdb::open(kKb, f, Place::in_file);
+    bt = extdb::bt_open(kKb, "t");
+    as_before();
+  }
+  step(Undo::additions, "last");
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  bt = extdb::bt_open(kKb, "t");
+}
+
 // A step that only adds comes undone alike under either guard: its terms
 // at either end of a chain, its new chain and type, its keys all go, the
 // neighbours link to each other again, and the file holds what it held.
@@ -466,21 +489,8 @@ TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
     EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
     EXPECT_EQ(entries(kKb, bt), (Entries{{"old", before}}));
   };
-  for (Undo undo : {Undo::savepoint, Undo::additions}) {
-    SCOPED_TRACE(undo == Undo::savepoint ? "savepoint" : "additions");
-    EXPECT_EQ(run_error_code([&] { step(undo, "refused"); }), err::kDbIo);
-    as_before();
-    extdb::flush(kKb);
-    extdb::close(kKb);
-    extdb::open(kKb, f, Place::in_file);
-    bt = extdb::bt_open(kKb, "t");
-    as_before();
-  }
   // Made again, the same step is kept: its chain and type are new once more.
-  step(Undo::additions, "last");
-  extdb::close(kKb);
-  extdb::open(kKb, f, Place::in_file);
-  bt = extdb::bt_open(kKb, "t");
+  undone_under_either_guard(f, bt, step, as_before);
   EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
   EXPECT_EQ(extdb::chain_names(kKb), (Texts{"c", "n"}));
   EXPECT_EQ(extdb::ref_term(kKb, *extdb::chain_first(kKb, "n"), entry_type()), e("in a new chain", 1));
@@ -491,10 +501,103 @@ TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
   EXPECT_EQ(run_error_code([&] {
               extdb::ChangeScope scope(kKb, Undo::additions);
               extdb::chain_insertz(kKb, "c", s, t::s("more"));
-              extdb::term_replace(kKb, back, s, t::s("replaced"));
+              extdb::term_delete(kKb, "c", back);
             }),
             err::kDbIo);
   EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
+}
+
+// An adding step may rewrite terms and take out keys (as an index group's
+// head is rewritten and a key of another kind replaced): when it fails the
+// old bytes and the old keys come back under either guard, also for a term
+// rewritten twice and for one the step itself made.
+TEST_F(ExtDb, AnAddingStepThatRewritesIsUndoneExactly) {
+  using Undo = extdb::ChangeScope::Undo;
+  std::string f = path("rewrites.dba");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
+  TypeRef s = str_type();
+  Ref head = extdb::chain_insertz(kKb, "c", s, t::s("head"));
+  Ref other = extdb::chain_insertz(kKb, "c", entry_type(), e("other", 1));
+  extdb::key_insert(kKb, bt, "head", head);
+  extdb::key_insert(kKb, bt, "gone", other);
+  extdb::flush(kKb);
+  auto step = [&](Undo undo, const char* last_key) {
+    extdb::ChangeScope scope(kKb, undo);
+    Ref added = extdb::chain_insertafter(kKb, "c", s, head, t::s("added"));
+    extdb::term_replace(kKb, head, s, t::s("head, once"));
+    extdb::term_replace(kKb, head, s, t::s("head, twice"));
+    extdb::term_replace(kKb, other, s, t::s("other, of another type"));
+    extdb::term_replace(kKb, added, s, t::s("added, rewritten"));
+    extdb::key_delete(kKb, bt, "gone", other);
+    extdb::key_insert(kKb, bt, "gone", added);
+    extdb::key_insert(kKb, bt, last_key, added);
+    scope.commit();
+  };
+  auto as_before = [&] {
+    EXPECT_EQ(extdb::ref_term(kKb, head, s), t::s("head"));
+    EXPECT_EQ(extdb::ref_term(kKb, other, entry_type()), e("other", 1));
+    EXPECT_EQ(extdb::chain_next(kKb, head), other);
+    EXPECT_EQ(extdb::chain_prev(kKb, other), head);
+    EXPECT_EQ(extdb::chain_last(kKb, "c"), other);
+    EXPECT_EQ(entries(kKb, bt), (Entries{{"gone", other}, {"head", head}}));
+  };
+  undone_under_either_guard(f, bt, step, as_before);
+  Ref added = *extdb::chain_next(kKb, head);
+  EXPECT_EQ(extdb::ref_term(kKb, head, s), t::s("head, twice"));
+  EXPECT_EQ(extdb::ref_term(kKb, added, s), t::s("added, rewritten"));
+  EXPECT_EQ(extdb::ref_term(kKb, other, s), t::s("other, of another type"));
+  EXPECT_EQ(entries(kKb, bt), (Entries{{"gone", added}, {"head", head}, {"last", added}}));
+}
+
+// Inserts after terms the same transaction inserted and relinked, and
+// after a failed step that did the same: the chain reads alike by its
+// links either way, and alike once reopened.
+TEST_F(ExtDb, InsertsAfterNewTermsKeepTheChainLinkedBothWays) {
+  std::string f = path("after.dba");
+  BtSelector bt = reopened_after(f, kRefuseKeys);
+  TypeRef s = str_type();
+  Ref head = extdb::chain_insertz(kKb, "c", s, t::s("head"));
+  extdb::chain_insertz(kKb, "c", s, t::s("tail"));
+  Ref x = extdb::chain_insertafter(kKb, "c", s, head, t::s("x"));
+  extdb::chain_insertafter(kKb, "c", s, head, t::s("y"));  // x's prev, head's next written again
+  extdb::chain_insertafter(kKb, "c", s, head, t::s("w"));
+  Ref z = extdb::chain_insertafter(kKb, "c", s, x, t::s("z"));
+  EXPECT_EQ(run_error_code([&] {
+              extdb::ChangeScope scope(kKb, extdb::ChangeScope::Undo::additions);
+              extdb::chain_insertafter(kKb, "c", s, z, t::s("undone"));
+              extdb::key_insert(kKb, bt, "refused", z);
+            }),
+            err::kDbIo);
+  extdb::chain_insertafter(kKb, "c", s, z, t::s("after z"));
+  const Texts want{"head", "w", "y", "x", "z", "after z", "tail"};
+  for (int reopened = 0; reopened < 2; ++reopened) {
+    SCOPED_TRACE(reopened);
+    EXPECT_EQ(texts(kKb, "c"), want);
+    Texts back;
+    for (auto r = extdb::chain_last(kKb, "c"); r; r = extdb::chain_prev(kKb, *r))
+      back.insert(back.begin(), extdb::ref_term(kKb, *r, s).as_str());
+    EXPECT_EQ(back, want);
+    extdb::close(kKb);
+    extdb::open(kKb, f, Place::in_file);
+  }
+}
+
+// A term made for the reference it gets points at itself, in a new chain
+// and at the end of one, and the next term gets the reference after it.
+TEST_F(ExtDb, ATermMadeForItsOwnReferencePointsAtItself) {
+  extdb::create(kKb, "own", Place::in_memory);
+  const TypeRef refs = TypeRef::parse("ref*");
+  auto own = [&](std::string_view chain) {
+    return extdb::chain_insertz_own(kKb, chain, refs, [](Ref r) { return t::l({Term::ref(r)}); });
+  };
+  for (const char* chain : {"new", "new", "other"}) {
+    SCOPED_TRACE(chain);
+    Ref r = own(chain);
+    EXPECT_EQ(extdb::ref_term(kKb, r, refs), t::l({Term::ref(r)}));
+    EXPECT_EQ(extdb::chain_last(kKb, chain), r);
+    EXPECT_EQ(extdb::chain_insertz(kKb, "plain", str_type(), t::s("next")), r + 1);
+  }
+  extdb::close(kKb);
 }
 
 TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {

@@ -5,7 +5,7 @@
 // word-index keys, a record without its index keys, an index key of a
 // record that is not there).
 //
-//   kill_trial [--kills N] [--seed S] [--work statements|records|import]
+//   kill_trial [--kills N] [--seed S] [--work statements|records|records3|import]
 //
 // runs N kills (3 by default) of each kind of work, or of the one named, in
 // a fresh directory, and prints one line per kind; it fails on the first
@@ -136,6 +136,12 @@ void import_work() {
   ::close(ready_fd);
   if (kind == "statements") statements();
   if (kind == "records") records_work();
+  if (kind == "records3") {
+    // The same, in the storage format with the inverted index, whose keys
+    // rewrite their groups' heads.
+    db_settings().add("db_format", {t::i(3)});
+    records_work();
+  }
   if (kind == "import") import_work();
   std::abort();
 }
@@ -230,6 +236,7 @@ struct Work {
 const Work kWorks[] = {
     {"statements", check_statements, 1, 400},
     {"records", check_records, 1, 400},
+    {"records3", check_records, 1, 400},
     {"import", check_records, kImportRecords, 800},
 };
 
