@@ -525,13 +525,7 @@ class ClosedLists {
   KeptByList<bool, 16384, std::size_t{1} << 20> known_;
 };
 
-ClosedLists& closed_lists() {
-  static ClosedLists* c = [] {
-    on_reset_state([] { closed_lists().clear(); });
-    return new ClosedLists;
-  }();
-  return *c;
-}
+ClosedLists& closed_lists() { return kept_until_reset<ClosedLists>(); }
 
 }  // namespace
 

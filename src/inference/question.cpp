@@ -54,13 +54,7 @@ class AnswerSentences {
   KeptByList<Made, 16384, std::size_t{1} << 21> made_;
 };
 
-AnswerSentences& answer_sentences() {
-  static AnswerSentences* a = [] {
-    on_reset_state([] { answer_sentences().clear(); });
-    return new AnswerSentences;
-  }();
-  return *a;
-}
+AnswerSentences& answer_sentences() { return kept_until_reset<AnswerSentences>(); }
 
 }  // namespace
 

@@ -398,13 +398,7 @@ class HeadTexts {
   KeptByList<Texts, 16384, std::size_t{1} << 20> heads_;
 };
 
-HeadTexts& kept_head_texts() {
-  static HeadTexts* h = [] {
-    on_reset_state([] { kept_head_texts().clear(); });
-    return new HeadTexts;
-  }();
-  return *h;
-}
+HeadTexts& kept_head_texts() { return kept_until_reset<HeadTexts>(); }
 
 }  // namespace
 

@@ -207,13 +207,7 @@ class WordSets {
   std::unordered_map<std::string, Set> sets_;
 };
 
-WordSets& word_sets() {
-  static WordSets* w = [] {
-    on_reset_state([] { word_sets().clear(); });
-    return new WordSets;
-  }();
-  return *w;
-}
+WordSets& word_sets() { return kept_until_reset<WordSets>(); }
 
 // The condition that a candidate holds one of the words (or "@") in any
 // role: the union of the words' "refs" entries read once, smallest lists
@@ -301,13 +295,7 @@ class LongKeyLists {
   std::unordered_set<Key, KeyHash> asked_;
 };
 
-LongKeyLists& long_key_lists() {
-  static LongKeyLists* l = [] {
-    on_reset_state([] { long_key_lists().clear(); });
-    return new LongKeyLists;
-  }();
-  return *l;
-}
+LongKeyLists& long_key_lists() { return kept_until_reset<LongKeyLists>(); }
 
 // The references under exactly `key` in tree order that may pass `filter`:
 // the key's list read at once when it is no longer than a few times the
@@ -382,13 +370,7 @@ class DecodedEntries {
   std::unordered_map<Ref, Term> entries_;
 };
 
-DecodedEntries& decoded() {
-  static DecodedEntries* d = [] {
-    on_reset_state([] { decoded().clear(); });
-    return new DecodedEntries;
-  }();
-  return *d;
-}
+DecodedEntries& decoded() { return kept_until_reset<DecodedEntries>(); }
 
 }  // namespace
 

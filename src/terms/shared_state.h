@@ -298,6 +298,18 @@ void declare_state_types();
 void reset_all_state();
 void on_reset_state(void (*reset)());
 
+// The one object of `T` that a subsystem keeps for the whole program (a
+// cache of what it worked out), made at its first use and emptied by its
+// clear() at every reset of the state.
+template <class T>
+T& kept_until_reset() {
+  static T* kept = [] {
+    on_reset_state([] { kept_until_reset<T>().clear(); });
+    return new T;
+  }();
+  return *kept;
+}
+
 // Settings>Allow remote control (remote_ctl_flag of screen_cfg, off unless
 // the user turned it on): the connected peer may change this side's talk
 // settings and its sentences may reach files, records, the clock and sockets.
