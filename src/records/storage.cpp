@@ -22,24 +22,17 @@ namespace {
 
 constexpr DbSelector kBib = DbSelector::bib;
 
-// The head of a group of the indexed format at the reference, when it is
-// one: its first record and its last element, read in place.
-struct GroupHead {
-  Ref first, last;
-};
-std::optional<GroupHead> head_at(Ref ref) {
+// A group of the indexed format: its head rf2(first record, last element)
+// and an entry rf1(record) for each record after the first.
+std::optional<std::pair<Ref, Ref>> read_group_head(std::string_view bytes) {
   static const TypeDecl& refnum = type_decl("refnum");
   static const int rf2 = refnum.alt_number("rf2", 2);
-  try {
-    TermReader in(extdb::ref_bytes(kBib, ref, refnum_type()));
-    if (in.alternative(refnum) != rf2) return std::nullopt;
-    GroupHead head{in.ref(), in.ref()};
-    in.finish();
-    return head;
-  } catch (const RunError&) {
-    // Reference 1 (a key made under another format) or no term at all.
-  }
-  return std::nullopt;
+  TermReader in(bytes);
+  if (in.alternative(refnum) != rf2) return std::nullopt;
+  const Ref first = in.ref();
+  const Ref last = in.ref();
+  in.finish();
+  return std::pair{first, last};
 }
 
 BtSelector tree_for(std::string_view name) {
@@ -57,22 +50,12 @@ BtSelector tree_for(std::string_view name) {
 
 void add_str2(BtSelector bt, const std::string& key, KeyKind kind, Ref ref) {
   if (kind == KeyKind::value && get_db_format(3)) {
-    std::optional<Ref> old = extdb::key_search(kBib, bt, key);
-    if (old) {
-      if (auto head = head_at(*old)) {
-        Ref entry =
-            extdb::chain_insertafter(kBib, kRefnums, refnum_type(), head->last, t::f("rf1", {Term::ref(ref)}));
-        extdb::term_replace(kBib, *old, refnum_type(), t::f("rf2", {Term::ref(head->first), Term::ref(entry)}));
-        return;
-      }
-      // A key stored under another format has no group: it gets one now,
-      // rather than a second key beside it.
-      extdb::key_delete(kBib, bt, key, *old);
-    }
-    // A new group's head is its own last element.
-    Ref h = extdb::chain_insertz_own(kBib, kRefnums, refnum_type(),
-                                     [ref](Ref own) { return t::f("rf2", {Term::ref(ref), Term::ref(own)}); });
-    extdb::key_insert(kBib, bt, key, h);
+    // A key stored under another format has no group: it gets one, rather
+    // than a second key beside it.
+    auto head = [](Ref first, Ref last) { return t::f("rf2", {Term::ref(first), Term::ref(last)}); };
+    auto entry = [](Ref record) { return t::f("rf1", {Term::ref(record)}); };
+    auto read = [](std::string_view bytes) { return read_group_head(bytes); };
+    extdb::group_add(kBib, bt, key, kRefnums, refnum_type(), ref, {read, head, entry});
     return;
   }
   extdb::key_insert_new(kBib, bt, key, kNoTerm);

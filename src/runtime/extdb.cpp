@@ -385,14 +385,16 @@ struct TreeInfo {
 
 // One write of a step that only adds, as its undoing needs it.
 struct Added {
-  // `replaced` and `key_removed` are the two writes of a step that adds
-  // which change what was there before; they keep what they took away.
-  enum class Kind { term, key, chain, type, replaced, key_removed };
+  // `replaced`, `key_removed` and `restored` are the writes of a step that
+  // adds which change what was there before; they keep what they took away.
+  enum class Kind { term, key, chain, type, replaced, key_removed, restored };
   Kind kind;
   // term: ref, prev, next; key: tree, -, seq; chain, type: id;
-  // replaced: ref, the old type id; key_removed: tree, ref, seq
+  // replaced: ref, the old type id; key_removed: tree, ref, seq;
+  // restored (a held row written): ref, prev, next, and d the type id
   std::int64_t a, b, c;
-  std::string key;  // the key; of `replaced`, the old stored bytes
+  std::string key;  // the key; of `replaced` and `restored`, the old stored bytes
+  std::int64_t d = 0;
 };
 
 struct Cursor {
@@ -533,6 +535,7 @@ class Store {
   void commit() {
     if (!in_txn_) return;
     settle_keys();
+    write_held();
     // A step that adds and is flushed half-way cannot take out what the
     // file keeps now (as a savepoint ends with the transaction).
     if (change_depth_ > 0 && undo_.additions) undo_.cannot_take_out = true;
@@ -561,12 +564,14 @@ class Store {
     in_txn_ = false;
     read_buf_of_ = 0;  // another program may write the file now
     known_links_.clear();
+    forget_groups();
   }
 
   // Gives up the open transaction: the file keeps its last committed state
   // and the in-memory state is read back from it.
   void rollback() noexcept {
     drop_held_keys();
+    drop_held();
     if (!in_txn_) return;
     stop_all_walks();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -588,6 +593,11 @@ class Store {
   enum class Guard { savepoint, one_statement, additions };
   void begin_change(Guard guard) {
     stop_term_read();  // the rows it stands on may change
+    if (change_depth_ == 0) {
+      // A savepoint rolled back would take held rows of earlier steps with it.
+      if (guard == Guard::savepoint) write_held();
+      ++step_no_;
+    }
     if (change_depth_++ > 0) return;
     try {
       if (guard == Guard::savepoint) Use(*this, st_savepoint_).run();
@@ -612,10 +622,12 @@ class Store {
   void end_change() {
     if (--change_depth_ > 0) return;
     nested_failed_ = false;
-    if (!undo_.savepoint) return;
-    ++change_depth_;  // a failed release is undone like any failed step
-    Use(*this, st_release_).run();
-    --change_depth_;
+    if (undo_.savepoint) {
+      ++change_depth_;  // a failed release is undone like any failed step
+      Use(*this, st_release_).run();
+      --change_depth_;
+    }
+    held_journal_.clear();  // the step's held rows are kept
   }
 
   void undo_change() noexcept {
@@ -625,6 +637,12 @@ class Store {
       return;
     }
     nested_failed_ = false;
+    try {
+      restore_held();
+    } catch (...) {
+      drop_held();
+      broken_ = true;
+    }
     present_.clear();  // what the step stored goes with it
     read_buf_of_ = 0;
     known_links_.clear();
@@ -702,10 +720,11 @@ class Store {
   }
 
   // A write of a step that adds, logged so that a failure can take it out.
-  void added(Added::Kind kind, std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::string_view key = {}) {
+  void added(Added::Kind kind, std::int64_t a, std::int64_t b = 0, std::int64_t c = 0, std::string_view key = {},
+             std::int64_t d = 0) {
     if (change_depth_ == 0 || !undo_.additions) return;
     try {
-      undo_.added.push_back(Added{kind, a, b, c, std::string(key)});
+      undo_.added.push_back(Added{kind, a, b, c, std::string(key), d});
     } catch (...) {
       undo_.cannot_take_out = true;  // a row written but not logged
       throw;
@@ -759,6 +778,14 @@ class Store {
           sqlite3_bind_int64(st_term_set_.get(), 2, w.b);
           sqlite3_bind_blob(st_term_set_.get(), 3, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
           ok = run(st_term_set_.get());
+          break;
+        case Added::Kind::restored:
+          sqlite3_bind_int64(st_term_update_.get(), 1, w.a);
+          sqlite3_bind_int64(st_term_update_.get(), 2, w.b);
+          sqlite3_bind_int64(st_term_update_.get(), 3, w.c);
+          sqlite3_bind_int64(st_term_update_.get(), 4, w.d);
+          sqlite3_bind_blob(st_term_update_.get(), 5, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+          ok = run(st_term_update_.get());
           break;
         case Added::Kind::key_removed:
           sqlite3_bind_int64(st_key_new_.get(), 1, w.a);
@@ -834,6 +861,314 @@ class Store {
   std::optional<TermRow> links_of(Ref ref) {
     if (auto it = known_links_.find(ref); it != known_links_.end()) return it->second;
     return row(ref);
+  }
+
+  // ---- index groups held in memory
+  //
+  // Filing a reference under a key of an index (group_add) writes four rows
+  // when done a row at a time: the new entry, the links of its two
+  // neighbours, the group's head; and the next reference filed under the
+  // same key writes most of them again. They are held in memory instead,
+  // each row as the file is to have it (a new row whole, or the fields of a
+  // stored row that changed), and written once with its final links and
+  // bytes, new rows many a statement. A row that is not held is as the file
+  // has it. Everything else that reads or writes terms writes the held rows
+  // first (terms_store), and so do the commit, a step undone by a
+  // savepoint (before it starts: its rollback would take the rows of the
+  // steps before with it) and a filing that finds too many held. A failed
+  // step gives back what it changed here; what the steps before it held
+  // stays, and what it had to write meanwhile it takes out of the file. The groups met are remembered with their heads, so that a
+  // key filed under again needs no look-up and no read of its head.
+  struct HeldRow {
+    bool fresh = false;  // not in the file yet: every field is set
+    bool has_prev = false, has_next = false, has_data = false;
+    std::int64_t chain = 0;
+    Ref prev = 0, next = 0;
+    std::int64_t type = 0;
+    std::string data;
+    std::uint64_t step = 0;  // the step that last noted it in held_journal_
+  };
+  // A row as it was held before the open step first changed it.
+  struct HeldBefore {
+    Ref ref;
+    std::optional<HeldRow> row;  // nullopt: not held
+  };
+  struct GroupAt {
+    Ref head;
+    std::int64_t seq;  // of the key's entry
+    Ref first;
+    Ref last;
+  };
+  static constexpr std::size_t kMaxHeldRows = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxHeldData = std::size_t{1} << 24;
+  static constexpr std::size_t kMaxGroups = std::size_t{1} << 16;
+  std::unordered_map<Ref, HeldRow> held_rows_;
+  std::size_t held_data_ = 0;  // bytes held, roughly
+  std::vector<HeldBefore> held_journal_;
+  std::uint64_t step_no_ = 0;  // counts the outermost steps
+  std::unordered_map<std::string, GroupAt> groups_;
+  std::vector<std::int64_t> group_chains_;  // the chains of the held rows and the groups met
+  std::string group_probe_;
+
+  bool holds_terms() const { return !held_rows_.empty() || !groups_.empty(); }
+  bool holds_chain(std::int64_t chain) const {
+    return std::find(group_chains_.begin(), group_chains_.end(), chain) != group_chains_.end();
+  }
+
+  // Before a call that reads or writes terms other than by group_add: the
+  // file is made current, and the groups met are forgotten (the call may
+  // change a head or a key).
+  void settle_terms() {
+    if (!holds_terms()) return;
+    write_held();
+    forget_groups();
+  }
+  void settle_terms_of(std::string_view chain) {
+    const ChainInfo* c = find_chain(chain);
+    if (c && holds_chain(c->id)) settle_terms();
+  }
+  void forget_groups() noexcept {
+    if (!groups_.empty()) groups_.clear();
+    if (held_rows_.empty()) group_chains_.clear();
+  }
+  void drop_held() noexcept {
+    held_rows_.clear();
+    held_data_ = 0;
+    held_journal_.clear();
+    groups_.clear();
+    group_chains_.clear();
+  }
+
+  HeldRow& hold(Ref ref) {
+    auto [it, is_new] = held_rows_.try_emplace(ref);
+    HeldRow& h = it->second;
+    if (is_new || h.step != step_no_) {
+      try {
+        held_journal_.push_back({ref, is_new ? std::nullopt : std::optional<HeldRow>(h)});
+      } catch (...) {
+        if (is_new) held_rows_.erase(it);
+        throw;
+      }
+      h.step = step_no_;
+    }
+    return h;
+  }
+  void hold_new(Ref ref, std::int64_t chain, Ref prev, Ref next, std::int64_t type, std::string_view data) {
+    HeldRow& h = hold(ref);
+    h.fresh = h.has_prev = h.has_next = h.has_data = true;
+    h.chain = chain;
+    h.prev = prev;
+    h.next = next;
+    h.type = type;
+    h.data.assign(data.data(), data.size());
+    held_data_ += data.size();
+  }
+  void hold_prev(Ref ref, Ref prev) {
+    HeldRow& h = hold(ref);
+    h.prev = prev;
+    h.has_prev = true;
+  }
+  void hold_next(Ref ref, Ref next) {
+    HeldRow& h = hold(ref);
+    h.next = next;
+    h.has_next = true;
+  }
+  void hold_data(Ref ref, std::int64_t type, std::string_view data) {
+    HeldRow& h = hold(ref);
+    h.type = type;
+    h.data.assign(data.data(), data.size());
+    h.has_data = true;
+    held_data_ += data.size();
+    if (read_buf_of_ == ref) read_buf_of_ = 0;
+  }
+
+  // The links of the term as the file is to have them.
+  std::optional<TermRow> current_links(Ref ref) {
+    auto it = held_rows_.find(ref);
+    if (it == held_rows_.end()) return links_of(ref);
+    const HeldRow& h = it->second;
+    if (h.fresh) return TermRow{h.chain, h.prev, h.next};
+    auto r = links_of(ref);
+    if (!r) return r;
+    if (h.has_prev) r->prev = h.prev;
+    if (h.has_next) r->next = h.next;
+    return r;
+  }
+
+  // The bytes of the term as the file is to have them; nullopt when there
+  // is no term of that type at the reference.
+  std::optional<std::string_view> current_bytes(Ref ref, const TypeRef& type) {
+    if (ref < kFirstRef) return std::nullopt;
+    if (auto it = held_rows_.find(ref); it != held_rows_.end() && it->second.has_data) {
+      if (!knows_type(type) || ids_by_sig_.find(sig_buf_)->second != it->second.type) return std::nullopt;
+      return std::string_view(it->second.data);
+    }
+    try {
+      return read_bytes(ref, type);
+    } catch (const RunError& e) {
+      if (e.code() == err::kBadRef || e.code() == err::kTermType) return std::nullopt;
+      throw;
+    }
+  }
+
+  // A failed step: the held rows it changed are as they were before it.
+  void restore_held() {
+    for (auto it = held_journal_.rbegin(); it != held_journal_.rend(); ++it) {
+      if (it->row) held_rows_.insert_or_assign(it->ref, std::move(*it->row));
+      else held_rows_.erase(it->ref);
+    }
+    held_journal_.clear();
+    groups_.clear();
+  }
+
+  // Held rows written while a step that adds is open: the step's own
+  // changes among them are logged as the step's writes, so that its
+  // failure still takes them out (a new row) or puts back the row as it was
+  // before the step.
+  void log_held_for_undo() {
+    for (const HeldBefore& b : held_journal_) {
+      if (b.ref >= undo_.next_ref) {
+        added(Added::Kind::term, static_cast<std::int64_t>(b.ref));
+        continue;
+      }
+      HeldRow was;
+      if (b.row && b.row->fresh) {
+        was = *b.row;
+      } else {
+        Use u(*this, st_term_get_one_);
+        u.i(1, b.ref);
+        if (!u.step()) throw RunError(err::kDbDamaged, label_ + " is damaged: no term at " + std::to_string(b.ref));
+        was.prev = u.col_ref(0);
+        was.next = u.col_ref(1);
+        was.type = u.col_i(2);
+        was.data.assign(u.col_blob(3));
+        if (b.row && b.row->has_prev) was.prev = b.row->prev;
+        if (b.row && b.row->has_next) was.next = b.row->next;
+        if (b.row && b.row->has_data) {
+          was.type = b.row->type;
+          was.data = b.row->data;
+        }
+      }
+      added(Added::Kind::restored, static_cast<std::int64_t>(b.ref), static_cast<std::int64_t>(was.prev),
+            static_cast<std::int64_t>(was.next), was.data, was.type);
+    }
+  }
+
+  // Writes the held rows into the file. When one cannot be written the
+  // transaction is given up, as for held keys.
+  void write_held() {
+    if (held_rows_.empty()) return;
+    stop_all_walks();
+    read_buf_of_ = 0;
+    known_links_.clear();
+    try {
+      if (change_depth_ > 0 && undo_.additions) log_held_for_undo();
+      std::vector<std::pair<Ref, const HeldRow*>> rows;
+      rows.reserve(held_rows_.size());
+      for (const auto& [ref, h] : held_rows_) rows.emplace_back(ref, &h);
+      std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<std::pair<Ref, const HeldRow*>> fresh;
+      for (const auto& [ref, h] : rows) {
+        if (h->fresh) {
+          fresh.emplace_back(ref, h);
+          continue;
+        }
+        Use u(*this, st_term_update_);
+        u.i(1, ref);
+        if (h->has_prev) u.i(2, h->prev);
+        else u.null(2);
+        if (h->has_next) u.i(3, h->next);
+        else u.null(3);
+        if (h->has_data) u.i(4, h->type).b(5, h->data);
+        else u.null(4).null(5);
+        u.run();
+      }
+      insert_many(st_terms_new_, st_term_new_, "INSERT INTO terms(ref, chain, prev, next, type, data)",
+                  "(?, ?, ?, ?, ?, ?)", 6, fresh, [](Use& u, int col, const std::pair<Ref, const HeldRow*>& row) {
+                    const HeldRow& h = *row.second;
+                    u.i(col, row.first).i(col + 1, h.chain).i(col + 2, h.prev).i(col + 3, h.next);
+                    u.i(col + 4, h.type).b(col + 5, h.data);
+                  });
+    } catch (...) {
+      drop_held();
+      give_up_transaction();
+    }
+    held_rows_.clear();
+    held_data_ = 0;
+    held_journal_.clear();
+  }
+
+  // Files `ref` in the group of the key (see group_add).
+  void add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const TypeRef& type, Ref ref,
+                    const GroupForm& form) {
+    if (held_rows_.size() >= kMaxHeldRows || held_data_ >= kMaxHeldData) write_held();
+    if (!holds_chain(c.id)) group_chains_.push_back(c.id);
+    group_probe_.assign(reinterpret_cast<const char*>(&t.tree_id), sizeof t.tree_id);
+    group_probe_.append(key.data(), key.size());
+    std::optional<GroupAt> at;
+    bool known = true;  // the group's entry will be the first of its key in the tree
+    if (auto g = groups_.find(group_probe_); g != groups_.end()) {
+      at = g->second;
+      // The cursor stands on the key's entry, as a search leaves it.
+      settle_keys_of(t.tree_id);
+      stop_walks(t);
+      t.cur.state = Cursor::State::on_entry;
+      t.cur.key.assign(key.data(), key.size());
+      t.cur.seq = at->seq;
+      t.cur.ref = at->head;
+    } else if (seek(t, Seek::at_or_after, key) && t.cur.key == key) {
+      const Ref old = t.cur.ref;
+      const std::int64_t seq = t.cur.seq;
+      std::optional<std::pair<Ref, Ref>> head;
+      if (auto bytes = current_bytes(old, type)) head = form.read_head(*bytes);
+      if (head) {
+        at = GroupAt{old, seq, head->first, head->second};
+      } else {
+        // A key stored another way has no group: it gets one now, rather
+        // than a second key beside it. (More entries of the key may follow,
+        // and come before the new group's.)
+        delete_key(t.tree_id, key, seq, old);
+        known = false;
+      }
+    }
+    if (at) {
+      const auto l = current_links(at->last);
+      if (!l || l->chain != c.id)
+        throw RunError(err::kBadRef, label_ + ": no term " + std::to_string(at->last) + " in chain \"" + c.name + "\"");
+      data_buf_.clear();
+      append_encoded_term(data_buf_, form.entry(ref), type);
+      const std::int64_t tid = type_id(type);
+      const Ref entry = new_ref();
+      touch(c);
+      hold_new(entry, c.id, at->last, l->next, tid, data_buf_);
+      hold_next(at->last, entry);
+      if (l->next) hold_prev(l->next, entry);
+      else c.last = entry;
+      data_buf_.clear();
+      append_encoded_term(data_buf_, form.head(at->first, entry), type);
+      hold_data(at->head, tid, data_buf_);
+      at->last = entry;
+    } else {
+      // A new group at the chain's end: its head is its own last element.
+      data_buf_.clear();
+      append_encoded_term(data_buf_, form.head(ref, coming_ref()), type);
+      const std::int64_t tid = type_id(type);
+      const Ref head = new_ref();
+      touch(c);
+      const Ref prev = c.last;
+      hold_new(head, c.id, prev, 0, tid, data_buf_);
+      if (prev) hold_next(prev, head);
+      else c.first = head;
+      c.last = head;
+      const std::int64_t seq = next_seq_;
+      insert_key(t.tree_id, key, head);
+      at = GroupAt{head, seq, ref, head};
+    }
+    c.dirty = true;
+    content_changed();
+    if (!known) return;
+    if (groups_.size() >= kMaxGroups) groups_.clear();
+    groups_.insert_or_assign(group_probe_, *at);
   }
 
   // Hands the stored bytes of the term at the reference to f while they are
@@ -1182,6 +1517,7 @@ class Store {
   void delete_tree(std::string_view name) {
     only_additions("deleting a tree");
     present_.clear();
+    forget_groups();
     auto it = trees_.find(name);
     std::int64_t id = it->second.id;
     ++key_gen_;
@@ -1273,7 +1609,6 @@ class Store {
   };
   static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
   static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
-  static constexpr std::size_t kHeldKeysAStatement = 64;  // 256 parameters, below every SQLite's limit
   bool holds_key_inserts = false;  // hold_key_inserts() was called for the database
   std::vector<HeldKey> held_;
   std::string held_bytes_;
@@ -1304,6 +1639,32 @@ class Store {
     if (holds_keys_of(tree)) settle_keys();
   }
 
+  // Inserts the rows, many a statement (whose own work is paid once for
+  // them: `many`, prepared when first needed, as most databases never
+  // hold rows back), the rest with `one`. bind(use, first column, row)
+  // binds a row's `columns` values.
+  template <class Row, class Bind>
+  void insert_many(Stmt& many, Stmt& one, std::string_view insert, std::string_view values, int columns,
+                   const std::vector<Row>& rows, Bind&& bind) {
+    constexpr std::size_t kRows = 64;  // 384 parameters at the most, below every SQLite's limit
+    if (!many.get() && rows.size() >= kRows) {
+      std::string sql = std::string(insert) + " VALUES" + std::string(values);
+      for (std::size_t r = 1; r < kRows; ++r) sql += ", " + std::string(values);
+      many.prepare(label_, db_, sql.c_str());
+    }
+    std::size_t i = 0;
+    for (; i + kRows <= rows.size(); i += kRows) {
+      Use u(*this, many);
+      for (std::size_t r = 0; r < kRows; ++r) bind(u, static_cast<int>(r) * columns + 1, rows[i + r]);
+      u.run();
+    }
+    for (; i < rows.size(); ++i) {
+      Use u(*this, one);
+      bind(u, 1, rows[i]);
+      u.run();
+    }
+  }
+
   // Writes the waiting keys into the table. When one cannot be written the
   // transaction is given up: the stores those keys belong to were not
   // flushed, and an index that missed some of them would be wrong.
@@ -1318,40 +1679,29 @@ class Store {
       return a.seq < b.seq;
     });
     try {
-      // Many rows a statement: the statement's own work is paid once for
-      // them. Prepared when first needed: most databases never hold keys.
-      if (!st_keys_new_.get() && held_.size() >= kHeldKeysAStatement) {
-        std::string many = "INSERT INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
-        for (std::size_t r = 1; r < kHeldKeysAStatement; ++r) many += ", (?, ?, ?, ?)";
-        st_keys_new_.prepare(label_, db_, many.c_str());
-      }
-      std::size_t i = 0;
-      for (; i + kHeldKeysAStatement <= held_.size(); i += kHeldKeysAStatement) {
-        Use u(*this, st_keys_new_);
-        for (std::size_t r = 0; r < kHeldKeysAStatement; ++r) {
-          const HeldKey& h = held_[i + r];
-          const int col = static_cast<int>(4 * r);
-          u.i(col + 1, h.tree).b(col + 2, key_of(h)).i(col + 3, h.seq).i(col + 4, h.ref);
-        }
-        u.run();
-      }
-      for (; i < held_.size(); ++i) {
-        const HeldKey& h = held_[i];
-        Use u(*this, st_key_new_);
-        u.i(1, h.tree).b(2, key_of(h)).i(3, h.seq).i(4, h.ref).run();
-      }
+      insert_many(st_keys_new_, st_key_new_, "INSERT INTO keys(tree, key, seq, ref)", "(?, ?, ?, ?)", 4, held_,
+                  [&](Use& u, int col, const HeldKey& h) {
+                    u.i(col, h.tree).b(col + 1, key_of(h)).i(col + 2, h.seq).i(col + 3, h.ref);
+                  });
     } catch (...) {
       drop_held_keys();
-      if (!in_txn_) throw;  // fail() gave the transaction up already, and said so
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      lose_transaction();
-      try {
-        throw;
-      } catch (const RunError& e) {
-        throw RunError(e.code(), e.detail() + " (changes since the last flush are lost)");
-      }
+      give_up_transaction();
     }
     drop_held_keys();
+  }
+
+  // In a catch: writing what was held failed. The transaction is given up:
+  // the calls those writes belong to were reported done, and a file with
+  // only some of them would be wrong.
+  [[noreturn]] void give_up_transaction() {
+    if (!in_txn_) throw;  // fail() gave the transaction up already, and said so
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    lose_transaction();
+    try {
+      throw;
+    } catch (const RunError& e) {
+      throw RunError(e.code(), e.detail() + " (changes since the last flush are lost)");
+    }
   }
 
   // Inserts the entry unless the tree holds the key already; true when it did.
@@ -1460,6 +1810,7 @@ class Store {
   // puts it back.
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
     present_.clear();
+    forget_groups();
     settle_keys_of(tree);
     tree_written(tree);
     {
@@ -1544,6 +1895,7 @@ class Store {
     present_.clear();
     change_depth_ = 0;
     drop_held_keys();
+    drop_held();
     if (recovering_) return;
     recovering_ = true;
     try {
@@ -1565,6 +1917,10 @@ class Store {
 
     Use& i(int col, std::int64_t v) {
       sqlite3_bind_int64(s_, col, v);
+      return *this;
+    }
+    Use& null(int col) {
+      sqlite3_bind_null(s_, col);
       return *this;
     }
     Use& b(int col, std::string_view v) {
@@ -1645,6 +2001,10 @@ class Store {
     st_term_get_.prepare(label_, db_,
                          "SELECT ref, chain, prev, next, type, data FROM terms WHERE ref >= ?1 ORDER BY ref");
     st_term_links_.prepare(label_, db_, "SELECT chain, prev, next FROM terms WHERE ref = ?1");
+    st_term_get_one_.prepare(label_, db_, "SELECT prev, next, type, data FROM terms WHERE ref = ?1");
+    st_term_update_.prepare(label_, db_,
+                            "UPDATE terms SET prev = coalesce(?2, prev), next = coalesce(?3, next), "
+                            "type = coalesce(?4, type), data = coalesce(?5, data) WHERE ref = ?1");
     st_term_set_.prepare(label_, db_, "UPDATE terms SET type = ?2, data = ?3 WHERE ref = ?1");
     st_term_del_.prepare(label_, db_, "DELETE FROM terms WHERE ref = ?1");
     st_set_next_.prepare(label_, db_, "UPDATE terms SET next = ?2 WHERE ref = ?1");
@@ -1739,6 +2099,7 @@ class Store {
   // of the others their place.
   void load_trees() {
     present_.clear();
+    forget_groups();
     trees_.clear();
     query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
       trees_.emplace(std::string(u.col_blob(1)),
@@ -1818,6 +2179,7 @@ class Store {
   Stmt st_savepoint_, st_release_, st_rollback_to_;
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_, st_type_del_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
+  Stmt st_terms_new_, st_term_get_one_, st_term_update_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
   Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_del_;
   Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
@@ -1888,16 +2250,36 @@ Store& active(DbSelector sel) {
   return st;
 }
 
+// The store for a call that reads or writes the terms of chains: every such
+// call but group_add takes its store here, so that what group_add holds in
+// memory is in the file before the call meets it. Given a chain, only when
+// that chain holds some (the records chain gets a record while the index
+// groups are held).
+Store& terms_store(DbSelector sel) {
+  Store& st = active(sel);
+  st.settle_terms();
+  return st;
+}
+Store& terms_store(DbSelector sel, std::string_view chain) {
+  Store& st = active(sel);
+  st.settle_terms_of(chain);
+  return st;
+}
+
 // Runs one mutating call on the store as its own savepoint: when it throws,
 // what it did is undone and the rest of the transaction stays.
-enum class Writes { several, one_statement };
+enum class Writes { several, one_statement, additions };
 
 template <class F>
 auto as_change(Store& st, F&& f, Writes writes = Writes::several) {
   struct Guard {
     Store& st;
     bool done = false;
-    Guard(Store& s, Writes w) : st(s) { st.begin_change(w == Writes::one_statement); }
+    Guard(Store& s, Writes w) : st(s) {
+      st.begin_change(w == Writes::one_statement ? Store::Guard::one_statement
+                      : w == Writes::additions   ? Store::Guard::additions
+                                                 : Store::Guard::savepoint);
+    }
     ~Guard() {
       if (!done) st.undo_change();
     }
@@ -2279,7 +2661,7 @@ enum class Side { front, back };
 
 // At the front or at the back of the chain, which its first term creates.
 Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, Side side) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel, chain);
   return as_change(st, [&] {
     ChainInfo* c = st.find_chain(chain);
     if (!c) {
@@ -2298,7 +2680,7 @@ Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, c
 }
 
 Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel, chain);
   return insert_at_end(sel, chain, type, make(st.coming_ref()), Side::back);
 }
 
@@ -2307,7 +2689,7 @@ Ref chain_inserta(DbSelector sel, std::string_view chain, const TypeRef& type, c
 }
 
 Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& type, Ref after, const Term& term) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel, chain);
   ChainInfo* c = st.find_chain(chain);
   auto r = st.links_of(after);
   if (!c || !r || r->chain != c->id)
@@ -2316,18 +2698,20 @@ Ref chain_insertafter(DbSelector sel, std::string_view chain, const TypeRef& typ
   return as_change(st, [&] { return st.insert_term(*c, after, r->next, type, term); });
 }
 
-Term ref_term(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_term(ref, type); }
+Term ref_term(DbSelector sel, Ref ref, const TypeRef& type) { return terms_store(sel).read_term(ref, type); }
 
-std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type) { return active(sel).read_bytes(ref, type); }
+std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type) {
+  return terms_store(sel).read_bytes(ref, type);
+}
 
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel);
   as_change(st, [&] { st.replace_term(ref, type, term); },
             st.knows_type(type) ? Writes::one_statement : Writes::several);
 }
 
 void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel);
   ChainInfo* c = st.find_chain(chain);
   auto r = st.row(ref);
   if (!c || !r || r->chain != c->id)
@@ -2337,23 +2721,23 @@ void term_delete(DbSelector sel, std::string_view chain, Ref ref) {
 }
 
 std::optional<Ref> chain_first(DbSelector sel, std::string_view chain) {
-  ChainInfo* c = active(sel).find_chain(chain);
+  ChainInfo* c = terms_store(sel, chain).find_chain(chain);
   if (!c || !c->first) return std::nullopt;
   return c->first;
 }
 
 std::optional<Ref> chain_last(DbSelector sel, std::string_view chain) {
-  ChainInfo* c = active(sel).find_chain(chain);
+  ChainInfo* c = terms_store(sel, chain).find_chain(chain);
   if (!c || !c->last) return std::nullopt;
   return c->last;
 }
 
-std::optional<Ref> chain_next(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, Step::forward); }
+std::optional<Ref> chain_next(DbSelector sel, Ref ref) { return terms_store(sel).neighbour(ref, Step::forward); }
 
-std::optional<Ref> chain_prev(DbSelector sel, Ref ref) { return active(sel).neighbour(ref, Step::backward); }
+std::optional<Ref> chain_prev(DbSelector sel, Ref ref) { return terms_store(sel).neighbour(ref, Step::backward); }
 
 bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yield<const Term&, Ref> yield) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel);
   std::shared_ptr<Store> keep = slot(sel)->store;  // alive even if the callback closes the selector
   ChainInfo* c = st.find_chain(chain);
   if (!c) return false;
@@ -2400,7 +2784,7 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
     auto& s = slot(sel);
     if (!s || s->store != keep)
       throw RunError(err::kDbNotOpen, std::string("database ") + selector_name(sel) + " was closed");
-    st.begin();
+    terms_store(sel);
     linked = st.chain_changes == changes;
     from = cur;
     cur = linked ? links.next : st.successor(cur);
@@ -2410,11 +2794,11 @@ bool chain_terms(DbSelector sel, std::string_view chain, const TypeRef& type, Yi
 
 bool chain_scan(DbSelector sel, Ref from, bool down, const TypeRef& type,
                 Yield<Ref, std::optional<std::string_view>> yield) {
-  return active(sel).scan(from, down, type, yield);
+  return terms_store(sel).scan(from, down, type, yield);
 }
 
 void chain_delete(DbSelector sel, std::string_view chain) {
-  Store& st = active(sel);
+  Store& st = terms_store(sel);
   if (ChainInfo* c = st.find_chain(chain)) as_change(st, [&] { st.delete_chain(*c); });
 }
 
@@ -2527,6 +2911,21 @@ int bt_order(DbSelector sel, BtSelector bt) { return open_tree(tree_store(sel, T
 std::int64_t bt_key_count(DbSelector sel, BtSelector bt) {
   Store& st = tree_store(sel, Txn::as_is);
   return st.count_keys(open_tree(st, sel, bt).tree_id);
+}
+
+void group_add(DbSelector sel, BtSelector bt, std::string_view key, std::string_view chain, const TypeRef& type,
+               Ref ref, const GroupForm& form) {
+  Store& st = tree_store(sel);
+  OpenTree& t = open_tree(st, sel, bt);
+  std::string_view k = cut(key, t);
+  as_change(
+      st,
+      [&] {
+        ChainInfo* c = st.find_chain(chain);
+        if (!c) c = &st.chain_for_insert(chain);
+        st.add_to_group(t, k, *c, type, ref, form);
+      },
+      Writes::additions);
 }
 
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {

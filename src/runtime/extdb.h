@@ -287,6 +287,32 @@ void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
 // reported. Holds while the database stays open (a memory database: until
 // it is deleted).
 void hold_key_inserts(DbSelector sel);
+// An index group: terms of a chain, a head and then one entry for each
+// reference filed under a key of a tree, in the order they were filed; the
+// key's first entry points at the head, and the head names the first
+// reference filed and the group's last term.
+struct GroupForm {
+  // The first reference and the last term a stored head names; nullopt for
+  // bytes that are no head (a key stored another way).
+  FunctionRef<std::optional<std::pair<Ref, Ref>>(std::string_view)> read_head;
+  FunctionRef<Term(Ref first, Ref last)> head;
+  FunctionRef<Term(Ref ref)> entry;
+};
+// Files the reference in the group of the key: its entry goes after the
+// group's last term and the head is rewritten to name it. A key without a
+// group (not in the tree, or pointing at no head of that type, when that
+// entry is taken out) gets a new group at the end of the chain (created by
+// it), whose head names the reference and itself. What is stored, and where
+// the tree's cursor is left, are as after key_search, chain_insertafter and
+// term_replace (or key_delete, chain_insertz_own and key_insert) would leave
+// them. The terms it writes wait in memory and go into the file together:
+// before any other call reads or writes the database's terms, at the
+// flush, or when many wait; a group met again is known without a look-up.
+// One step, undone whole when it fails; a waiting term that cannot be
+// written fails the call that writes it and gives up the transaction (the
+// changes since the last flush are lost, and the error says so).
+void group_add(DbSelector sel, BtSelector bt, std::string_view key, std::string_view chain, const TypeRef& type,
+               Ref ref, const GroupForm& form);
 // Inserts the entry only when the tree holds no entry with the key (cut as
 // for key_insert); true when it did. An insert leaves the cursors as
 // key_insert does; when the key is there nothing changes, the cursors keep

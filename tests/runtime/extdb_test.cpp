@@ -29,6 +29,7 @@ void declare_extdb_types() {
   static const bool done = [] {
     declare_types(R"(
       textdb_entry = textdb_e(string, integer) ; textdb_rule(textdb_entry, textdb_entry*) ; textdb_at(ref)
+      textdb_group = grp_head(ref, ref) ; grp_entry(ref)
     )");
     return true;
   }();
@@ -1204,6 +1205,308 @@ TEST_F(ExtDb, HeldKeysAreFlushedOrLostWithTheirTransaction) {
   extdb::close(kKb);
   extdb::open(kKb, f, Place::in_file);
   EXPECT_EQ(entries(kKb, extdb::bt_open(kKb, "t")), (Entries{{"kept", a}, {"later", a}}));
+}
+
+namespace {
+
+// Index groups of a test type: grp_head(first, last), then grp_entry(ref).
+TypeRef group_type() {
+  declare_extdb_types();
+  return TypeRef::parse("textdb_group");
+}
+Term group_head(Ref first, Ref last) { return t::f("grp_head", {Term::ref(first), Term::ref(last)}); }
+Term group_entry(Ref ref) { return t::f("grp_entry", {Term::ref(ref)}); }
+
+void add_to_group(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  auto read = [](std::string_view bytes) -> std::optional<std::pair<Ref, Ref>> {
+    Term head = decode_term(bytes, group_type());
+    if (!head.is("grp_head", 2)) return std::nullopt;
+    return std::pair{head.arg(0).as_ref(), head.arg(1).as_ref()};
+  };
+  auto head = [](Ref first, Ref last) { return group_head(first, last); };
+  auto entry = [](Ref r) { return group_entry(r); };
+  extdb::group_add(sel, bt, key, "g", group_type(), ref, {read, head, entry});
+}
+
+// The same filing made of single calls, each written at once.
+void add_to_group_by_calls(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
+  const TypeRef type = group_type();
+  if (auto old = extdb::key_search(sel, bt, key)) {
+    std::optional<Term> head;
+    try {
+      head = extdb::ref_term(sel, *old, type);
+    } catch (const RunError&) {
+    }
+    if (head && head->is("grp_head", 2)) {
+      Ref entry = extdb::chain_insertafter(sel, "g", type, head->arg(1).as_ref(), group_entry(ref));
+      extdb::term_replace(sel, *old, type, group_head(head->arg(0).as_ref(), entry));
+      return;
+    }
+    extdb::key_delete(sel, bt, key, *old);
+  }
+  Ref h = extdb::chain_insertz_own(sel, "g", type, [ref](Ref own) { return group_head(ref, own); });
+  extdb::key_insert(sel, bt, key, h);
+}
+
+}  // namespace
+
+// Filing references in index groups with group_add, whose writes wait in
+// memory, gives what the same filing by single calls gives, whatever comes
+// between: every reader and writer of terms, keys taken out or stored
+// another way, flushes, steps that fail (with a read in the middle, which
+// writes what waits), more filings than the memory holds, and a reopening.
+// Two files take the same random work, step by step; after each step the
+// step's answer (its error too) and, now and then, the whole of both files
+// are compared.
+TEST_F(ExtDb, GroupFilingsReadBackAsTheSameWorkDoneCallByCall) {
+  using Undo = extdb::ChangeScope::Undo;
+  const DbSelector held = kTmp;
+  const DbSelector plain = kKb;
+  std::map<DbSelector, std::string> files{{held, path("held.dba")}, {plain, path("plain.dba")}};
+  std::map<DbSelector, BtSelector> trees;
+  auto open = [&](DbSelector sel) {
+    extdb::open(sel, files[sel], Place::in_file);
+    trees[sel] = extdb::bt_open(sel, "t");
+  };
+  for (DbSelector sel : {held, plain}) {
+    extdb::create(sel, files[sel], Place::in_file);
+    extdb::bt_create(sel, "t", 10, 4);
+    extdb::close(sel);
+    raw_sql(files[sel], kRefuseKeys);
+    open(sel);
+  }
+  const TypeRef g = group_type();
+  const TypeRef s = str_type();
+  auto file = [&](DbSelector sel, std::string_view key, Ref ref) {
+    if (sel == held) add_to_group(sel, trees[sel], key, ref);
+    else add_to_group_by_calls(sel, trees[sel], key, ref);
+  };
+  auto cursor = [](DbSelector sel, BtSelector bt) {
+    auto c = extdb::key_current(sel, bt);
+    return c ? c->first + "/" + std::to_string(c->second) : std::string("none");
+  };
+  // Both files whole: the chains by their links both ways, each term's bytes, the keys.
+  auto whole = [&](DbSelector sel) {
+    std::string out;
+    for (const std::string& chain : extdb::chain_names(sel)) {
+      out += chain + ":";
+      auto first = extdb::chain_first(sel, chain);
+      auto last = extdb::chain_last(sel, chain);
+      if (first) {
+        out += std::to_string(*first) + " ";
+        for (const auto& [r, bytes] : by_links(sel, *first, true, g)) out += std::to_string(r) + "=" + bytes + " ";
+      }
+      if (last)
+        for (const auto& [r, bytes] : by_links(sel, *last, false, g)) out += std::to_string(r) + " ";
+      out += "|";
+    }
+    for (const auto& [k, r] : entries(sel, trees[sel])) out += k + "/" + std::to_string(r) + " ";
+    return out;
+  };
+  const char* const keys[] = {"ant", "bee", "cat", "dog", "eel", "fox", "a much longer key cut"};
+  std::uint32_t seed = 12345;
+  auto rnd = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  Ref next_record = 1000;
+  // Each kind of step: what it does to one file, and what it answers.
+  struct Kind {
+    const char* what;
+    int weight;
+    std::function<std::string(DbSelector, std::uint32_t)> op;  // the random number is the same on both sides
+  };
+  auto some_ref = [&](DbSelector sel, std::uint32_t r) -> std::optional<Ref> {
+    auto last = extdb::chain_last(sel, "g");
+    if (!last) return std::nullopt;
+    return static_cast<Ref>(2 + r % (*last - 1));
+  };
+  const std::vector<Kind> kinds = {
+      {"filed", 40,
+       [&](DbSelector sel, std::uint32_t r) {
+         file(sel, keys[r % 7], next_record + r % 3);
+         return cursor(sel, trees[sel]);
+       }},
+      {"a key stored another way", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         extdb::key_insert(sel, trees[sel], keys[r % 7], 1);
+         return std::string();
+       }},
+      {"a key taken out", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         auto ref = extdb::key_search(sel, trees[sel], keys[r % 7]);
+         if (ref) extdb::key_delete(sel, trees[sel], keys[r % 7], *ref);
+         return std::to_string(ref.value_or(0));
+       }},
+      {"terms at the ends and in the middle of the groups' chain, and in another", 4,
+       [&](DbSelector sel, std::uint32_t r) {
+         Ref a = extdb::chain_insertz(sel, "g", s, t::s("z"));
+         Ref b = extdb::chain_inserta(sel, r % 2 ? "g" : "other", s, t::s("a"));
+         Ref c = extdb::chain_insertz(sel, "other", s, t::s("o"));
+         Ref d = 0;
+         if (auto at = some_ref(sel, r); at && extdb::chain_next(sel, *at))
+           d = extdb::chain_insertafter(sel, "g", s, *at, t::s("m"));
+         return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d);
+       }},
+      {"a term replaced, one deleted", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         auto at = some_ref(sel, r);
+         if (!at) return std::string();
+         std::string out = std::to_string(run_error_code([&] { extdb::term_replace(sel, *at, s, t::s("replaced")); }));
+         auto gone = some_ref(sel, r / 7);
+         return out + std::to_string(run_error_code([&] { extdb::term_delete(sel, "g", *gone); }));
+       }},
+      // Each reader alone, right after filings whose writes wait.
+      {"a term read", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         auto at = some_ref(sel, r);
+         return at ? encode_term(extdb::ref_term(sel, *at, g), g) : std::string();
+       }},
+      {"a term's bytes read", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         auto at = some_ref(sel, r);
+         return at ? std::string(extdb::ref_bytes(sel, *at, g)) : std::string();
+       }},
+      {"a step along the links", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         auto at = some_ref(sel, r);
+         if (!at) return std::string();
+         auto n = r % 2 ? extdb::chain_next(sel, *at) : extdb::chain_prev(sel, *at);
+         return std::to_string(n.value_or(0));
+       }},
+      {"the ends of the chain", 1,
+       [&](DbSelector sel, std::uint32_t) {
+         return std::to_string(extdb::chain_first(sel, "g").value_or(0)) + " " +
+                std::to_string(extdb::chain_last(sel, "g").value_or(0));
+       }},
+      {"a scan", 2,
+       [&](DbSelector sel, std::uint32_t r) {
+         std::string out;
+         auto at = some_ref(sel, r);
+         if (!at) return out;
+         for (const auto& [ref, bytes] : scanned(sel, *at, r % 2 == 0, g)) out += std::to_string(ref) + bytes + " ";
+         return out;
+       }},
+      {"a walk", 1,
+       [&](DbSelector sel, std::uint32_t) {
+         std::string out;
+         extdb::chain_terms(sel, "g", s, [&](const Term& term, Ref ref) {
+           out += term.as_str() + std::to_string(ref);
+           return kNext;
+         });
+         return out;
+       }},
+      {"a flush", 3,
+       [&](DbSelector sel, std::uint32_t) {
+         extdb::flush(sel);
+         return std::string();
+       }},
+      {"a step that fails, undone by either guard", 4,
+       [&](DbSelector sel, std::uint32_t r) {
+         return std::to_string(run_error_code([&] {
+           extdb::ChangeScope step(sel, r % 2 ? Undo::additions : Undo::savepoint);
+           file(sel, keys[r % 7], next_record + 7);
+           file(sel, keys[(r / 7) % 7], next_record + 8);
+           if (r % 3 == 0) extdb::ref_bytes(sel, 2, g);  // waiting writes written in the middle of the step
+           file(sel, keys[(r / 49) % 7], next_record + 9);
+           extdb::key_insert(sel, trees[sel], "refused", 1);
+           step.commit();
+         }));
+       }},
+      {"a step that is kept", 3,
+       [&](DbSelector sel, std::uint32_t r) {
+         extdb::ChangeScope step(sel, r % 2 ? Undo::additions : Undo::savepoint);
+         file(sel, keys[r % 7], next_record + 5);
+         file(sel, keys[(r / 7) % 7], next_record + 6);
+         step.commit();
+         return cursor(sel, trees[sel]);
+       }},
+      {"closed and opened again", 1,
+       [&](DbSelector sel, std::uint32_t) {
+         extdb::close(sel);
+         open(sel);
+         return std::string();
+       }},
+  };
+  int total = 0;
+  for (const Kind& k : kinds) total += k.weight;
+  for (int n = 0; n < 600; ++n) {
+    std::uint32_t pick = rnd(static_cast<std::uint32_t>(total));
+    const Kind* kind = &kinds.front();
+    for (const Kind& k : kinds) {
+      if (pick < static_cast<std::uint32_t>(k.weight)) {
+        kind = &k;
+        break;
+      }
+      pick -= static_cast<std::uint32_t>(k.weight);
+    }
+    const std::uint32_t r = rnd(1u << 20);
+    SCOPED_TRACE(std::to_string(n) + ": " + kind->what);
+    std::string answer[2];
+    int error[2] = {-1, -1};
+    for (int side = 0; side < 2; ++side) {
+      const DbSelector sel = side ? plain : held;
+      error[side] = run_error_code([&] { answer[side] = kind->op(sel, r); });
+    }
+    ++next_record;
+    ASSERT_EQ(answer[0], answer[1]);
+    ASSERT_EQ(error[0], error[1]);
+    if (rnd(8) == 0) {
+      ASSERT_EQ(whole(held), whole(plain));
+    }
+  }
+  // More filings than the memory holds at once, in two steps of their own.
+  for (int round = 0; round < 2; ++round)
+    for (DbSelector sel : {held, plain}) {
+      extdb::ChangeScope step(sel, Undo::additions);
+      for (int n = 0; n < 40000; ++n) file(sel, keys[n % 5], static_cast<Ref>(5000 + n));
+      step.commit();
+    }
+  ASSERT_EQ(whole(held), whole(plain));
+  for (DbSelector sel : {held, plain}) {
+    extdb::close(sel);
+    open(sel);
+  }
+  EXPECT_EQ(whole(held), whole(plain));
+}
+
+// Filings the file refuses once their waiting writes go in fail the call
+// that writes them (a read, the flush, the close), which says that the
+// changes since the last flush are lost; the file keeps what was flushed,
+// and work goes on from there.
+TEST_F(ExtDb, HeldFilingsTheFileRefusesAreReportedLost) {
+  const TypeRef g = group_type();
+  const std::pair<const char*, std::function<void()>> writers[] = {
+      {"a read", [] { extdb::chain_first(kKb, "g"); }},
+      {"the flush", [] { extdb::flush(kKb); }},
+      {"the close", [] { extdb::close(kKb); }},
+  };
+  for (const auto& [what, write] : writers) {
+    SCOPED_TRACE(what);
+    const std::string f = path(std::string("refused ") + what + ".dba");
+    BtSelector bt = reopened_after(f,
+                                   "CREATE TRIGGER refuse_terms BEFORE INSERT ON terms WHEN (SELECT count(*) FROM terms) "
+                                   ">= 4 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    add_to_group(kKb, bt, "ant", 100);
+    add_to_group(kKb, bt, "ant", 101);
+    extdb::flush(kKb);
+    for (const char* key : {"bee", "ant", "cat"}) add_to_group(kKb, bt, key, 102);  // the third one is refused
+    const std::string detail = run_error_detail(write);
+    EXPECT_NE(detail.find("full"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("changes since the last flush are lost"), std::string::npos) << detail;
+    if (extdb::is_open(kKb)) extdb::discard(kKb);
+    extdb::open(kKb, f, Place::in_file);
+    bt = extdb::bt_open(kKb, "t");
+    const Ref head = *extdb::chain_first(kKb, "g");
+    EXPECT_EQ(by_links(kKb, head, true, g), (Scanned{{head + 1, encode_term(group_entry(101), g)}}));
+    EXPECT_EQ(extdb::ref_term(kKb, head, g), group_head(100, head + 1));
+    EXPECT_EQ(entries(kKb, bt), (Entries{{"ant", head}}));
+    add_to_group(kKb, bt, "ant", 103);
+    extdb::close(kKb);
+    extdb::open(kKb, f, Place::in_file);
+    EXPECT_EQ(extdb::ref_term(kKb, head, g), group_head(100, head + 2));
+    extdb::close(kKb);
+  }
 }
 
 TEST_F(ExtDb, DeletingAPairTheTreeDoesNotHoldIsError1324) {
