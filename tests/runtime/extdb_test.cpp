@@ -1470,6 +1470,53 @@ TEST_F(ExtDb, GroupFilingsReadBackAsTheSameWorkDoneCallByCall) {
   EXPECT_EQ(whole(held), whole(plain));
 }
 
+// A step of filings that fails, under either guard, and with or without a
+// read in its middle (which writes what waits): it gives back what it held
+// and what it wrote, and keeps what the filings before it held; the file,
+// once closed and opened, has those and the filing after the step.
+TEST_F(ExtDb, AFailedStepOfFilingsGivesBackOnlyItsOwn) {
+  using Undo = extdb::ChangeScope::Undo;
+  const TypeRef g = group_type();
+  auto groups = [&] {
+    std::string out;
+    extdb::chain_terms(kKb, "g", g, [&](const Term& term, Ref ref) {
+      out += std::to_string(ref) + (term.is("grp_head", 2) ? "=head(" + std::to_string(term.arg(0).as_ref()) + "," +
+                                                                 std::to_string(term.arg(1).as_ref()) + ") "
+                                                           : "=entry(" + std::to_string(term.arg(0).as_ref()) + ") ");
+      return kNext;
+    });
+    return out;
+  };
+  int n = 0;
+  for (Undo undo : {Undo::savepoint, Undo::additions})
+    for (bool read_between : {false, true}) {
+      SCOPED_TRACE(std::string(undo == Undo::savepoint ? "savepoint" : "additions") + (read_between ? ", a read" : ""));
+      const std::string f = path("failed " + std::to_string(n++) + ".dba");
+      BtSelector bt = reopened_after(f, kRefuseKeys);
+      add_to_group(kKb, bt, "ant", 100);  // 2
+      extdb::flush(kKb);
+      add_to_group(kKb, bt, "ant", 101);  // 3, waits
+      add_to_group(kKb, bt, "bee", 102);  // 4, waits
+      EXPECT_EQ(run_error_code([&] {
+                  extdb::ChangeScope step(kKb, undo);
+                  add_to_group(kKb, bt, "ant", 103);
+                  add_to_group(kKb, bt, "bee", 104);
+                  if (read_between) extdb::chain_last(kKb, "g");
+                  add_to_group(kKb, bt, "cat", 105);
+                  add_to_group(kKb, bt, "ant", 106);
+                  extdb::key_insert(kKb, bt, "refused", 1);
+                  step.commit();
+                }),
+                err::kDbIo);
+      add_to_group(kKb, bt, "ant", 107);  // 5, after the ant entry 3
+      extdb::close(kKb);
+      extdb::open(kKb, f, Place::in_file);
+      EXPECT_EQ(groups(), "2=head(100,5) 3=entry(101) 5=entry(107) 4=head(102,4) ");
+      EXPECT_EQ(entries(kKb, extdb::bt_open(kKb, "t")), (Entries{{"ant", 2}, {"bee", 4}}));
+      extdb::close(kKb);
+    }
+}
+
 // Filings the file refuses once their waiting writes go in fail the call
 // that writes them (a read, the flush, the close), which says that the
 // changes since the last flush are lost; the file keeps what was flushed,
