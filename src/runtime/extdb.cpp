@@ -924,6 +924,7 @@ class Store {
     forget_groups();
   }
   void settle_terms_of(std::string_view chain) {
+    if (group_chains_.empty()) return;
     const ChainInfo* c = find_chain(chain);
     if (c && holds_chain(c->id)) settle_terms();
   }
