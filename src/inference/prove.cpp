@@ -1,6 +1,8 @@
 #include "inference/prove.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -107,6 +109,92 @@ Form form_of(const Term& g) {
 }
 
 using Candidate = kb::StoredClause;
+
+// ---- clauses compiled once ------------------------------------------------
+//
+// A kept clause is compiled the first time the proof takes it: its
+// variables numbered by name, its head's arguments and each body goal's
+// arguments as flat arrays of nodes (detail::PlainNode), and its body as a
+// tree of the shapes body_goal tells apart. The head is then unified from
+// the nodes and the body goals made live from them, each variable reached
+// by its number instead of a search of the environment by name; the
+// environment stays the live list those searches read (see Machine::Vars).
+
+struct BodyCode {
+  Form form = Form::none;
+  const BodyCode* parts[2] = {nullptr, nullptr};  // conjunction, disjunction, negation, call
+  const detail::PlainNode* args = nullptr;        // a goal's arguments
+  std::uint32_t arity = 0;
+  std::uint32_t var = 0;  // a variable goal's number
+};
+
+struct ClauseCode {
+  Term head, body;  // what the nodes point into
+  std::vector<const std::string*> names;  // the variables by number
+  std::vector<detail::PlainNode> nodes;   // the head's arguments, then each goal's
+  std::uint32_t head_arity = 0;
+  std::deque<BodyCode> goals;  // goals.front() is the body
+  mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
+};
+
+// Bodies nested deeper than this are proved from their stored form.
+constexpr int kMaxCompiledNesting = 256;
+
+const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::pair<BodyCode*, std::size_t>>& args,
+                             int depth) {
+  if (depth > kMaxCompiledNesting) return nullptr;
+  BodyCode& b = code.goals.emplace_back();
+  b.form = form_of(g);
+  switch (b.form) {
+    case Form::conj:
+    case Form::disj:
+      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
+      b.parts[1] = compile_body(c_args(g)[1], code, args, depth + 1);
+      break;
+    case Form::negation:
+    case Form::call:
+      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
+      break;
+    case Form::goal:
+      args.emplace_back(&b, code.nodes.size());
+      detail::compile_numbered(g.arg(1), code.nodes, code.names);
+      b.arity = static_cast<std::uint32_t>(c_args(g).size());
+      break;
+    case Form::var: {
+      const std::string& name = g.arg(0).as_str();
+      auto known = std::find_if(code.names.begin(), code.names.end(), [&](const std::string* n) { return *n == name; });
+      b.var = static_cast<std::uint32_t>(known - code.names.begin());
+      if (known == code.names.end()) code.names.push_back(&name);
+      break;
+    }
+    default: break;
+  }
+  return &b;
+}
+
+std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& body) {
+  if (!head.is(alt::c, 2) || !head.arg(1).is_list()) return nullptr;
+  auto code = std::make_shared<ClauseCode>();
+  code->head = head;
+  code->body = body;
+  detail::compile_numbered(code->head.arg(1), code->nodes, code->names);
+  code->head_arity = static_cast<std::uint32_t>(code->head.arg(1).elements().size());
+  std::vector<std::pair<BodyCode*, std::size_t>> args;
+  compile_body(code->body, *code, args, 0);
+  for (auto [goal, at] : args) goal->args = code->nodes.data() + at;  // the array no longer grows
+  return code;
+}
+
+// The compiled form of a kept clause, made at the first request.
+const ClauseCode* code_of(const Candidate& c) {
+  if (!c.kept) return nullptr;
+  if (!c.compiled) {
+    auto code = compile_clause(c.head, c.body);
+    if (!code) return nullptr;
+    c.compiled = std::move(code);
+  }
+  return static_cast<const ClauseCode*>(c.compiled.get());
+}
 
 // Counts the changes the engine knows of (kb_changed()): a candidate list
 // taken before one may hold entries deleted since.
@@ -250,6 +338,8 @@ struct Frame {
   std::uint32_t barrier = 0;
   std::uint32_t fold = kNone;  // folded_exit: its Folds
   std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
+  std::uint32_t vars = kNone;  // goal: the numbered variables of its clause (Machine::slots_)
+  const BodyCode* code = nullptr;  // goal: its compiled form
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
   Term term;  // goal: the goal; exit: the head; trace: the goal's name
   Term text;  // exit: the goal's name; trace: the goal's text
@@ -276,8 +366,11 @@ struct Choice {
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
-  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0, slots = 0, slot_writes = 0;
   std::uint32_t goal = kNone;  // as Frame::goal
+  std::uint32_t vars = kNone;  // disj: as Frame::vars, for the other branch
+  const BodyCode* code = nullptr;  // disj: the other branch's compiled form
+  bool numbered = false;  // candidates: the clauses are taken in their compiled form
   std::uint32_t cont = kNone;
   std::uint32_t barrier = 0;
   Live env;  // disj: the body's environment; candidates, trace: the goal's arguments
@@ -383,11 +476,15 @@ class Machine {
     frames_.push_back(std::move(f));
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
-  std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next) {
+  std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
+                          const BodyCode* code = nullptr, std::uint32_t vars = kNone) {
     std::uint32_t i = push_frame(FK::goal, record, next);
-    frames_[i].term = g;
-    frames_[i].env = env;
-    frames_[i].barrier = barrier;
+    Frame& f = frames_[i];
+    f.term = g;
+    f.env = env;
+    f.barrier = barrier;
+    f.code = code;
+    f.vars = vars;
     return i;
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
@@ -403,6 +500,8 @@ class Machine {
     c.folded = static_cast<std::uint32_t>(folded_.size());
     c.roots = static_cast<std::uint32_t>(roots_.size());
     c.open_goals = static_cast<std::uint32_t>(open_goals_.size());
+    c.slots = static_cast<std::uint32_t>(slots_.size());
+    c.slot_writes = static_cast<std::uint32_t>(slot_writes_.size());
     c.goal = goal_;
     c.cont = cont;
     choices_.push_back(std::move(c));
@@ -418,7 +517,9 @@ class Machine {
     const std::size_t bytes = st.cells.size() * sizeof(Cell) + st.trail.size() * sizeof(std::uint32_t) +
                               st.anchors.capacity() * sizeof(Term) + frames_.capacity() * sizeof(Frame) +
                               choices_.capacity() * sizeof(Choice) + outs_.capacity() * sizeof(Term) +
-                              folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal);
+                              folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal) +
+                              slots_.capacity() * sizeof(std::uint32_t) + slot_writes_.capacity() * sizeof(SlotWrite) +
+                              pinned_.capacity() * sizeof(pinned_[0]);
     if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
@@ -438,9 +539,9 @@ class Machine {
       case FK::goal: {
         const Term g = f.term;
         const Live env = f.env;
-        const std::uint32_t barrier = f.barrier, next = f.next;
+        const std::uint32_t barrier = f.barrier, next = f.next, vars = f.vars;
         const bool record = f.record;
-        body_goal(g, env, barrier, record, next);
+        body_goal(g, env, barrier, record, next, f.code, vars);
         return;
       }
       case FK::exit: {
@@ -528,11 +629,20 @@ class Machine {
     }
   }
 
-  void body_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next) {
-    switch (form_of(g)) {
+  // A goal of a body; `code` its compiled form when its clause has
+  // numbered variables (`vars`).
+  void body_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
+                 const BodyCode* code, std::uint32_t vars) {
+    if (!code && vars != kNone) {
+      // A goal left to its stored form finds its variables by name.
+      Vars(*this, vars, env).by_name();
+      vars = kNone;
+    }
+    auto part = [&](int k) { return code ? code->parts[k] : nullptr; };
+    switch (code ? code->form : form_of(g)) {
       case Form::conj: {
-        std::uint32_t b = push_goal(c_args(g)[1], env, barrier, record, next);
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, b);
+        std::uint32_t b = push_goal(c_args(g)[1], env, barrier, record, next, part(1), vars);
+        cur_ = push_goal(c_args(g)[0], env, barrier, record, b, part(0), vars);
         return;
       }
       case Form::cut:
@@ -547,8 +657,10 @@ class Machine {
         c.term = c_args(g)[1];
         c.env = env;
         c.barrier = barrier;
+        c.code = part(1);
+        c.vars = vars;
         if (record) outs_.push_back(t::i(0));
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, next);
+        cur_ = push_goal(c_args(g)[0], env, barrier, record, next, part(0), vars);
         return;
       }
       case Form::negation: {
@@ -556,23 +668,29 @@ class Machine {
         push_choice(CK::not_fallback, false, next);
         std::uint32_t end = push_frame(FK::not_end, false, kNone);
         frames_[end].barrier = h;
-        cur_ = push_goal(c_args(g)[0], env, h + 1, false, end);
+        cur_ = push_goal(c_args(g)[0], env, h + 1, false, end, part(0), vars);
         return;
       }
       case Form::negation_other:
         cur_ = next;
         return;
       case Form::call:
-        cur_ = push_goal(c_args(g)[0], env, height(), record, next);
+        cur_ = push_goal(c_args(g)[0], env, height(), record, next, part(0), vars);
         return;
       case Form::goal: {
-        auto args = detail::live_args(g, env);
+        std::optional<Live> args;
+        if (code) {
+          Vars numbered(*this, vars, env);
+          args = detail::live_numbered(g, code->args, code->arity, numbered);
+        } else {
+          args = detail::live_args(g, env);
+        }
         if (!args) return fail();
         trace_call(c_name(g), *args, record, next);
         return;
       }
       case Form::var: {
-        auto x = emember_by_name(g.arg(0).as_str(), env);
+        auto x = code ? Vars(*this, vars, env).var(code->var, g.arg(0).as_str()) : emember_by_name(g.arg(0).as_str(), env);
         if (!x) return fail();
         Live v = deref(*x);
         if (!is_struct(v, Alt::c)) return fail();
@@ -714,6 +832,7 @@ class Machine {
     c.term = t::s(name);
     c.env = args;
     c.barrier = h;
+    c.numbered = !indexing_on();  // the word index's lists are made for one goal: not worth compiling
     c.cands = std::move(cands);
     c.next = 0;
     c.generation = kb_generation();
@@ -754,7 +873,7 @@ class Machine {
         const Terms& hargs = head.arg(1).elements();
         const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
         if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
-          list.push_back({head, body, ref});
+          list.push_back({head, body, ref, true, nullptr});
       }
       return kNext;
     });
@@ -784,21 +903,37 @@ class Machine {
       const std::uint32_t barrier = c.barrier, cont = c.cont;
       const bool record = c.record;
       const Term name = c.term;
+      const ClauseCode* code = c.numbered ? code_of(cand) : nullptr;
       if (last) choices_.pop_back();
       check_break();
       Live clause_env = new_env();
+      const std::uint32_t vars = code ? enter_clause(cand, *code, clause_env) : kNone;
+      const std::size_t writes = slot_writes_.size();
+      bool unified = false;
+      if (code) {
+        Vars numbered(*this, vars, clause_env);
+        unified = detail::unify_numbered(args, code->nodes.data(), code->head_arity, numbered);
+      } else {
+        unified = detail::unify_terml(args, cand.head.arg(1), clause_env);
+      }
       // A failure is undone to the point's mark below, so only a head that
       // unifies needs its strings kept alive (the list may go before them).
-      if (detail::unify_terml(args, cand.head.arg(1), clause_env)) {
+      if (unified) {
         anchor(cand.head.arg(1));
+        if (code) anchor(cand.body);  // the body goals are made live from the compiled form
         if (skip_repeated_goals_) {
           open_goals_.push_back({name, args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
         }
-        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont);
+        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont,
+                     code ? &code->goals.front() : nullptr, vars);
         return;
       }
       undo(m);
+      if (code) {
+        slot_writes_.resize(writes);
+        slots_.resize(vars);
+      }
       if (last) return fail();
     }
   }
@@ -806,7 +941,7 @@ class Machine {
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
   void chk_inf_mode(const Term& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
-                    bool record, std::uint32_t cont) {
+                    bool record, std::uint32_t cont, const BodyCode* code, std::uint32_t vars) {
     const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
     const bool running = chain_running();
@@ -842,7 +977,7 @@ class Machine {
           cur_ = cont;
           return;
         }
-        cur_ = push_goal(body, clause_env, barrier, false, fold_exit(head, clause_env, cont));
+        cur_ = push_goal(body, clause_env, barrier, false, fold_exit(head, clause_env, cont), code, vars);
         return;
       }
     }
@@ -850,7 +985,7 @@ class Machine {
     frames_[e].term = head;
     frames_[e].env = clause_env;
     frames_[e].text = name;
-    cur_ = push_goal(body, clause_env, barrier, false, e);
+    cur_ = push_goal(body, clause_env, barrier, false, e, code, vars);
   }
 
   // The exit of a clause: its head's arguments made live in the clause's
@@ -1052,6 +1187,12 @@ class Machine {
     folded_.resize(c.folded);
     roots_.resize(c.roots);
     open_goals_.resize(c.open_goals);
+    while (slot_writes_.size() > c.slot_writes) {
+      const SlotWrite w = slot_writes_.back();
+      slot_writes_.pop_back();
+      if (w.at < slots_.size()) slots_[w.at] = w.old;
+    }
+    slots_.resize(c.slots);
     goal_ = c.goal;
     switch (c.kind) {
       case CK::candidates:
@@ -1061,11 +1202,12 @@ class Machine {
       case CK::disj: {
         const Term other = c.term;
         const Live env = c.env;
-        const std::uint32_t barrier = c.barrier, cont = c.cont;
+        const std::uint32_t barrier = c.barrier, cont = c.cont, vars = c.vars;
+        const BodyCode* code = c.code;
         const bool record = c.record;
         choices_.pop_back();
         if (record) outs_.push_back(t::i(1));
-        cur_ = push_goal(other, env, barrier, record, cont);
+        cur_ = push_goal(other, env, barrier, record, cont, code, vars);
         return;
       }
       case CK::not_fallback: {
@@ -1144,6 +1286,79 @@ class Machine {
   std::vector<FoldedClause> folded_;
   std::vector<std::uint32_t> roots_;
   std::vector<std::uint32_t> roots_scratch_;
+
+  // ---- numbered variables ----------------------------------------------------
+  //
+  // Each clause entered in its compiled form has a block of slots_: the open
+  // end of its environment, whether every binding of the environment is one
+  // the numbers made (so a name not yet numbered is not there and is
+  // appended at the open end without a search), and per variable its value
+  // cell plus one (0: not yet known). Every write is recorded in
+  // slot_writes_ and undone, newest first, when the proof backs out past it,
+  // as the store undoes the bindings the writes stand for.
+  struct SlotWrite {
+    std::uint32_t at, old;
+  };
+  std::vector<std::uint32_t> slots_;
+  std::vector<SlotWrite> slot_writes_;
+  std::vector<std::shared_ptr<const void>> pinned_;  // the compiled clauses frames point into
+  std::uint64_t serial_ = next_serial();
+  static std::uint64_t next_serial() {
+    static std::uint64_t n = 0;
+    return ++n;
+  }
+
+  // The numbered variables of the clause whose slots begin at `at`.
+  class Vars final : public detail::NumberedVars {
+   public:
+    Vars(Machine& m, std::uint32_t at, Live environment) : NumberedVars(environment), m_(m), at_(at) {}
+    std::optional<Live> var(std::uint32_t k, const std::string& name) override {
+      const std::uint32_t known = m_.slots_[at_ + 2 + k];
+      if (known != 0) return Live{known - 1};
+      std::optional<Live> v;
+      if (m_.slots_[at_ + 1] != 0) {
+        // Not in the environment: e(name, fresh) appended at its open end,
+        // cell for cell as emember_by_name appends it.
+        const Live end{m_.slots_[at_]};
+        open_cell(end, Alt::cons);
+        const Live head = slot(end, 0);
+        open_cell(head, Alt::be);
+        bind(slot(head, 0), c_str(&name));
+        v = slot(head, 1);
+        m_.write_slot(at_, head.id + 1);  // the new open end, the list cell's tail
+      } else {
+        v = emember_by_name(name, env);
+      }
+      if (v) m_.write_slot(at_ + 2 + k, v->id + 1);
+      return v;
+    }
+    void by_name() override {
+      if (m_.slots_[at_ + 1] != 0) m_.write_slot(at_ + 1, 0);
+    }
+
+   private:
+    Machine& m_;
+    std::uint32_t at_;
+  };
+
+  void write_slot(std::uint32_t at, std::uint32_t value) {
+    slot_writes_.push_back({at, slots_[at]});
+    slots_[at] = value;
+  }
+  // The slots of a clause about to be entered with this (fresh) environment;
+  // the machine keeps its compiled form alive while frames point into it
+  // (the clause may be forgotten meanwhile).
+  std::uint32_t enter_clause(const Candidate& cand, const ClauseCode& code, Live env) {
+    if (code.pinned_by != serial_) {
+      code.pinned_by = serial_;
+      pinned_.push_back(cand.compiled);
+    }
+    const auto at = static_cast<std::uint32_t>(slots_.size());
+    slots_.resize(at + 2 + code.names.size(), 0);
+    slots_[at] = env.id;
+    slots_[at + 1] = 1;
+    return at;
+  }
   // Forward inference skips a goal that repeats one of the goals it is
   // proved for: a proof through such a goal holds a shorter proof without
   // it, so the conclusions stay the same, and rules that lead into each
@@ -1229,7 +1444,7 @@ template <class Walk>
 std::vector<Candidate> clauses_of(Walk walk) {
   std::vector<Candidate> out;
   walk([&](const Term& head, const Term& body, Ref ref) {
-    out.push_back({head, body, ref});
+    out.push_back({head, body, ref, true, nullptr});
     return kNext;
   });
   return out;
