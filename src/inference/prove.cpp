@@ -925,8 +925,7 @@ class Machine {
           open_goals_.push_back({name, args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
         }
-        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont,
-                     code ? &code->goals.front() : nullptr, vars);
+        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont, code, vars);
         return;
       }
       undo(m);
@@ -941,7 +940,8 @@ class Machine {
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
   void chk_inf_mode(const Term& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
-                    bool record, std::uint32_t cont, const BodyCode* code, std::uint32_t vars) {
+                    bool record, std::uint32_t cont, const ClauseCode* clause, std::uint32_t vars) {
+    const BodyCode* code = clause ? &clause->goals.front() : nullptr;
     const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
     const bool running = chain_running();
@@ -971,7 +971,7 @@ class Machine {
       // An exit with nothing to give back but its effects is folded into
       // the exits it leads to; a statement's, which comes at once, is made
       // here.
-      if (fold_roots(head.arg(1), clause_env)) {
+      if (clause ? fold_roots(*clause, vars, clause_env) : fold_roots(head.arg(1), clause_env)) {
         if (form_of(body) == Form::truth) {
           if (!folded_exit_now(head, clause_env)) return fail();
           cur_ = cont;
@@ -1061,16 +1061,51 @@ class Machine {
       case S::n1: return true;
       case S::v: {
         if (!t.arg(0).is_str() || is_anonymous(t.arg(0).as_str())) return false;
-        auto value = bound_in(t.arg(0).as_str(), env);
-        if (!value) return false;
-        const Live v = deref(*value);
-        if (ground_value(v)) return true;
-        if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
-          roots_scratch_.push_back(v.id);
-        return true;
+        return add_root(bound_in(t.arg(0).as_str(), env));
       }
       default: return false;
     }
+  }
+  // A variable of the head: a root unless its value is ground; false when
+  // the environment does not bind it.
+  bool add_root(std::optional<Live> value) {
+    if (!value) return false;
+    const Live v = deref(*value);
+    if (ground_value(v)) return true;
+    if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
+      roots_scratch_.push_back(v.id);
+    return true;
+  }
+  // The same from a compiled head: its variables by number (a number not
+  // yet given while every binding is a numbered one is no binding), the
+  // nodes the compiled form leaves to the full cases from their stored form.
+  bool fold_roots(const ClauseCode& code, std::uint32_t vars, Live env) {
+    roots_scratch_.clear();
+    const detail::PlainNode* n = code.nodes.data();
+    for (std::uint32_t k = 0; k < code.head_arity; ++k, n += n->size)
+      if (!plain_roots(n, vars, env, 0)) return false;
+    return true;
+  }
+  bool plain_roots(const detail::PlainNode* n, std::uint32_t vars, Live env, int depth) {
+    using Op = detail::PlainNode::Op;
+    if (depth > 64) return false;
+    switch (n->op) {
+      case Op::compound: {
+        const detail::PlainNode* a = n + 1;
+        for (std::uint32_t k = 0; k < n->arity; ++k, a += a->size)
+          if (!plain_roots(a, vars, env, depth + 1)) return false;
+        return true;
+      }
+      case Op::simple: return true;
+      case Op::variable: {
+        const std::uint32_t known = slots_[vars + 2 + n->var];
+        if (known != 0) return add_root(Live{known - 1});
+        if (slots_[vars + 1] != 0) return false;
+        return add_root(bound_in(*n->name, env));
+      }
+      case Op::full: break;
+    }
+    return plain_roots(*n->stored, env, depth);
   }
   // The value of the first binding of the name, when there is one (nothing
   // is added to the environment).
@@ -1318,14 +1353,18 @@ class Machine {
       std::optional<Live> v;
       if (m_.slots_[at_ + 1] != 0) {
         // Not in the environment: e(name, fresh) appended at its open end,
-        // cell for cell as emember_by_name appends it.
-        const Live end{m_.slots_[at_]};
-        open_cell(end, Alt::cons);
-        const Live head = slot(end, 0);
-        open_cell(head, Alt::be);
-        bind(slot(head, 0), c_str(&name));
-        v = slot(head, 1);
-        m_.write_slot(at_, head.id + 1);  // the new open end, the list cell's tail
+        // cell for cell as emember_by_name appends it. Only the open end
+        // is an older cell; the four made here need no trail entries, as
+        // undoing past them gives them back.
+        room_for(4);
+        Store& st = store();
+        const auto at = static_cast<std::uint32_t>(st.cells.size());
+        st.cells.resize(at + 4);  // [head, tail, name, value]
+        st.cells[at] = c_struct(Alt::be, at + 2);
+        st.cells[at + 2] = c_str(&name);
+        bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
+        v = Live{at + 3};
+        m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
       } else {
         v = emember_by_name(name, env);
       }
@@ -1341,8 +1380,10 @@ class Machine {
     std::uint32_t at_;
   };
 
+  // A slot of a clause entered since the newest choice point goes with
+  // that clause when the proof backs out: only older slots are recorded.
   void write_slot(std::uint32_t at, std::uint32_t value) {
-    slot_writes_.push_back({at, slots_[at]});
+    if (!choices_.empty() && at < choices_.back().slots) slot_writes_.push_back({at, slots_[at]});
     slots_[at] = value;
   }
   // The slots of a clause about to be entered with this (fresh) environment;
