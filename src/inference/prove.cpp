@@ -341,6 +341,9 @@ struct Frame {
   std::uint32_t vars = kNone;  // goal: the numbered variables of its clause (Machine::slots_)
   const BodyCode* code = nullptr;  // goal: its compiled form
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
+  // goal, exit: the goal or the head inside a compiled clause the machine
+  // keeps alive, in place of `term` (no copy of the term for every goal)
+  const Term* stored = nullptr;
   Term term;  // goal: the goal; exit: the head; trace: the goal's name
   Term text;  // exit: the goal's name; trace: the goal's text
 };
@@ -350,6 +353,7 @@ enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cu
 // its exit alone; `next` the one folded before it into the same count.
 struct FoldedClause {
   Term head;
+  const Term* stored;  // the head inside a compiled clause, in place of `head`
   Live env;
   std::uint32_t next;
 };
@@ -374,7 +378,11 @@ struct Choice {
   std::uint32_t cont = kNone;
   std::uint32_t barrier = 0;
   Live env;  // disj: the body's environment; candidates, trace: the goal's arguments
-  Term term;  // disj: the other branch; candidates, repeat, trace: the name; cutback: the chain
+  Term term;  // disj: the other branch; repeat, trace: the name; cutback: the chain
+  const Term* stored = nullptr;  // disj: the other branch inside a compiled clause, in place of `term`
+  // candidates: the goal's name, which outlives the point (it is part of the
+  // goal's term, the caller's or a live cell's)
+  const std::string* name = nullptr;
   Term text;  // trace: the goal's text
   Candidates cands;
   std::size_t next = 0;
@@ -480,7 +488,10 @@ class Machine {
                           const BodyCode* code = nullptr, std::uint32_t vars = kNone) {
     std::uint32_t i = push_frame(FK::goal, record, next);
     Frame& f = frames_[i];
-    f.term = g;
+    if (code)
+      f.stored = &g;  // part of the compiled clause
+    else
+      f.term = g;
     f.env = env;
     f.barrier = barrier;
     f.code = code;
@@ -537,11 +548,12 @@ class Machine {
     goal_ = f.goal;
     switch (f.kind) {
       case FK::goal: {
-        const Term g = f.term;
         const Live env = f.env;
         const std::uint32_t barrier = f.barrier, next = f.next, vars = f.vars;
         const bool record = f.record;
-        body_goal(g, env, barrier, record, next, f.code, vars);
+        if (f.stored) return body_goal(*f.stored, env, barrier, record, next, f.code, vars);
+        const Term g = f.term;  // the frame may move while the goal is proved
+        body_goal(g, env, barrier, record, next, nullptr, vars);
         return;
       }
       case FK::exit: {
@@ -654,7 +666,10 @@ class Machine {
         return;
       case Form::disj: {
         Choice& c = push_choice(CK::disj, record, next);
-        c.term = c_args(g)[1];
+        if (code)
+          c.stored = &c_args(g)[1];
+        else
+          c.term = c_args(g)[1];
         c.env = env;
         c.barrier = barrier;
         c.code = part(1);
@@ -829,7 +844,7 @@ class Machine {
       if (cands->size() >= kNarrowByTextsFrom) cands = kb::clauses_for(name, key, goal_texts(args));
     }
     Choice& c = push_choice(CK::candidates, record, next);
-    c.term = t::s(name);
+    c.name = &name;
     c.env = args;
     c.barrier = h;
     c.numbered = !indexing_on();  // the word index's lists are made for one goal: not worth compiling
@@ -902,7 +917,7 @@ class Machine {
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
       const bool record = c.record;
-      const Term name = c.term;
+      const std::string& name = *c.name;
       const ClauseCode* code = c.numbered ? code_of(cand) : nullptr;
       if (last) choices_.pop_back();
       check_break();
@@ -922,7 +937,7 @@ class Machine {
         anchor(cand.head.arg(1));
         if (code) anchor(cand.body);  // the body goals are made live from the compiled form
         if (skip_repeated_goals_) {
-          open_goals_.push_back({name, args, goal_});
+          open_goals_.push_back({t::s(name), args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
         }
         chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont, code, vars);
@@ -939,7 +954,7 @@ class Machine {
 
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
-  void chk_inf_mode(const Term& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
+  void chk_inf_mode(const std::string& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
                     bool record, std::uint32_t cont, const ClauseCode* clause, std::uint32_t vars) {
     const BodyCode* code = clause ? &clause->goals.front() : nullptr;
     const bool solving = solving_on();
@@ -977,30 +992,35 @@ class Machine {
           cur_ = cont;
           return;
         }
-        cur_ = push_goal(body, clause_env, barrier, false, fold_exit(head, clause_env, cont), code, vars);
+        cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false,
+                         fold_exit(head, clause ? &clause->head : nullptr, clause_env, cont), code, vars);
         return;
       }
     }
     std::uint32_t e = push_frame(FK::exit, record, cont);
-    frames_[e].term = head;
+    if (clause)
+      frames_[e].stored = &clause->head;
+    else
+      frames_[e].term = head;
     frames_[e].env = clause_env;
-    frames_[e].text = name;
-    cur_ = push_goal(body, clause_env, barrier, false, e, code, vars);
+    if (record) frames_[e].text = t::s(name);  // the result's name
+    cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false, e, code, vars);
   }
 
   // The exit of a clause: its head's arguments made live in the clause's
   // environment and stored again (the free cells named, the open list ends
   // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
+    const Term& head = f.stored ? *f.stored : f.term;
     // A statement's head without variables comes back as it is stored,
     // and storing it names nothing.
-    if (detail::stores_as_itself(f.term.arg(1))) {
+    if (detail::stores_as_itself(head.arg(1))) {
       kb::del_bcktrck_ch_ptr();
-      if (f.record) return succeed(true, t::f(alt::c, {f.text, f.term.arg(1)}), f.next);
+      if (f.record) return succeed(true, t::f(alt::c, {f.text, head.arg(1)}), f.next);
       cur_ = f.next;
       return;
     }
-    auto live = unify_terml1(f.term.arg(1), f.env);
+    auto live = unify_terml1(head.arg(1), f.env);
     if (!live) return fail();
     if (f.record) {
       auto stored = unify_terml1(*live, new_env());
@@ -1140,7 +1160,8 @@ class Machine {
   // The frame of the folded exit of a clause (its roots in roots_scratch_)
   // that goes on with `cont`: counted into cont when cont is a frame of
   // folded exits with the same roots.
-  std::uint32_t fold_exit(const Term& head, Live env, std::uint32_t cont) {
+  // `stored`: the head inside a compiled clause the machine keeps.
+  std::uint32_t fold_exit(const Term& head, const Term* stored, Live env, std::uint32_t cont) {
     const bool args = !head.arg(1).elements().empty();
     std::uint32_t count = 1, older = kNone, next = cont;
     if (cont != kNone && frames_[cont].kind == FK::folded_exit) {
@@ -1151,7 +1172,7 @@ class Machine {
         next = frames_[cont].next;
       }
     }
-    folded_.push_back({head, env, older});
+    folded_.push_back({stored ? Term() : head, stored, env, older});
     Folds g;
     g.clauses = static_cast<std::uint32_t>(folded_.size() - 1);
     g.count = count;
@@ -1205,7 +1226,7 @@ class Machine {
   bool exits_one_by_one(std::uint32_t clause, std::uint32_t count) {
     for (; count > 0 && clause != kNone; --count) {
       const FoldedClause& f = folded_[clause];
-      auto live = unify_terml1(f.head.arg(1), f.env);
+      auto live = unify_terml1((f.stored ? *f.stored : f.head).arg(1), f.env);
       if (!live || !detail::stored_list_effects(*live)) return false;
       kb::del_bcktrck_ch_ptr();
       clause = f.next;
@@ -1235,14 +1256,15 @@ class Machine {
       case CK::rules:
         return retry_rules();
       case CK::disj: {
-        const Term other = c.term;
+        const Term other = c.stored ? Term() : c.term;
+        const Term& branch = c.stored ? *c.stored : other;
         const Live env = c.env;
         const std::uint32_t barrier = c.barrier, cont = c.cont, vars = c.vars;
         const BodyCode* code = c.code;
         const bool record = c.record;
         choices_.pop_back();
         if (record) outs_.push_back(t::i(1));
-        cur_ = push_goal(other, env, barrier, record, cont, code, vars);
+        cur_ = push_goal(branch, env, barrier, record, cont, code, vars);
         return;
       }
       case CK::not_fallback: {
