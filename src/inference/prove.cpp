@@ -215,6 +215,11 @@ bool still_stored(Ref ref) {
 }
 using Candidates = std::shared_ptr<const kb::ClauseList>;
 
+bool& compiled_clauses_on() {
+  static bool on = true;
+  return on;
+}
+
 // The flags read at every goal, looked up once.
 bool trace_on() {
   static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::trace_flag);
@@ -847,7 +852,8 @@ class Machine {
     c.name = &name;
     c.env = args;
     c.barrier = h;
-    c.numbered = !indexing_on();  // the word index's lists are made for one goal: not worth compiling
+    // The word index's lists are made for one goal: not worth compiling.
+    c.numbered = !indexing_on() && compiled_clauses_on();
     c.cands = std::move(cands);
     c.next = 0;
     c.generation = kb_generation();
@@ -1462,6 +1468,8 @@ class Running {
 }  // namespace
 
 void kb_changed() { ++kb_generation(); }
+
+void compile_clauses(bool on) { compiled_clauses_on() = on; }
 
 bool proof_running() { return running() > 0; }
 
