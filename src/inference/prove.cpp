@@ -124,6 +124,7 @@ struct BodyCode {
   Form form = Form::none;
   const BodyCode* parts[2] = {nullptr, nullptr};  // conjunction, disjunction, negation, call
   const detail::PlainNode* args = nullptr;        // a goal's arguments
+  const detail::ArgsLayout* layout = nullptr;     // ... laid out, where they can be
   std::uint32_t arity = 0;
   std::uint32_t var = 0;  // a variable goal's number
 };
@@ -134,6 +135,7 @@ struct ClauseCode {
   std::vector<detail::PlainNode> nodes;   // the head's arguments, then each goal's
   std::uint32_t head_arity = 0;
   std::deque<BodyCode> goals;  // goals.front() is the body
+  std::deque<detail::ArgsLayout> layouts;
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
 
@@ -181,7 +183,10 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   code->head_arity = static_cast<std::uint32_t>(code->head.arg(1).elements().size());
   std::vector<std::pair<BodyCode*, std::size_t>> args;
   compile_body(code->body, *code, args, 0);
-  for (auto [goal, at] : args) goal->args = code->nodes.data() + at;  // the array no longer grows
+  for (auto [goal, at] : args) {
+    goal->args = code->nodes.data() + at;  // the array no longer grows
+    if (auto layout = detail::lay_out_args(goal->args, goal->arity)) goal->layout = &code->layouts.emplace_back(std::move(*layout));
+  }
   return code;
 }
 
@@ -701,7 +706,7 @@ class Machine {
         std::optional<Live> args;
         if (code) {
           Vars numbered(*this, vars, env);
-          args = detail::live_numbered(g, code->args, code->arity, numbered);
+          args = detail::live_numbered(g, code->args, code->arity, code->layout, numbered);
         } else {
           args = detail::live_args(g, env);
         }

@@ -861,15 +861,102 @@ bool detail::unify_numbered(Live live_list, const PlainNode* args, std::uint32_t
   });
 }
 
+namespace {
+
+// The layout of a node's copy appended to `out`: what copy_plain makes for
+// it, cell for cell; the cell it gives (or the variable) in *made.
+struct Made {
+  bool var = false;
+  std::uint32_t at = 0;
+  detail::ArgsLayout::Var v{};
+};
+bool lay_out(const PlainNode* n, detail::ArgsLayout& out, Made* made);
+
+Cell relative_ref(std::uint32_t at) { return c_ref(Live{at}); }
+
+// The list of `arity` nodes from the back, as copy_args and copy_plain make it.
+std::uint32_t lay_out_list(const Made* made, std::uint32_t arity, detail::ArgsLayout& out) {
+  auto at = [&] { return static_cast<std::uint32_t>(out.cells.size()); };
+  std::uint32_t tail = at();
+  out.cells.push_back(c_nil());
+  for (std::uint32_t k = arity; k-- > 0;) {
+    const std::uint32_t cons = at();
+    out.cells.push_back(c_struct(Alt::cons, cons + 1));
+    if (made[k].var) out.holes.push_back({cons + 1, made[k].v});
+    out.cells.push_back(relative_ref(made[k].var ? 0 : made[k].at));
+    out.cells.push_back(relative_ref(tail));
+    tail = cons;
+  }
+  return tail;
+}
+
+bool lay_out(const PlainNode* n, detail::ArgsLayout& out, Made* made) {
+  const auto at = static_cast<std::uint32_t>(out.cells.size());
+  switch (n->op) {
+    case PlainNode::Op::full: return false;
+    case PlainNode::Op::variable:
+      made->var = true;
+      made->v = {n->var, n->name};
+      out.met.push_back(made->v);
+      return true;
+    case PlainNode::Op::simple:
+      out.cells.push_back(c_struct(n->own, at + 1));
+      out.cells.push_back(n->value);
+      made->at = at;
+      return true;
+    case PlainNode::Op::compound: {
+      if (n->arity > kPlainArgs) return false;
+      Made parts[kPlainArgs];
+      const PlainNode* arg = n + 1;
+      for (std::uint32_t k = 0; k < n->arity; ++k, arg += arg->size)
+        if (!lay_out(arg, out, &parts[k])) return false;
+      const std::uint32_t tail = lay_out_list(parts, n->arity, out);
+      made->at = static_cast<std::uint32_t>(out.cells.size());
+      out.cells.push_back(c_struct(Alt::c, made->at + 1));
+      out.cells.push_back(c_str(n->name));
+      out.cells.push_back(relative_ref(tail));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<detail::ArgsLayout> detail::lay_out_args(const PlainNode* args, std::uint32_t arity) {
+  if (arity > kPlainArgs) return std::nullopt;
+  ArgsLayout out;
+  Made made[kPlainArgs];
+  const PlainNode* arg = args;
+  for (std::uint32_t k = 0; k < arity; ++k, arg += arg->size)
+    if (!lay_out(arg, out, &made[k])) return std::nullopt;
+  out.list = lay_out_list(made, arity, out);
+  return out;
+}
+
 std::optional<Live> detail::live_numbered(const Term& goal, const PlainNode* args, std::uint32_t arity,
-                                          NumberedVars& vars) {
+                                          const ArgsLayout* layout, NumberedVars& vars) {
   if (arity > kPlainArgs) {
     auto made = unify_terml1(goal.arg(1), vars.env);
     vars.by_name();
     return made;
   }
-  Mark m = mark();
   if (arity > 0) check_break();
+  if (layout && !any_script_var()) {
+    for (const ArgsLayout::Var& v : layout->met)
+      if (!vars.var(v.number, *v.name)) return std::nullopt;
+    const auto n = static_cast<std::uint32_t>(layout->cells.size());
+    room_for(n);
+    Store& s = store();
+    const auto base = static_cast<std::uint32_t>(s.cells.size());
+    s.cells.insert(s.cells.end(), layout->cells.begin(), layout->cells.end());
+    Cell* block = s.cells.data() + base;
+    for (std::uint32_t k = 0; k < n; ++k)
+      if (block[k].tag == Tag::st || block[k].tag == Tag::ref) block[k].x += base;
+    for (const ArgsLayout::Hole& h : layout->holes) block[h.at].x = vars.var(h.var.number, *h.var.name)->id;
+    return Live{base + layout->list};
+  }
+  Mark m = mark();
   ByNumber by{vars};
   auto made = copy_args(args, arity, by);
   if (!made) undo(m);

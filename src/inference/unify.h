@@ -117,9 +117,35 @@ bool compile_numbered(const Term& list, std::vector<PlainNode>& out, std::vector
 // The live list against `arity` compiled elements, as unify_terml unifies
 // it with the stored list they were compiled from.
 bool unify_numbered(Live live_list, const PlainNode* args, std::uint32_t arity, NumberedVars& vars);
-// The live form of the goal's arguments, compiled as `args`, as live_args
-// makes it (the caller keeps the goal alive: see anchor()).
-std::optional<Live> live_numbered(const Term& goal, const PlainNode* args, std::uint32_t arity, NumberedVars& vars);
+// The cells that make arguments of compounds, simple values and
+// variables alone live, laid out once: the block the copy of the
+// arguments makes, each structure and reference pointing within the block
+// (as an offset from its start) but for the holes, the references to a
+// variable's value, filled in each time.
+struct ArgsLayout {
+  struct Var {
+    std::uint32_t number;
+    const std::string* name;
+  };
+  struct Hole {
+    std::uint32_t at;
+    Var var;
+  };
+  std::vector<Cell> cells;
+  std::vector<Var> met;     // the variables in the order the copy meets them
+  std::vector<Hole> holes;
+  std::uint32_t list = 0;   // the argument list's first cell
+};
+// The layout of `arity` compiled arguments; nothing when one of them holds
+// a node left to the full cases or a compound of many arguments.
+std::optional<ArgsLayout> lay_out_args(const PlainNode* args, std::uint32_t arity);
+// The live form of the goal's arguments, compiled as `args` (and laid out
+// as `layout` where they could be), as live_args makes it (the caller keeps
+// the goal alive: see anchor()). From the layout the variables come first,
+// in the order the copy meets them, then the block in one piece: the same
+// cells, the environment's before the arguments'.
+std::optional<Live> live_numbered(const Term& goal, const PlainNode* args, std::uint32_t arity,
+                                  const ArgsLayout* layout, NumberedVars& vars);
 
 // The inner forms, for the engine's own steps: the stored term is kept
 // alive by the caller (see anchor()).
