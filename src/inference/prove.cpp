@@ -486,12 +486,11 @@ class Machine {
   std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
     if (frames_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
     if ((frames_.size() & 255) == 0) check_memory();
-    Frame f;
+    Frame& f = frames_.emplace_back();  // made in place: no frame of terms moved and dropped
     f.kind = kind;
     f.record = record;
     f.next = next;
     f.goal = goal_;
-    frames_.push_back(std::move(f));
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
   std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
@@ -511,7 +510,7 @@ class Machine {
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
     if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
     if ((choices_.size() & 255) == 0) check_memory();
-    Choice c;
+    Choice& c = choices_.emplace_back();  // made in place, as a frame is
     c.kind = kind;
     c.record = record;
     c.m = mark();
@@ -525,8 +524,7 @@ class Machine {
     c.slot_writes = static_cast<std::uint32_t>(slot_writes_.size());
     c.goal = goal_;
     c.cont = cont;
-    choices_.push_back(std::move(c));
-    return choices_.back();
+    return c;
   }
   // The memory the proof holds: the live store (shared with the proofs
   // around it, which it bounds as well) and this machine's stacks, as
