@@ -136,6 +136,7 @@ struct ClauseCode {
   std::uint32_t head_arity = 0;
   std::deque<BodyCode> goals;  // goals.front() is the body
   std::deque<detail::ArgsLayout> layouts;
+  BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
 
@@ -183,6 +184,11 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   code->head_arity = static_cast<std::uint32_t>(code->head.arg(1).elements().size());
   std::vector<std::pair<BodyCode*, std::size_t>> args;
   compile_body(code->body, *code, args, 0);
+  // A fact's exit is folded but where its goal is recorded: its head is
+  // made live by the copy, not laid out for every fact of a large base.
+  code->head_args.arity = code->head_arity;
+  code->head_args.args = code->nodes.data();
+  if (code->goals.front().form != Form::truth) args.emplace_back(&code->head_args, 0);
   for (auto [goal, at] : args) {
     goal->args = code->nodes.data() + at;  // the array no longer grows
     if (auto layout = detail::lay_out_args(goal->args, goal->arity)) goal->layout = &code->layouts.emplace_back(std::move(*layout));
@@ -348,8 +354,8 @@ struct Frame {
   std::uint32_t barrier = 0;
   std::uint32_t fold = kNone;  // folded_exit: its Folds
   std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
-  std::uint32_t vars = kNone;  // goal: the numbered variables of its clause (Machine::slots_)
-  const BodyCode* code = nullptr;  // goal: its compiled form
+  std::uint32_t vars = kNone;  // goal, exit: the numbered variables of its clause (Machine::slots_)
+  const BodyCode* code = nullptr;  // goal: its compiled form; exit: the head's arguments compiled
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
   // goal, exit: the goal or the head inside a compiled clause the machine
   // keeps alive, in place of `term` (no copy of the term for every goal)
@@ -1007,10 +1013,13 @@ class Machine {
       }
     }
     std::uint32_t e = push_frame(FK::exit, record, cont);
-    if (clause)
+    if (clause) {
       frames_[e].stored = &clause->head;
-    else
+      frames_[e].code = &clause->head_args;
+      frames_[e].vars = vars;
+    } else {
       frames_[e].term = head;
+    }
     frames_[e].env = clause_env;
     if (record) frames_[e].text = t::s(name);  // the result's name
     cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false, e, code, vars);
@@ -1029,7 +1038,13 @@ class Machine {
       cur_ = f.next;
       return;
     }
-    auto live = unify_terml1(head.arg(1), f.env);
+    std::optional<Live> live;
+    if (f.code) {  // from the compiled head, its variables by number
+      Vars numbered(*this, f.vars, f.env);
+      live = detail::live_numbered(head, f.code->args, f.code->arity, f.code->layout, numbered);
+    } else {
+      live = unify_terml1(head.arg(1), f.env);
+    }
     if (!live) return fail();
     if (f.record) {
       auto stored = unify_terml1(*live, new_env());
