@@ -124,67 +124,6 @@ const FactDb::KindRef& break_facts() {
   return facts;
 }
 
-Cell c_int(std::int32_t i) {
-  Cell c;
-  c.tag = Tag::integer;
-  c.i = i;
-  return c;
-}
-Cell c_real(double r) {
-  Cell c;
-  c.tag = Tag::real;
-  c.r = r;
-  return c;
-}
-Cell c_str(const std::string* s) {
-  Cell c;
-  c.tag = Tag::str;
-  c.s = s;
-  return c;
-}
-Cell c_chr(unsigned char ch) {
-  Cell c;
-  c.tag = Tag::chr;
-  c.c = ch;
-  return c;
-}
-Cell c_nil() {
-  Cell c;
-  c.tag = Tag::nil;
-  return c;
-}
-Cell c_ref(Live to) {
-  Cell c;
-  c.tag = Tag::ref;
-  c.x = to.id;
-  return c;
-}
-Cell c_struct(Alt a, std::uint32_t slots) {
-  Cell c;
-  c.tag = Tag::st;
-  c.alt = a;
-  c.x = slots;
-  return c;
-}
-
-Live new_cell(const Cell& c) {
-  room_for(1);
-  Store& s = store();
-  s.cells.push_back(c);
-  return Live{static_cast<std::uint32_t>(s.cells.size() - 1)};
-}
-
-Live fresh() { return new_cell(Cell()); }
-
-Live make(Alt a, std::initializer_list<Cell> slots) {
-  room_for(1 + slots.size());
-  Store& s = store();
-  std::uint32_t at = static_cast<std::uint32_t>(s.cells.size());
-  s.cells.push_back(c_struct(a, at + 1));
-  for (const Cell& c : slots) s.cells.push_back(c);
-  return Live{at};
-}
-
 Live make_open(Alt a) {
   room_for(1 + arity(a));
   Store& s = store();
@@ -197,7 +136,6 @@ Live make_open(Alt a) {
 Live live_int(std::int32_t i) { return new_cell(c_int(i)); }
 Live live_real(double r) { return new_cell(c_real(r)); }
 Live live_str(std::string_view text) { return new_cell(c_str(own_string(text))); }
-Live live_nil() { return new_cell(c_nil()); }
 
 Live live_list(const std::vector<Live>& items, bool open) {
   Live tail = open ? fresh() : live_nil();

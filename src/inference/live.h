@@ -175,18 +175,67 @@ inline void check_break() {
 
 inline Cell& cell(Live v) { return store().cells[v.id]; }
 
-Cell c_int(std::int32_t i);
-Cell c_real(double r);
-Cell c_str(const std::string* s);
-Cell c_chr(unsigned char c);
-Cell c_nil();
-Cell c_ref(Live to);
-Cell c_struct(Alt a, std::uint32_t slots);
+// Every goal makes its cells with these: they are defined here, in line.
+inline Cell c_int(std::int32_t i) {
+  Cell c;
+  c.tag = Tag::integer;
+  c.i = i;
+  return c;
+}
+inline Cell c_real(double r) {
+  Cell c;
+  c.tag = Tag::real;
+  c.r = r;
+  return c;
+}
+inline Cell c_str(const std::string* s) {
+  Cell c;
+  c.tag = Tag::str;
+  c.s = s;
+  return c;
+}
+inline Cell c_chr(unsigned char ch) {
+  Cell c;
+  c.tag = Tag::chr;
+  c.c = ch;
+  return c;
+}
+inline Cell c_nil() {
+  Cell c;
+  c.tag = Tag::nil;
+  return c;
+}
+inline Cell c_ref(Live to) {
+  Cell c;
+  c.tag = Tag::ref;
+  c.x = to.id;
+  return c;
+}
+inline Cell c_struct(Alt a, std::uint32_t first_slot) {
+  Cell c;
+  c.tag = Tag::st;
+  c.alt = a;
+  c.x = first_slot;
+  return c;
+}
 
-Live new_cell(const Cell& c);
-Live fresh();
+inline Live new_cell(const Cell& c) {
+  room_for(1);
+  Store& s = the_store;
+  s.cells.push_back(c);
+  return Live{static_cast<std::uint32_t>(s.cells.size() - 1)};
+}
+inline Live fresh() { return new_cell(Cell()); }
 // A structure with its slots, each given as a cell's content.
-Live make(Alt a, std::initializer_list<Cell> slots = {});
+// (Qt's headers take the word "slots" for themselves: the parameter is named otherwise.)
+inline Live make(Alt a, std::initializer_list<Cell> contents = {}) {
+  room_for(1 + contents.size());
+  Store& s = the_store;
+  const auto at = static_cast<std::uint32_t>(s.cells.size());
+  s.cells.push_back(c_struct(a, at + 1));
+  for (const Cell& c : contents) s.cells.push_back(c);
+  return Live{at};
+}
 // A structure whose slots are fresh cells.
 Live make_open(Alt a);
 // The slot k (from 0) of a structure (deref it yourself).
@@ -197,8 +246,8 @@ Live live_int(std::int32_t i);
 Live live_real(double r);
 Live live_str(std::string_view s);
 Live live_list(const std::vector<Live>& items, bool open = false);
-// The list's end: the empty list, or (open) a fresh cell.
-Live live_nil();
+// The empty list.
+inline Live live_nil() { return new_cell(c_nil()); }
 
 // ---- reading ----------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "inference/prove.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -108,6 +110,103 @@ Form form_of(const Term& g) {
 
 using Candidate = kb::StoredClause;
 
+// ---- clauses compiled once ------------------------------------------------
+//
+// A kept clause is compiled the first time the proof takes it: its
+// variables numbered by name, its head's arguments and each body goal's
+// arguments as flat arrays of nodes (detail::PlainNode), and its body as a
+// tree of the shapes body_goal tells apart. The head is then unified from
+// the nodes and the body goals made live from them, each variable reached
+// by its number instead of a search of the environment by name; the
+// environment stays the live list those searches read (see Machine::Vars).
+
+struct BodyCode {
+  Form form = Form::none;
+  const BodyCode* parts[2] = {nullptr, nullptr};  // conjunction, disjunction, negation, call
+  const detail::PlainNode* args = nullptr;        // a goal's arguments
+  const detail::ArgsLayout* layout = nullptr;     // ... laid out, where they can be
+  std::uint32_t arity = 0;
+  std::uint32_t var = 0;  // a variable goal's number
+};
+
+struct ClauseCode {
+  Term head, body;  // what the nodes point into
+  std::vector<const std::string*> names;  // the variables by number
+  std::vector<detail::PlainNode> nodes;   // the head's arguments, then each goal's
+  std::uint32_t head_arity = 0;
+  std::deque<BodyCode> goals;  // goals.front() is the body
+  std::deque<detail::ArgsLayout> layouts;
+  BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
+  mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
+};
+
+// Bodies nested deeper than this are proved from their stored form.
+constexpr int kMaxCompiledNesting = 256;
+
+const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::pair<BodyCode*, std::size_t>>& args,
+                             int depth) {
+  if (depth > kMaxCompiledNesting) return nullptr;
+  BodyCode& b = code.goals.emplace_back();
+  b.form = form_of(g);
+  switch (b.form) {
+    case Form::conj:
+    case Form::disj:
+      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
+      b.parts[1] = compile_body(c_args(g)[1], code, args, depth + 1);
+      break;
+    case Form::negation:
+    case Form::call:
+      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
+      break;
+    case Form::goal:
+      args.emplace_back(&b, code.nodes.size());
+      detail::compile_numbered(g.arg(1), code.nodes, code.names);
+      b.arity = static_cast<std::uint32_t>(c_args(g).size());
+      break;
+    case Form::var: {
+      const std::string& name = g.arg(0).as_str();
+      auto known = std::find_if(code.names.begin(), code.names.end(), [&](const std::string* n) { return *n == name; });
+      b.var = static_cast<std::uint32_t>(known - code.names.begin());
+      if (known == code.names.end()) code.names.push_back(&name);
+      break;
+    }
+    default: break;
+  }
+  return &b;
+}
+
+std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& body) {
+  if (!head.is(alt::c, 2) || !head.arg(1).is_list()) return nullptr;
+  auto code = std::make_shared<ClauseCode>();
+  code->head = head;
+  code->body = body;
+  detail::compile_numbered(code->head.arg(1), code->nodes, code->names);
+  code->head_arity = static_cast<std::uint32_t>(code->head.arg(1).elements().size());
+  std::vector<std::pair<BodyCode*, std::size_t>> args;
+  compile_body(code->body, *code, args, 0);
+  // A fact's exit is folded but where its goal is recorded: its head is
+  // made live by the copy, not laid out for every fact of a large base.
+  code->head_args.arity = code->head_arity;
+  code->head_args.args = code->nodes.data();
+  if (code->goals.front().form != Form::truth) args.emplace_back(&code->head_args, 0);
+  for (auto [goal, at] : args) {
+    goal->args = code->nodes.data() + at;  // the array no longer grows
+    if (auto layout = detail::lay_out_args(goal->args, goal->arity)) goal->layout = &code->layouts.emplace_back(std::move(*layout));
+  }
+  return code;
+}
+
+// The compiled form of a kept clause, made at the first request.
+const ClauseCode* code_of(const Candidate& c) {
+  if (!c.kept) return nullptr;
+  if (!c.compiled) {
+    auto code = compile_clause(c.head, c.body);
+    if (!code) return nullptr;
+    c.compiled = std::move(code);
+  }
+  return static_cast<const ClauseCode*>(c.compiled.get());
+}
+
 // Counts the changes the engine knows of (kb_changed()): a candidate list
 // taken before one may hold entries deleted since.
 std::uint64_t& kb_generation() {
@@ -126,6 +225,11 @@ bool still_stored(Ref ref) {
   }
 }
 using Candidates = std::shared_ptr<const kb::ClauseList>;
+
+bool& compiled_clauses_on() {
+  static bool on = true;
+  return on;
+}
 
 // The flags read at every goal, looked up once.
 bool trace_on() {
@@ -250,7 +354,12 @@ struct Frame {
   std::uint32_t barrier = 0;
   std::uint32_t fold = kNone;  // folded_exit: its Folds
   std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
+  std::uint32_t vars = kNone;  // goal, exit: the numbered variables of its clause (Machine::slots_)
+  const BodyCode* code = nullptr;  // goal: its compiled form; exit: the head's arguments compiled
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
+  // goal, exit: the goal or the head inside a compiled clause the machine
+  // keeps alive, in place of `term` (no copy of the term for every goal)
+  const Term* stored = nullptr;
   Term term;  // goal: the goal; exit: the head; trace: the goal's name
   Term text;  // exit: the goal's name; trace: the goal's text
 };
@@ -260,6 +369,7 @@ enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cu
 // its exit alone; `next` the one folded before it into the same count.
 struct FoldedClause {
   Term head;
+  const Term* stored;  // the head inside a compiled clause, in place of `head`
   Live env;
   std::uint32_t next;
 };
@@ -276,12 +386,19 @@ struct Choice {
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
-  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0, slots = 0, slot_writes = 0;
   std::uint32_t goal = kNone;  // as Frame::goal
+  std::uint32_t vars = kNone;  // disj: as Frame::vars, for the other branch
+  const BodyCode* code = nullptr;  // disj: the other branch's compiled form
+  bool numbered = false;  // candidates: the clauses are taken in their compiled form
   std::uint32_t cont = kNone;
   std::uint32_t barrier = 0;
   Live env;  // disj: the body's environment; candidates, trace: the goal's arguments
-  Term term;  // disj: the other branch; candidates, repeat, trace: the name; cutback: the chain
+  Term term;  // disj: the other branch; repeat, trace: the name; cutback: the chain
+  const Term* stored = nullptr;  // disj: the other branch inside a compiled clause, in place of `term`
+  // candidates: the goal's name, which outlives the point (it is part of the
+  // goal's term, the caller's or a live cell's)
+  const std::string* name = nullptr;
   Term text;  // trace: the goal's text
   Candidates cands;
   std::size_t next = 0;
@@ -375,25 +492,31 @@ class Machine {
   std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
     if (frames_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
     if ((frames_.size() & 255) == 0) check_memory();
-    Frame f;
+    Frame& f = frames_.emplace_back();  // made in place: no frame of terms moved and dropped
     f.kind = kind;
     f.record = record;
     f.next = next;
     f.goal = goal_;
-    frames_.push_back(std::move(f));
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
-  std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next) {
+  std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
+                          const BodyCode* code = nullptr, std::uint32_t vars = kNone) {
     std::uint32_t i = push_frame(FK::goal, record, next);
-    frames_[i].term = g;
-    frames_[i].env = env;
-    frames_[i].barrier = barrier;
+    Frame& f = frames_[i];
+    if (code)
+      f.stored = &g;  // part of the compiled clause
+    else
+      f.term = g;
+    f.env = env;
+    f.barrier = barrier;
+    f.code = code;
+    f.vars = vars;
     return i;
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
     if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
     if ((choices_.size() & 255) == 0) check_memory();
-    Choice c;
+    Choice& c = choices_.emplace_back();  // made in place, as a frame is
     c.kind = kind;
     c.record = record;
     c.m = mark();
@@ -403,10 +526,11 @@ class Machine {
     c.folded = static_cast<std::uint32_t>(folded_.size());
     c.roots = static_cast<std::uint32_t>(roots_.size());
     c.open_goals = static_cast<std::uint32_t>(open_goals_.size());
+    c.slots = static_cast<std::uint32_t>(slots_.size());
+    c.slot_writes = static_cast<std::uint32_t>(slot_writes_.size());
     c.goal = goal_;
     c.cont = cont;
-    choices_.push_back(std::move(c));
-    return choices_.back();
+    return c;
   }
   // The memory the proof holds: the live store (shared with the proofs
   // around it, which it bounds as well) and this machine's stacks, as
@@ -418,7 +542,9 @@ class Machine {
     const std::size_t bytes = st.cells.size() * sizeof(Cell) + st.trail.size() * sizeof(std::uint32_t) +
                               st.anchors.capacity() * sizeof(Term) + frames_.capacity() * sizeof(Frame) +
                               choices_.capacity() * sizeof(Choice) + outs_.capacity() * sizeof(Term) +
-                              folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal);
+                              folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal) +
+                              slots_.capacity() * sizeof(std::uint32_t) + slot_writes_.capacity() * sizeof(SlotWrite) +
+                              pinned_.capacity() * sizeof(pinned_[0]);
     if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
@@ -436,11 +562,12 @@ class Machine {
     goal_ = f.goal;
     switch (f.kind) {
       case FK::goal: {
-        const Term g = f.term;
         const Live env = f.env;
-        const std::uint32_t barrier = f.barrier, next = f.next;
+        const std::uint32_t barrier = f.barrier, next = f.next, vars = f.vars;
         const bool record = f.record;
-        body_goal(g, env, barrier, record, next);
+        if (f.stored) return body_goal(*f.stored, env, barrier, record, next, f.code, vars);
+        const Term g = f.term;  // the frame may move while the goal is proved
+        body_goal(g, env, barrier, record, next, nullptr, vars);
         return;
       }
       case FK::exit: {
@@ -528,11 +655,20 @@ class Machine {
     }
   }
 
-  void body_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next) {
-    switch (form_of(g)) {
+  // A goal of a body; `code` its compiled form when its clause has
+  // numbered variables (`vars`).
+  void body_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
+                 const BodyCode* code, std::uint32_t vars) {
+    if (!code && vars != kNone) {
+      // A goal left to its stored form finds its variables by name.
+      Vars(*this, vars, env).by_name();
+      vars = kNone;
+    }
+    auto part = [&](int k) { return code ? code->parts[k] : nullptr; };
+    switch (code ? code->form : form_of(g)) {
       case Form::conj: {
-        std::uint32_t b = push_goal(c_args(g)[1], env, barrier, record, next);
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, b);
+        std::uint32_t b = push_goal(c_args(g)[1], env, barrier, record, next, part(1), vars);
+        cur_ = push_goal(c_args(g)[0], env, barrier, record, b, part(0), vars);
         return;
       }
       case Form::cut:
@@ -544,11 +680,16 @@ class Machine {
         return;
       case Form::disj: {
         Choice& c = push_choice(CK::disj, record, next);
-        c.term = c_args(g)[1];
+        if (code)
+          c.stored = &c_args(g)[1];
+        else
+          c.term = c_args(g)[1];
         c.env = env;
         c.barrier = barrier;
+        c.code = part(1);
+        c.vars = vars;
         if (record) outs_.push_back(t::i(0));
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, next);
+        cur_ = push_goal(c_args(g)[0], env, barrier, record, next, part(0), vars);
         return;
       }
       case Form::negation: {
@@ -556,23 +697,29 @@ class Machine {
         push_choice(CK::not_fallback, false, next);
         std::uint32_t end = push_frame(FK::not_end, false, kNone);
         frames_[end].barrier = h;
-        cur_ = push_goal(c_args(g)[0], env, h + 1, false, end);
+        cur_ = push_goal(c_args(g)[0], env, h + 1, false, end, part(0), vars);
         return;
       }
       case Form::negation_other:
         cur_ = next;
         return;
       case Form::call:
-        cur_ = push_goal(c_args(g)[0], env, height(), record, next);
+        cur_ = push_goal(c_args(g)[0], env, height(), record, next, part(0), vars);
         return;
       case Form::goal: {
-        auto args = detail::live_args(g, env);
+        std::optional<Live> args;
+        if (code) {
+          Vars numbered(*this, vars, env);
+          args = detail::live_numbered(g, code->args, code->arity, code->layout, numbered);
+        } else {
+          args = detail::live_args(g, env);
+        }
         if (!args) return fail();
         trace_call(c_name(g), *args, record, next);
         return;
       }
       case Form::var: {
-        auto x = emember_by_name(g.arg(0).as_str(), env);
+        auto x = code ? Vars(*this, vars, env).var(code->var, g.arg(0).as_str()) : emember_by_name(g.arg(0).as_str(), env);
         if (!x) return fail();
         Live v = deref(*x);
         if (!is_struct(v, Alt::c)) return fail();
@@ -711,9 +858,11 @@ class Machine {
       if (cands->size() >= kNarrowByTextsFrom) cands = kb::clauses_for(name, key, goal_texts(args));
     }
     Choice& c = push_choice(CK::candidates, record, next);
-    c.term = t::s(name);
+    c.name = &name;
     c.env = args;
     c.barrier = h;
+    // The word index's lists are made for one goal: not worth compiling.
+    c.numbered = !indexing_on() && compiled_clauses_on();
     c.cands = std::move(cands);
     c.next = 0;
     c.generation = kb_generation();
@@ -754,7 +903,7 @@ class Machine {
         const Terms& hargs = head.arg(1).elements();
         const kb::ArgKey hkey = hargs.empty() ? kb::ArgKey{} : kb::stored_arg_key(hargs[0]);
         if (key.kind == kb::ArgKey::Kind::any || hkey.kind == kb::ArgKey::Kind::any || hkey == key)
-          list.push_back({head, body, ref});
+          list.push_back({head, body, ref, true, nullptr});
       }
       return kNext;
     });
@@ -783,30 +932,46 @@ class Machine {
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
       const bool record = c.record;
-      const Term name = c.term;
+      const std::string& name = *c.name;
+      const ClauseCode* code = c.numbered ? code_of(cand) : nullptr;
       if (last) choices_.pop_back();
       check_break();
       Live clause_env = new_env();
+      const std::uint32_t vars = code ? enter_clause(cand, *code, clause_env) : kNone;
+      const std::size_t writes = slot_writes_.size();
+      bool unified = false;
+      if (code) {
+        Vars numbered(*this, vars, clause_env);
+        unified = detail::unify_numbered(args, code->nodes.data(), code->head_arity, numbered);
+      } else {
+        unified = detail::unify_terml(args, cand.head.arg(1), clause_env);
+      }
       // A failure is undone to the point's mark below, so only a head that
       // unifies needs its strings kept alive (the list may go before them).
-      if (detail::unify_terml(args, cand.head.arg(1), clause_env)) {
+      if (unified) {
         anchor(cand.head.arg(1));
+        if (code) anchor(cand.body);  // the body goals are made live from the compiled form
         if (skip_repeated_goals_) {
-          open_goals_.push_back({name, args, goal_});
+          open_goals_.push_back({t::s(name), args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
         }
-        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont);
+        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont, code, vars);
         return;
       }
       undo(m);
+      if (code) {
+        slot_writes_.resize(writes);
+        slots_.resize(vars);
+      }
       if (last) return fail();
     }
   }
 
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
-  void chk_inf_mode(const Term& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
-                    bool record, std::uint32_t cont) {
+  void chk_inf_mode(const std::string& name, const Term& head, const Term& body, Live clause_env, std::uint32_t barrier,
+                    bool record, std::uint32_t cont, const ClauseCode* clause, std::uint32_t vars) {
+    const BodyCode* code = clause ? &clause->goals.front() : nullptr;
     const bool solving = solving_on();
     if (solving) kb::put_bcktrck_ch_ptr();
     const bool running = chain_running();
@@ -836,36 +1001,50 @@ class Machine {
       // An exit with nothing to give back but its effects is folded into
       // the exits it leads to; a statement's, which comes at once, is made
       // here.
-      if (fold_roots(head.arg(1), clause_env)) {
+      if (clause ? fold_roots(*clause, vars, clause_env) : fold_roots(head.arg(1), clause_env)) {
         if (form_of(body) == Form::truth) {
           if (!folded_exit_now(head, clause_env)) return fail();
           cur_ = cont;
           return;
         }
-        cur_ = push_goal(body, clause_env, barrier, false, fold_exit(head, clause_env, cont));
+        cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false,
+                         fold_exit(head, clause ? &clause->head : nullptr, clause_env, cont), code, vars);
         return;
       }
     }
     std::uint32_t e = push_frame(FK::exit, record, cont);
-    frames_[e].term = head;
+    if (clause) {
+      frames_[e].stored = &clause->head;
+      frames_[e].code = &clause->head_args;
+      frames_[e].vars = vars;
+    } else {
+      frames_[e].term = head;
+    }
     frames_[e].env = clause_env;
-    frames_[e].text = name;
-    cur_ = push_goal(body, clause_env, barrier, false, e);
+    if (record) frames_[e].text = t::s(name);  // the result's name
+    cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false, e, code, vars);
   }
 
   // The exit of a clause: its head's arguments made live in the clause's
   // environment and stored again (the free cells named, the open list ends
   // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
+    const Term& head = f.stored ? *f.stored : f.term;
     // A statement's head without variables comes back as it is stored,
     // and storing it names nothing.
-    if (detail::stores_as_itself(f.term.arg(1))) {
+    if (detail::stores_as_itself(head.arg(1))) {
       kb::del_bcktrck_ch_ptr();
-      if (f.record) return succeed(true, t::f(alt::c, {f.text, f.term.arg(1)}), f.next);
+      if (f.record) return succeed(true, t::f(alt::c, {f.text, head.arg(1)}), f.next);
       cur_ = f.next;
       return;
     }
-    auto live = unify_terml1(f.term.arg(1), f.env);
+    std::optional<Live> live;
+    if (f.code) {  // from the compiled head, its variables by number
+      Vars numbered(*this, f.vars, f.env);
+      live = detail::live_numbered(head, f.code->args, f.code->arity, f.code->layout, numbered);
+    } else {
+      live = unify_terml1(head.arg(1), f.env);
+    }
     if (!live) return fail();
     if (f.record) {
       auto stored = unify_terml1(*live, new_env());
@@ -926,16 +1105,51 @@ class Machine {
       case S::n1: return true;
       case S::v: {
         if (!t.arg(0).is_str() || is_anonymous(t.arg(0).as_str())) return false;
-        auto value = bound_in(t.arg(0).as_str(), env);
-        if (!value) return false;
-        const Live v = deref(*value);
-        if (ground_value(v)) return true;
-        if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
-          roots_scratch_.push_back(v.id);
-        return true;
+        return add_root(bound_in(t.arg(0).as_str(), env));
       }
       default: return false;
     }
+  }
+  // A variable of the head: a root unless its value is ground; false when
+  // the environment does not bind it.
+  bool add_root(std::optional<Live> value) {
+    if (!value) return false;
+    const Live v = deref(*value);
+    if (ground_value(v)) return true;
+    if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
+      roots_scratch_.push_back(v.id);
+    return true;
+  }
+  // The same from a compiled head: its variables by number (a number not
+  // yet given while every binding is a numbered one is no binding), the
+  // nodes the compiled form leaves to the full cases from their stored form.
+  bool fold_roots(const ClauseCode& code, std::uint32_t vars, Live env) {
+    roots_scratch_.clear();
+    const detail::PlainNode* n = code.nodes.data();
+    for (std::uint32_t k = 0; k < code.head_arity; ++k, n += n->size)
+      if (!plain_roots(n, vars, env, 0)) return false;
+    return true;
+  }
+  bool plain_roots(const detail::PlainNode* n, std::uint32_t vars, Live env, int depth) {
+    using Op = detail::PlainNode::Op;
+    if (depth > 64) return false;
+    switch (n->op) {
+      case Op::compound: {
+        const detail::PlainNode* a = n + 1;
+        for (std::uint32_t k = 0; k < n->arity; ++k, a += a->size)
+          if (!plain_roots(a, vars, env, depth + 1)) return false;
+        return true;
+      }
+      case Op::simple: return true;
+      case Op::variable: {
+        const std::uint32_t known = slots_[vars + 2 + n->var];
+        if (known != 0) return add_root(Live{known - 1});
+        if (slots_[vars + 1] != 0) return false;
+        return add_root(bound_in(*n->name, env));
+      }
+      case Op::full: break;
+    }
+    return plain_roots(*n->stored, env, depth);
   }
   // The value of the first binding of the name, when there is one (nothing
   // is added to the environment).
@@ -970,7 +1184,8 @@ class Machine {
   // The frame of the folded exit of a clause (its roots in roots_scratch_)
   // that goes on with `cont`: counted into cont when cont is a frame of
   // folded exits with the same roots.
-  std::uint32_t fold_exit(const Term& head, Live env, std::uint32_t cont) {
+  // `stored`: the head inside a compiled clause the machine keeps.
+  std::uint32_t fold_exit(const Term& head, const Term* stored, Live env, std::uint32_t cont) {
     const bool args = !head.arg(1).elements().empty();
     std::uint32_t count = 1, older = kNone, next = cont;
     if (cont != kNone && frames_[cont].kind == FK::folded_exit) {
@@ -981,7 +1196,7 @@ class Machine {
         next = frames_[cont].next;
       }
     }
-    folded_.push_back({head, env, older});
+    folded_.push_back({stored ? Term() : head, stored, env, older});
     Folds g;
     g.clauses = static_cast<std::uint32_t>(folded_.size() - 1);
     g.count = count;
@@ -1035,7 +1250,7 @@ class Machine {
   bool exits_one_by_one(std::uint32_t clause, std::uint32_t count) {
     for (; count > 0 && clause != kNone; --count) {
       const FoldedClause& f = folded_[clause];
-      auto live = unify_terml1(f.head.arg(1), f.env);
+      auto live = unify_terml1((f.stored ? *f.stored : f.head).arg(1), f.env);
       if (!live || !detail::stored_list_effects(*live)) return false;
       kb::del_bcktrck_ch_ptr();
       clause = f.next;
@@ -1052,6 +1267,12 @@ class Machine {
     folded_.resize(c.folded);
     roots_.resize(c.roots);
     open_goals_.resize(c.open_goals);
+    while (slot_writes_.size() > c.slot_writes) {
+      const SlotWrite w = slot_writes_.back();
+      slot_writes_.pop_back();
+      if (w.at < slots_.size()) slots_[w.at] = w.old;
+    }
+    slots_.resize(c.slots);
     goal_ = c.goal;
     switch (c.kind) {
       case CK::candidates:
@@ -1059,13 +1280,15 @@ class Machine {
       case CK::rules:
         return retry_rules();
       case CK::disj: {
-        const Term other = c.term;
+        const Term other = c.stored ? Term() : c.term;
+        const Term& branch = c.stored ? *c.stored : other;
         const Live env = c.env;
-        const std::uint32_t barrier = c.barrier, cont = c.cont;
+        const std::uint32_t barrier = c.barrier, cont = c.cont, vars = c.vars;
+        const BodyCode* code = c.code;
         const bool record = c.record;
         choices_.pop_back();
         if (record) outs_.push_back(t::i(1));
-        cur_ = push_goal(other, env, barrier, record, cont);
+        cur_ = push_goal(branch, env, barrier, record, cont, code, vars);
         return;
       }
       case CK::not_fallback: {
@@ -1144,6 +1367,85 @@ class Machine {
   std::vector<FoldedClause> folded_;
   std::vector<std::uint32_t> roots_;
   std::vector<std::uint32_t> roots_scratch_;
+
+  // ---- numbered variables ----------------------------------------------------
+  //
+  // Each clause entered in its compiled form has a block of slots_: the open
+  // end of its environment, whether every binding of the environment is one
+  // the numbers made (so a name not yet numbered is not there and is
+  // appended at the open end without a search), and per variable its value
+  // cell plus one (0: not yet known). Every write is recorded in
+  // slot_writes_ and undone, newest first, when the proof backs out past it,
+  // as the store undoes the bindings the writes stand for.
+  struct SlotWrite {
+    std::uint32_t at, old;
+  };
+  std::vector<std::uint32_t> slots_;
+  std::vector<SlotWrite> slot_writes_;
+  std::vector<std::shared_ptr<const void>> pinned_;  // the compiled clauses frames point into
+  std::uint64_t serial_ = next_serial();
+  static std::uint64_t next_serial() {
+    static std::uint64_t n = 0;
+    return ++n;
+  }
+
+  // The numbered variables of the clause whose slots begin at `at`.
+  class Vars final : public detail::NumberedVars {
+   public:
+    Vars(Machine& m, std::uint32_t at, Live environment) : NumberedVars(environment), m_(m), at_(at) {}
+    std::optional<Live> var(std::uint32_t k, const std::string& name) override {
+      const std::uint32_t known = m_.slots_[at_ + 2 + k];
+      if (known != 0) return Live{known - 1};
+      std::optional<Live> v;
+      if (m_.slots_[at_ + 1] != 0) {
+        // Not in the environment: e(name, fresh) appended at its open end,
+        // cell for cell as emember_by_name appends it. Only the open end
+        // is an older cell; the four made here need no trail entries, as
+        // undoing past them gives them back.
+        room_for(4);
+        Store& st = store();
+        const auto at = static_cast<std::uint32_t>(st.cells.size());
+        st.cells.resize(at + 4);  // [head, tail, name, value]
+        st.cells[at] = c_struct(Alt::be, at + 2);
+        st.cells[at + 2] = c_str(&name);
+        bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
+        v = Live{at + 3};
+        m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
+      } else {
+        v = emember_by_name(name, env);
+      }
+      if (v) m_.write_slot(at_ + 2 + k, v->id + 1);
+      return v;
+    }
+    void by_name() override {
+      if (m_.slots_[at_ + 1] != 0) m_.write_slot(at_ + 1, 0);
+    }
+
+   private:
+    Machine& m_;
+    std::uint32_t at_;
+  };
+
+  // A slot of a clause entered since the newest choice point goes with
+  // that clause when the proof backs out: only older slots are recorded.
+  void write_slot(std::uint32_t at, std::uint32_t value) {
+    if (!choices_.empty() && at < choices_.back().slots) slot_writes_.push_back({at, slots_[at]});
+    slots_[at] = value;
+  }
+  // The slots of a clause about to be entered with this (fresh) environment;
+  // the machine keeps its compiled form alive while frames point into it
+  // (the clause may be forgotten meanwhile).
+  std::uint32_t enter_clause(const Candidate& cand, const ClauseCode& code, Live env) {
+    if (code.pinned_by != serial_) {
+      code.pinned_by = serial_;
+      pinned_.push_back(cand.compiled);
+    }
+    const auto at = static_cast<std::uint32_t>(slots_.size());
+    slots_.resize(at + 2 + code.names.size(), 0);
+    slots_[at] = env.id;
+    slots_[at + 1] = 1;
+    return at;
+  }
   // Forward inference skips a goal that repeats one of the goals it is
   // proved for: a proof through such a goal holds a shorter proof without
   // it, so the conclusions stay the same, and rules that lead into each
@@ -1184,6 +1486,8 @@ class Running {
 }  // namespace
 
 void kb_changed() { ++kb_generation(); }
+
+void compile_clauses(bool on) { compiled_clauses_on() = on; }
 
 bool proof_running() { return running() > 0; }
 
@@ -1229,7 +1533,7 @@ template <class Walk>
 std::vector<Candidate> clauses_of(Walk walk) {
   std::vector<Candidate> out;
   walk([&](const Term& head, const Term& body, Ref ref) {
-    out.push_back({head, body, ref});
+    out.push_back({head, body, ref, true, nullptr});
     return kNext;
   });
   return out;

@@ -79,4 +79,9 @@ bool proof_running();
 // engine keeps the list with Indexing off while nothing changes it).
 void kb_changed();
 
+// For tests: whether the proof takes the clauses in their compiled form
+// (numbered variables; the usual way with Indexing off) or unifies and
+// proves each from its stored form, as it does with Indexing on.
+void compile_clauses(bool on);
+
 }  // namespace lumden::inference

@@ -558,16 +558,7 @@ bool unify_case(Live live, const Term& stored, Live env) {
 // again, node by node, with the same break check and depth bound; whatever
 // a fast path does not settle goes to the full cases unchanged.
 
-struct PlainNode {
-  enum class Op : std::uint8_t { compound, simple, variable, full };
-  Op op = Op::full;
-  Alt own = Alt::v;            // a simple value's live alternative
-  std::uint32_t arity = 0;     // a compound's arguments
-  std::uint32_t size = 1;      // the nodes of the subtree, this one included
-  Cell value;                  // a simple value as a live cell holds it
-  const std::string* name = nullptr;  // a compound's name
-  const Term* stored = nullptr;       // the node itself
-};
+using detail::PlainNode;
 
 struct PlainCode {
   Term root;  // keeps every node and text the array points at alive
@@ -579,7 +570,9 @@ struct PlainCode {
 // of a walk, and compiling stays a shallow recursion.
 constexpr int kPlainDepth = 256;
 
-void compile(const Term& t, std::vector<PlainNode>& out, int depth) {
+// The subtree of t appended to `out` in pre-order. With `names`, each
+// variable gets the number of its name there (a new name is appended).
+void compile(const Term& t, std::vector<PlainNode>& out, int depth, std::vector<const std::string*>* names = nullptr) {
   const std::size_t at = out.size();
   out.emplace_back();
   PlainNode& n = out.back();
@@ -591,8 +584,14 @@ void compile(const Term& t, std::vector<PlainNode>& out, int depth) {
     n.name = &t.arg(0).as_str();
     const Terms& items = t.arg(1).elements();
     n.arity = static_cast<std::uint32_t>(items.size());
-    for (const Term& item : items) compile(item, out, depth + 1);
+    bool closed = true;
+    for (const Term& item : items) {
+      const std::size_t child = out.size();
+      compile(item, out, depth + 1, names);
+      closed = closed && out[child].closed;
+    }
     out[at].size = static_cast<std::uint32_t>(out.size() - at);
+    out[at].closed = closed;
     return;
   }
   const Term* x = k == S::i || k == S::r || k == S::s || k == S::ch || k == S::a || k == S::v ? &t.arg(0) : nullptr;
@@ -601,6 +600,11 @@ void compile(const Term& t, std::vector<PlainNode>& out, int depth) {
     if (x->is_str() && x->as_str() != "_") {
       n.op = PlainNode::Op::variable;
       n.name = &x->as_str();
+      if (names) {
+        auto known = std::find_if(names->begin(), names->end(), [&](const std::string* s) { return *s == *n.name; });
+        n.var = static_cast<std::uint32_t>(known - names->begin());
+        if (known == names->end()) names->push_back(n.name);
+      }
     }
     return;
   }
@@ -613,6 +617,7 @@ void compile(const Term& t, std::vector<PlainNode>& out, int depth) {
   }
   n.op = PlainNode::Op::simple;
   n.value = v;
+  n.closed = true;
 }
 
 bool same_value(const Cell& a, const Cell& b) {
@@ -631,23 +636,62 @@ bool empty_phrase(const std::string& s) {
   return !s.empty() && s[0] == 'n' && (s.size() == 1 || (s.size() == 2 && s[1] == '1'));
 }
 
+// How a walk over compiled nodes reaches the clause's variables and what
+// it does where a node is left to the full cases. ByName is the walk of a
+// stored term met again: every variable found by its name in the
+// environment, as the full cases find it.
+struct ByName {
+  Live env;
+  std::optional<Live> var(const PlainNode* n) { return emember_by_name(*n->name, env); }
+  // A variable against a live term: left to the full cases.
+  std::optional<bool> unify_var(const LiveView&, const PlainNode*) { return std::nullopt; }
+  std::optional<Live> to_live(const PlainNode* n) { return detail::to_live(*n->stored, env); }
+  bool full(Live live, const PlainNode* n) { return unify_case(live, *n->stored, env); }
+};
+
+// The clause's own variables by number (detail::NumberedVars). Where the
+// full cases take a node that holds variables or forms they may enter
+// under a name, the numbers learn that the environment may have grown.
+struct ByNumber {
+  detail::NumberedVars& vars;
+  std::optional<Live> var(const PlainNode* n) { return vars.var(n->var, *n->name); }
+  // The rules of a stored variable, in their order: a live named phrase
+  // first, then a script variable of the name, then the clause's variable.
+  std::optional<bool> unify_var(const LiveView& l, const PlainNode* n) {
+    if (l.is(Alt::f) || any_script_var()) return std::nullopt;
+    auto v = var(n);
+    return v && unify(*v, l.v);
+  }
+  std::optional<Live> to_live(const PlainNode* n) {
+    auto made = detail::to_live(*n->stored, vars.env);
+    if (!n->closed) vars.by_name();
+    return made;
+  }
+  bool full(Live live, const PlainNode* n) {
+    const bool matched = unify_case(live, *n->stored, vars.env);
+    if (!n->closed) vars.by_name();
+    return matched;
+  }
+};
+
 // The live copy of a plain subtree, cell for cell as to_live makes it: the
 // elements, the list's end and its cells from the back, then the compound.
 constexpr std::uint32_t kPlainArgs = 16;
-std::optional<Live> copy_plain(const PlainNode* n, Live env) {
+template <class Vars>
+std::optional<Live> copy_plain(const PlainNode* n, Vars& vars) {
   constexpr std::uint32_t kShort = kPlainArgs;
-  if (n->op == PlainNode::Op::full || n->arity > kShort) return detail::to_live(*n->stored, env);
-  if (n->op == PlainNode::Op::variable && any_script_var()) return detail::to_live(*n->stored, env);
+  if (n->op == PlainNode::Op::full || n->arity > kShort) return vars.to_live(n);
+  if (n->op == PlainNode::Op::variable && any_script_var()) return vars.to_live(n);
   check_break();
   Deeper d;
   // The clause's variable, bound through the environment (to_live's way
   // when no script variable can stand for the name).
-  if (n->op == PlainNode::Op::variable) return emember_by_name(*n->name, env);
+  if (n->op == PlainNode::Op::variable) return vars.var(n);
   if (n->op == PlainNode::Op::simple) return make(n->own, {n->value});
   Live made[kShort];
   const PlainNode* arg = n + 1;
   for (std::uint32_t k = 0; k < n->arity; ++k, arg += arg->size) {
-    auto l = copy_plain(arg, env);
+    auto l = copy_plain(arg, vars);
     if (!l) return std::nullopt;
     made[k] = *l;
   }
@@ -657,13 +701,16 @@ std::optional<Live> copy_plain(const PlainNode* n, Live env) {
 }
 
 // The node n (and its subtree) against the live term.
-bool unify_plain(Live live, const PlainNode* n, Live env) {
+template <class Vars>
+bool unify_plain(Live live, const PlainNode* n, Vars& vars) {
   check_break();
   Deeper d;
   const LiveView l = view(live);
   switch (n->op) {
-    case PlainNode::Op::full:
-    case PlainNode::Op::variable: break;
+    case PlainNode::Op::full: break;
+    case PlainNode::Op::variable:
+      if (auto matched = vars.unify_var(l, n)) return *matched;
+      break;
     case PlainNode::Op::simple: {
       // The shortcut of a stored simple value (simple_value_shortcut).
       if (!l.bound()) {
@@ -686,7 +733,7 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
     case PlainNode::Op::compound: {
       if (!l.bound()) {  // a free cell takes the live copy
         Mark m = mark();
-        if (auto copy = copy_plain(n, env)) {
+        if (auto copy = copy_plain(n, vars)) {
           bind_to(l.v, *copy);
           return true;
         }
@@ -701,11 +748,28 @@ bool unify_plain(Live live, const PlainNode* n, Live env) {
       return detail::unify_list_n(l.at(1), n->arity, [&](Live v, std::size_t) {
         const PlainNode* a = arg;
         arg += arg->size;
-        return unify_plain(v, a, env);
+        return unify_plain(v, a, vars);
       });
     }
   }
-  return unify_case(live, *n->stored, env);
+  return vars.full(live, n);
+}
+
+// The live list of `arity` compiled arguments, as the live form of the
+// stored list makes it: the arguments, the list's end and its cells from
+// the back.
+template <class Vars>
+std::optional<Live> copy_args(const PlainNode* args, std::uint32_t arity, Vars& vars) {
+  Live made[kPlainArgs];
+  const PlainNode* arg = args;
+  for (std::uint32_t k = 0; k < arity; ++k, arg += arg->size) {
+    auto l = copy_plain(arg, vars);
+    if (!l) return std::nullopt;
+    made[k] = *l;
+  }
+  Live tail = live_nil();
+  for (std::uint32_t k = arity; k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
+  return tail;
 }
 
 // The compiled stored terms, by the address of their arguments (stable
@@ -762,7 +826,8 @@ struct Walking {
 
 bool unify_compiled(Live live, const PlainNode* code, Live env) {
   Walking walking;
-  return unify_plain(live, code, env);
+  ByName vars{env};
+  return unify_plain(live, code, vars);
 }
 
 }  // namespace
@@ -774,21 +839,128 @@ std::optional<Live> detail::live_args(const Term& goal, Live env) {
   Mark m = mark();
   anchor(goal);  // the cache may drop the term while cells point at its texts
   if (code->arity > 0) check_break();
-  // The arguments, the list's end and its cells from the back, as the
-  // live form of the stored list makes them.
-  Live made[kPlainArgs];
-  const PlainNode* arg = code + 1;
-  for (std::uint32_t k = 0; k < code->arity; ++k, arg += arg->size) {
-    auto l = copy_plain(arg, env);
-    if (!l) {
-      undo(m);
-      return std::nullopt;
-    }
-    made[k] = *l;
+  ByName vars{env};
+  auto made = copy_args(code + 1, code->arity, vars);
+  if (!made) undo(m);
+  return made;
+}
+
+bool detail::compile_numbered(const Term& list, std::vector<PlainNode>& out, std::vector<const std::string*>& names) {
+  if (!list.is_list()) return false;
+  for (const Term& item : list.elements()) compile(item, out, 1, &names);
+  return true;
+}
+
+bool detail::unify_numbered(Live live_list, const PlainNode* args, std::uint32_t arity, NumberedVars& vars) {
+  ByNumber by{vars};
+  const PlainNode* arg = args;
+  return unify_list_n(live_list, arity, [&](Live v, std::size_t) {
+    const PlainNode* a = arg;
+    arg += arg->size;
+    return unify_plain(v, a, by);
+  });
+}
+
+namespace {
+
+// The layout of a node's copy appended to `out`: what copy_plain makes for
+// it, cell for cell; the cell it gives (or the variable) in *made.
+struct Made {
+  bool var = false;
+  std::uint32_t at = 0;
+  detail::ArgsLayout::Var v{};
+};
+bool lay_out(const PlainNode* n, detail::ArgsLayout& out, Made* made);
+
+Cell relative_ref(std::uint32_t at) { return c_ref(Live{at}); }
+
+// The list of `arity` nodes from the back, as copy_args and copy_plain make it.
+std::uint32_t lay_out_list(const Made* made, std::uint32_t arity, detail::ArgsLayout& out) {
+  auto at = [&] { return static_cast<std::uint32_t>(out.cells.size()); };
+  std::uint32_t tail = at();
+  out.cells.push_back(c_nil());
+  for (std::uint32_t k = arity; k-- > 0;) {
+    const std::uint32_t cons = at();
+    out.cells.push_back(c_struct(Alt::cons, cons + 1));
+    if (made[k].var) out.holes.push_back({cons + 1, made[k].v});
+    out.cells.push_back(relative_ref(made[k].var ? 0 : made[k].at));
+    out.cells.push_back(relative_ref(tail));
+    tail = cons;
   }
-  Live tail = live_nil();
-  for (std::uint32_t k = code->arity; k-- > 0;) tail = make(Alt::cons, {c_ref(made[k]), c_ref(tail)});
   return tail;
+}
+
+bool lay_out(const PlainNode* n, detail::ArgsLayout& out, Made* made) {
+  const auto at = static_cast<std::uint32_t>(out.cells.size());
+  switch (n->op) {
+    case PlainNode::Op::full: return false;
+    case PlainNode::Op::variable:
+      made->var = true;
+      made->v = {n->var, n->name};
+      out.met.push_back(made->v);
+      return true;
+    case PlainNode::Op::simple:
+      out.cells.push_back(c_struct(n->own, at + 1));
+      out.cells.push_back(n->value);
+      made->at = at;
+      return true;
+    case PlainNode::Op::compound: {
+      if (n->arity > kPlainArgs) return false;
+      Made parts[kPlainArgs];
+      const PlainNode* arg = n + 1;
+      for (std::uint32_t k = 0; k < n->arity; ++k, arg += arg->size)
+        if (!lay_out(arg, out, &parts[k])) return false;
+      const std::uint32_t tail = lay_out_list(parts, n->arity, out);
+      made->at = static_cast<std::uint32_t>(out.cells.size());
+      out.cells.push_back(c_struct(Alt::c, made->at + 1));
+      out.cells.push_back(c_str(n->name));
+      out.cells.push_back(relative_ref(tail));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<detail::ArgsLayout> detail::lay_out_args(const PlainNode* args, std::uint32_t arity) {
+  if (arity > kPlainArgs) return std::nullopt;
+  ArgsLayout out;
+  Made made[kPlainArgs];
+  const PlainNode* arg = args;
+  for (std::uint32_t k = 0; k < arity; ++k, arg += arg->size)
+    if (!lay_out(arg, out, &made[k])) return std::nullopt;
+  out.list = lay_out_list(made, arity, out);
+  return out;
+}
+
+std::optional<Live> detail::live_numbered(const Term& goal, const PlainNode* args, std::uint32_t arity,
+                                          const ArgsLayout* layout, NumberedVars& vars) {
+  if (arity > kPlainArgs) {
+    auto made = unify_terml1(goal.arg(1), vars.env);
+    vars.by_name();
+    return made;
+  }
+  if (arity > 0) check_break();
+  if (layout && !any_script_var()) {
+    for (const ArgsLayout::Var& v : layout->met)
+      if (!vars.var(v.number, *v.name)) return std::nullopt;
+    const auto n = static_cast<std::uint32_t>(layout->cells.size());
+    room_for(n);
+    Store& s = store();
+    const auto base = static_cast<std::uint32_t>(s.cells.size());
+    s.cells.insert(s.cells.end(), layout->cells.begin(), layout->cells.end());
+    Cell* block = s.cells.data() + base;
+    for (std::uint32_t k = 0; k < n; ++k)
+      if (block[k].tag == Tag::st || block[k].tag == Tag::ref) block[k].x += base;
+    for (const ArgsLayout::Hole& h : layout->holes) block[h.at].x = vars.var(h.var.number, *h.var.name)->id;
+    return Live{base + layout->list};
+  }
+  Mark m = mark();
+  ByNumber by{vars};
+  auto made = copy_args(args, arity, by);
+  if (!made) undo(m);
+  return made;
 }
 
 bool detail::unify_term(Live live, const Term& stored, Live env) {

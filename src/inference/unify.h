@@ -20,7 +20,10 @@
 //   undo(m);                                               // next candidate
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "inference/live.h"
 #include "runtime/term.h"
@@ -68,6 +71,81 @@ bool unify_list_with(Live live_list, const Term& stored_list, Elem elem) {
   const Terms& items = stored_list.elements();
   return unify_list_n(live_list, items.size(), [&](Live v, std::size_t k) { return elem(v, items[k]); });
 }
+
+// A node of a stored term compiled into a flat array in pre-order: each
+// plain node (a compound no vocabulary case knows, a simple value, a
+// variable) with what its fast path needs, every other node a pointer back
+// to the stored term, unified by the full cases (unify.cpp says more).
+struct PlainNode {
+  enum class Op : std::uint8_t { compound, simple, variable, full };
+  Op op = Op::full;
+  Alt own = Alt::v;            // a simple value's live alternative
+  bool closed = false;         // the subtree holds only compounds and simple values
+  std::uint32_t arity = 0;     // a compound's arguments
+  std::uint32_t size = 1;      // the nodes of the subtree, this one included
+  std::uint32_t var = 0;       // a variable's number in its clause (numbered compilation)
+  Cell value;                  // a simple value as a live cell holds it
+  const std::string* name = nullptr;  // a compound's or a variable's name
+  const Term* stored = nullptr;       // the node itself
+};
+
+// The variables of a clause compiled once, by number. The value of
+// variable k is that of the first binding of its name in `env`, which stays
+// the live list every search by name reads; the numbers only spare the
+// search where the proof knows the answer.
+class NumberedVars {
+ public:
+  explicit NumberedVars(Live environment) : env(environment) {}
+  Live env;
+  // emember_by_name(name, env) for the clause's variable k.
+  virtual std::optional<Live> var(std::uint32_t k, const std::string& name) = 0;
+  // A search by name (the full cases, a live form made by name) may have
+  // appended to the environment.
+  virtual void by_name() = 0;
+
+ protected:
+  ~NumberedVars() = default;
+  NumberedVars(const NumberedVars&) = default;
+  NumberedVars& operator=(const NumberedVars&) = default;
+};
+
+// The elements of a stored list compiled and appended to `out`, each
+// variable numbered by its name in `names` (a new name is appended); false
+// for a term that is no list. The nodes point into the list, which must
+// outlive them.
+bool compile_numbered(const Term& list, std::vector<PlainNode>& out, std::vector<const std::string*>& names);
+// The live list against `arity` compiled elements, as unify_terml unifies
+// it with the stored list they were compiled from.
+bool unify_numbered(Live live_list, const PlainNode* args, std::uint32_t arity, NumberedVars& vars);
+// The cells that make arguments of compounds, simple values and
+// variables alone live, laid out once: the block the copy of the
+// arguments makes, each structure and reference pointing within the block
+// (as an offset from its start) but for the holes, the references to a
+// variable's value, filled in each time.
+struct ArgsLayout {
+  struct Var {
+    std::uint32_t number;
+    const std::string* name;
+  };
+  struct Hole {
+    std::uint32_t at;
+    Var var;
+  };
+  std::vector<Cell> cells;
+  std::vector<Var> met;     // the variables in the order the copy meets them
+  std::vector<Hole> holes;
+  std::uint32_t list = 0;   // the argument list's first cell
+};
+// The layout of `arity` compiled arguments; nothing when one of them holds
+// a node left to the full cases or a compound of many arguments.
+std::optional<ArgsLayout> lay_out_args(const PlainNode* args, std::uint32_t arity);
+// The live form of the goal's arguments, compiled as `args` (and laid out
+// as `layout` where they could be), as live_args makes it (the caller keeps
+// the goal alive: see anchor()). From the layout the variables come first,
+// in the order the copy meets them, then the block in one piece: the same
+// cells, the environment's before the arguments'.
+std::optional<Live> live_numbered(const Term& goal, const PlainNode* args, std::uint32_t arity,
+                                  const ArgsLayout* layout, NumberedVars& vars);
 
 // The inner forms, for the engine's own steps: the stored term is kept
 // alive by the caller (see anchor()).

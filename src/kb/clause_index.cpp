@@ -204,10 +204,10 @@ void add_clause(Index& ix, std::uint32_t chain, const Term& head, const Term& bo
   const std::size_t size = room > 0 && ix.clauses->size() < kMaxKeptClauses ? count_nodes(head, room) + count_nodes(body, room) : 0;
   if (size > 0 && size <= room) {
     ix.kept_nodes += size;
-    ix.clauses->push_back({head, body, ref, true});
+    ix.clauses->push_back({head, body, ref, true, nullptr});
   } else {
     ix.kept_nodes = kMaxKeptNodes;  // the clauses after it are not kept either: one place where reading starts
-    ix.clauses->push_back({Term(), Term(), ref, false});
+    ix.clauses->push_back({Term(), Term(), ref, false, nullptr});
   }
   ix.chain_of.push_back(chain);
   ix.at_ref[ref] = at;
@@ -301,7 +301,7 @@ const StoredClause* ClauseList::at(std::size_t k) const {
     throw;
   }
   if (!entry.is(alt::c, 2)) return nullptr;
-  read_ = {entry.arg(0), entry.arg(1), c.ref, true};
+  read_ = {entry.arg(0), entry.arg(1), c.ref, false, nullptr};  // not kept: read again next time
   return &read_;
 }
 

@@ -54,6 +54,10 @@ struct StoredClause {
   Term head, body;
   Ref ref = 0;
   bool kept = true;
+  // The proof's compiled form of a kept clause, made the first time the
+  // proof takes it and gone with the entry (a clause forgotten or read
+  // anew is compiled anew); the index only holds it.
+  mutable std::shared_ptr<const void> compiled;
 };
 inline constexpr std::size_t kMaxKeptClauses = 32768;
 // ... and past the first clauses whose terms hold this many nodes together

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inference/eval.h"
+#include "kb/clause_index.h"
 #include "prove_fixture.h"
 
 namespace lumden::inference::testing {
@@ -324,6 +325,156 @@ TEST_F(Proof, ACompoundMadeGroundAndFreedAgainIsNamedAgain) {
             (std::vector<std::string>{
                 R"(c(",",[c("hold",[c("box",[v("@3")]),v("@3")]),c(",",[c("pick",[i(1)]),c("look",[c("box",[i(1)])])])]))",
                 R"(c(",",[c("hold",[c("box",[v("@3")]),v("@3")]),c(",",[c("pick",[v("@1")]),c("look",[c("box",[v("@2")])])])]))"}));
+}
+
+// ---- clauses in their compiled form ----------------------------------------
+//
+// A clause is taken in its compiled form (numbered variables) with Indexing
+// off; every proof, its order and the "@N" names must be those of the
+// clause unified and proved from its stored form.
+
+Term cons(Term head, Term tail) { return sc("cons", {std::move(head), std::move(tail)}); }
+Term nil() { return sc("nil"); }
+Term ints(std::vector<int> items) {
+  Term list = nil();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) list = cons(si(*it), list);
+  return list;
+}
+Term formula(std::string_view op, Term a, Term b) { return sc(op, {std::move(a), std::move(b)}); }
+Term holds(Term condition) { return sc("l", {std::move(condition)}); }
+
+class CompiledClauses : public Proof {
+ protected:
+  void TearDown() override {
+    compile_clauses(true);
+    Proof::TearDown();
+  }
+  // An empty knowledge base of its own, Indexing off.
+  void fresh_kb() {
+    extdb::close(DbSelector::kb);
+    kb::open_kb(DbSelector::kb, cwd() + "compiled" + std::to_string(kbs_++) + ".kbo", Place::in_file);
+  }
+  int kbs_ = 0;
+  // The proofs of the body over a knowledge base of just these clauses,
+  // stored afresh, with the clauses compiled or not.
+  std::vector<std::string> proofs_of(const std::vector<Term>& clauses, const Term& body, bool compiled) {
+    fresh_kb();
+    for (const Term& c : clauses) store(c);
+    compile_clauses(compiled);
+    std::vector<std::string> out = proofs(body);
+    compile_clauses(true);
+    return out;
+  }
+};
+
+TEST_F(CompiledClauses, GiveTheProofsOfTheStoredForm) {
+  const std::vector<Term> q = {fact(sc("q", {ss("a"), ss("b")})), fact(sc("q", {ss("b"), ss("c")})),
+                               fact(sc("q", {ss("c"), ss("a")})), fact(sc("q", {ss("b"), ss("d")}))};
+  auto with_q = [&](std::vector<Term> more) {
+    more.insert(more.begin(), q.begin(), q.end());
+    return more;
+  };
+  const std::vector<Term> reverse = {
+      fact(sc("app", {nil(), sv("L"), sv("L")})),
+      rule(sc("app", {cons(sv("H"), sv("T")), sv("L"), cons(sv("H"), sv("R"))}), sc("app", {sv("T"), sv("L"), sv("R")})),
+      fact(sc("nrev", {nil(), nil()})),
+      rule(sc("nrev", {cons(sv("H"), sv("T")), sv("R")}),
+           conj({sc("nrev", {sv("T"), sv("RT")}), sc("app", {sv("RT"), cons(sv("H"), nil()), sv("R")})}))};
+  struct Case {
+    const char* what;
+    std::vector<Term> clauses;
+    Term body;
+  };
+  const std::vector<Case> cases = {
+      {"a variable repeated in the head",
+       {fact(sc("same", {sv("X"), sv("X")})), fact(sc("pair", {sv("X"), sc("f", {sv("X"), sv("Y")}), sv("Y")}))},
+       conj({sc("same", {sv("A"), sv("B")}), sc("pair", {sv("B"), sv("W"), si(2)}), sc("same", {sv("W"), sv("V")})})},
+      {"a repeated head variable that does not unify", {fact(sc("same", {sv("X"), sv("X")}))},
+       sc("same", {si(1), si(2)})},
+      {"variables only in the body, some left free",
+       with_q({rule(sc("two", {sv("X"), sv("Z")}), conj({sc("q", {sv("X"), sv("Y")}), sc("q", {sv("Y"), sv("Z")})})),
+               rule(sc("loose", {sv("X")}), sc("same", {sv("X"), sv("Y")})), fact(sc("same", {sv("X"), sv("X")}))}),
+       conj({sc("two", {sv("A"), sv("B")}), sc("loose", {sv("C")})})},
+      {"body variables first met after a choice point",
+       with_q({rule(sc("three", {sv("X"), sv("W")}),
+                    conj({sc("q", {sv("X"), sv("Y")}), sc("q", {sv("Y"), sv("Z")}), sc("q", {sv("Z"), sv("W")})}))}),
+       sc("three", {sv("A"), sv("B")})},
+      {"a variable met first inside a term left to the full cases",
+       {fact(sc("tag", {se(sv("X")), sv("X"), sc("k", {sv("X")})})), fact(sc("same", {sv("X"), sv("X")}))},
+       conj({sc("tag", {sv("E"), sv("V"), sv("K")}), sc("same", {sv("V"), si(5)}), sc("same", {sv("E"), sv("F")})})},
+      {"nested lists reversed", reverse, sc("nrev", {ints({1, 2, 3, 4}), sv("R")})},
+      {"a list with its end left open", reverse, sc("app", {sv("X"), sv("Y"), ints({1, 2})})},
+      {"nested compounds matched and copied",
+       {fact(sc("wrap", {sc("box", {sc("pair", {sv("X"), ints({1})})}), sc("out", {sv("X"), sv("X")})}))},
+       conj({sc("wrap", {sc("box", {sc("pair", {ss("k"), sv("L")})}), sv("O")}), sc("wrap", {sv("P"), sv("O")})})},
+      {"a cut inside",
+       with_q({rule(sc("first", {sv("X")}), conj({sc("q", {sv("X"), sv("_")}), cut()})),
+               rule(sc("most", {sv("X"), sv("Y"), sv("X")}), conj({holds(formula(">=", sv("X"), sv("Y"))), cut()})),
+               fact(sc("most", {sv("X"), sv("Y"), sv("Y")}))}),
+       conj({sc("first", {sv("F")}), sc("most", {si(3), si(5), sv("M")}), sc("most", {si(7), si(5), sv("N")})})},
+      {"the same clause entered recursively",
+       {rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
+        rule(sc("down", {sv("N")}),
+             conj({holds(formula("=", sv("M"), formula("-", sv("N"), si(1)))), sc("down", {sv("M")})})),
+        fact(sc("anc", {ss("a"), ss("b")})), fact(sc("anc", {ss("b"), ss("c")})),
+        rule(sc("up", {sv("X"), sv("Y")}), sc("anc", {sv("X"), sv("Y")})),
+        rule(sc("up", {sv("X"), sv("Z")}), conj({sc("anc", {sv("X"), sv("Y")}), sc("up", {sv("Y"), sv("Z")})}))},
+       conj({sc("down", {si(50)}), sc("up", {sv("A"), sv("B")})})},
+      {"disjunction, negation and call",
+       with_q({rule(sc("either", {sv("X")}), sc(";", {sc("q", {sv("X"), ss("a")}), sc("q", {ss("a"), sv("X")})})),
+               rule(sc("lone", {sv("X")}), conj({sc("q", {sv("X"), sv("Y")}), sc("not", {sc("q", {sv("Y"), sv("_")})})})),
+               rule(sc("via", {sv("X")}), sc("call", {conj({sc("q", {sv("X"), sv("Y")}), cut()})}))}),
+       conj({sc("either", {sv("E")}), sc("lone", {sv("L")}), sc("via", {sv("V")})})},
+      {"a variable goal", with_q({rule(sc("run", {sv("G")}), sv("G"))}),
+       sc("run", {sc("q", {sv("A"), sv("B")})})},
+      {"free variables named in every answer",
+       {fact(sc("any", {sv("X")})), rule(sc("mk", {sc("f", {sv("X"), sv("Y")})}), sc("any", {sv("X")}))},
+       conj({sc("mk", {sv("M")}), sc("any", {sc("g", {sv("Z"), sv("M")})})})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> stored = proofs_of(c.clauses, c.body, false);
+    EXPECT_EQ(proofs_of(c.clauses, c.body, true), stored);
+  }
+  // The table is not vacuous: the two forms agree on proofs, not on none.
+  EXPECT_EQ(proofs_of(reverse, sc("nrev", {ints({1, 2, 3}), sv("R")}), true),
+            std::vector<std::string>{R"(c("nrev",[c("cons",[i(1),c("cons",[i(2),c("cons",[i(3),c("nil",[])])])]),)"
+                                     R"(c("cons",[i(3),c("cons",[i(2),c("cons",[i(1),c("nil",[])])])])]))"});
+}
+
+// A clause forgotten, and one stored in its place, while a proof through
+// it still has choices to back into: the proof goes on with the clause it
+// took, as the stored form does.
+TEST_F(CompiledClauses, AClauseForgottenOrReplacedWhileItsBodyBacktracks) {
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replaced" : "forgotten");
+    std::vector<std::string> seen[2];
+    for (bool compiled : {false, true}) {
+      fresh_kb();
+      store(fact(sc("q", {si(1)})));
+      store(fact(sc("q", {si(2)})));
+      store(fact(sc("q", {si(3)})));
+      const Ref rule_ref = kb::insert_kb(1, "general", rule(sc("p", {sv("X"), sv("Y")}),
+                                                            conj({sc("q", {sv("X")}), sc("fun", {sfun("change")}),
+                                                                  sc("q", {sv("Y")})})));
+      bool changed = false;
+      engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+        if (!changed) {
+          kb::forget_entry("general", rule_ref);
+          if (replace) kb::insert_kb(1, "general", rule(sc("p", {sv("X"), sv("Y")}), sc("q", {sv("Y")})));
+        }
+        changed = true;
+        return live_int(1);
+      };
+      compile_clauses(compiled);
+      // Once replaced, a later goal takes the new clause.
+      const Term later = replace ? sc("p", {sv("C"), sv("D")}) : sc("q", {sv("C")});
+      seen[compiled] = proofs(conj({sc("p", {sv("A"), sv("B")}), later}));
+      compile_clauses(true);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_FALSE(seen[1].empty());
+  }
 }
 
 TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
