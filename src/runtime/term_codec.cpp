@@ -87,64 +87,65 @@ class Encoder {
   std::string& out_;
 };
 
-// Where each compound of a stored value starts and ends, in the order the
-// decoder meets them, and where the compounds after its own begin: the
-// decoder takes a small compound it has kept without reading it again.
-struct Span {
-  std::size_t start = 0, end = 0;
-  std::uint32_t next = 0;  // the first span after this compound's
-};
+using Span = SharedParts::Span;
 
-// Passes over one value of the type at `p`, noting the spans of its
-// compounds: false for bytes that are no value (decoding reports them).
-bool plan(std::string_view b, std::size_t& p, const TypeRef& type0, std::vector<Span>& spans, int depth) {
-  if (depth >= kMaxTermDepth) return false;
-  auto varint = [&](std::uint64_t& v) {
+// Passes over one value of the type, noting the spans of its compounds in
+// the order the decoder meets them: false for bytes that are no value
+// (decoding reports them).
+class Planner {
+ public:
+  Planner(std::string_view b, std::vector<Span>& spans) : b_(b), spans_(spans) {}
+
+  bool value(const TypeRef& type0, int depth) {
+    if (depth >= kMaxTermDepth) return false;
+    const TypeRef& type = type0.resolved();
+    std::uint64_t n = 0;
+    switch (type.kind) {
+      case TypeRef::Kind::Integer:
+      case TypeRef::Kind::Reference: return varint(n);
+      case TypeRef::Kind::Real: return pass(8);
+      case TypeRef::Kind::Char: return pass(1);
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol: return varint(n) && n <= b_.size() - p_ && pass(static_cast<std::size_t>(n));
+      case TypeRef::Kind::List:
+        if (!varint(n) || n > b_.size() - p_) return false;
+        for (; n > 0; --n)
+          if (!value(*type.elem, depth + 1)) return false;
+        return true;
+      case TypeRef::Kind::Named: {
+        const TypeDecl& d = type.decl();
+        const std::size_t at = spans_.size();
+        spans_.push_back({p_, 0, 0});
+        if (!varint(n) || n < 1 || n > d.alts.size()) return false;
+        for (const TypeRef& a : d.alts[static_cast<std::size_t>(n - 1)].args)
+          if (!value(a, depth + 1)) return false;
+        spans_[at].end = p_;
+        spans_[at].next = static_cast<std::uint32_t>(spans_.size());
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool pass(std::size_t n) {
+    if (b_.size() - p_ < n) return false;
+    p_ += n;
+    return true;
+  }
+  bool varint(std::uint64_t& v) {
     v = 0;
-    for (int shift = 0; shift < 64 && p < b.size(); shift += 7) {
-      const auto c = static_cast<unsigned char>(b[p++]);
+    for (int shift = 0; shift < 64 && p_ < b_.size(); shift += 7) {
+      const auto c = static_cast<unsigned char>(b_[p_++]);
       v |= static_cast<std::uint64_t>(c & 0x7F) << shift;
       if (!(c & 0x80)) return true;
     }
     return false;
-  };
-  const TypeRef& type = type0.resolved();
-  std::uint64_t n = 0;
-  switch (type.kind) {
-    case TypeRef::Kind::Integer:
-    case TypeRef::Kind::Reference: return varint(n);
-    case TypeRef::Kind::Real:
-      if (b.size() - p < 8) return false;
-      p += 8;
-      return true;
-    case TypeRef::Kind::Char:
-      if (p >= b.size()) return false;
-      ++p;
-      return true;
-    case TypeRef::Kind::String:
-    case TypeRef::Kind::Symbol:
-      if (!varint(n) || n > b.size() - p) return false;
-      p += static_cast<std::size_t>(n);
-      return true;
-    case TypeRef::Kind::List:
-      if (!varint(n) || n > b.size() - p) return false;
-      for (; n > 0; --n)
-        if (!plan(b, p, *type.elem, spans, depth + 1)) return false;
-      return true;
-    case TypeRef::Kind::Named: {
-      const TypeDecl& d = type.decl();
-      const std::size_t at = spans.size();
-      spans.push_back({p, 0, 0});
-      if (!varint(n) || n < 1 || n > d.alts.size()) return false;
-      for (const TypeRef& a : d.alts[static_cast<std::size_t>(n - 1)].args)
-        if (!plan(b, p, a, spans, depth + 1)) return false;
-      spans[at].end = p;
-      spans[at].next = static_cast<std::uint32_t>(spans.size());
-      return true;
-    }
   }
-  return false;
-}
+  std::string_view b_;
+  std::size_t p_ = 0;
+  std::vector<Span>& spans_;
+};
 
 class Decoder {
  public:
@@ -152,8 +153,9 @@ class Decoder {
   // Decoding takes its small parts from `parts` and keeps them there; bytes
   // that are no value are decoded without them, to be reported as ever.
   Decoder(std::string_view bytes, const TypeRef& type, SharedParts& parts) : Decoder(bytes) {
-    std::size_t end = 0;
-    if (plan(bytes, end, type, spans_, 0)) parts_ = &parts;
+    spans_ = &parts.spans;
+    spans_->clear();
+    if (Planner(bytes, *spans_).value(type, 0)) parts_ = &parts;
   }
 
   Term get(const TypeRef& type0, int depth) {
@@ -213,11 +215,12 @@ class Decoder {
   // part taken again is one decoding would accept where it stands.
   Term shared_compound(const TypeDecl& d, int depth) {
     const std::size_t at = size_ - in_.remaining();
-    if (next_span_ >= spans_.size() || spans_[next_span_].start != at) {  // out of step: no more sharing
+    const std::vector<Span>& spans = *spans_;
+    if (next_span_ >= spans.size() || spans[next_span_].start != at) {  // out of step: no more sharing
       parts_ = nullptr;
       return get_compound(d, depth);
     }
-    const Span span = spans_[next_span_++];
+    const Span span = spans[next_span_++];
     const std::size_t length = span.end - span.start;
     if (length > SharedParts::kMaxSharedBytes) return get_compound(d, depth);
     const std::string_view bytes = in_.rest().substr(0, length);
@@ -234,7 +237,7 @@ class Decoder {
   TermReader in_;
   std::size_t size_;
   SharedParts* parts_ = nullptr;
-  std::vector<Span> spans_;
+  std::vector<Span>* spans_ = nullptr;  // the parts' own, filled for this term
   std::size_t next_span_ = 0;
 };
 

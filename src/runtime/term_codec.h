@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/term.h"
 #include "runtime/types.h"
@@ -66,9 +67,16 @@ class SharedParts {
   std::size_t size() const { return parts_.size(); }
 
   // For the decoder: the part of this type (a TypeDecl, or nullptr for a
-  // string) stored as these bytes, or null; keeps one.
+  // string) stored as these bytes, or null; keeps one. Where each compound
+  // of the term being decoded starts and ends, and where the compounds after
+  // its own begin.
   const Term* find(const void* type, std::string_view bytes);
   void keep(const void* type, std::string_view bytes, const Term& part);
+  struct Span {
+    std::size_t start = 0, end = 0;
+    std::uint32_t next = 0;
+  };
+  std::vector<Span> spans;
 
  private:
   void key_of(const void* type, std::string_view bytes);
