@@ -76,14 +76,18 @@ std::optional<std::string> wform_str(const Term& word) {
 
 std::optional<std::string> prop_str(const Term& names) {
   if (!names.is_list() || names.elements().empty()) return std::nullopt;
+  // The words are kept last first: written in the other order, each with a
+  // capital.
+  const Terms& words = names.elements();
   std::string text;
-  for (const Term& name : names.elements()) {
-    if (!name.is_str() || name.as_str().empty()) return std::nullopt;
-    std::string w = name.as_str();
-    w[0] = text::to_upper(w[0]);
-    text = " " + w + text;
+  for (auto it = words.rbegin(); it != words.rend(); ++it) {
+    if (!it->is_str() || it->as_str().empty()) return std::nullopt;
+    if (!text.empty()) text += ' ';
+    const std::size_t at = text.size();
+    text += it->as_str();
+    text[at] = text::to_upper(text[at]);
   }
-  return text.substr(1);
+  return text;
 }
 
 bool prop_str(const Term& names, std::string_view text) {

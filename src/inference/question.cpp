@@ -1,6 +1,9 @@
 #include "inference/question.h"
 
+#include <functional>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "inference/env.h"
 #include "inference/prove.h"
@@ -28,6 +31,37 @@ std::optional<Term> question_goal(const Term& q) {
   return std::nullopt;
 }
 
+// The phrases of the answers' sentences converted lately, each known by
+// the identity of its generic term and its converter: the word index's
+// statements share their parts (a subject, a predicate met in many
+// statements is one term), and converting a phrase costs more than
+// finding it. The entry holds the term, so its address cannot be reused.
+class AnswerPhrases {
+ public:
+  std::optional<Term> of(terms::from_generic::PartConv conv, const Term& part) {
+    if (!part.is_compound() || part.args().empty()) return conv(part);
+    const Key key{&part.args(), conv};
+    if (auto it = made_.find(key); it != made_.end()) return it->second.phrase;
+    if (made_.size() >= kMaxPhrases) made_.clear();
+    return made_.emplace(key, Made{part, conv(part)}).first->second.phrase;
+  }
+  void clear() { made_.clear(); }
+
+ private:
+  static constexpr std::size_t kMaxPhrases = 16384;
+  using Key = std::pair<const void*, terms::from_generic::PartConv>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(reinterpret_cast<const void*>(k.second));
+    }
+  };
+  struct Made {
+    Term part;
+    std::optional<Term> phrase;
+  };
+  std::unordered_map<Key, Made, KeyHash> made_;
+};
+
 // The sentences of the answers proved lately. The exit of a statement
 // gives its head's arguments as they are stored, so the answers of a
 // question asked again are the same terms, and making a sentence of a
@@ -40,11 +74,16 @@ class AnswerSentences {
       return terms::from_generic::sent_list(proved);
     const Term& args = proved.arg(1);
     if (const Made* m = made_.find(args); m && m->name.as_str() == proved.arg(0).as_str()) return m->sent;
-    Made made{proved.arg(0), terms::from_generic::sent_list(proved)};
+    Made made{proved.arg(0), terms::from_generic::sent_list(proved, [&](terms::from_generic::PartConv conv, const Term& part) {
+                return phrases_.of(conv, part);
+              })};
     const std::size_t weight = 2 + (made.sent ? count_nodes(*made.sent, made_.max_nodes()) : 0);
     return made_.keep(args, std::move(made), weight).sent;
   }
-  void clear() { made_.clear(); }
+  void clear() {
+    made_.clear();
+    phrases_.clear();
+  }
 
  private:
   struct Made {
@@ -52,6 +91,7 @@ class AnswerSentences {
     std::optional<Term> sent;
   };
   KeptByList<Made, 16384, std::size_t{1} << 21> made_;
+  AnswerPhrases phrases_;
 };
 
 AnswerSentences& answer_sentences() { return kept_until_reset<AnswerSentences>(); }

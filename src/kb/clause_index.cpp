@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -375,27 +376,54 @@ namespace {
 // for the heads tested lately: the word index delivers the same decoded
 // heads to every question about their words, and walking a parsed
 // statement's head costs more than testing it. A head is known by its
-// argument list.
+// argument list; each argument's texts are kept by the argument's identity
+// as well, since the statements the word index decodes share their phrases
+// (a subject or an object met in many statements is one term). An entry
+// holds its term, so the address cannot be reused.
 class HeadTexts {
  public:
+  struct ArgTexts {
+    std::vector<std::string> texts;
+    bool open = false;
+  };
   struct Texts {
-    std::vector<ArgText> texts;
+    std::vector<std::shared_ptr<const ArgTexts>> args;
     bool open = false;
   };
   const Texts& of(const Term& args) {
     if (const Texts* known = heads_.find(args)) return *known;
     Texts made;
-    const Terms& items = args.elements();
-    for (std::size_t k = 0; k < items.size(); ++k)
-      each_text(items[k], made.open, [&](std::string_view text) {
-        made.texts.push_back({static_cast<std::uint32_t>(k), std::string(text)});
-      });
+    for (const Term& arg : args.elements()) {
+      made.args.push_back(texts_of(arg));
+      made.open = made.open || made.args.back()->open;
+    }
     return heads_.keep(args, std::move(made));
   }
-  void clear() { heads_.clear(); }
+  void clear() {
+    heads_.clear();
+    parts_.clear();
+  }
 
  private:
+  std::shared_ptr<const ArgTexts> texts_of(const Term& arg) {
+    auto walk = [&] {
+      auto made = std::make_shared<ArgTexts>();
+      each_text(arg, made->open, [&](std::string_view text) { made->texts.emplace_back(text); });
+      return made;
+    };
+    // A compound without arguments shares its empty list with every other.
+    if (!arg.is_compound() || arg.args().empty()) return walk();
+    if (auto it = parts_.find(&arg.args()); it != parts_.end()) return it->second.texts;
+    if (parts_.size() >= kMaxParts) parts_.clear();
+    return parts_.emplace(&arg.args(), Part{arg, walk()}).first->second.texts;
+  }
+  static constexpr std::size_t kMaxParts = 16384;
+  struct Part {
+    Term arg;
+    std::shared_ptr<const ArgTexts> texts;
+  };
   KeptByList<Texts, 16384, std::size_t{1} << 20> heads_;
+  std::unordered_map<const void*, Part> parts_;
 };
 
 HeadTexts& kept_head_texts() { return kept_until_reset<HeadTexts>(); }
@@ -408,8 +436,9 @@ bool may_match(const Term& head, const std::vector<ArgText>& texts) {
   const HeadTexts::Texts& held = kept_head_texts().of(head.arg(1));
   if (held.open) return true;
   return std::all_of(texts.begin(), texts.end(), [&](const ArgText& want) {
-    return std::any_of(held.texts.begin(), held.texts.end(),
-                       [&](const ArgText& t) { return t.arg == want.arg && t.text == want.text; });
+    if (want.arg >= held.args.size()) return false;
+    const std::vector<std::string>& in = held.args[want.arg]->texts;
+    return std::find(in.begin(), in.end(), want.text) != in.end();
   });
 }
 

@@ -13,6 +13,7 @@
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "runtime/errors.h"
+#include "runtime/term_codec.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 
@@ -337,7 +338,10 @@ std::vector<Ref> key_list(BtSelector bt, const std::string& key, const std::unor
 // The entries delivered lately, decoded: a question asked again, or a goal
 // met at every step of a proof, takes the same candidates, and decoding a
 // statement costs more than proving it. The whole cache holds while the
-// chains are as they were when it was filled (extdb::chain_version).
+// chains are as they were when it was filled (extdb::chain_version). The
+// entries share their small parts (the words, names and phrases statements
+// have in common), which are known by their stored bytes and so hold
+// however the chains change.
 class DecodedEntries {
  public:
   // The entry at r, or nothing when it is gone.
@@ -350,7 +354,7 @@ class DecodedEntries {
     if (auto it = entries_.find(r); it != entries_.end()) return it->second;
     Term entry;
     try {
-      entry = extdb::ref_term(kKb, r, kbterm_type());
+      entry = decode_term(extdb::ref_bytes(kKb, r, kbterm_type()), kbterm_type(), parts_);
     } catch (const RunError& e) {
       if (e.code() == err::kBadRef) return std::nullopt;  // deleted since it was indexed
       throw;
@@ -361,6 +365,7 @@ class DecodedEntries {
   }
   void clear() {
     entries_.clear();
+    parts_.clear();
     version_ = 0;
   }
 
@@ -368,6 +373,7 @@ class DecodedEntries {
   static constexpr std::size_t kMaxEntries = 32768;
   std::uint64_t version_ = 0;
   std::unordered_map<Ref, Term> entries_;
+  SharedParts parts_;
 };
 
 DecodedEntries& decoded() { return kept_until_reset<DecodedEntries>(); }

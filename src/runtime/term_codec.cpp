@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "runtime/errors.h"
 
@@ -86,9 +87,76 @@ class Encoder {
   std::string& out_;
 };
 
+using Span = SharedParts::Span;
+
+// Passes over one value of the type, noting the spans of its compounds in
+// the order the decoder meets them: false for bytes that are no value
+// (decoding reports them).
+class Planner {
+ public:
+  Planner(std::string_view b, std::vector<Span>& spans) : b_(b), spans_(spans) {}
+
+  bool value(const TypeRef& type0, int depth) {
+    if (depth >= kMaxTermDepth) return false;
+    const TypeRef& type = type0.resolved();
+    std::uint64_t n = 0;
+    switch (type.kind) {
+      case TypeRef::Kind::Integer:
+      case TypeRef::Kind::Reference: return varint(n);
+      case TypeRef::Kind::Real: return pass(8);
+      case TypeRef::Kind::Char: return pass(1);
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol: return varint(n) && n <= b_.size() - p_ && pass(static_cast<std::size_t>(n));
+      case TypeRef::Kind::List:
+        if (!varint(n) || n > b_.size() - p_) return false;
+        for (; n > 0; --n)
+          if (!value(*type.elem, depth + 1)) return false;
+        return true;
+      case TypeRef::Kind::Named: {
+        const TypeDecl& d = type.decl();
+        const std::size_t at = spans_.size();
+        spans_.push_back({p_, 0, 0});
+        if (!varint(n) || n < 1 || n > d.alts.size()) return false;
+        for (const TypeRef& a : d.alts[static_cast<std::size_t>(n - 1)].args)
+          if (!value(a, depth + 1)) return false;
+        spans_[at].end = p_;
+        spans_[at].next = static_cast<std::uint32_t>(spans_.size());
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool pass(std::size_t n) {
+    if (b_.size() - p_ < n) return false;
+    p_ += n;
+    return true;
+  }
+  bool varint(std::uint64_t& v) {
+    v = 0;
+    for (int shift = 0; shift < 64 && p_ < b_.size(); shift += 7) {
+      const auto c = static_cast<unsigned char>(b_[p_++]);
+      v |= static_cast<std::uint64_t>(c & 0x7F) << shift;
+      if (!(c & 0x80)) return true;
+    }
+    return false;
+  }
+  std::string_view b_;
+  std::size_t p_ = 0;
+  std::vector<Span>& spans_;
+};
+
 class Decoder {
  public:
-  explicit Decoder(std::string_view bytes) : in_(bytes) {}
+  explicit Decoder(std::string_view bytes) : in_(bytes), size_(bytes.size()) {}
+  // Decoding takes its small parts from `parts` and keeps them there; bytes
+  // that are no value are decoded without them, to be reported as ever.
+  Decoder(std::string_view bytes, const TypeRef& type, SharedParts& parts) : Decoder(bytes) {
+    spans_ = &parts.spans;
+    spans_->clear();
+    if (Planner(bytes, *spans_).value(type, 0)) parts_ = &parts;
+  }
 
   Term get(const TypeRef& type0, int depth) {
     const TypeRef& type = type0.resolved();
@@ -102,11 +170,11 @@ class Decoder {
         return Term::real(std::bit_cast<double>(bits));
       }
       case TypeRef::Kind::String:
-      case TypeRef::Kind::Symbol: return Term::str(in_.string());
+      case TypeRef::Kind::Symbol: return parts_ ? shared_text(in_.string()) : Term::str(in_.string());
       case TypeRef::Kind::Char: return Term::chr(in_.byte());
       case TypeRef::Kind::Reference: return Term::ref(in_.ref());
       case TypeRef::Kind::List: return get_list(*type.elem, depth);
-      case TypeRef::Kind::Named: return get_compound(type.decl(), depth);
+      case TypeRef::Kind::Named: return parts_ ? shared_compound(type.decl(), depth) : get_compound(type.decl(), depth);
     }
     in_.corrupt("unknown type");
   }
@@ -134,10 +202,63 @@ class Decoder {
     return Term::compound(alt.name, std::move(args));
   }
 
+  Term shared_text(std::string_view text) {
+    if (text.size() > SharedParts::kMaxSharedText) return Term::str(text);
+    if (const Term* known = parts_->find(nullptr, text)) return *known;
+    Term made = Term::str(text);
+    parts_->keep(nullptr, text, made);
+    return made;
+  }
+
+  // A small compound as it was decoded before, else decoded and kept. The
+  // plan passed over each of its nodes at the depth decoding meets it, so a
+  // part taken again is one decoding would accept where it stands.
+  Term shared_compound(const TypeDecl& d, int depth) {
+    const std::size_t at = size_ - in_.remaining();
+    const std::vector<Span>& spans = *spans_;
+    if (next_span_ >= spans.size() || spans[next_span_].start != at) {  // out of step: no more sharing
+      parts_ = nullptr;
+      return get_compound(d, depth);
+    }
+    const Span span = spans[next_span_++];
+    const std::size_t length = span.end - span.start;
+    if (length > SharedParts::kMaxSharedBytes) return get_compound(d, depth);
+    const std::string_view bytes = in_.rest().substr(0, length);
+    if (const Term* known = parts_->find(&d, bytes)) {
+      in_.bytes(length);
+      next_span_ = span.next;
+      return *known;
+    }
+    Term made = get_compound(d, depth);
+    if (parts_) parts_->keep(&d, bytes, made);
+    return made;
+  }
+
   TermReader in_;
+  std::size_t size_;
+  SharedParts* parts_ = nullptr;
+  std::vector<Span>* spans_ = nullptr;  // the parts' own, filled for this term
+  std::size_t next_span_ = 0;
 };
 
 }  // namespace
+
+void SharedParts::key_of(const void* type, std::string_view bytes) {
+  key_.assign(reinterpret_cast<const char*>(&type), sizeof type);
+  key_.append(bytes);
+}
+
+const Term* SharedParts::find(const void* type, std::string_view bytes) {
+  key_of(type, bytes);
+  auto it = parts_.find(std::string_view(key_));
+  return it == parts_.end() ? nullptr : &it->second;
+}
+
+void SharedParts::keep(const void* type, std::string_view bytes, const Term& part) {
+  if (parts_.size() >= max_parts_) parts_.clear();
+  key_of(type, bytes);
+  parts_.emplace(key_, part);
+}
 
 void append_encoded_term(std::string& out, const Term& term, const TypeRef& type) {
   std::size_t mark = out.size();
@@ -227,6 +348,13 @@ void TermReader::skip(const TypeRef& type0, int depth) {
 
 Term decode_term(std::string_view bytes, const TypeRef& type) {
   Decoder d(bytes);
+  Term t = d.get(type, 0);
+  d.finish();
+  return t;
+}
+
+Term decode_term(std::string_view bytes, const TypeRef& type, SharedParts& parts) {
+  Decoder d(bytes, type, parts);
   Term t = d.get(type, 0);
   d.finish();
   return t;

@@ -22,8 +22,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/term.h"
 #include "runtime/types.h"
@@ -42,6 +45,52 @@ void append_encoded_term(std::string& out, const Term& term, const TypeRef& type
 // of the type (bytes nested deeper than kMaxTermDepth included: no term that
 // deep is ever stored).
 Term decode_term(std::string_view bytes, const TypeRef& type);
+
+// The small parts of terms decoded lately, shared: a knowledge base's
+// statements repeat the same words, names and phrases thousands of times,
+// and a part decoded once is taken again instead of being built anew (each
+// node of a term costs one or two allocations). A part is known by its
+// declared type and its stored bytes, which decode to one term only, so a
+// part taken again is the term decoding would give. Only compounds of at
+// most kMaxSharedBytes stored bytes and strings of at most kMaxSharedText
+// bytes are kept, at most `max_parts` of them; past that all are dropped and
+// the keeping starts again.
+//
+//   SharedParts parts;
+//   Term a = decode_term(bytes_a, type, parts), b = decode_term(bytes_b, type, parts);
+class SharedParts {
+ public:
+  static constexpr std::size_t kMaxSharedBytes = 96;
+  static constexpr std::size_t kMaxSharedText = 32;
+  explicit SharedParts(std::size_t max_parts = 16384) : max_parts_(max_parts) {}
+  void clear() { parts_.clear(); }
+  std::size_t size() const { return parts_.size(); }
+
+  // For the decoder: the part of this type (a TypeDecl, or nullptr for a
+  // string) stored as these bytes, or null; keeps one. Where each compound
+  // of the term being decoded starts and ends, and where the compounds after
+  // its own begin.
+  const Term* find(const void* type, std::string_view bytes);
+  void keep(const void* type, std::string_view bytes, const Term& part);
+  struct Span {
+    std::size_t start = 0, end = 0;
+    std::uint32_t next = 0;
+  };
+  std::vector<Span> spans;
+
+ private:
+  void key_of(const void* type, std::string_view bytes);
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::size_t max_parts_;
+  std::string key_;  // the key being looked up: the type's address, then the bytes
+  std::unordered_map<std::string, Term, Hash, std::equal_to<>> parts_;
+};
+
+// As decode_term, the small parts taken from and kept in `parts`.
+Term decode_term(std::string_view bytes, const TypeRef& type, SharedParts& parts);
 
 // Reads a stored term in place, one value at a time and without building
 // terms, for code that looks at a few fields of many stored terms (the record
@@ -106,6 +155,8 @@ class TermReader {
     return v;
   }
   std::size_t remaining() const { return b_.size() - p_; }
+  // The bytes not read yet.
+  std::string_view rest() const { return b_.substr(p_); }
   [[noreturn, gnu::noinline]] void corrupt(const std::string& what) const;
   [[noreturn, gnu::noinline]] void corrupt(const char* what) const;
 

@@ -46,6 +46,7 @@
 
 #include <optional>
 
+#include "runtime/function_ref.h"
 #include "runtime/term.h"
 
 namespace lumden::terms {
@@ -109,6 +110,12 @@ std::optional<Term> tok_term(const Term& onetok);
 namespace from_generic {
 
 std::optional<Term> sent_list(const Term& sterm);
+// The same, a statement's subject, predicate and type each converted
+// through `part` (given the converter and the generic part), for a caller
+// that keeps what it converted: the statements of a knowledge base share
+// their phrases.
+using PartConv = std::optional<Term> (*)(const Term&);
+std::optional<Term> sent_list(const Term& sterm, FunctionRef<std::optional<Term>(PartConv, const Term&)> part);
 std::optional<Term> csent_list(const Term& sterm);  // a "," chain (or a("true")) as b(parts), else sent_list
 std::optional<Term> body_list(const Term& sterm);   // gives a `clal` list
 std::optional<Term> senttype_list(const Term& sterm);

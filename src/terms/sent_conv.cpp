@@ -80,11 +80,20 @@ const Term* inner_comm(const Terms& items) {
 }  // namespace
 
 std::optional<Term> sent_list(const Term& g) {
+  return sent_list(g, [](PartConv f, const Term& x) { return f(x); });
+}
+
+std::optional<Term> sent_list(const Term& g, FunctionRef<std::optional<Term>(PartConv, const Term&)> part) {
   const std::string* name = c_name(g);
   if (!name) return std::nullopt;
   if (const Terms* a = c_args(g, "s", 3)) {
     Terms parts;
-    if (add(parts, subjp_list, (*a)[0]) && add(parts, predp_list, (*a)[1]) && add(parts, senttype_list, (*a)[2]))
+    auto add_part = [&](PartConv f, const Term& x) {
+      std::optional<Term> r = part(f, x);
+      if (r) parts.push_back(std::move(*r));
+      return r.has_value();
+    };
+    if (add_part(subjp_list, (*a)[0]) && add_part(predp_list, (*a)[1]) && add_part(senttype_list, (*a)[2]))
       return t::f(alt::s, std::move(parts));
   }
   if (const Terms* a = c_args(g, "l", 1)) return t::f(alt::l, {(*a)[0]});

@@ -71,6 +71,9 @@ TEST_F(WordValues, TextsAndValuesOfEachKindOfWord) {
   EXPECT_FALSE(word_str(word("n"), ""));
   EXPECT_TRUE(prop_str(t::l({t::s("jones"), t::s("smith")}), "Smith Jones"));
   EXPECT_FALSE(prop_str(t::l({}), ""));
+  EXPECT_EQ(text_of(prop_str(t::l({t::s("york"), t::s("new"), t::s("\xE0\xED\xED\xE0")}))), "[\xC0\xED\xED\xE0 New York]");
+  EXPECT_EQ(text_of(prop_str(t::l({t::s("york"), t::s(""), t::s("new")}))), text_of(std::nullopt));
+  EXPECT_EQ(text_of(prop_str(t::l({t::s("york"), t::i(1)}))), text_of(std::nullopt));
 }
 
 TEST_F(WordValues, PhraseVariableIsWrittenEmptyInASpecialQuestion) {

@@ -1,7 +1,10 @@
 // The stored form of terms: any bytes decode to a term of the type or are
 // refused with a run error; what decodes encodes to bytes that decode to the
-// same encoding again.
+// same encoding again; decoding with the parts of earlier inputs shared
+// gives the same term or the same refusal.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "fuzz_support.h"
 #include "runtime/errors.h"
@@ -14,12 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   std::string_view bytes;
   TypeRef type = fuzz::type_of_input(fuzz::as_text(data, size), bytes);
+  static SharedParts parts;  // kept from input to input, as the word index keeps them
+  std::optional<std::string> shared;
+  try {
+    shared = encode_term(decode_term(bytes, type, parts), type);
+  } catch (const RunError&) {
+  }
   Term t;
   try {
     t = decode_term(bytes, type);
   } catch (const RunError&) {
-    return 0;  // not a value of the type (or nested deeper than the run-time takes): refused
+    // not a value of the type (or nested deeper than the run-time takes): refused
+    fuzz::require(!shared, "decoded with shared parts what decoding alone refuses");
+    return 0;
   }
+  fuzz::require(shared && *shared == encode_term(t, type), "decoded with shared parts to another term");
   fuzz::require(has_type(t, type), "decoded a term not of its type");
   // Compared as bytes: a decoded real may be a NaN, which equals nothing.
   std::string canonical = encode_term(t, type);

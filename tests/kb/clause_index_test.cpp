@@ -157,3 +157,52 @@ TEST_F(KbTest, LargeClausesPastTheKeptNodesAreReadFromTheDatabase) {
 
 }  // namespace
 }  // namespace lumden::kbtest
+
+namespace lumden::kbtest {
+namespace {
+
+Term p(std::string_view word) { return t::f(alt::p, {t::l({t::s(word)})}); }
+
+// The name test passes over a head only where it cannot match: each text
+// must stand in its own argument (a one-word name also with a capital),
+// and a head with a variable or a phrase-variable form anywhere may match
+// any. Heads that share an argument term (as the statements the word index
+// decodes share their phrases) are told apart by the argument's place.
+TEST(ClauseIndexNameTest, PassesOverOnlyHeadsThatCannotMatch) {
+  const Term kalon = c("np", {p("kalon")}), lomin = c("np", {p("lomin")});
+  const Term likes = c("likes", {kalon, lomin});
+  const Term liked = c("likes", {lomin, kalon});  // the same argument terms, swapped
+  const Term open_subject = c("likes", {c("np", {v("X")}), lomin});
+  const Term phrase_var = c("likes", {kalon, c("fnp", {t::f(alt::s, {t::s("Who")}), p("mira")})});
+  const Term listed = c("likes", {kalon, t::l({t::s("ann"), t::s("tom")})});
+  struct Case {
+    const Term* head;
+    std::vector<kb::ArgText> texts;
+    bool may;
+  };
+  const Case cases[] = {
+      {&likes, {{1, "Lomin"}}, true},
+      {&likes, {{1, "lomin"}}, true},
+      {&likes, {{0, "Lomin"}}, false},
+      {&likes, {{2, "Lomin"}}, false},
+      {&likes, {{0, "Kalon"}, {1, "Lomin"}}, true},
+      {&likes, {{0, "Mira"}, {1, "Lomin"}}, false},
+      {&liked, {{0, "Lomin"}}, true},
+      {&liked, {{1, "Lomin"}}, false},
+      {&open_subject, {{0, "Mira"}, {1, "Mira"}}, true},
+      {&phrase_var, {{1, "Lomin"}}, true},
+      {&listed, {{1, "tom"}}, true},
+      {&listed, {{1, "Tom"}}, false},
+      {&listed, {{0, "tom"}}, false},
+  };
+  for (int round = 0; round < 2; ++round)  // the second time from what was kept
+    for (const Case& k : cases) {
+      std::string texts;
+      for (const kb::ArgText& x : k.texts) texts += " " + std::to_string(x.arg) + ":" + x.text;
+      SCOPED_TRACE(std::to_string(round) + " " + term_text(*k.head) + texts);
+      EXPECT_EQ(kb::may_match(*k.head, k.texts), k.may);
+    }
+}
+
+}  // namespace
+}  // namespace lumden::kbtest

@@ -259,3 +259,57 @@ TEST(TermCodec, NestingIsBoundedBothWays) {
   EXPECT_EQ(decode_term(encode_term(ok, shape), shape), ok);
   EXPECT_EQ(run_error_code([&] { encode_term(nest(kMaxTermDepth), shape); }), err::kTermDepth);
 }
+
+TEST(TermCodec, SharedPartsDecodeAsDecodingAloneDoes) {
+  const std::string long_text(SharedParts::kMaxSharedText + 1, 'x');
+  const Term box = t::f("tcodec_box", {t::i(1), t::i(2)});
+  const Term inner = shape_named("inner", {box, t::f("tcodec_sym", {t::s("box")})});
+  struct Case {
+    const char* type;
+    Term term;
+  };
+  const Case cases[] = {
+      {"tcodec_shape", box},
+      {"tcodec_shapes", t::l({box, box, inner, inner, t::f("tcodec_none")})},
+      {"tcodec_shape", shape_named("outer", {inner, shape_named("inner", {box}), inner})},
+      {"tcodec_shape", shape_named(long_text, {shape_named(long_text, {})})},
+      {"tcodec_shape", shape_named(std::string(200, 'y'), {inner})},  // too large to keep whole
+      {"string*", t::l({t::s("box"), t::s("box"), t::s(long_text), t::s("")})},
+      // The same bytes are another term under another type.
+      {"tcodec_v1", t::f("tcodec_x", {t::i(1)})},
+      {"tcodec_v2", t::f("tcodec_y", {t::i(1)})},
+      {"tcodec_v1", t::f("tcodec_y", {t::i(1)})},
+      {"tcodec_v2", t::f("tcodec_x", {t::i(1)})},
+  };
+  SharedParts parts;
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(round) + " " + c.type + " " + term_text(c.term));
+      const TypeRef type = ty(c.type);
+      EXPECT_EQ(decode_term(encode_term(c.term, type), type, parts), c.term);
+    }
+  // A part decoded again is the one kept, not a copy.
+  const TypeRef shapes = ty("tcodec_shapes");
+  const Term a = decode_term(encode_term(t::l({inner}), shapes), shapes, parts);
+  const Term b = decode_term(encode_term(t::l({inner, box}), shapes), shapes, parts);
+  EXPECT_EQ(&a.elements()[0].args(), &b.elements()[0].args());
+
+  // Damaged bytes are refused as without the parts, also where a part kept
+  // from before would stand deeper than decoding accepts.
+  const TypeRef rec = ty("tcodec_rec");
+  const std::string bytes = encode_term(t::f("tcodec_r", {t::s("text"), t::l({t::l({box})}), t::l({t::i(3)}), t::l({box})}), rec);
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(run_error_code([&] { decode_term(std::string_view(bytes).substr(0, n), rec, parts); }), err::kDbCorrupt);
+  }
+  const TypeRef shape = ty("tcodec_shape");
+  auto nested_box = [&](int levels) {
+    std::string deep;
+    for (int k = 0; k < levels; ++k) deep += std::string("\x04\x00\x01", 3);  // tcodec_named("", [...])
+    return deep + encode_term(box, shape);
+  };
+  // Each level is a compound and a list: the box stands at twice the levels.
+  EXPECT_EQ(run_error_code([&] { decode_term(nested_box(kMaxTermDepth / 2), shape); }), err::kDbCorrupt);
+  EXPECT_EQ(run_error_code([&] { decode_term(nested_box(kMaxTermDepth / 2), shape, parts); }), err::kDbCorrupt);
+  EXPECT_NO_THROW(decode_term(nested_box(kMaxTermDepth / 2 - 1), shape, parts));
+}
