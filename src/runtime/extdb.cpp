@@ -1266,11 +1266,22 @@ class Store {
   // (key, ref) found in the table is the first of the tree.
   struct HeldKey {
     std::int64_t tree;
+    std::uint64_t head[2];  // the key's first sixteen bytes as numbers (see key_head)
     std::int64_t seq;
     Ref ref;
     std::uint32_t at;   // in held_bytes_
     std::uint32_t len;
   };
+  // Eight bytes of a key from `from` on as a number, the first the highest,
+  // zeros after a shorter key: two keys whose heads differ are in the order
+  // of their heads, so sorting compares whole keys only when the heads are
+  // equal (words padded in front share their first eight bytes).
+  static std::uint64_t key_head(std::string_view key, std::size_t from) {
+    std::uint64_t h = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+      h = h << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return h;
+  }
   static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
   static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
   static constexpr std::size_t kHeldKeysAStatement = 64;  // 256 parameters, below every SQLite's limit
@@ -1284,7 +1295,7 @@ class Store {
     const auto at = static_cast<std::uint32_t>(held_bytes_.size());  // below kMaxHeldBytes and one key
     held_bytes_.append(key);
     try {
-      held_.push_back({tree, seq, ref, at, static_cast<std::uint32_t>(key.size())});
+      held_.push_back({tree, {key_head(key, 0), key_head(key, 8)}, seq, ref, at, static_cast<std::uint32_t>(key.size())});
     } catch (...) {
       held_bytes_.resize(at);
       throw;
@@ -1314,14 +1325,20 @@ class Store {
     auto key_of = [&](const HeldKey& h) { return bytes.substr(h.at, h.len); };
     std::sort(held_.begin(), held_.end(), [&](const HeldKey& a, const HeldKey& b) {
       if (a.tree != b.tree) return a.tree < b.tree;
+      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
       if (int c = key_of(a).compare(key_of(b)); c != 0) return c < 0;
       return a.seq < b.seq;
     });
     try {
       // Many rows a statement: the statement's own work is paid once for
       // them. Prepared when first needed: most databases never hold keys.
+      // No row can clash (every number is new, no key is null), and a
+      // statement that cannot be undone alone needs no copy of each page it
+      // touches kept aside: OR IGNORE says so, and a failure half-way gives
+      // up the whole transaction, as below.
       if (!st_keys_new_.get() && held_.size() >= kHeldKeysAStatement) {
-        std::string many = "INSERT INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
+        std::string many = "INSERT OR IGNORE INTO keys(tree, key, seq, ref) VALUES(?, ?, ?, ?)";
         for (std::size_t r = 1; r < kHeldKeysAStatement; ++r) many += ", (?, ?, ?, ?)";
         st_keys_new_.prepare(label_, db_, many.c_str());
       }
