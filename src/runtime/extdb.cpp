@@ -34,14 +34,23 @@ namespace {
 //   terms   one row per stored term: reference, chain, neighbours (0 for
 //           none), the type it was stored with, the encoded term
 //   types   the resolved type names ("sterm", "string*") terms are stored with
-//   trees   one row per B+tree: name, key length, node order
+//   trees   one row per B+tree: name, key length, node order, and whether
+//           its entries are indexed by reference too (by_ref)
 //   keys    the entries of every tree, ordered by (tree, key, seq); seq grows
-//           with every insert, so equal keys stay in insertion order
+//           with every insert, so equal keys stay in insertion order. A tree
+//           indexed by reference has its entries under its id, and the index
+//           keys_by_ref finds an entry by key and reference among many equal
+//           keys; one without (a tree whose keys are nearly all different)
+//           has them under the negative of its id, which that index leaves
+//           out: a pair search walks the few entries of the key instead.
+//
+// Format 1 had no by_ref and indexed every entry by reference: such a file
+// is brought to this layout when it is opened (convert_format).
 //
 // The chain ends and the counters in meta are kept in memory while a
 // transaction is open and written just before it commits.
 constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
-constexpr std::int64_t kFormat = 1;
+constexpr std::int64_t kFormat = 2;
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
 constexpr std::int64_t kMaxSeq = std::numeric_limits<std::int64_t>::max();  // key numbers stay below it
@@ -59,11 +68,20 @@ CREATE TABLE chains(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
 CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL, prev INTEGER NOT NULL,
                    next INTEGER NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);
 CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
-                   keylen INTEGER NOT NULL, ord INTEGER NOT NULL);
+                   keylen INTEGER NOT NULL, ord INTEGER NOT NULL, by_ref INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, seq INTEGER NOT NULL, ref INTEGER NOT NULL,
                   PRIMARY KEY(tree, key, seq)) WITHOUT ROWID;
-CREATE INDEX keys_by_ref ON keys(tree, key, ref);
-INSERT INTO meta(key, value) VALUES('format', 1), ('next_ref', 2), ('next_seq', 1);
+CREATE INDEX keys_by_ref ON keys(tree, key, ref) WHERE tree > 0;
+INSERT INTO meta(key, value) VALUES('format', 2), ('next_ref', 2), ('next_seq', 1);
+)";
+
+// What a file of format 1 needs to be of format 2: its trees keep their
+// index by reference, which leaves out the entries of trees without one.
+constexpr const char* kFormat1To2 = R"(
+ALTER TABLE trees ADD COLUMN by_ref INTEGER NOT NULL DEFAULT 1;
+DROP INDEX keys_by_ref;
+CREATE INDEX keys_by_ref ON keys(tree, key, ref) WHERE tree > 0;
+UPDATE meta SET value = 2 WHERE key = 'format';
 )";
 
 const char* selector_name(DbSelector sel) {
@@ -333,7 +351,26 @@ void check_ours(sqlite3* db, const std::string& label) {
   std::int64_t format = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
   sqlite3_finalize(s);
   if (rc != SQLITE_ROW) throw no_db("no format record");
-  if (format != kFormat) throw no_db("format " + std::to_string(format));
+  if (format < 1 || format > kFormat) throw no_db("format " + std::to_string(format));
+}
+
+// Brings a database checked by check_ours to this program's format, in one
+// transaction: a file that cannot be converted is left as it was.
+void convert_format(sqlite3* db, const std::string& label) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key='format'", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  const std::int64_t format = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) throw_sqlite(db, rc, "cannot read " + label);
+  if (format == kFormat) return;
+  std::string sql = std::string("BEGIN; ") + kFormat1To2 + " COMMIT;";
+  rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    RunError e(error_code(rc), "cannot convert " + label + " to this program's format: " + sqlite3_errmsg(db));
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw e;
+  }
 }
 
 class Store;
@@ -381,6 +418,7 @@ struct TreeInfo {
   std::int64_t id = 0;
   int keylen = 0;
   int order = 0;
+  std::int64_t keys = 0;  // the number its entries are stored under: id, or -id without the index by reference
 };
 
 // One write of a step that only adds, as its undoing needs it.
@@ -414,7 +452,7 @@ struct Walk {
 
 struct OpenTree {
   DbSelector owner;
-  std::int64_t tree_id;
+  std::int64_t tree_id;  // the tree's TreeInfo::keys
   int keylen;
   int order;
   Cursor cur;
@@ -1169,12 +1207,18 @@ class Store {
     auto it = trees_.find(name);
     return it == trees_.end() ? nullptr : &it->second;
   }
+  TreeInfo* tree_of(std::int64_t keys) {
+    for (auto& [name, t] : trees_)
+      if (t.keys == keys) return &t;
+    return nullptr;
+  }
 
   const TreeInfo& create_tree(std::string_view name, int keylen, int order) {
     only_additions("creating a tree");
     Use u(*this, st_tree_new_);
     u.b(1, name).i(2, keylen).i(3, order).run();
-    TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    TreeInfo t{id, keylen, order, id};
     if (change_depth_ > 0) undo_.trees_changed = true;
     return trees_.emplace(std::string(name), t).first->second;
   }
@@ -1183,20 +1227,47 @@ class Store {
     only_additions("deleting a tree");
     present_.clear();
     auto it = trees_.find(name);
-    std::int64_t id = it->second.id;
+    const std::int64_t id = it->second.id;
+    const std::int64_t keys = it->second.keys;
     ++key_gen_;
     {
       Use u(*this, st_keys_del_tree_);
-      u.i(1, id).run();
+      u.i(1, keys).run();
     }
     {
       Use u(*this, st_tree_del_);
       u.i(1, id).run();
     }
     // Only once the rows are gone: a failed delete leaves the selectors open.
-    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
+    std::erase_if(open_trees, [keys](const auto& e) { return e.second.tree_id == keys; });
     if (change_depth_ > 0) undo_.trees_changed = true;
     trees_.erase(it);
+  }
+
+  // Moves the tree's entries to the number that gives them the index by
+  // reference or not; its selectors follow, their cursors keep their places.
+  void index_tree_by_ref(TreeInfo& t, bool keep) {
+    const std::int64_t to = keep ? t.id : -t.id;
+    if (t.keys == to) return;
+    only_additions("changing a tree's index");
+    present_.clear();
+    stop_all_walks();
+    {
+      Stmt s;
+      s.prepare(label_, db_, "UPDATE keys SET tree = ?2 WHERE tree = ?1");
+      Use u(*this, s);
+      u.i(1, t.keys).i(2, to).run();
+    }
+    {
+      Stmt s;
+      s.prepare(label_, db_, "UPDATE trees SET by_ref = ?2 WHERE id = ?1");
+      Use u(*this, s);
+      u.i(1, t.id).i(2, keep ? 1 : 0).run();
+    }
+    if (change_depth_ > 0) undo_.trees_changed = true;
+    for (auto& [sel_id, o] : open_trees)
+      if (o.tree_id == t.keys) o.tree_id = to;
+    t.keys = to;
   }
 
   std::vector<std::string> tree_names() const {
@@ -1414,15 +1485,20 @@ class Store {
     return missing_.gen == key_gen_ && missing_.tree == tree && missing_.key == key;
   }
 
+  // A pair search goes through the index by reference where the tree has
+  // it, and along the entries of the key where it has not.
+  Stmt& by_ref(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
+
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
+    Stmt& st = by_ref(tree, st_key_find_ref_, st_key_find_ref_walk_);
     {
-      Use u(*this, st_key_find_ref_);
+      Use u(*this, st);
       u.i(1, tree).b(2, key).i(3, ref);
       if (u.step()) return u.col_i(0);  // waiting keys come after it
     }
     if (!holds_keys_of(tree)) return std::nullopt;
     settle_keys();
-    Use u(*this, st_key_find_ref_);
+    Use u(*this, st);
     u.i(1, tree).b(2, key).i(3, ref);
     if (!u.step()) return std::nullopt;
     return u.col_i(0);
@@ -1440,7 +1516,7 @@ class Store {
   std::vector<std::int64_t> key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
     settle_keys_of(tree);
     std::vector<std::int64_t> out;
-    Use u(*this, st_key_ref_seqs_);
+    Use u(*this, by_ref(tree, st_key_ref_seqs_, st_key_ref_seqs_walk_));
     u.i(1, tree).b(2, key).i(3, ref);
     while (u.step()) out.push_back(u.col_i(0));
     return out;
@@ -1671,11 +1747,19 @@ class Store {
     st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
     st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
     st_key_exists_.prepare(label_, db_, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
-    st_key_find_ref_.prepare(label_, db_,
-                             "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
+    // "tree > 0" as the index has it: the index serves only a statement
+    // that says so in its text (a bound number would make SQLite prepare
+    // the statement again at every use).
+    st_key_find_ref_.prepare(
+        label_, db_, "SELECT seq FROM keys WHERE tree > 0 AND tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
+    st_key_find_ref_walk_.prepare(label_, db_,
+                                  "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
     st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
     st_key_entries_.prepare(label_, db_, "SELECT seq, ref FROM keys WHERE tree = ?1 AND key = ?2 ORDER BY seq LIMIT ?3");
-    st_key_ref_seqs_.prepare(label_, db_, "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
+    st_key_ref_seqs_.prepare(label_, db_,
+                             "SELECT seq FROM keys WHERE tree > 0 AND tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
+    st_key_ref_seqs_walk_.prepare(label_, db_,
+                                  "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
     st_key_range_refs_.prepare(label_, db_,
                                "SELECT ref FROM keys WHERE tree = ?1 AND key >= ?2 AND key < ?3 ORDER BY key, seq LIMIT ?4");
     st_key_all_refs_.prepare(label_, db_, "SELECT ref FROM keys WHERE tree = ?1 ORDER BY key, seq");
@@ -1757,15 +1841,22 @@ class Store {
   void load_trees() {
     present_.clear();
     trees_.clear();
-    query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
-      trees_.emplace(std::string(u.col_blob(1)),
-                     TreeInfo{u.col_i(0), static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3))});
+    query("SELECT id, name, keylen, ord, by_ref FROM trees", [&](Use& u) {
+      const std::int64_t id = u.col_i(0);
+      trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)),
+                                                          static_cast<int>(u.col_i(3)), u.col_i(4) ? id : -id});
     });
-    std::erase_if(open_trees, [&](const auto& e) {
-      for (const auto& [name, t] : trees_)
-        if (t.id == e.second.tree_id) return false;
-      return true;
-    });
+    // A selector follows its tree to the number its entries are under now.
+    for (auto it = open_trees.begin(); it != open_trees.end();) {
+      const std::int64_t id = it->second.tree_id < 0 ? -it->second.tree_id : it->second.tree_id;
+      auto t = std::find_if(trees_.begin(), trees_.end(), [id](const auto& e) { return e.second.id == id; });
+      if (t == trees_.end()) {
+        it = open_trees.erase(it);
+      } else {
+        it->second.tree_id = t->second.keys;
+        ++it;
+      }
+    }
     ++key_gen_;
     for (auto& [id, t] : open_trees) {
       t.forward.live = t.backward.live = false;
@@ -1836,8 +1927,8 @@ class Store {
   Stmt st_meta_set_, st_chain_new_, st_chain_set_, st_chain_del_, st_type_new_, st_type_del_;
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
-  Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_del_;
-  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
+  Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_find_ref_walk_, st_key_del_;
+  Stmt st_key_entries_, st_key_ref_seqs_, st_key_ref_seqs_walk_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;
 
@@ -2086,6 +2177,7 @@ void open(DbSelector sel, std::string_view name, Place place) {
   check_ours(db.get(), label);
   check_writable(db.get(), name, label);
   configure(db.get(), true, label);
+  convert_format(db.get(), label);
   auto st = std::make_shared<Store>(std::move(db), label);
   r.files[path] = st;
   attach(sel, st, name, place, path);
@@ -2256,6 +2348,7 @@ void open_copy(DbSelector sel, std::string_view file, std::string_view memory_na
   sqlite3_int64 no_cap = std::numeric_limits<sqlite3_int64>::max();
   sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &no_cap);
   configure(db.get(), false, mlabel);
+  convert_format(db.get(), mlabel);
   auto st = std::make_shared<Store>(std::move(db), mlabel);
   r.memory[std::string(memory_name)] = st;
   attach(sel, st, memory_name, Place::in_memory, {});
@@ -2514,14 +2607,14 @@ BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int orde
   if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
   const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order); });
-  return register_tree(st, sel, t.id, t.keylen, t.order);
+  return register_tree(st, sel, t.keys, t.keylen, t.order);
 }
 
 BtSelector bt_open(DbSelector sel, std::string_view name) {
   Store& st = active(sel);
   const TreeInfo* t = st.find_tree(name);
   if (!t) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
-  return register_tree(st, sel, t->id, t->keylen, t->order);
+  return register_tree(st, sel, t->keys, t->keylen, t->order);
 }
 
 void bt_close(DbSelector sel, BtSelector bt) {
@@ -2535,6 +2628,14 @@ void bt_delete(DbSelector sel, std::string_view name) {
   if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
   st.settle_keys();  // before the savepoint, as for a group of changes
   as_change(st, [&] { st.delete_tree(name); });
+}
+
+void bt_index_refs(DbSelector sel, BtSelector bt, bool keep) {
+  Store& st = active(sel);
+  TreeInfo* t = st.tree_of(open_tree(st, sel, bt).tree_id);
+  if (!t || t->keys == (keep ? t->id : -t->id)) return;
+  st.settle_keys();  // the waiting keys carry the number the entries move from
+  as_change(st, [&] { st.index_tree_by_ref(*t, keep); });
 }
 
 std::vector<std::string> bt_names(DbSelector sel) { return store_of(sel).tree_names(); }

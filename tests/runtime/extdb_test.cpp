@@ -1032,15 +1032,22 @@ TEST_F(ExtDb, CursorsKeepTheirPlaceThroughOtherWork) {
 
 // Held key inserts change no read: the same work on a database that holds
 // its key inserts and on one that does not reads back the same at every step.
+// The third database holds its keys too, and its trees go without the index
+// by reference after the first step (entries there, waiting and stored);
+// "words" gets it back later.
 TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
+  constexpr DbSelector kBare = DbSelector::cdba;
   extdb::create(kKb, "plain", Place::in_memory);
   extdb::create(kTmp, "held", Place::in_memory);
+  extdb::create(kBare, "bare", Place::in_memory);
   extdb::hold_key_inserts(kTmp);
+  extdb::hold_key_inserts(kBare);
   struct Trees {
     BtSelector words, refs;
   };
   std::map<DbSelector, Trees> trees;
-  for (DbSelector sel : {kKb, kTmp}) trees[sel] = {extdb::bt_create(sel, "words", 5, 4), extdb::bt_create(sel, "refs", 25, 4)};
+  for (DbSelector sel : {kKb, kTmp, kBare})
+    trees[sel] = {extdb::bt_create(sel, "words", 5, 4), extdb::bt_create(sel, "refs", 25, 4)};
   auto pos_text = [](const std::optional<Ref>& r) { return r ? std::to_string(*r) : std::string("-"); };
   auto cur_text = [](DbSelector sel, BtSelector bt) {
     auto c = extdb::key_current(sel, bt);
@@ -1149,7 +1156,7 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
          inserts(sel, t.words, {{"tea", 29}});
          extdb::flush(sel);
          inserts(sel, t.refs, {{"       tea~1D", 29}});
-         const std::string copy = sel == kKb ? "plain copy" : "held copy";
+         const std::string copy = sel == kKb ? "plain copy" : sel == kTmp ? "held copy" : "bare copy";
          extdb::copy(sel, copy, Place::in_memory);
          extdb::open(DbSelector::bib, copy, Place::in_memory);
          std::string out;
@@ -1163,7 +1170,79 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
     SCOPED_TRACE(s.what);
     const std::string plain = s.op(kKb, trees[kKb]);
     EXPECT_EQ(s.op(kTmp, trees[kTmp]), plain);
+    EXPECT_EQ(s.op(kBare, trees[kBare]), plain);
+    if (&s == &steps[0]) {
+      std::map<DbSelector, std::string> next;
+      for (DbSelector sel : {kKb, kTmp, kBare}) {
+        extdb::key_insert(sel, trees[sel].refs, "      pear~4", 4);  // waiting when the entries move
+        extdb::key_search_ref(sel, trees[sel].words, "pear", 4);  // a cursor the move keeps
+        if (sel == kBare) {
+          extdb::bt_index_refs(sel, trees[sel].refs, false);
+          extdb::bt_index_refs(sel, trees[sel].words, false);
+        }
+        next[sel] = cur_text(sel, trees[sel].words) + pos_text(extdb::key_next(sel, trees[sel].words));
+      }
+      EXPECT_EQ(next[kBare], next[kKb]);
+    }
+    if (std::string_view(s.what).starts_with("deletes")) extdb::bt_index_refs(kBare, trees[kBare].words, true);
   }
+}
+
+// A file as the program wrote it before trees could go without the index by
+// reference (every entry indexed, no word of it in the trees table) opens
+// converted, in place or copied into memory, and reads as it did.
+TEST_F(ExtDb, AFileOfTheEarlierKeysLayoutOpensConvertedAndReadsTheSame) {
+  const std::string f = path("earlier.dba");
+  extdb::create(kKb, f, Place::in_file);
+  BtSelector w = extdb::bt_create(kKb, "words", 5, 4);
+  BtSelector rt = extdb::bt_create(kKb, "refs", 25, 4);
+  for (const auto& [k, ref] : {std::pair{"pear", 5}, {"apple", 3}, {"pear", 4}, {"pear", 5}}) extdb::key_insert(kKb, w, k, ref);
+  for (const auto& [k, ref] : {std::pair{"  pear~5", 5}, {"  pear~4", 4}, {" apple~3", 3}}) extdb::key_insert(kKb, rt, k, ref);
+  extdb::close(kKb);
+  // Back to the earlier layout, which every tree of this file had already.
+  raw_sql(f,
+          "BEGIN; ALTER TABLE trees DROP COLUMN by_ref; DROP INDEX keys_by_ref; "
+          "CREATE INDEX keys_by_ref ON keys(tree, key, ref); UPDATE meta SET value = 1 WHERE key = 'format'; COMMIT;");
+  // What the trees give, with a key inserted and the refs tree without its
+  // index by reference.
+  auto reads = [](DbSelector sel) {
+    BtSelector words = extdb::bt_open(sel, "words");
+    BtSelector refs = extdb::bt_open(sel, "refs");
+    std::string out;
+    for (const auto& e : extdb::key_entries(sel, words, "pear", 10)) out += std::to_string(e.ref) + ",";
+    for (std::int64_t p : extdb::key_ref_positions(sel, words, "pear", 5)) out += " " + std::to_string(p);
+    extdb::bt_index_refs(sel, refs, false);
+    extdb::key_insert(sel, refs, "  pear~9", 9);
+    out += " |" + std::to_string(extdb::key_search_ref(sel, refs, "  pear~4", 4));
+    for (Ref r : extdb::key_prefix_refs(sel, refs, "  pear", 10)) out += " " + std::to_string(r);
+    extdb::key_delete(sel, words, "pear", 5);
+    for (Ref r : extdb::key_refs(sel, words)) out += " " + std::to_string(r);
+    return out;
+  };
+  const std::string expected = "5,4,5, 1 4 |1 4 5 9 3 4 5";
+  const std::string copy = path("earlier copy.dba");
+  fs::copy_file(f, copy);
+  extdb::open_copy(kTmp, copy, "earlier");
+  EXPECT_EQ(reads(kTmp), expected);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(reads(kKb), expected);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);  // converted once, and the refs tree's choice kept
+  BtSelector refs = extdb::bt_open(kKb, "refs");
+  EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~9", 9));
+  EXPECT_EQ(extdb::bt_key_count(kKb, refs), 4);
+  extdb::close(kKb);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT value FROM meta WHERE key = 'format'), "
+                               "(SELECT count(*) FROM keys INDEXED BY keys_by_ref WHERE tree > 0)", -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(st, 1), 3);  // the words entries only
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 // Held keys go with the transaction they belong to: into the file at the
