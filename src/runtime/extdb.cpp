@@ -663,7 +663,7 @@ class Store {
       return;
     }
     nested_failed_ = false;
-    present_.clear();  // what the step stored goes with it
+    keys_taken_out();  // what the step stored goes with it
     read_buf_of_ = 0;
     known_links_.clear();
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
@@ -1225,7 +1225,7 @@ class Store {
 
   void delete_tree(std::string_view name) {
     only_additions("deleting a tree");
-    present_.clear();
+    keys_taken_out();
     auto it = trees_.find(name);
     const std::int64_t id = it->second.id;
     const std::int64_t keys = it->second.keys;
@@ -1250,7 +1250,7 @@ class Store {
     const std::int64_t to = keep ? t.id : -t.id;
     if (t.keys == to) return;
     only_additions("changing a tree's index");
-    present_.clear();
+    keys_taken_out();
     stop_all_walks();
     {
       Stmt s;
@@ -1489,7 +1489,39 @@ class Store {
   // it, and along the entries of the key where it has not.
   Stmt& by_ref(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
 
+  // The last pair found, with the number of its first entry: inserts give
+  // greater numbers, so it stays the first until a key is taken out (a
+  // cursor kept through a store is found again at every statement).
+  struct PairFound {
+    bool valid = false;
+    std::int64_t tree = 0;
+    std::string key;
+    Ref ref = 0;
+    std::int64_t seq = 0;
+  } pair_found_;
+
+  // Whatever is known of keys that are there may be wrong once a key can be
+  // gone: a delete, a step undone, a transaction lost, the file read again.
+  void keys_taken_out() {
+    present_.clear();
+    pair_found_.valid = false;
+  }
+
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
+    PairFound& pf = pair_found_;
+    if (pf.valid && pf.tree == tree && pf.ref == ref && pf.key == key) return pf.seq;
+    std::optional<std::int64_t> seq = find_key_ref_stored(tree, key, ref);
+    if (seq) {
+      pf.tree = tree;
+      pf.key.assign(key.data(), key.size());
+      pf.ref = ref;
+      pf.seq = *seq;
+      pf.valid = true;
+    }
+    return seq;
+  }
+
+  std::optional<std::int64_t> find_key_ref_stored(std::int64_t tree, std::string_view key, Ref ref) {
     Stmt& st = by_ref(tree, st_key_find_ref_, st_key_find_ref_walk_);
     {
       Use u(*this, st);
@@ -1552,7 +1584,7 @@ class Store {
   // Inside a step that adds, the removed entry is kept so that a failure
   // puts it back.
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
-    present_.clear();
+    keys_taken_out();
     settle_keys_of(tree);
     tree_written(tree);
     {
@@ -1634,7 +1666,7 @@ class Store {
     in_txn_ = false;
     read_buf_of_ = 0;
     known_links_.clear();
-    present_.clear();
+    keys_taken_out();
     change_depth_ = 0;
     drop_held_keys();
     if (recovering_) return;
@@ -1839,7 +1871,7 @@ class Store {
   // Reads the trees; trees that are gone lose their selectors, the cursors
   // of the others their place.
   void load_trees() {
-    present_.clear();
+    keys_taken_out();
     trees_.clear();
     query("SELECT id, name, keylen, ord, by_ref FROM trees", [&](Use& u) {
       const std::int64_t id = u.col_i(0);

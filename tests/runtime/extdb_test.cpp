@@ -1188,6 +1188,42 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
   }
 }
 
+// A pair found once is found again without a search while it stays; every
+// way of taking its entry out makes the next search look again.
+TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
+  struct Way {
+    const char* what;
+    std::function<void(BtSelector)> take_out;  // the pair ("pear", 7) was inserted since the last flush
+  };
+  const Way ways[] = {
+      {"deleted", [](BtSelector bt) { extdb::key_delete(kKb, bt, "pear", 7); }},
+      {"a group undone",
+       [](BtSelector bt) {
+         // Found inside the group, which then goes.
+         extdb::ChangeScope group(kKb);
+         extdb::key_insert(kKb, bt, "pear", 8);
+         EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "pear", 8));
+       }},
+      {"the transaction lost", [](BtSelector) { extdb::discard(kKb); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    extdb::create(kKb, path("pairs.dba"), Place::in_file);
+    BtSelector bt = extdb::bt_create(kKb, "words", 5, 4);
+    extdb::flush(kKb);
+    extdb::key_insert(kKb, bt, "pear", 7);
+    EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "pear", 7));
+    w.take_out(bt);
+    if (!extdb::is_open(kKb)) {
+      extdb::open(kKb, path("pairs.dba"), Place::in_file);
+      bt = extdb::bt_open(kKb, "words");
+    }
+    EXPECT_FALSE(extdb::key_search_ref(kKb, bt, "pear", 8));
+    EXPECT_EQ(extdb::key_search_ref(kKb, bt, "pear", 7), std::string_view(w.what) == "a group undone");
+    extdb::close(kKb);
+  }
+}
+
 // A file as the program wrote it before trees could go without the index by
 // reference (every entry indexed, no word of it in the trees table) opens
 // converted, in place or copied into memory, and reads as it did.
