@@ -1489,29 +1489,34 @@ class Store {
   // it, and along the entries of the key where it has not.
   Stmt& by_ref(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
 
-  // The last pair found, with the number of its first entry: inserts give
-  // greater numbers, so it stays the first until a key is taken out (a
-  // cursor kept through a store is found again at every statement).
+  // The last pairs found (a few, for the cursors of a few trees), each with
+  // the number of its first entry: inserts give greater numbers, so it stays
+  // the first until a key is taken out (the cursors kept through a store are
+  // found again at every statement).
   struct PairFound {
     bool valid = false;
     std::int64_t tree = 0;
     std::string key;
     Ref ref = 0;
     std::int64_t seq = 0;
-  } pair_found_;
+  };
+  std::array<PairFound, 4> pairs_found_;
+  std::size_t next_pair_slot_ = 0;
 
   // Whatever is known of keys that are there may be wrong once a key can be
   // gone: a delete, a step undone, a transaction lost, the file read again.
   void keys_taken_out() {
     present_.clear();
-    pair_found_.valid = false;
+    for (PairFound& pf : pairs_found_) pf.valid = false;
   }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
-    PairFound& pf = pair_found_;
-    if (pf.valid && pf.tree == tree && pf.ref == ref && pf.key == key) return pf.seq;
+    for (const PairFound& pf : pairs_found_)
+      if (pf.valid && pf.tree == tree && pf.ref == ref && pf.key == key) return pf.seq;
     std::optional<std::int64_t> seq = find_key_ref_stored(tree, key, ref);
     if (seq) {
+      PairFound& pf = pairs_found_[next_pair_slot_];
+      next_pair_slot_ = (next_pair_slot_ + 1) % pairs_found_.size();
       pf.tree = tree;
       pf.key.assign(key.data(), key.size());
       pf.ref = ref;
