@@ -1,5 +1,7 @@
 // The knowledge-base file, storing with the word index, and what the index
 // trees hold afterwards.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -204,6 +206,47 @@ TEST_F(KbTest, AMemoryCopyIsWrittenBackAtClose) {
   ASSERT_TRUE(kb::close_kb());
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
   EXPECT_EQ(dump("preds").size(), 1u);
+}
+
+// A base saved before the trees of unique keys went without the index by
+// reference (every tree's entries indexed, file format 1) opens with the
+// same entries, and unindexing and storing go on from them.
+TEST_F(KbTest, ABaseOfTheEarlierKeysLayoutOpensWithItsEntries) {
+  store(simple("john", "like", "mary"));
+  const Ref r = store(simple("ann", "see", "mary"));
+  store(simple("john", "see"));
+  const char* trees[] = {"preds", "subjs", "objs", "refs", "chains", "chainn"};
+  auto all = [&] {
+    Lines out;
+    for (const char* t : trees)
+      for (const std::string& line : dump(t)) out.push_back(std::string(t) + ": " + line);
+    return out;
+  };
+  const Lines before = all();
+  ASSERT_TRUE(kb::close_kb());
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file("inf.kbo").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "BEGIN; UPDATE keys SET tree = -tree WHERE tree < 0; ALTER TABLE trees DROP COLUMN by_ref; "
+                           "DROP INDEX keys_by_ref; CREATE INDEX keys_by_ref ON keys(tree, key, ref); "
+                           "UPDATE meta SET value = 1 WHERE key = 'format'; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(all(), before);
+  ASSERT_TRUE(kb::delete_ind1(1, "general", simple("ann", "see", "mary"), r));
+  const Ref r4 = store(simple("bob", "like", "mary"));
+  const Lines after = all();
+  const std::string t = kb::ref_text(r), t4 = kb::ref_text(r4);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const std::string& l) { return l.ends_with("|" + t); }), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "refs: " + pad("mary", t4) + "|" + t4), 1);
+  EXPECT_EQ(after.size(), before.size());  // seven rows out, seven in
+  ASSERT_TRUE(kb::close_kb());
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(all(), after);
 }
 
 }  // namespace
