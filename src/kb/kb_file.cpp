@@ -20,9 +20,8 @@ struct TreeSpec {
   bool unique_keys = false;
 };
 // The order is part of the file: trees are created and recorded in it.
-constexpr TreeSpec kTrees[] = {{kPreds, 15},          {kSubjs, 15},
-                               {kObjs, 15},           {kRefs, 25, true},
-                               {kChainsTree, 10, true}, {kChainn, 30}};
+constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15},           {kObjs, 15},
+                               {kRefs, 25, true}, {kChainsTree, 10, true}, {kChainn, 30}};
 
 // A base made before the trees of unique keys went without the index by
 // reference loses it when opened (and keeps that from its next flush on).
