@@ -1,6 +1,7 @@
 #include "kb/kb_file.h"
 
 #include "dictionary/store.h"
+#include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
@@ -24,7 +25,8 @@ constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15},           {kObjs, 15}
                                {kRefs, 25, true}, {kChainsTree, 10, true}, {kChainn, 30}};
 
 // A base made before the trees of unique keys went without the index by
-// reference loses it when opened (and keeps that from its next flush on).
+// reference loses it when opened (and keeps that from its next flush on):
+// a file of the earlier format is converted then.
 void index_trees_by_ref(DbSelector db, const BtSelector (&bts)[6]) {
   for (int i = 0; i < 6; ++i)
     if (kTrees[i].unique_keys) extdb::bt_index_refs(db, bts[i], false);
@@ -67,7 +69,13 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
     extdb::open(db, file, place);
     try {
       for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_open(db, kTrees[i].name);
-      index_trees_by_ref(db, bts);
+      try {
+        index_trees_by_ref(db, bts);
+      } catch (const RunError&) {
+        // A base of the earlier file format that cannot be converted now
+        // (another program holds the file) opens as it did before there was
+        // a later one: its trees keep the index for this session.
+      }
       // The candidate search saves and restores these two cursors.
       first_key(db, bts[0]);
       first_key(db, bts[1]);

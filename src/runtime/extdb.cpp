@@ -44,8 +44,14 @@ namespace {
 //           has them under the negative of its id, which that index leaves
 //           out: a pair search walks the few entries of the key instead.
 //
-// Format 1 had no by_ref and indexed every entry by reference: such a file
-// is brought to this layout when it is opened (convert_format).
+// Format 1 had no by_ref and indexed every entry by reference. Such a file
+// is opened and worked on as it is (every statement that needs the index
+// says "tree > 0", which a full index serves as well), and nothing is
+// written to it for being opened: the program before format 2 can still
+// open it. It becomes format 2 only when one of its trees is told to go
+// without the index by reference, inside the step that makes that change
+// (upgrade_format): all or nothing, and a file that cannot be written stays
+// as it was.
 //
 // The chain ends and the counters in meta are kept in memory while a
 // transaction is open and written just before it commits.
@@ -77,6 +83,7 @@ INSERT INTO meta(key, value) VALUES('format', 2), ('next_ref', 2), ('next_seq', 
 
 // What a file of format 1 needs to be of format 2: its trees keep their
 // index by reference, which leaves out the entries of trees without one.
+// Run inside a transaction.
 constexpr const char* kFormat1To2 = R"(
 ALTER TABLE trees ADD COLUMN by_ref INTEGER NOT NULL DEFAULT 1;
 DROP INDEX keys_by_ref;
@@ -352,25 +359,6 @@ void check_ours(sqlite3* db, const std::string& label) {
   sqlite3_finalize(s);
   if (rc != SQLITE_ROW) throw no_db("no format record");
   if (format < 1 || format > kFormat) throw no_db("format " + std::to_string(format));
-}
-
-// Brings a database checked by check_ours to this program's format, in one
-// transaction: a file that cannot be converted is left as it was.
-void convert_format(sqlite3* db, const std::string& label) {
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key='format'", -1, &s, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(s);
-  const std::int64_t format = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
-  sqlite3_finalize(s);
-  if (rc != SQLITE_ROW) throw_sqlite(db, rc, "cannot read " + label);
-  if (format == kFormat) return;
-  std::string sql = std::string("BEGIN; ") + kFormat1To2 + " COMMIT;";
-  rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    RunError e(error_code(rc), "cannot convert " + label + " to this program's format: " + sqlite3_errmsg(db));
-    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw e;
-  }
 }
 
 class Store;
@@ -1252,6 +1240,8 @@ class Store {
     only_additions("changing a tree's index");
     keys_taken_out();
     stop_all_walks();
+    if (change_depth_ > 0) undo_.trees_changed = true;  // an undone step reads the format back too
+    if (!keep) upgrade_format();
     {
       Stmt s;
       s.prepare(label_, db_, "UPDATE keys SET tree = ?2 WHERE tree = ?1");
@@ -1264,10 +1254,23 @@ class Store {
       Use u(*this, s);
       u.i(1, t.id).i(2, keep ? 1 : 0).run();
     }
-    if (change_depth_ > 0) undo_.trees_changed = true;
     for (auto& [sel_id, o] : open_trees)
       if (o.tree_id == t.keys) o.tree_id = to;
     t.keys = to;
+  }
+
+  // Format 1 has no place for a tree without the index by reference: the
+  // file is brought to format 2 inside the caller's step, so that an undone
+  // step or a lost transaction takes the new format back with it.
+  void upgrade_format() {
+    if (format_ >= 2) return;
+    // No statement may be running while the schema changes.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+    const int rc = sqlite3_exec(db_, kFormat1To2, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+      throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of a tree without the index by reference: " +
+                                         sqlite3_errmsg(db_));
+    format_ = 2;
   }
 
   std::vector<std::string> tree_names() const {
@@ -1502,6 +1505,7 @@ class Store {
   };
   std::array<PairFound, 4> pairs_found_;
   std::size_t next_pair_slot_ = 0;
+  std::int64_t format_ = kFormat;  // the file's, read with the trees
 
   // Whatever is known of keys that are there may be wrong once a key can be
   // gone: a delete, a step undone, a transaction lost, the file read again.
@@ -1878,7 +1882,11 @@ class Store {
   void load_trees() {
     keys_taken_out();
     trees_.clear();
-    query("SELECT id, name, keylen, ord, by_ref FROM trees", [&](Use& u) {
+    query("SELECT value FROM meta WHERE key='format'", [&](Use& u) { format_ = u.col_i(0); });
+    // Every tree of a format-1 file is indexed by reference.
+    const char* trees =
+        format_ < 2 ? "SELECT id, name, keylen, ord, 1 FROM trees" : "SELECT id, name, keylen, ord, by_ref FROM trees";
+    query(trees, [&](Use& u) {
       const std::int64_t id = u.col_i(0);
       trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)),
                                                           static_cast<int>(u.col_i(3)), u.col_i(4) ? id : -id});
@@ -2214,7 +2222,6 @@ void open(DbSelector sel, std::string_view name, Place place) {
   check_ours(db.get(), label);
   check_writable(db.get(), name, label);
   configure(db.get(), true, label);
-  convert_format(db.get(), label);
   auto st = std::make_shared<Store>(std::move(db), label);
   r.files[path] = st;
   attach(sel, st, name, place, path);
@@ -2385,7 +2392,6 @@ void open_copy(DbSelector sel, std::string_view file, std::string_view memory_na
   sqlite3_int64 no_cap = std::numeric_limits<sqlite3_int64>::max();
   sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &no_cap);
   configure(db.get(), false, mlabel);
-  convert_format(db.get(), mlabel);
   auto st = std::make_shared<Store>(std::move(db), mlabel);
   r.memory[std::string(memory_name)] = st;
   attach(sel, st, memory_name, Place::in_memory, {});

@@ -12,6 +12,7 @@
 #include "kb_fixture.h"
 #include "runtime/term_text.h"
 #include "runtime/user_break.h"
+#include "support/earlier_format.h"
 
 namespace lumden::kbtest {
 namespace {
@@ -224,16 +225,19 @@ TEST_F(KbTest, ABaseOfTheEarlierKeysLayoutOpensWithItsEntries) {
   };
   const Lines before = all();
   ASSERT_TRUE(kb::close_kb());
+  lumden::testing::to_earlier_format(file("inf.kbo"));
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file("inf.kbo").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                           "BEGIN; UPDATE keys SET tree = -tree WHERE tree < 0; ALTER TABLE trees DROP COLUMN by_ref; "
-                           "DROP INDEX keys_by_ref; CREATE INDEX keys_by_ref ON keys(tree, key, ref); "
-                           "UPDATE meta SET value = 1 WHERE key = 'format'; COMMIT;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    // Held by another program: it opens with its entries, as it did before
+    // there was a later format, and its trees keep the index for the session.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file("inf.kbo").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+    EXPECT_EQ(all(), before);
+    EXPECT_TRUE(kb::close_kb());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "1\n");
   }
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
   EXPECT_EQ(all(), before);
@@ -245,6 +249,7 @@ TEST_F(KbTest, ABaseOfTheEarlierKeysLayoutOpensWithItsEntries) {
   EXPECT_EQ(std::count(after.begin(), after.end(), "refs: " + pad("mary", t4) + "|" + t4), 1);
   EXPECT_EQ(after.size(), before.size());  // seven rows out, seven in
   ASSERT_TRUE(kb::close_kb());
+  EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "2\n");  // the base is converted
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
   EXPECT_EQ(all(), after);
 }

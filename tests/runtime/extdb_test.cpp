@@ -18,6 +18,7 @@
 #include "runtime/term_codec.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
+#include "support/earlier_format.h"
 #include "support/temp_dir.h"
 
 using namespace lumden;
@@ -1227,18 +1228,63 @@ TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
 // A file as the program wrote it before trees could go without the index by
 // reference (every entry indexed, no word of it in the trees table) opens
 // converted, in place or copied into memory, and reads as it did.
-TEST_F(ExtDb, AFileOfTheEarlierKeysLayoutOpensConvertedAndReadsTheSame) {
+// A file of the earlier format: two trees, every entry indexed by reference.
+void make_earlier_file(const std::string& f) {
+  extdb::create(DbSelector::kb, f, Place::in_file);
+  BtSelector w = extdb::bt_create(DbSelector::kb, "words", 5, 4);
+  BtSelector rt = extdb::bt_create(DbSelector::kb, "refs", 25, 4);
+  for (const auto& [k, ref] : {std::pair{"pear", 5}, {"apple", 3}, {"pear", 4}, {"pear", 5}})
+    extdb::key_insert(DbSelector::kb, w, k, ref);
+  for (const auto& [k, ref] : {std::pair{"  pear~5", 5}, {"  pear~4", 4}, {" apple~3", 3}})
+    extdb::key_insert(DbSelector::kb, rt, k, ref);
+  extdb::close(DbSelector::kb);
+  lumden::testing::to_earlier_format(f);
+}
+
+// A file of the earlier format is worked on as it is, and stays in it (the
+// program before can still open it) until one of its trees goes without the
+// index by reference: then it is converted, with that change and only if the
+// change is kept.
+TEST_F(ExtDb, AFileOfTheEarlierFormatIsConvertedOnlyWhenATreeLosesItsIndex) {
   const std::string f = path("earlier.dba");
-  extdb::create(kKb, f, Place::in_file);
-  BtSelector w = extdb::bt_create(kKb, "words", 5, 4);
-  BtSelector rt = extdb::bt_create(kKb, "refs", 25, 4);
-  for (const auto& [k, ref] : {std::pair{"pear", 5}, {"apple", 3}, {"pear", 4}, {"pear", 5}}) extdb::key_insert(kKb, w, k, ref);
-  for (const auto& [k, ref] : {std::pair{"  pear~5", 5}, {"  pear~4", 4}, {" apple~3", 3}}) extdb::key_insert(kKb, rt, k, ref);
-  extdb::close(kKb);
-  // Back to the earlier layout, which every tree of this file had already.
-  raw_sql(f,
-          "BEGIN; ALTER TABLE trees DROP COLUMN by_ref; DROP INDEX keys_by_ref; "
-          "CREATE INDEX keys_by_ref ON keys(tree, key, ref); UPDATE meta SET value = 1 WHERE key = 'format'; COMMIT;");
+  make_earlier_file(f);
+  const std::string earlier = lumden::testing::db_layout(f);
+  ASSERT_EQ(earlier.substr(0, 2), "1\n");
+  {
+    // Read, written to, flushed, reopened: nothing of the format changes.
+    extdb::open(kKb, f, Place::in_file);
+    BtSelector words = extdb::bt_open(kKb, "words");
+    extdb::key_insert(kKb, words, "plum", 6);
+    extdb::flush(kKb);
+    EXPECT_TRUE(extdb::key_search_ref(kKb, words, "pear", 4));
+    extdb::key_delete(kKb, words, "plum", 6);
+    extdb::close(kKb);
+    EXPECT_EQ(lumden::testing::db_layout(f), earlier);
+    // Unindexing given up with its transaction, or undone with its group:
+    // the file and the trees are as they were.
+    extdb::open(kKb, f, Place::in_file);
+    extdb::bt_index_refs(kKb, extdb::bt_open(kKb, "refs"), false);
+    extdb::discard(kKb);
+    EXPECT_EQ(lumden::testing::db_layout(f), earlier);
+    extdb::open(kKb, f, Place::in_file);
+    BtSelector refs = extdb::bt_open(kKb, "refs");
+    EXPECT_THROW(
+        {
+          extdb::ChangeScope group(kKb);
+          extdb::bt_index_refs(kKb, refs, false);
+          EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~4", 4));
+          extdb::bt_delete(kKb, "none such");
+        },
+        RunError);
+    EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~4", 4));
+    extdb::key_insert(kKb, refs, "  pear~8", 8);
+    extdb::close(kKb);
+    EXPECT_EQ(lumden::testing::db_layout(f), earlier);
+    extdb::open(kKb, f, Place::in_file);
+    refs = extdb::bt_open(kKb, "refs");
+    extdb::key_delete(kKb, refs, "  pear~8", 8);
+    extdb::close(kKb);
+  }
   // What the trees give, with a key inserted and the refs tree without its
   // index by reference.
   auto reads = [](DbSelector sel) {
@@ -1260,6 +1306,8 @@ TEST_F(ExtDb, AFileOfTheEarlierKeysLayoutOpensConvertedAndReadsTheSame) {
   fs::copy_file(f, copy);
   extdb::open_copy(kTmp, copy, "earlier");
   EXPECT_EQ(reads(kTmp), expected);
+  extdb::close(kTmp);
+  EXPECT_EQ(lumden::testing::db_layout(copy), earlier);  // the memory copy was converted, not its file
   extdb::open(kKb, f, Place::in_file);
   EXPECT_EQ(reads(kKb), expected);
   extdb::close(kKb);
@@ -1279,6 +1327,30 @@ TEST_F(ExtDb, AFileOfTheEarlierKeysLayoutOpensConvertedAndReadsTheSame) {
   EXPECT_EQ(sqlite3_column_int(st, 1), 3);  // the words entries only
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+// A file of the earlier format that another program holds for writing opens
+// and reads as it did before there was a later format; a tree cannot lose
+// its index then, says so, and the file stays as it was.
+TEST_F(ExtDb, AFileOfTheEarlierFormatHeldByAnotherProgramOpensAndReads) {
+  const std::string f = path("held earlier.dba");
+  make_earlier_file(f);
+  const std::string earlier = lumden::testing::db_layout(f);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  extdb::open(kKb, f, Place::in_file);
+  BtSelector words = extdb::bt_open(kKb, "words");
+  BtSelector refs = extdb::bt_open(kKb, "refs");
+  EXPECT_TRUE(extdb::key_search_ref(kKb, words, "pear", 4));
+  const std::string why = run_error_detail([&] { extdb::bt_index_refs(kKb, refs, false); });
+  EXPECT_NE(why.find("cannot bring file"), std::string::npos) << why;
+  EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~4", 4));
+  EXPECT_EQ(extdb::key_prefix_refs(kKb, refs, " ", 10), (std::vector<Ref>{4, 5, 3}));
+  extdb::close(kKb);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(lumden::testing::db_layout(f), earlier);
 }
 
 // Held keys go with the transaction they belong to: into the file at the
