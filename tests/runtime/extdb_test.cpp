@@ -1226,9 +1226,7 @@ TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
 }
 
 // A file as the program wrote it before trees could go without the index by
-// reference (every entry indexed, no word of it in the trees table) opens
-// converted, in place or copied into memory, and reads as it did.
-// A file of the earlier format: two trees, every entry indexed by reference.
+// reference: two trees, every entry indexed, no word of it in the trees table.
 void make_earlier_file(const std::string& f) {
   extdb::create(DbSelector::kb, f, Place::in_file);
   BtSelector w = extdb::bt_create(DbSelector::kb, "words", 5, 4);
@@ -2098,35 +2096,46 @@ TEST_F(ExtDb, ErrorTextsSayWhatHappened) {
   }
 }
 
+// A file of either format that cannot be written is refused when opened, as
+// before there was a later format, and left as it was.
 TEST_F(ExtDb, AReadOnlyDatabaseSaysSoWhenOpened) {
-  std::string dir = path("ro");
-  fs::create_directories(dir);
-  std::string f = dir + "/kb.dba";
-  extdb::create(kKb, f, Place::in_file);
-  extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
-  extdb::close(kKb);
-  // Run as a user who may not write there (the tests may run as root, who may).
-  fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir_, fs::perms::all);
-  auto as_other_user = [&](const std::function<int()>& check) {
-    int status = in_child([&] {
-      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(5);
-      ::_exit(check());
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier format" : "today's format");
+    std::string dir = path(earlier ? "ro earlier" : "ro");
+    fs::create_directories(dir);
+    std::string f = dir + "/kb.dba";
+    if (earlier) {
+      make_earlier_file(f);
+    } else {
+      extdb::create(kKb, f, Place::in_file);
+      extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+      extdb::close(kKb);
+    }
+    const std::string layout = lumden::testing::db_layout(f);
+    // Run as a user who may not write there (the tests may run as root, who may).
+    fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    auto as_other_user = [&](const std::function<int()>& check) {
+      int status = in_child([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(5);
+        ::_exit(check());
+      });
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int code = as_other_user([&] { return run_error_code([&] { extdb::open(kKb, f, Place::in_file); }) == err::kDbReadOnly ? 0 : 1; });
+    EXPECT_EQ(code, 0);
+    // A writable file in a directory that is not: the journal could not be written.
+    fs::permissions(f, fs::perms::all);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    code = as_other_user([&] {
+      std::string d = run_error_detail([&] { extdb::open(kKb, f, Place::in_file); });
+      return d.find("read-only directory") != std::string::npos ? 0 : 1;
     });
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  int code = as_other_user([&] { return run_error_code([&] { extdb::open(kKb, f, Place::in_file); }) == err::kDbReadOnly ? 0 : 1; });
-  EXPECT_EQ(code, 0);
-  // A writable file in a directory that is not: the journal could not be written.
-  fs::permissions(f, fs::perms::all);
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
-  code = as_other_user([&] {
-    std::string d = run_error_detail([&] { extdb::open(kKb, f, Place::in_file); });
-    return d.find("read-only directory") != std::string::npos ? 0 : 1;
-  });
-  EXPECT_EQ(code, 0);
-  fs::permissions(dir, fs::perms::all);
+    EXPECT_EQ(code, 0);
+    fs::permissions(dir, fs::perms::all);
+    EXPECT_EQ(lumden::testing::db_layout(f), layout);
+  }
 }
 
 // What a caller reported stored after a flush is there after a kill, however
