@@ -1,6 +1,7 @@
 #include "kb/kb_file.h"
 
 #include "dictionary/store.h"
+#include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
@@ -14,9 +15,22 @@ namespace {
 struct TreeSpec {
   const char* name;
   int keylen;
+  // Each key holds the statement's reference ("refs": word and reference,
+  // "chains": the reference), so a key has one entry or few, and a pair
+  // search needs no index by reference.
+  bool unique_keys = false;
 };
 // The order is part of the file: trees are created and recorded in it.
-constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15}, {kObjs, 15}, {kRefs, 25}, {kChainsTree, 10}, {kChainn, 30}};
+constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15},           {kObjs, 15},
+                               {kRefs, 25, true}, {kChainsTree, 10, true}, {kChainn, 30}};
+
+// A base made before the trees of unique keys went without the index by
+// reference loses it when opened (and keeps that from its next flush on):
+// a file of the earlier format is converted then.
+void index_trees_by_ref(DbSelector db, const BtSelector (&bts)[6]) {
+  for (int i = 0; i < 6; ++i)
+    if (kTrees[i].unique_keys) extdb::bt_index_refs(db, bts[i], false);
+}
 constexpr int kOrder = 4;
 
 FactDb& ds() { return dialogue_state(); }
@@ -55,6 +69,13 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
     extdb::open(db, file, place);
     try {
       for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_open(db, kTrees[i].name);
+      try {
+        index_trees_by_ref(db, bts);
+      } catch (const RunError&) {
+        // A base of the earlier file format that cannot be converted now
+        // (another program holds the file) opens as it did before there was
+        // a later one: its trees keep the index for this session.
+      }
       // The candidate search saves and restores these two cursors.
       first_key(db, bts[0]);
       first_key(db, bts[1]);
@@ -66,6 +87,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
     extdb::create(db, file, place);
     try {
       for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
+      index_trees_by_ref(db, bts);
       // Whole on disk before anything goes into it: a new base that cannot
       // be stored is not left behind without its trees.
       extdb::flush(db);

@@ -34,14 +34,29 @@ namespace {
 //   terms   one row per stored term: reference, chain, neighbours (0 for
 //           none), the type it was stored with, the encoded term
 //   types   the resolved type names ("sterm", "string*") terms are stored with
-//   trees   one row per B+tree: name, key length, node order
+//   trees   one row per B+tree: name, key length, node order, and whether
+//           its entries are indexed by reference too (by_ref)
 //   keys    the entries of every tree, ordered by (tree, key, seq); seq grows
-//           with every insert, so equal keys stay in insertion order
+//           with every insert, so equal keys stay in insertion order. A tree
+//           indexed by reference has its entries under its id, and the index
+//           keys_by_ref finds an entry by key and reference among many equal
+//           keys; one without (a tree whose keys are nearly all different)
+//           has them under the negative of its id, which that index leaves
+//           out: a pair search walks the few entries of the key instead.
+//
+// Format 1 had no by_ref and indexed every entry by reference. Such a file
+// is opened and worked on as it is (every statement that needs the index
+// says "tree > 0", which a full index serves as well), and nothing is
+// written to it for being opened: the program before format 2 can still
+// open it. It becomes format 2 only when one of its trees is told to go
+// without the index by reference, inside the step that makes that change
+// (upgrade_format): all or nothing, and a file that cannot be written stays
+// as it was.
 //
 // The chain ends and the counters in meta are kept in memory while a
 // transaction is open and written just before it commits.
 constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
-constexpr std::int64_t kFormat = 1;
+constexpr std::int64_t kFormat = 2;
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
 constexpr std::int64_t kMaxSeq = std::numeric_limits<std::int64_t>::max();  // key numbers stay below it
@@ -59,11 +74,21 @@ CREATE TABLE chains(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
 CREATE TABLE terms(ref INTEGER PRIMARY KEY, chain INTEGER NOT NULL, prev INTEGER NOT NULL,
                    next INTEGER NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);
 CREATE TABLE trees(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE,
-                   keylen INTEGER NOT NULL, ord INTEGER NOT NULL);
+                   keylen INTEGER NOT NULL, ord INTEGER NOT NULL, by_ref INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE keys(tree INTEGER NOT NULL, key BLOB NOT NULL, seq INTEGER NOT NULL, ref INTEGER NOT NULL,
                   PRIMARY KEY(tree, key, seq)) WITHOUT ROWID;
-CREATE INDEX keys_by_ref ON keys(tree, key, ref);
-INSERT INTO meta(key, value) VALUES('format', 1), ('next_ref', 2), ('next_seq', 1);
+CREATE INDEX keys_by_ref ON keys(tree, key, ref) WHERE tree > 0;
+INSERT INTO meta(key, value) VALUES('format', 2), ('next_ref', 2), ('next_seq', 1);
+)";
+
+// What a file of format 1 needs to be of format 2: its trees keep their
+// index by reference, which leaves out the entries of trees without one.
+// Run inside a transaction.
+constexpr const char* kFormat1To2 = R"(
+ALTER TABLE trees ADD COLUMN by_ref INTEGER NOT NULL DEFAULT 1;
+DROP INDEX keys_by_ref;
+CREATE INDEX keys_by_ref ON keys(tree, key, ref) WHERE tree > 0;
+UPDATE meta SET value = 2 WHERE key = 'format';
 )";
 
 const char* selector_name(DbSelector sel) {
@@ -333,7 +358,7 @@ void check_ours(sqlite3* db, const std::string& label) {
   std::int64_t format = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
   sqlite3_finalize(s);
   if (rc != SQLITE_ROW) throw no_db("no format record");
-  if (format != kFormat) throw no_db("format " + std::to_string(format));
+  if (format < 1 || format > kFormat) throw no_db("format " + std::to_string(format));
 }
 
 class Store;
@@ -381,6 +406,7 @@ struct TreeInfo {
   std::int64_t id = 0;
   int keylen = 0;
   int order = 0;
+  std::int64_t keys = 0;  // the number its entries are stored under: id, or -id without the index by reference
 };
 
 // One write of a step that only adds, as its undoing needs it.
@@ -416,7 +442,7 @@ struct Walk {
 
 struct OpenTree {
   DbSelector owner;
-  std::int64_t tree_id;
+  std::int64_t tree_id;  // the tree's TreeInfo::keys
   int keylen;
   int order;
   Cursor cur;
@@ -643,7 +669,7 @@ class Store {
       drop_held();
       broken_ = true;
     }
-    present_.clear();  // what the step stored goes with it
+    keys_taken_out();  // what the step stored goes with it
     read_buf_of_ = 0;
     known_links_.clear();
     for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
@@ -1505,35 +1531,82 @@ class Store {
     auto it = trees_.find(name);
     return it == trees_.end() ? nullptr : &it->second;
   }
+  TreeInfo* tree_of(std::int64_t keys) {
+    for (auto& [name, t] : trees_)
+      if (t.keys == keys) return &t;
+    return nullptr;
+  }
 
   const TreeInfo& create_tree(std::string_view name, int keylen, int order) {
     only_additions("creating a tree");
     Use u(*this, st_tree_new_);
     u.b(1, name).i(2, keylen).i(3, order).run();
-    TreeInfo t{sqlite3_last_insert_rowid(db_), keylen, order};
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    TreeInfo t{id, keylen, order, id};
     if (change_depth_ > 0) undo_.trees_changed = true;
     return trees_.emplace(std::string(name), t).first->second;
   }
 
   void delete_tree(std::string_view name) {
     only_additions("deleting a tree");
-    present_.clear();
-    forget_groups();
+    keys_taken_out();
     auto it = trees_.find(name);
-    std::int64_t id = it->second.id;
+    const std::int64_t id = it->second.id;
+    const std::int64_t keys = it->second.keys;
     ++key_gen_;
     {
       Use u(*this, st_keys_del_tree_);
-      u.i(1, id).run();
+      u.i(1, keys).run();
     }
     {
       Use u(*this, st_tree_del_);
       u.i(1, id).run();
     }
     // Only once the rows are gone: a failed delete leaves the selectors open.
-    std::erase_if(open_trees, [id](const auto& e) { return e.second.tree_id == id; });
+    std::erase_if(open_trees, [keys](const auto& e) { return e.second.tree_id == keys; });
     if (change_depth_ > 0) undo_.trees_changed = true;
     trees_.erase(it);
+  }
+
+  // Moves the tree's entries to the number that gives them the index by
+  // reference or not; its selectors follow, their cursors keep their places.
+  void index_tree_by_ref(TreeInfo& t, bool keep) {
+    const std::int64_t to = keep ? t.id : -t.id;
+    if (t.keys == to) return;
+    only_additions("changing a tree's index");
+    keys_taken_out();
+    stop_all_walks();
+    if (change_depth_ > 0) undo_.trees_changed = true;  // an undone step reads the format back too
+    if (!keep) upgrade_format();
+    {
+      Stmt s;
+      s.prepare(label_, db_, "UPDATE keys SET tree = ?2 WHERE tree = ?1");
+      Use u(*this, s);
+      u.i(1, t.keys).i(2, to).run();
+    }
+    {
+      Stmt s;
+      s.prepare(label_, db_, "UPDATE trees SET by_ref = ?2 WHERE id = ?1");
+      Use u(*this, s);
+      u.i(1, t.id).i(2, keep ? 1 : 0).run();
+    }
+    for (auto& [sel_id, o] : open_trees)
+      if (o.tree_id == t.keys) o.tree_id = to;
+    t.keys = to;
+  }
+
+  // Format 1 has no place for a tree without the index by reference: the
+  // file is brought to format 2 inside the caller's step, so that an undone
+  // step or a lost transaction takes the new format back with it.
+  void upgrade_format() {
+    if (format_ >= 2) return;
+    // No statement may be running while the schema changes.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+    const int rc = sqlite3_exec(db_, kFormat1To2, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+      throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of a tree without the index by reference: " +
+                                         sqlite3_errmsg(db_));
+    format_ = 2;
   }
 
   std::vector<std::string> tree_names() const {
@@ -1603,11 +1676,22 @@ class Store {
   // (key, ref) found in the table is the first of the tree.
   struct HeldKey {
     std::int64_t tree;
+    std::uint64_t head[2];  // the key's first sixteen bytes as numbers (see key_head)
     std::int64_t seq;
     Ref ref;
     std::uint32_t at;   // in held_bytes_
     std::uint32_t len;
   };
+  // Eight bytes of a key from `from` on as a number, the first the highest,
+  // zeros after a shorter key: two keys whose heads differ are in the order
+  // of their heads, so sorting compares whole keys only when the heads are
+  // equal (words padded in front share their first eight bytes).
+  static std::uint64_t key_head(std::string_view key, std::size_t from) {
+    std::uint64_t h = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+      h = h << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return h;
+  }
   static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
   static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
   bool holds_key_inserts = false;  // hold_key_inserts() was called for the database
@@ -1620,7 +1704,7 @@ class Store {
     const auto at = static_cast<std::uint32_t>(held_bytes_.size());  // below kMaxHeldBytes and one key
     held_bytes_.append(key);
     try {
-      held_.push_back({tree, seq, ref, at, static_cast<std::uint32_t>(key.size())});
+      held_.push_back({tree, {key_head(key, 0), key_head(key, 8)}, seq, ref, at, static_cast<std::uint32_t>(key.size())});
     } catch (...) {
       held_bytes_.resize(at);
       throw;
@@ -1676,11 +1760,17 @@ class Store {
     auto key_of = [&](const HeldKey& h) { return bytes.substr(h.at, h.len); };
     std::sort(held_.begin(), held_.end(), [&](const HeldKey& a, const HeldKey& b) {
       if (a.tree != b.tree) return a.tree < b.tree;
+      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
       if (int c = key_of(a).compare(key_of(b)); c != 0) return c < 0;
       return a.seq < b.seq;
     });
     try {
-      insert_many(st_keys_new_, st_key_new_, "INSERT INTO keys(tree, key, seq, ref)", "(?, ?, ?, ?)", 4, held_,
+      // No row can clash (every number is new, no key is null), and a
+      // statement that cannot be undone alone needs no copy of each page it
+      // touches kept aside: OR IGNORE says so, and a failure half-way gives
+      // up the whole transaction, as below.
+      insert_many(st_keys_new_, st_key_new_, "INSERT OR IGNORE INTO keys(tree, key, seq, ref)", "(?, ?, ?, ?)", 4, held_,
                   [&](Use& u, int col, const HeldKey& h) {
                     u.i(col, h.tree).b(col + 1, key_of(h)).i(col + 2, h.seq).i(col + 3, h.ref);
                   });
@@ -1748,15 +1838,60 @@ class Store {
     return missing_.gen == key_gen_ && missing_.tree == tree && missing_.key == key;
   }
 
+  // A pair search goes through the index by reference where the tree has
+  // it, and along the entries of the key where it has not.
+  Stmt& by_ref(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
+
+  // The last pairs found (a few, for the cursors of a few trees), each with
+  // the number of its first entry: inserts give greater numbers, so it stays
+  // the first until a key is taken out (the cursors kept through a store are
+  // found again at every statement).
+  struct PairFound {
+    bool valid = false;
+    std::int64_t tree = 0;
+    std::string key;
+    Ref ref = 0;
+    std::int64_t seq = 0;
+  };
+  std::array<PairFound, 4> pairs_found_;
+  std::size_t next_pair_slot_ = 0;
+  std::int64_t format_ = kFormat;  // the file's, read with the trees
+
+  // Whatever is known of keys that are there may be wrong once a key can be
+  // gone: a delete, a step undone, a transaction lost, the file read again,
+  // a tree moved. The index groups met go with it.
+  void keys_taken_out() {
+    present_.clear();
+    for (PairFound& pf : pairs_found_) pf.valid = false;
+    forget_groups();
+  }
+
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
+    for (const PairFound& pf : pairs_found_)
+      if (pf.valid && pf.tree == tree && pf.ref == ref && pf.key == key) return pf.seq;
+    std::optional<std::int64_t> seq = find_key_ref_stored(tree, key, ref);
+    if (seq) {
+      PairFound& pf = pairs_found_[next_pair_slot_];
+      next_pair_slot_ = (next_pair_slot_ + 1) % pairs_found_.size();
+      pf.tree = tree;
+      pf.key.assign(key.data(), key.size());
+      pf.ref = ref;
+      pf.seq = *seq;
+      pf.valid = true;
+    }
+    return seq;
+  }
+
+  std::optional<std::int64_t> find_key_ref_stored(std::int64_t tree, std::string_view key, Ref ref) {
+    Stmt& st = by_ref(tree, st_key_find_ref_, st_key_find_ref_walk_);
     {
-      Use u(*this, st_key_find_ref_);
+      Use u(*this, st);
       u.i(1, tree).b(2, key).i(3, ref);
       if (u.step()) return u.col_i(0);  // waiting keys come after it
     }
     if (!holds_keys_of(tree)) return std::nullopt;
     settle_keys();
-    Use u(*this, st_key_find_ref_);
+    Use u(*this, st);
     u.i(1, tree).b(2, key).i(3, ref);
     if (!u.step()) return std::nullopt;
     return u.col_i(0);
@@ -1774,7 +1909,7 @@ class Store {
   std::vector<std::int64_t> key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
     settle_keys_of(tree);
     std::vector<std::int64_t> out;
-    Use u(*this, st_key_ref_seqs_);
+    Use u(*this, by_ref(tree, st_key_ref_seqs_, st_key_ref_seqs_walk_));
     u.i(1, tree).b(2, key).i(3, ref);
     while (u.step()) out.push_back(u.col_i(0));
     return out;
@@ -1810,8 +1945,7 @@ class Store {
   // Inside a step that adds, the removed entry is kept so that a failure
   // puts it back.
   void delete_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
-    present_.clear();
-    forget_groups();
+    keys_taken_out();
     settle_keys_of(tree);
     tree_written(tree);
     {
@@ -1893,7 +2027,7 @@ class Store {
     in_txn_ = false;
     read_buf_of_ = 0;
     known_links_.clear();
-    present_.clear();
+    keys_taken_out();
     change_depth_ = 0;
     drop_held_keys();
     drop_held();
@@ -2015,11 +2149,19 @@ class Store {
     st_keys_del_tree_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1");
     st_key_new_.prepare(label_, db_, "INSERT INTO keys(tree, key, seq, ref) VALUES(?1, ?2, ?3, ?4)");
     st_key_exists_.prepare(label_, db_, "SELECT 1 FROM keys WHERE tree = ?1 AND key = ?2 LIMIT 1");
-    st_key_find_ref_.prepare(label_, db_,
-                             "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
+    // "tree > 0" as the index has it: the index serves only a statement
+    // that says so in its text (a bound number would make SQLite prepare
+    // the statement again at every use).
+    st_key_find_ref_.prepare(
+        label_, db_, "SELECT seq FROM keys WHERE tree > 0 AND tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
+    st_key_find_ref_walk_.prepare(label_, db_,
+                                  "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq LIMIT 1");
     st_key_del_.prepare(label_, db_, "DELETE FROM keys WHERE tree = ?1 AND key = ?2 AND seq = ?3");
     st_key_entries_.prepare(label_, db_, "SELECT seq, ref FROM keys WHERE tree = ?1 AND key = ?2 ORDER BY seq LIMIT ?3");
-    st_key_ref_seqs_.prepare(label_, db_, "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
+    st_key_ref_seqs_.prepare(label_, db_,
+                             "SELECT seq FROM keys WHERE tree > 0 AND tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
+    st_key_ref_seqs_walk_.prepare(label_, db_,
+                                  "SELECT seq FROM keys WHERE tree = ?1 AND key = ?2 AND ref = ?3 ORDER BY seq");
     st_key_range_refs_.prepare(label_, db_,
                                "SELECT ref FROM keys WHERE tree = ?1 AND key >= ?2 AND key < ?3 ORDER BY key, seq LIMIT ?4");
     st_key_all_refs_.prepare(label_, db_, "SELECT ref FROM keys WHERE tree = ?1 ORDER BY key, seq");
@@ -2099,18 +2241,28 @@ class Store {
   // Reads the trees; trees that are gone lose their selectors, the cursors
   // of the others their place.
   void load_trees() {
-    present_.clear();
-    forget_groups();
+    keys_taken_out();
     trees_.clear();
-    query("SELECT id, name, keylen, ord FROM trees", [&](Use& u) {
-      trees_.emplace(std::string(u.col_blob(1)),
-                     TreeInfo{u.col_i(0), static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3))});
+    query("SELECT value FROM meta WHERE key='format'", [&](Use& u) { format_ = u.col_i(0); });
+    // Every tree of a format-1 file is indexed by reference.
+    const char* trees =
+        format_ < 2 ? "SELECT id, name, keylen, ord, 1 FROM trees" : "SELECT id, name, keylen, ord, by_ref FROM trees";
+    query(trees, [&](Use& u) {
+      const std::int64_t id = u.col_i(0);
+      trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)),
+                                                          static_cast<int>(u.col_i(3)), u.col_i(4) ? id : -id});
     });
-    std::erase_if(open_trees, [&](const auto& e) {
-      for (const auto& [name, t] : trees_)
-        if (t.id == e.second.tree_id) return false;
-      return true;
-    });
+    // A selector follows its tree to the number its entries are under now.
+    for (auto it = open_trees.begin(); it != open_trees.end();) {
+      const std::int64_t id = it->second.tree_id < 0 ? -it->second.tree_id : it->second.tree_id;
+      auto t = std::find_if(trees_.begin(), trees_.end(), [id](const auto& e) { return e.second.id == id; });
+      if (t == trees_.end()) {
+        it = open_trees.erase(it);
+      } else {
+        it->second.tree_id = t->second.keys;
+        ++it;
+      }
+    }
     ++key_gen_;
     for (auto& [id, t] : open_trees) {
       t.forward.live = t.backward.live = false;
@@ -2182,8 +2334,8 @@ class Store {
   Stmt st_term_new_, st_term_get_, st_term_links_, st_term_set_, st_term_del_, st_set_next_, st_set_prev_;
   Stmt st_terms_new_, st_term_get_one_, st_term_update_;
   Stmt st_tree_new_, st_tree_del_, st_keys_del_tree_;
-  Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_del_;
-  Stmt st_key_entries_, st_key_ref_seqs_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
+  Stmt st_key_new_, st_keys_new_, st_key_find_ref_, st_key_find_ref_walk_, st_key_del_;
+  Stmt st_key_entries_, st_key_ref_seqs_, st_key_ref_seqs_walk_, st_key_range_refs_, st_key_all_refs_, st_key_exists_;
   Stmt st_key_first_, st_key_last_, st_key_ge_;
   Stmt st_scan_down_, st_scan_up_;
 
@@ -2882,14 +3034,14 @@ BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int orde
   if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
   const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order); });
-  return register_tree(st, sel, t.id, t.keylen, t.order);
+  return register_tree(st, sel, t.keys, t.keylen, t.order);
 }
 
 BtSelector bt_open(DbSelector sel, std::string_view name) {
   Store& st = active(sel);
   const TreeInfo* t = st.find_tree(name);
   if (!t) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
-  return register_tree(st, sel, t->id, t->keylen, t->order);
+  return register_tree(st, sel, t->keys, t->keylen, t->order);
 }
 
 void bt_close(DbSelector sel, BtSelector bt) {
@@ -2903,6 +3055,14 @@ void bt_delete(DbSelector sel, std::string_view name) {
   if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
   st.settle_keys();  // before the savepoint, as for a group of changes
   as_change(st, [&] { st.delete_tree(name); });
+}
+
+void bt_index_refs(DbSelector sel, BtSelector bt, bool keep) {
+  Store& st = active(sel);
+  TreeInfo* t = st.tree_of(open_tree(st, sel, bt).tree_id);
+  if (!t || t->keys == (keep ? t->id : -t->id)) return;
+  st.settle_keys();  // the waiting keys carry the number the entries move from
+  as_change(st, [&] { st.index_tree_by_ref(*t, keep); });
 }
 
 std::vector<std::string> bt_names(DbSelector sel) { return store_of(sel).tree_names(); }

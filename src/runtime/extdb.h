@@ -264,6 +264,15 @@ void bt_close(DbSelector sel, BtSelector bt);
 // Removes the tree and its keys from the database (RunError(kNoSuchTree)
 // when absent); selectors open on it become stale.
 void bt_delete(DbSelector sel, std::string_view name);
+// Whether the tree keeps a second index of its entries, by key and
+// reference, which finds a pair (key_search_ref, key_delete,
+// key_ref_positions) at once among many entries of one key. A tree whose
+// keys are nearly all different (each key holds its reference) needs none:
+// a pair search walks the few entries of the key, and the file is smaller
+// and quicker to write. Every read gives the same either way, and the
+// cursors keep their places. A tree keeps the index until told otherwise;
+// the choice is kept in the file. Refused inside a ChangeScope that only adds.
+void bt_index_refs(DbSelector sel, BtSelector bt, bool keep);
 // The trees of the database, in the order they were created.
 std::vector<std::string> bt_names(DbSelector sel);
 int bt_keylen(DbSelector sel, BtSelector bt);

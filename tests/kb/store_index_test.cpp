@@ -1,5 +1,7 @@
 // The knowledge-base file, storing with the word index, and what the index
 // trees hold afterwards.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "kb_fixture.h"
 #include "runtime/term_text.h"
 #include "runtime/user_break.h"
+#include "support/earlier_format.h"
 
 namespace lumden::kbtest {
 namespace {
@@ -204,6 +207,51 @@ TEST_F(KbTest, AMemoryCopyIsWrittenBackAtClose) {
   ASSERT_TRUE(kb::close_kb());
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
   EXPECT_EQ(dump("preds").size(), 1u);
+}
+
+// A base saved before the trees of unique keys went without the index by
+// reference (every tree's entries indexed, file format 1) opens with the
+// same entries, and unindexing and storing go on from them.
+TEST_F(KbTest, ABaseOfTheEarlierKeysLayoutOpensWithItsEntries) {
+  store(simple("john", "like", "mary"));
+  const Ref r = store(simple("ann", "see", "mary"));
+  store(simple("john", "see"));
+  const char* trees[] = {"preds", "subjs", "objs", "refs", "chains", "chainn"};
+  auto all = [&] {
+    Lines out;
+    for (const char* t : trees)
+      for (const std::string& line : dump(t)) out.push_back(std::string(t) + ": " + line);
+    return out;
+  };
+  const Lines before = all();
+  ASSERT_TRUE(kb::close_kb());
+  lumden::testing::to_earlier_format(file("inf.kbo"));
+  {
+    // Held by another program: it opens with its entries, as it did before
+    // there was a later format, and its trees keep the index for the session.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file("inf.kbo").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+    EXPECT_EQ(all(), before);
+    EXPECT_TRUE(kb::close_kb());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "1\n");
+  }
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(all(), before);
+  ASSERT_TRUE(kb::delete_ind1(1, "general", simple("ann", "see", "mary"), r));
+  const Ref r4 = store(simple("bob", "like", "mary"));
+  const Lines after = all();
+  const std::string t = kb::ref_text(r), t4 = kb::ref_text(r4);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const std::string& l) { return l.ends_with("|" + t); }), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "refs: " + pad("mary", t4) + "|" + t4), 1);
+  EXPECT_EQ(after.size(), before.size());  // seven rows out, seven in
+  ASSERT_TRUE(kb::close_kb());
+  EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "2\n");  // the base is converted
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(all(), after);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // record file.
 #include "record_fixture.h"
 #include "records/record_state.h"
+#include "records/search.h"
 #include "runtime/bt_registry.h"
 #include "runtime/errors.h"
+#include "support/earlier_format.h"
 
 namespace lumden::testing {
 namespace {
@@ -43,6 +45,30 @@ TEST_F(RecordTest, OpensNestAndOnlyTheLastCloseClosesTheFile) {
   records::put_db_name(dir_ + "other.dba");
   EXPECT_THROW(open_db(), RunError);
   close_db();
+}
+
+// A record file of the earlier database format is worked on in it and left
+// in it: the program before that format can still open it.
+TEST_F(RecordTest, ARecordFileOfTheEarlierDatabaseFormatStaysInIt) {
+  open_db();
+  add("Book", {{"title", "Dune"}});
+  close_db();
+  lumden::testing::to_earlier_format(dir_ + "books.dba");
+  const std::string earlier = lumden::testing::db_layout(dir_ + "books.dba");
+  ASSERT_EQ(earlier.substr(0, 2), "1\n");
+  open_db();
+  const std::optional<Ref> emma = add("Book", {{"title", "Emma"}});
+  ASSERT_TRUE(emma);
+  form("", {{"title", "emma"}});
+  EXPECT_TRUE(records::templ_rm(records::get_templ(), *emma));
+  records::delete_rec(*emma);
+  EXPECT_FALSE(records::live_record(*emma));
+  close_db();
+  EXPECT_EQ(lumden::testing::db_layout(dir_ + "books.dba"), earlier);
+  open_db();
+  EXPECT_EQ(chain("general", "rec").size(), 1u);
+  close_db();
+  EXPECT_EQ(lumden::testing::db_layout(dir_ + "books.dba"), earlier);
 }
 
 TEST_F(RecordTest, NewDatabaseOnAnExistingFileLeavesAFreshEmptyFile) {

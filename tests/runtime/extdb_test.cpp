@@ -18,6 +18,7 @@
 #include "runtime/term_codec.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
+#include "support/earlier_format.h"
 #include "support/temp_dir.h"
 
 using namespace lumden;
@@ -1033,15 +1034,22 @@ TEST_F(ExtDb, CursorsKeepTheirPlaceThroughOtherWork) {
 
 // Held key inserts change no read: the same work on a database that holds
 // its key inserts and on one that does not reads back the same at every step.
+// The third database holds its keys too, and its trees go without the index
+// by reference after the first step (entries there, waiting and stored);
+// "words" gets it back later.
 TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
+  constexpr DbSelector kBare = DbSelector::cdba;
   extdb::create(kKb, "plain", Place::in_memory);
   extdb::create(kTmp, "held", Place::in_memory);
+  extdb::create(kBare, "bare", Place::in_memory);
   extdb::hold_key_inserts(kTmp);
+  extdb::hold_key_inserts(kBare);
   struct Trees {
     BtSelector words, refs;
   };
   std::map<DbSelector, Trees> trees;
-  for (DbSelector sel : {kKb, kTmp}) trees[sel] = {extdb::bt_create(sel, "words", 5, 4), extdb::bt_create(sel, "refs", 25, 4)};
+  for (DbSelector sel : {kKb, kTmp, kBare})
+    trees[sel] = {extdb::bt_create(sel, "words", 5, 4), extdb::bt_create(sel, "refs", 25, 4)};
   auto pos_text = [](const std::optional<Ref>& r) { return r ? std::to_string(*r) : std::string("-"); };
   auto cur_text = [](DbSelector sel, BtSelector bt) {
     auto c = extdb::key_current(sel, bt);
@@ -1150,7 +1158,7 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
          inserts(sel, t.words, {{"tea", 29}});
          extdb::flush(sel);
          inserts(sel, t.refs, {{"       tea~1D", 29}});
-         const std::string copy = sel == kKb ? "plain copy" : "held copy";
+         const std::string copy = sel == kKb ? "plain copy" : sel == kTmp ? "held copy" : "bare copy";
          extdb::copy(sel, copy, Place::in_memory);
          extdb::open(DbSelector::bib, copy, Place::in_memory);
          std::string out;
@@ -1164,7 +1172,184 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
     SCOPED_TRACE(s.what);
     const std::string plain = s.op(kKb, trees[kKb]);
     EXPECT_EQ(s.op(kTmp, trees[kTmp]), plain);
+    EXPECT_EQ(s.op(kBare, trees[kBare]), plain);
+    if (&s == &steps[0]) {
+      std::map<DbSelector, std::string> next;
+      for (DbSelector sel : {kKb, kTmp, kBare}) {
+        extdb::key_insert(sel, trees[sel].refs, "      pear~4", 4);  // waiting when the entries move
+        extdb::key_search_ref(sel, trees[sel].words, "pear", 4);  // a cursor the move keeps
+        if (sel == kBare) {
+          extdb::bt_index_refs(sel, trees[sel].refs, false);
+          extdb::bt_index_refs(sel, trees[sel].words, false);
+        }
+        next[sel] = cur_text(sel, trees[sel].words) + pos_text(extdb::key_next(sel, trees[sel].words));
+      }
+      EXPECT_EQ(next[kBare], next[kKb]);
+    }
+    if (std::string_view(s.what).starts_with("deletes")) extdb::bt_index_refs(kBare, trees[kBare].words, true);
   }
+}
+
+// A pair found once is found again without a search while it stays; every
+// way of taking its entry out makes the next search look again.
+TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
+  struct Way {
+    const char* what;
+    std::function<void(BtSelector)> take_out;  // the pair ("pear", 7) was inserted since the last flush
+  };
+  const Way ways[] = {
+      {"deleted", [](BtSelector bt) { extdb::key_delete(kKb, bt, "pear", 7); }},
+      {"a group undone",
+       [](BtSelector bt) {
+         // Found inside the group, which then goes.
+         extdb::ChangeScope group(kKb);
+         extdb::key_insert(kKb, bt, "pear", 8);
+         EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "pear", 8));
+       }},
+      {"the transaction lost", [](BtSelector) { extdb::discard(kKb); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    extdb::create(kKb, path("pairs.dba"), Place::in_file);
+    BtSelector bt = extdb::bt_create(kKb, "words", 5, 4);
+    extdb::flush(kKb);
+    extdb::key_insert(kKb, bt, "pear", 7);
+    EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "pear", 7));
+    w.take_out(bt);
+    if (!extdb::is_open(kKb)) {
+      extdb::open(kKb, path("pairs.dba"), Place::in_file);
+      bt = extdb::bt_open(kKb, "words");
+    }
+    EXPECT_FALSE(extdb::key_search_ref(kKb, bt, "pear", 8));
+    EXPECT_EQ(extdb::key_search_ref(kKb, bt, "pear", 7), std::string_view(w.what) == "a group undone");
+    extdb::close(kKb);
+  }
+}
+
+// A file as the program wrote it before trees could go without the index by
+// reference: two trees, every entry indexed, no word of it in the trees table.
+void make_earlier_file(const std::string& f) {
+  extdb::create(DbSelector::kb, f, Place::in_file);
+  BtSelector w = extdb::bt_create(DbSelector::kb, "words", 5, 4);
+  BtSelector rt = extdb::bt_create(DbSelector::kb, "refs", 25, 4);
+  for (const auto& [k, ref] : {std::pair{"pear", 5}, {"apple", 3}, {"pear", 4}, {"pear", 5}})
+    extdb::key_insert(DbSelector::kb, w, k, ref);
+  for (const auto& [k, ref] : {std::pair{"  pear~5", 5}, {"  pear~4", 4}, {" apple~3", 3}})
+    extdb::key_insert(DbSelector::kb, rt, k, ref);
+  extdb::close(DbSelector::kb);
+  lumden::testing::to_earlier_format(f);
+}
+
+// A file of the earlier format is worked on as it is, and stays in it (the
+// program before can still open it) until one of its trees goes without the
+// index by reference: then it is converted, with that change and only if the
+// change is kept.
+TEST_F(ExtDb, AFileOfTheEarlierFormatIsConvertedOnlyWhenATreeLosesItsIndex) {
+  const std::string f = path("earlier.dba");
+  make_earlier_file(f);
+  const std::string earlier = lumden::testing::db_layout(f);
+  ASSERT_EQ(earlier.substr(0, 2), "1\n");
+  {
+    // Read, written to, flushed, reopened: nothing of the format changes.
+    extdb::open(kKb, f, Place::in_file);
+    BtSelector words = extdb::bt_open(kKb, "words");
+    extdb::key_insert(kKb, words, "plum", 6);
+    extdb::flush(kKb);
+    EXPECT_TRUE(extdb::key_search_ref(kKb, words, "pear", 4));
+    extdb::key_delete(kKb, words, "plum", 6);
+    extdb::close(kKb);
+    EXPECT_EQ(lumden::testing::db_layout(f), earlier);
+    // Unindexing given up with its transaction, or undone with its group:
+    // the file and the trees are as they were.
+    extdb::open(kKb, f, Place::in_file);
+    extdb::bt_index_refs(kKb, extdb::bt_open(kKb, "refs"), false);
+    extdb::discard(kKb);
+    EXPECT_EQ(lumden::testing::db_layout(f), earlier);
+    extdb::open(kKb, f, Place::in_file);
+    BtSelector refs = extdb::bt_open(kKb, "refs");
+    EXPECT_THROW(
+        {
+          extdb::ChangeScope group(kKb);
+          extdb::bt_index_refs(kKb, refs, false);
+          EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~4", 4));
+          extdb::bt_delete(kKb, "none such");
+        },
+        RunError);
+    EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~4", 4));
+    extdb::key_insert(kKb, refs, "  pear~8", 8);
+    extdb::close(kKb);
+    EXPECT_EQ(lumden::testing::db_layout(f), earlier);
+    extdb::open(kKb, f, Place::in_file);
+    refs = extdb::bt_open(kKb, "refs");
+    extdb::key_delete(kKb, refs, "  pear~8", 8);
+    extdb::close(kKb);
+  }
+  // What the trees give, with a key inserted and the refs tree without its
+  // index by reference.
+  auto reads = [](DbSelector sel) {
+    BtSelector words = extdb::bt_open(sel, "words");
+    BtSelector refs = extdb::bt_open(sel, "refs");
+    std::string out;
+    for (const auto& e : extdb::key_entries(sel, words, "pear", 10)) out += std::to_string(e.ref) + ",";
+    for (std::int64_t p : extdb::key_ref_positions(sel, words, "pear", 5)) out += " " + std::to_string(p);
+    extdb::bt_index_refs(sel, refs, false);
+    extdb::key_insert(sel, refs, "  pear~9", 9);
+    out += " |" + std::to_string(extdb::key_search_ref(sel, refs, "  pear~4", 4));
+    for (Ref r : extdb::key_prefix_refs(sel, refs, "  pear", 10)) out += " " + std::to_string(r);
+    extdb::key_delete(sel, words, "pear", 5);
+    for (Ref r : extdb::key_refs(sel, words)) out += " " + std::to_string(r);
+    return out;
+  };
+  const std::string expected = "5,4,5, 1 4 |1 4 5 9 3 4 5";
+  const std::string copy = path("earlier copy.dba");
+  fs::copy_file(f, copy);
+  extdb::open_copy(kTmp, copy, "earlier");
+  EXPECT_EQ(reads(kTmp), expected);
+  extdb::close(kTmp);
+  EXPECT_EQ(lumden::testing::db_layout(copy), earlier);  // the memory copy was converted, not its file
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(reads(kKb), expected);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);  // converted once, and the refs tree's choice kept
+  BtSelector refs = extdb::bt_open(kKb, "refs");
+  EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~9", 9));
+  EXPECT_EQ(extdb::bt_key_count(kKb, refs), 4);
+  extdb::close(kKb);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT value FROM meta WHERE key = 'format'), "
+                               "(SELECT count(*) FROM keys INDEXED BY keys_by_ref WHERE tree > 0)", -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(st, 1), 3);  // the words entries only
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// A file of the earlier format that another program holds for writing opens
+// and reads as it did before there was a later format; a tree cannot lose
+// its index then, says so, and the file stays as it was.
+TEST_F(ExtDb, AFileOfTheEarlierFormatHeldByAnotherProgramOpensAndReads) {
+  const std::string f = path("held earlier.dba");
+  make_earlier_file(f);
+  const std::string earlier = lumden::testing::db_layout(f);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  extdb::open(kKb, f, Place::in_file);
+  BtSelector words = extdb::bt_open(kKb, "words");
+  BtSelector refs = extdb::bt_open(kKb, "refs");
+  EXPECT_TRUE(extdb::key_search_ref(kKb, words, "pear", 4));
+  const std::string why = run_error_detail([&] { extdb::bt_index_refs(kKb, refs, false); });
+  EXPECT_NE(why.find("cannot bring file"), std::string::npos) << why;
+  EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~4", 4));
+  EXPECT_EQ(extdb::key_prefix_refs(kKb, refs, " ", 10), (std::vector<Ref>{4, 5, 3}));
+  extdb::close(kKb);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(lumden::testing::db_layout(f), earlier);
 }
 
 // Held keys go with the transaction they belong to: into the file at the
@@ -2261,35 +2446,46 @@ TEST_F(ExtDb, ErrorTextsSayWhatHappened) {
   }
 }
 
+// A file of either format that cannot be written is refused when opened, as
+// before there was a later format, and left as it was.
 TEST_F(ExtDb, AReadOnlyDatabaseSaysSoWhenOpened) {
-  std::string dir = path("ro");
-  fs::create_directories(dir);
-  std::string f = dir + "/kb.dba";
-  extdb::create(kKb, f, Place::in_file);
-  extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
-  extdb::close(kKb);
-  // Run as a user who may not write there (the tests may run as root, who may).
-  fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir_, fs::perms::all);
-  auto as_other_user = [&](const std::function<int()>& check) {
-    int status = in_child([&] {
-      if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(5);
-      ::_exit(check());
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier format" : "today's format");
+    std::string dir = path(earlier ? "ro earlier" : "ro");
+    fs::create_directories(dir);
+    std::string f = dir + "/kb.dba";
+    if (earlier) {
+      make_earlier_file(f);
+    } else {
+      extdb::create(kKb, f, Place::in_file);
+      extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+      extdb::close(kKb);
+    }
+    const std::string layout = lumden::testing::db_layout(f);
+    // Run as a user who may not write there (the tests may run as root, who may).
+    fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    auto as_other_user = [&](const std::function<int()>& check) {
+      int status = in_child([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(5);
+        ::_exit(check());
+      });
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int code = as_other_user([&] { return run_error_code([&] { extdb::open(kKb, f, Place::in_file); }) == err::kDbReadOnly ? 0 : 1; });
+    EXPECT_EQ(code, 0);
+    // A writable file in a directory that is not: the journal could not be written.
+    fs::permissions(f, fs::perms::all);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    code = as_other_user([&] {
+      std::string d = run_error_detail([&] { extdb::open(kKb, f, Place::in_file); });
+      return d.find("read-only directory") != std::string::npos ? 0 : 1;
     });
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  int code = as_other_user([&] { return run_error_code([&] { extdb::open(kKb, f, Place::in_file); }) == err::kDbReadOnly ? 0 : 1; });
-  EXPECT_EQ(code, 0);
-  // A writable file in a directory that is not: the journal could not be written.
-  fs::permissions(f, fs::perms::all);
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
-  code = as_other_user([&] {
-    std::string d = run_error_detail([&] { extdb::open(kKb, f, Place::in_file); });
-    return d.find("read-only directory") != std::string::npos ? 0 : 1;
-  });
-  EXPECT_EQ(code, 0);
-  fs::permissions(dir, fs::perms::all);
+    EXPECT_EQ(code, 0);
+    fs::permissions(dir, fs::perms::all);
+    EXPECT_EQ(lumden::testing::db_layout(f), layout);
+  }
 }
 
 // What a caller reported stored after a flush is there after a kill, however
