@@ -127,6 +127,9 @@ bool close_kb() {
   }
   for (BtSelector bt : bts) extdb::bt_close(DbSelector::kb, bt);
   extdb::close(DbSelector::kb);
+  // The caches of what was worked out of its terms would hold them, and
+  // crowd out the next base's, for the rest of the program.
+  clear_kept();
   return true;
 }
 

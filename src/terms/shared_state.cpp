@@ -108,10 +108,27 @@ FactDb& graph_state() {
 
 #undef KIND
 
-void on_reset_state(void (*reset)()) {
-  for (auto r : resets())
-    if (r == reset) return;
-  resets().push_back(reset);
+namespace {
+
+std::vector<void (*)()>& kept_clears() {
+  static auto* r = new std::vector<void (*)()>;
+  return *r;
+}
+
+void add_once(std::vector<void (*)()>& to, void (*f)()) {
+  for (auto r : to)
+    if (r == f) return;
+  to.push_back(f);
+}
+
+}  // namespace
+
+void on_reset_state(void (*reset)()) { add_once(resets(), reset); }
+
+void on_clear_kept(void (*clear)()) { add_once(kept_clears(), clear); }
+
+void clear_kept() {
+  for (auto c : kept_clears()) c();
 }
 
 void reset_all_state() {

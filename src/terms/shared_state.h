@@ -298,13 +298,21 @@ void declare_state_types();
 void reset_all_state();
 void on_reset_state(void (*reset)());
 
+// Empties every object of kept_until_reset, and nothing else: what they
+// worked out of one knowledge base's terms is of no use for the next one's,
+// and would hold those terms (and fill the caches' room) for the rest of
+// the program. Closing the knowledge base calls it.
+void clear_kept();
+void on_clear_kept(void (*clear)());
+
 // The one object of `T` that a subsystem keeps for the whole program (a
 // cache of what it worked out), made at its first use and emptied by its
-// clear() at every reset of the state.
+// clear() at every reset of the state and at every clear_kept().
 template <class T>
 T& kept_until_reset() {
   static T* kept = [] {
     on_reset_state([] { kept_until_reset<T>().clear(); });
+    on_clear_kept([] { kept_until_reset<T>().clear(); });
     return new T;
   }();
   return *kept;

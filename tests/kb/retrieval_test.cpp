@@ -58,6 +58,32 @@ TEST_F(KbTest, VerbCandidatesAreConfirmedBySubjectAndObject) {
   EXPECT_TRUE(candidates(simple("john", "like", "bob")).empty());
 }
 
+TEST_F(KbTest, AKnowledgeBaseOpenedAfterAnotherGetsItsOwnCandidates) {
+  // Two bases, each reopened untouched, stand in the same state of their
+  // trees and chains: what was worked out of the first one's index and
+  // entries must not answer for the second one's, whose statements are in
+  // other places. Many statements share the verb, so that its long list
+  // is read whole and kept as well.
+  const Term wanted = simple("john", "like", "mary");
+  auto make = [&](const std::string& name, int before) {
+    kb::close_kb();
+    kb::open_kb(DbSelector::kb, file(name), Place::in_file);
+    for (int k = 0; k < before; ++k) store(simple("s" + std::to_string(k), "like", "o" + std::to_string(k)));
+    const Ref r = store(wanted);
+    for (int k = 0; k < 150; ++k) store(simple("t" + std::to_string(k), "like", "p" + std::to_string(k)));
+    return r;
+  };
+  const Ref in_a = make("a.kbo", 0), in_b = make("b.kbo", 1);
+  for (const auto& [name, r] : {std::pair{"a.kbo", in_a}, std::pair{"b.kbo", in_b}, std::pair{"a.kbo", in_a}}) {
+    kb::close_kb();
+    kb::open_kb(DbSelector::kb, file(name), Place::in_file);
+    for (int ask = 0; ask < 2; ++ask) {
+      EXPECT_EQ(candidates(simple("john", "like")), (Lines{line(r, wanted)})) << name << ask;
+      EXPECT_EQ(candidates(simple("", "like", "mary")), (Lines{line(r, wanted)})) << name << ask;
+    }
+  }
+}
+
 TEST_F(KbTest, ALongKeyListMeetsTheFewEntriesOfAWordInItsOwnOrder) {
   // 150 statements share the verb; four hold "x", three as object, one as
   // subject: the verb's list is not walked but asked for those four.
