@@ -377,6 +377,9 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
     if (!n.all_list) n.all_list = list_of(ix, n.all, nullptr, leave_out);
     return n.all_list;
   }
+  // A list made before for the key: one look-up, the one a proof makes at
+  // nearly every goal.
+  if (auto made = n.lists.find(key); made != n.lists.end() && made->second) return made->second;
   auto keyed = n.keyed.find(key);
   if (keyed == n.keyed.end()) {
     // No clause has that key: the clauses of no key alone.
