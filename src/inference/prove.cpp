@@ -1392,7 +1392,9 @@ class Machine {
   // The numbered variables of the clause whose slots begin at `at`.
   class Vars final : public detail::NumberedVars {
    public:
-    Vars(Machine& m, std::uint32_t at, Live environment) : NumberedVars(environment), m_(m), at_(at) {}
+    Vars(Machine& m, std::uint32_t at, Live environment) : NumberedVars(environment), m_(m), at_(at) {
+      known_at(&m.slots_, at + 2);
+    }
     std::optional<Live> var(std::uint32_t k, const std::string& name) override {
       const std::uint32_t known = m_.slots_[at_ + 2 + k];
       if (known != 0) return Live{known - 1};

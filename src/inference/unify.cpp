@@ -654,7 +654,7 @@ struct ByName {
 // under a name, the numbers learn that the environment may have grown.
 struct ByNumber {
   detail::NumberedVars& vars;
-  std::optional<Live> var(const PlainNode* n) { return vars.var(n->var, *n->name); }
+  std::optional<Live> var(const PlainNode* n) { return vars.of(n->var, *n->name); }
   // The rules of a stored variable, in their order: a live named phrase
   // first, then a script variable of the name, then the clause's variable.
   std::optional<bool> unify_var(const LiveView& l, const PlainNode* n) {
@@ -944,7 +944,7 @@ std::optional<Live> detail::live_numbered(const Term& goal, const PlainNode* arg
   if (arity > 0) check_break();
   if (layout && !any_script_var()) {
     for (const ArgsLayout::Var& v : layout->met)
-      if (!vars.var(v.number, *v.name)) return std::nullopt;
+      if (!vars.of(v.number, *v.name)) return std::nullopt;
     const auto n = static_cast<std::uint32_t>(layout->cells.size());
     room_for(n);
     Store& s = store();
@@ -953,7 +953,7 @@ std::optional<Live> detail::live_numbered(const Term& goal, const PlainNode* arg
     Cell* block = s.cells.data() + base;
     for (std::uint32_t k = 0; k < n; ++k)
       if (block[k].tag == Tag::st || block[k].tag == Tag::ref) block[k].x += base;
-    for (const ArgsLayout::Hole& h : layout->holes) block[h.at].x = vars.var(h.var.number, *h.var.name)->id;
+    for (const ArgsLayout::Hole& h : layout->holes) block[h.at].x = vars.of(h.var.number, *h.var.name)->id;
     return Live{base + layout->list};
   }
   Mark m = mark();

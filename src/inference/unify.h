@@ -99,14 +99,31 @@ class NumberedVars {
   Live env;
   // emember_by_name(name, env) for the clause's variable k.
   virtual std::optional<Live> var(std::uint32_t k, const std::string& name) = 0;
+  // The same, read in line where the variable's cell is known already
+  // (most reads: every one after the first of a variable in a clause).
+  std::optional<Live> of(std::uint32_t k, const std::string& name) {
+    if (known_)
+      if (const std::uint32_t cell = (*known_)[known_at_ + k]; cell != 0) return Live{cell - 1};
+    return var(k, name);
+  }
   // A search by name (the full cases, a live form made by name) may have
   // appended to the environment.
   virtual void by_name() = 0;
 
  protected:
+  // Where the known cells are kept: per variable its cell's id + 1, or 0
+  // while it has none. Read through the vector, which may grow meanwhile.
+  void known_at(const std::vector<std::uint32_t>* cells, std::uint32_t at) {
+    known_ = cells;
+    known_at_ = at;
+  }
   ~NumberedVars() = default;
   NumberedVars(const NumberedVars&) = default;
   NumberedVars& operator=(const NumberedVars&) = default;
+
+ private:
+  const std::vector<std::uint32_t>* known_ = nullptr;
+  std::uint32_t known_at_ = 0;
 };
 
 // The elements of a stored list compiled and appended to `out`, each

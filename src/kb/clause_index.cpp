@@ -64,6 +64,13 @@ struct Index {
   std::unordered_map<Ref, std::uint32_t> at_ref;
   std::unordered_map<std::string, Named> by_name;
   std::size_t kept_nodes = 0;  // the nodes of the clauses kept decoded
+  // The future work chain's place in `chains`, kept while the dialogue's
+  // facts and the chains stay as they were when it was found: a proof asks
+  // for it at every goal.
+  std::uint32_t future = kNoChain;
+  std::uint64_t future_changes = 0;
+  std::size_t future_chains = 0;
+  bool future_known = false;
 };
 
 Index& index() {
@@ -274,7 +281,7 @@ std::shared_ptr<const ClauseList> list_of(const Index& ix, const Positions& a, c
 // The place of the future work chain among the chains. Asked at every
 // goal, so the usual case (no problem open, the work chains named) reads
 // the work_chain facts in place; the others go through get_work_chain.
-std::uint32_t future_rank(const Index& ix) {
+std::uint32_t find_future_rank(const Index& ix) {
   static const FactDb::KindRef problem = dialogue_state().kind_ref(fact::probl_id0);
   static const FactDb::KindRef work = dialogue_state().kind_ref(fact::work_chain);
   if (problem.empty()) {
@@ -287,6 +294,18 @@ std::uint32_t future_rank(const Index& ix) {
     if (named) return rank;
   }
   return rank_of(ix, get_work_chain("future"));
+}
+
+std::uint32_t future_rank(Index& ix) {
+  const FactDb& facts = dialogue_state();
+  if (!ix.future_known || ix.future_changes != facts.changes() || ix.future_chains != ix.chains.size()) {
+    ix.future = find_future_rank(ix);
+    // Read after the search: naming the work chains the first time adds facts.
+    ix.future_changes = facts.changes();
+    ix.future_chains = ix.chains.size();
+    ix.future_known = true;
+  }
+  return ix.future;
 }
 
 }  // namespace
@@ -359,6 +378,9 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
     if (!n.all_list) n.all_list = list_of(ix, n.all, nullptr, leave_out);
     return n.all_list;
   }
+  // A list made before for the key: one look-up, the one a proof makes at
+  // nearly every goal.
+  if (auto made = n.lists.find(key); made != n.lists.end() && made->second) return made->second;
   auto keyed = n.keyed.find(key);
   if (keyed == n.keyed.end()) {
     // No clause has that key: the clauses of no key alone.

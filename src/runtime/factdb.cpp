@@ -1,5 +1,6 @@
 #include "runtime/factdb.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -177,7 +178,8 @@ FactDb::FactDb(FactDb&& o) noexcept
       decls_(std::move(o.decls_)),
       facts_(std::move(o.facts_)),
       by_name_(std::move(o.by_name_)),
-      stamp_(o.stamp_) {
+      stamp_(o.stamp_),
+      changes_(o.changes_) {
   o.facts_.clear();
   o.by_name_.clear();
 }
@@ -190,6 +192,7 @@ FactDb& FactDb::operator=(FactDb&& o) noexcept {
     facts_ = std::move(o.facts_);
     by_name_ = std::move(o.by_name_);
     stamp_ = o.stamp_;
+    changes_ = std::max(changes_, o.changes_) + 1;  // past any count read of either table
     o.facts_.clear();
     o.by_name_.clear();
   }
@@ -273,6 +276,7 @@ void FactDb::link_into(Kind& k, const Term& fact, End end, Bucket* b) {
     if (b) put_last(b->head, b->tail, &Node::kprev, &Node::knext, raw);
   }
   ++k.live;
+  ++changes_;
 }
 
 FactDb::Bucket& FactDb::bucket_of(const Kind& k, const Term& first) {
@@ -297,6 +301,7 @@ void FactDb::ensure_index(const Kind& k) {
 void FactDb::remove(Kind& k, Node* n) {
   if (n->removed) return;
   --k.live;
+  ++changes_;
   if (walks_ > 0) {
     n->removed = true;
     removed_ = true;

@@ -159,6 +159,10 @@ class FactDb {
   };
   KindRef kind_ref(const FactKind& kind) const;
   KindRef kind_ref(std::string_view kind) const;
+  // Moves on with every fact added or taken out (and when the table is
+  // moved into): what a reader worked out from the facts still holds while
+  // the count stands, so a test made at every step need not walk them again.
+  std::uint64_t changes() const { return changes_; }
 
   // Writes the facts of the given kinds (all kinds in declaration order when
   // empty), kind after kind, one per line, lines ended by `eol`. Throws
@@ -233,6 +237,7 @@ class FactDb {
   std::map<std::string, Kind, std::less<>> facts_;
   std::vector<Kind*> by_name_;  // indexed by the kind's Name id; null for other names
   std::uint64_t stamp_ = 0;      // stamped on every fact added, in order
+  std::uint64_t changes_ = 0;    // see changes()
   mutable int walks_ = 0;        // walks in progress
   mutable bool removed_ = false;  // facts marked removed wait for the end of the walks
 };
