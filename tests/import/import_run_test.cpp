@@ -18,6 +18,7 @@ class ImportRun : public ImportTest {
     ImportTest::SetUp();
     settings("imp_fldnst_val(\"#\")\nimp_vsl_flag\n");
   }
+  void says_how_many_records_are_stored();
 };
 
 TEST_F(ImportRun, ATaggedExportWithCyrillicValuesAndTheThesaurus) {
@@ -221,7 +222,7 @@ TEST_F(ImportRun, AFullDiskEndsTheRunWithItsErrorAndLeavesTheFileWhole) {
 // A record file that fails under the run (full, or an I/O error) ends the
 // run with its error, and the error says how many records of the run are
 // stored: whatever write fails, that count is what the file holds after.
-TEST_F(ImportRun, AFailingRecordFileSaysHowManyRecordsAreStored) {
+void ImportRun::says_how_many_records_are_stored() {
   struct Case {
     extdb::WriteFault fault;
     int code;
@@ -264,6 +265,15 @@ TEST_F(ImportRun, AFailingRecordFileSaysHowManyRecordsAreStored) {
     EXPECT_TRUE(counts.count(2)) << counts.size();
     EXPECT_EQ(stored().size(), 4u);
   }
+}
+
+TEST_F(ImportRun, AFailingRecordFileSaysHowManyRecordsAreStored) { says_how_many_records_are_stored(); }
+
+// The same in the indexed format, whose index writes wait in memory until
+// the file is flushed.
+TEST_F(ImportRun, AFailingRecordFileOfTheIndexedFormatSaysHowManyRecordsAreStored) {
+  settings("db_format(3)\nhas_dic(\"title\")\n");
+  says_how_many_records_are_stored();
 }
 
 TEST_F(ImportRun, ASecondRunInsideARunOnlyBeeps) {
