@@ -1,8 +1,6 @@
 #include "inference/question.h"
 
-#include <functional>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "inference/env.h"
@@ -32,34 +30,27 @@ std::optional<Term> question_goal(const Term& q) {
 }
 
 // The phrases of the answers' sentences converted lately, each known by
-// the identity of its generic term and its converter: the word index's
-// statements share their parts (a subject, a predicate met in many
-// statements is one term), and converting a phrase costs more than
-// finding it. The entry holds the term, so its address cannot be reused.
+// the identity of its generic term, with the converter that made it: the
+// word index's statements share their parts (a subject, a predicate met in
+// many statements is one term), and converting a phrase costs more than
+// finding it.
 class AnswerPhrases {
  public:
   std::optional<Term> of(terms::from_generic::PartConv conv, const Term& part) {
     if (!part.is_compound() || part.args().empty()) return conv(part);
-    const Key key{&part.args(), conv};
-    if (auto it = made_.find(key); it != made_.end()) return it->second.phrase;
-    if (made_.size() >= kMaxPhrases) made_.clear();
-    return made_.emplace(key, Made{part, conv(part)}).first->second.phrase;
+    if (const Made* m = made_.find(part); m && m->conv == conv) return m->phrase;
+    Made made{conv, conv(part)};
+    const std::size_t weight = made.phrase ? count_nodes(*made.phrase, made_.max_nodes()) : 0;
+    return made_.keep(part, std::move(made), weight).phrase;
   }
   void clear() { made_.clear(); }
 
  private:
-  static constexpr std::size_t kMaxPhrases = 16384;
-  using Key = std::pair<const void*, terms::from_generic::PartConv>;
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(reinterpret_cast<const void*>(k.second));
-    }
-  };
   struct Made {
-    Term part;
+    terms::from_generic::PartConv conv;
     std::optional<Term> phrase;
   };
-  std::unordered_map<Key, Made, KeyHash> made_;
+  KeptByList<Made, 16384, std::size_t{1} << 20> made_;
 };
 
 // The sentences of the answers proved lately. The exit of a statement

@@ -435,17 +435,11 @@ class HeadTexts {
     };
     // A compound without arguments shares its empty list with every other.
     if (!arg.is_compound() || arg.args().empty()) return walk();
-    if (auto it = parts_.find(&arg.args()); it != parts_.end()) return it->second.texts;
-    if (parts_.size() >= kMaxParts) parts_.clear();
-    return parts_.emplace(&arg.args(), Part{arg, walk()}).first->second.texts;
+    if (const auto* known = parts_.find(arg)) return *known;
+    return parts_.keep(arg, walk());
   }
-  static constexpr std::size_t kMaxParts = 16384;
-  struct Part {
-    Term arg;
-    std::shared_ptr<const ArgTexts> texts;
-  };
   KeptByList<Texts, 16384, std::size_t{1} << 20> heads_;
-  std::unordered_map<const void*, Part> parts_;
+  KeptByList<std::shared_ptr<const ArgTexts>, 16384, std::size_t{1} << 20> parts_;
 };
 
 HeadTexts& kept_head_texts() { return kept_until_reset<HeadTexts>(); }
