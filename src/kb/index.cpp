@@ -1,10 +1,10 @@
 #include "kb/index.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "kb/chains.h"
 #include "kb/kb_file.h"
-#include "runtime/format.h"
 #include "runtime/text.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
@@ -99,11 +99,31 @@ std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent) {
   return keys;
 }
 
-std::string refs_key(std::string_view word, std::string_view ref_text) {
-  return format("%15.15s%10.10s", {std::string(word), std::string(ref_text)});
+namespace {
+
+// The text cut to `width` bytes and right-aligned in them with spaces in
+// front, as "%15.15s" writes it; in place, since every store makes such keys.
+void append_field(std::string& out, std::string_view text, std::size_t width) {
+  const std::size_t n = std::min(text.size(), width);
+  out.append(width - n, ' ');
+  out.append(text.data(), n);
 }
 
-std::string refs_prefix(std::string_view word) { return format("%15.15s", {std::string(word)}); }
+}  // namespace
+
+std::string refs_key(std::string_view word, std::string_view ref_text) {
+  std::string key;
+  key.reserve(25);
+  append_field(key, word, 15);
+  append_field(key, ref_text, 10);
+  return key;
+}
+
+std::string refs_prefix(std::string_view word) {
+  std::string key;
+  append_field(key, word, 15);
+  return key;
+}
 
 void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
   if (extdb::key_search(db, bt, key)) return;

@@ -1855,6 +1855,11 @@ class Store {
   };
   std::array<PairFound, 4> pairs_found_;
   std::size_t next_pair_slot_ = 0;
+  // The first entries of the last keys found by an exact search (the key
+  // of a chain's name at every store), under the same rule: inserts come
+  // after them, and only a key taken out can change them.
+  std::array<PairFound, 4> firsts_found_;
+  std::size_t next_first_slot_ = 0;
   std::int64_t format_ = kFormat;  // the file's, read with the trees
 
   // Whatever is known of keys that are there may be wrong once a key can be
@@ -1863,7 +1868,32 @@ class Store {
   void keys_taken_out() {
     present_.clear();
     for (PairFound& pf : pairs_found_) pf.valid = false;
+    for (PairFound& pf : firsts_found_) pf.valid = false;
     forget_groups();
+  }
+
+  // The cursor on the key's first entry when an exact search found it
+  // before; false when the search has to be made.
+  bool take_first_found(OpenTree& t, std::string_view key) {
+    for (const PairFound& pf : firsts_found_)
+      if (pf.valid && pf.tree == t.tree_id && pf.key == key) {
+        stop_walks(t);
+        t.cur.key.assign(key.data(), key.size());
+        t.cur.seq = pf.seq;
+        t.cur.ref = pf.ref;
+        t.cur.state = Cursor::State::on_entry;
+        return true;
+      }
+    return false;
+  }
+  void note_first_found(const OpenTree& t) {
+    PairFound& pf = firsts_found_[next_first_slot_];
+    next_first_slot_ = (next_first_slot_ + 1) % firsts_found_.size();
+    pf.tree = t.tree_id;
+    pf.key = t.cur.key;
+    pf.ref = t.cur.ref;
+    pf.seq = t.cur.seq;
+    pf.valid = true;
   }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
@@ -3119,6 +3149,7 @@ std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view ke
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
   std::string_view k = cut(key, t);
+  if (st.take_first_found(t, k)) return t.cur.ref;
   if (!st.seek(t, Store::Seek::at_or_after, k)) {
     t.cur.state = Cursor::State::past_end;
     st.note_missing(t.tree_id, k);
@@ -3128,6 +3159,7 @@ std::optional<Ref> key_search(DbSelector sel, BtSelector bt, std::string_view ke
     st.note_missing(t.tree_id, k);
     return std::nullopt;
   }
+  st.note_first_found(t);
   return t.cur.ref;
 }
 

@@ -125,6 +125,9 @@ TEST_F(KbTest, KeysOfOpenSlotsAndOddWords) {
 TEST_F(KbTest, TheRefsKeyIsTwentyFiveCharacters) {
   EXPECT_EQ(kb::refs_key("teacher", "~1F"), "        teacher       ~1F");
   EXPECT_EQ(kb::refs_key("internationalisation", "~1F"), "internationalis       ~1F");
+  EXPECT_EQ(kb::refs_key("", "~123456789AB"), "               ~123456789");
+  EXPECT_EQ(kb::refs_prefix("teacher"), "        teacher");
+  EXPECT_EQ(kb::refs_prefix("internationalisation"), "internationalis");
   // A long word is kept as its first 15 characters, in its tree and in "refs".
   const Ref r = store(simple("internationalisation", "be"));
   EXPECT_EQ(dump("subjs"), (Lines{"internationalis|" + kb::ref_text(r)}));

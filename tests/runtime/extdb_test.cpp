@@ -1192,6 +1192,7 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
 
 // A pair found once is found again without a search while it stays; every
 // way of taking its entry out makes the next search look again.
+// A pair or a key found is remembered for the next search; not once it is gone.
 TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
   struct Way {
     const char* what;
@@ -1205,6 +1206,8 @@ TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
          extdb::ChangeScope group(kKb);
          extdb::key_insert(kKb, bt, "pear", 8);
          EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "pear", 8));
+         extdb::key_insert(kKb, bt, "plum", 9);
+         EXPECT_EQ(extdb::key_search(kKb, bt, "plum"), Ref{9});
        }},
       {"the transaction lost", [](BtSelector) { extdb::discard(kKb); }},
   };
@@ -1215,6 +1218,7 @@ TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
     extdb::flush(kKb);
     extdb::key_insert(kKb, bt, "pear", 7);
     EXPECT_TRUE(extdb::key_search_ref(kKb, bt, "pear", 7));
+    EXPECT_EQ(extdb::key_search(kKb, bt, "pear"), Ref{7});
     w.take_out(bt);
     if (!extdb::is_open(kKb)) {
       extdb::open(kKb, path("pairs.dba"), Place::in_file);
@@ -1222,6 +1226,8 @@ TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
     }
     EXPECT_FALSE(extdb::key_search_ref(kKb, bt, "pear", 8));
     EXPECT_EQ(extdb::key_search_ref(kKb, bt, "pear", 7), std::string_view(w.what) == "a group undone");
+    EXPECT_EQ(extdb::key_search(kKb, bt, "pear").has_value(), std::string_view(w.what) == "a group undone");
+    EXPECT_FALSE(extdb::key_search(kKb, bt, "plum"));
     extdb::close(kKb);
   }
 }
