@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -120,6 +121,73 @@ void Term::release() noexcept {
   free_later = nullptr;
 }
 
+namespace {
+
+// The nodes of strings, lists and compounds are made and freed by the
+// million (a statement stored builds and frees some hundred), each the same
+// few bytes, and the general allocator pays for the sizes it must handle.
+// Freed nodes of one size are kept on a list of their own and given out
+// again first; the list keeps so many at the most, the rest go back to the
+// allocator. Terms are made and freed on the program's one thread, as names
+// are interned. The sanitizer build allocates every node afresh, so that a
+// node used after it is freed is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMDEN_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMDEN_ADDRESS_CHECKS 1
+#endif
+#endif
+#ifdef LUMDEN_ADDRESS_CHECKS
+constexpr std::size_t kKeptNodes = 0;
+#else
+constexpr std::size_t kKeptNodes = 4096;
+#endif
+
+struct FreeNode {
+  FreeNode* next;
+};
+struct FreeNodes {
+  FreeNode* first = nullptr;
+  std::size_t count = 0;
+};
+
+// One list for each size; plain data, so that it outlives every static term.
+template <std::size_t Size>
+constinit FreeNodes free_nodes{};
+
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  NodeAllocator() = default;
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>&) {}  // NOLINT: converting, as allocators are
+  static_assert(sizeof(T) >= sizeof(FreeNode));
+
+  T* allocate(std::size_t n) {
+    FreeNodes& kept = free_nodes<sizeof(T)>;
+    if (n == 1 && kept.first) {
+      FreeNode* f = kept.first;
+      kept.first = f->next;
+      --kept.count;
+      return reinterpret_cast<T*>(f);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    FreeNodes& kept = free_nodes<sizeof(T)>;
+    if (n == 1 && kept.count < kKeptNodes) {
+      kept.first = ::new (static_cast<void*>(p)) FreeNode{kept.first};
+      ++kept.count;
+      return;
+    }
+    ::operator delete(p);
+  }
+  friend bool operator==(const NodeAllocator&, const NodeAllocator&) { return true; }
+};
+
+}  // namespace
+
 Term Term::integer(std::int32_t v) {
   Term t;
   t.kind_ = Kind::Int;
@@ -137,7 +205,7 @@ Term Term::real(double v) {
 Term Term::str(std::string_view s) {
   Term t;
   t.kind_ = Kind::Str;
-  t.node_ = std::make_shared<const Text>(s);
+  t.node_ = std::allocate_shared<const Text>(NodeAllocator<Text>{}, s);
   return t;
 }
 
@@ -158,7 +226,7 @@ Term Term::ref(lumden::Ref r) {
 Term Term::list(Terms elements) {
   Term t;
   t.kind_ = Kind::List;
-  if (!elements.empty()) t.node_ = std::make_shared<const Items>(std::move(elements));
+  if (!elements.empty()) t.node_ = std::allocate_shared<const Items>(NodeAllocator<Items>{}, std::move(elements));
   return t;
 }
 
@@ -166,7 +234,7 @@ Term Term::compound(Name functor, Terms args) {
   Term t;
   t.kind_ = Kind::Compound;
   t.name_ = functor.id();
-  if (!args.empty()) t.node_ = std::make_shared<const Items>(std::move(args));
+  if (!args.empty()) t.node_ = std::allocate_shared<const Items>(NodeAllocator<Items>{}, std::move(args));
   return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "runtime/term_text.h"
 #include "runtime/types.h"
@@ -153,6 +155,25 @@ TEST(Term, EqualityOrderAndPatterns) {
   EXPECT_TRUE(matches(t::f("w", {t::any(), t::l({t::any()})}), a));
   EXPECT_FALSE(matches(t::f("w", {t::any()}), a));
   EXPECT_THROW((void)t::i(1).as_str(), std::logic_error);
+}
+
+// The nodes of freed terms are made again into new ones: the terms still
+// held keep their values, and every new term is its own, through more
+// rounds than the nodes kept aside.
+TEST(Term, NodesOfFreedTermsServeNewTermsAndLeaveTheHeldOnesAlone) {
+  auto make = [](int i) { return t::f("w", {t::s("word" + std::to_string(i)), t::l({t::i(i), t::s("x")})}); };
+  std::vector<Term> held;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Term> passing;
+    for (int i = 0; i < 10000; ++i) (i % 2 ? passing : held).push_back(make(round * 10000 + i));
+    passing.clear();
+    for (int i = 0; i < 10000; ++i) passing.push_back(make(-i));
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ(passing[static_cast<std::size_t>(i)], make(-i));
+  }
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const int i = static_cast<int>(k / 5000 * 10000 + k % 5000 * 2);
+    ASSERT_EQ(held[k], make(i)) << k;
+  }
 }
 
 TEST(Term, CompoundsOrderByFunctorThenArityThenArguments) {
