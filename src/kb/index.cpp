@@ -140,8 +140,13 @@ struct Trees {
 };
 
 // As ind_name() for each tree, the facts read once: the first fact of a
-// name gives its tree.
+// name gives its tree. Read again only once the facts have changed, as
+// every store asks.
 Trees index_trees() {
+  static Trees kept;
+  static std::optional<std::uint64_t> kept_at;  // the facts' count of changes when read
+  const FactDb& facts = dialogue_state();
+  if (kept_at == facts.changes()) return kept;
   Trees tr;
   const std::pair<std::string_view, std::optional<BtSelector>*> wanted[] = {
       {kRefs, &tr.refs}, {kChainsTree, &tr.chains}, {kChainn, &tr.chainn},
@@ -150,6 +155,8 @@ Trees index_trees() {
     for (const auto& [name, slot] : wanted)
       if (!*slot && f.arg(1).as_str() == name) *slot = BtSelector{static_cast<std::uint32_t>(f.arg(0).as_int())};
   }
+  kept = tr;
+  kept_at = facts.changes();
   return tr;
 }
 

@@ -255,11 +255,6 @@ bool Term::is(std::string_view functor, int arity) const {
          (arity < 0 || items().size() == static_cast<std::size_t>(arity));
 }
 
-bool Term::is(Name functor, int arity) const {
-  return kind_ == Kind::Compound && name_ == functor.id() &&
-         (arity < 0 || items().size() == static_cast<std::size_t>(arity));
-}
-
 double Term::as_real() const {
   if (kind_ != Kind::Real) wrong_kind("a real");
   return r_;

@@ -232,6 +232,12 @@ inline const Terms& Term::items() const {
   return node_ ? static_cast<const Items&>(*node_).items : term_detail::kNoTerms;
 }
 
+// Inline: the converters and the engine ask it at every node they meet.
+inline bool Term::is(Name functor, int arity) const {
+  return kind_ == Kind::Compound && name_ == functor.id() &&
+         (arity < 0 || items().size() == static_cast<std::size_t>(arity));
+}
+
 inline const std::string& Term::as_str() const {
   if (kind_ != Kind::Str) [[unlikely]]
     wrong_kind("a string");

@@ -1,6 +1,7 @@
 // Building and reading generic terms, for the converters' own files.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,37 @@ namespace lumden::terms::conv {
 
 using Conv = std::optional<Term> (*)(const Term&);
 
-inline Term gc(std::string_view name, Terms args) { return t::f(alt::c, {t::s(name), t::l(std::move(args))}); }
+// The converters name generic phrases and atoms by literals, met again in
+// every sentence: the string term of such a text, and the atom a(text), are
+// made once and shared (terms are values). A text is found by the address
+// of its bytes and checked by the bytes themselves, as a buffer may hold
+// another text later; any other text just takes the place.
+struct KeptText {
+  const char* data = nullptr;
+  Term text;  // t::s(text)
+  Term atom;  // a(text) once asked for, else the integer 0
+};
+inline KeptText& kept_text(std::string_view text) {
+  static KeptText slots[64];
+  const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 0x9E3779B97F4A7C15u;
+  KeptText& k = slots[mixed >> 58];
+  if (k.data != text.data() || !k.text.is_str() || k.text.as_str() != text) {
+    k.text = t::s(text);
+    k.atom = Term();
+    k.data = text.data();
+  }
+  return k;
+}
+
+inline Term gc(std::string_view name, Terms args) {
+  return t::f(alt::c, {kept_text(name).text, t::l(std::move(args))});
+}
 inline Term gv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
-inline Term ga(std::string_view text) { return t::f(alt::a, {t::s(text)}); }
+inline Term ga(std::string_view text) {
+  KeptText& k = kept_text(text);
+  if (!k.atom.is_compound()) k.atom = t::f(alt::a, {k.text});
+  return k.atom;
+}
 inline Term gs(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
 
 // The elements of c(name, [...]) when the term has that name and exactly n

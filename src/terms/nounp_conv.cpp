@@ -46,6 +46,7 @@ namespace {
 
 // The three parts of a noun n(determiner, word, attribute), converted.
 bool noun_parts(Terms& out, const Term& noun) {
+  out.reserve(out.size() + 3);
   return add(out, determ_list, noun.arg(0)) && add(out, word_list, noun.arg(1)) && add(out, relcl_list, noun.arg(2));
 }
 
@@ -198,6 +199,7 @@ namespace {
 // n(D', W', R') from the generic determiner, word and attribute.
 std::optional<Term> noun_from(const Term& d, const Term& w, const Term& r) {
   Terms parts;
+  parts.reserve(3);
   if (!add(parts, determ_list, d) || !add(parts, word_list, w) || !add(parts, relcl_list, r)) return std::nullopt;
   return t::f(alt::n, std::move(parts));
 }

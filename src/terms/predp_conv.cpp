@@ -86,6 +86,7 @@ std::optional<Term> verbp1_list(const Term& x) {
   }
   if (x.is(alt::vp, 5)) {
     Terms parts;
+    parts.reserve(5);
     if (!add(parts, word_list, x.arg(0)) || !add(parts, dirobj_list, x.arg(1)) ||
         !add(parts, adv_m_list, x.arg(2)) || !add(parts, indirobj_list, x.arg(3)) ||
         !add(parts, adv_m_list, x.arg(4)))
@@ -163,6 +164,7 @@ std::optional<Term> verbp1_list(const Term& g) {
   }
   if (const Terms* a = c_args(g, "vp1", 5)) {
     Terms parts;
+    parts.reserve(5);
     if (!add(parts, word_list, (*a)[0]) || !add(parts, dirobj_list, (*a)[1]) || !add(parts, adv_m_list, (*a)[2]) ||
         !add(parts, indirobj_list, (*a)[3]) || !add(parts, adv_m_list, (*a)[4]))
       return std::nullopt;

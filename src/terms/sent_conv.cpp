@@ -16,6 +16,7 @@ namespace to_generic {
 std::optional<Term> sent_list(const Term& s) {
   if (s.is(alt::s, 3)) {
     Terms parts;
+    parts.reserve(3);
     if (!add(parts, subjp_list, s.arg(0)) || !add(parts, predp_list, s.arg(1)) ||
         !add(parts, senttype_list, s.arg(2)))
       return std::nullopt;
@@ -45,6 +46,7 @@ std::optional<Term> sent_list(const Term& s) {
 std::optional<Term> body_list(const Term& clal) {
   if (!clal.is_list()) return std::nullopt;
   Terms heads;
+  heads.reserve(clal.elements().size());
   for (const Term& e : clal.elements())
     if (!add(heads, sent_list, cla_sent(e))) return std::nullopt;
   Term chain = ga("true");
@@ -88,6 +90,7 @@ std::optional<Term> sent_list(const Term& g, FunctionRef<std::optional<Term>(Par
   if (!name) return std::nullopt;
   if (const Terms* a = c_args(g, "s", 3)) {
     Terms parts;
+    parts.reserve(3);
     auto add_part = [&](PartConv f, const Term& x) {
       std::optional<Term> r = part(f, x);
       if (r) parts.push_back(std::move(*r));

@@ -22,20 +22,31 @@ bool same_in_both(const Term& w) {
 // the end may be open: the typed and the generic chains have the same shape, so this
 // serves both directions with the element converter of that direction.
 std::optional<Term> convert_links(const Term& links, Conv element, ChainEnd end) {
-  std::vector<std::pair<Term, Term>> done;  // separator, converted element
+  // Separator and converted element of each link; a chain is mostly one or
+  // two links long, and those need no vector.
+  constexpr std::size_t kNear = 4;
+  std::pair<Term, Term> near[kNear];
+  std::vector<std::pair<Term, Term>> far;
+  std::size_t n = 0;
   const Term* cur = &links;
   while (cur->is(alt::ll, 3)) {
     if (!cur->arg(0).is_str()) return std::nullopt;
     auto e = element(cur->arg(1));
     if (!e) return std::nullopt;
-    done.emplace_back(cur->arg(0), std::move(*e));
+    std::pair<Term, Term>& done = n < kNear ? near[n] : far.emplace_back();
+    done.first = cur->arg(0);
+    done.second = std::move(*e);
+    ++n;
     cur = &cur->arg(2);
   }
   Term chain;
   if (cur->is(alt::n, 0)) chain = t::f(alt::n);
   else if (end == ChainEnd::open && cur->is(alt::n1, 0)) chain = t::f(alt::n1);
   else return std::nullopt;
-  for (auto it = done.rbegin(); it != done.rend(); ++it) chain = t::f(alt::ll, {it->first, it->second, chain});
+  for (std::size_t i = n; i-- > 0;) {
+    const auto& [separator, e] = i < kNear ? near[i] : far[i - kNear];
+    chain = t::f(alt::ll, {separator, e, chain});
+  }
   return chain;
 }
 
@@ -58,6 +69,7 @@ std::optional<Term> same_token(const Term& x) {
 std::optional<Term> convert_tokens(const Term& list) {
   if (!list.is_list()) return std::nullopt;
   Terms out;
+  out.reserve(list.elements().size());
   for (const Term& x : list.elements())
     if (!add(out, same_token, x)) return std::nullopt;
   return t::l(std::move(out));
