@@ -2843,17 +2843,23 @@ namespace {
 enum class Side { front, back };
 
 // At the front or at the back of the chain, which its first term creates.
+// A step that only adds (the term, its neighbour's link, perhaps the chain
+// and the type): a failure takes out what it wrote, without the savepoint
+// whose statements and copies of pages every store would pay for.
 Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, Side side) {
   Store& st = terms_store(sel, chain);
-  return as_change(st, [&] {
-    ChainInfo* c = st.find_chain(chain);
-    if (!c) {
-      encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
-      c = &st.chain_for_insert(chain);
-    }
-    return side == Side::front ? st.insert_term(*c, 0, c->first, type, term)
-                               : st.insert_term(*c, c->last, 0, type, term);
-  });
+  return as_change(
+      st,
+      [&] {
+        ChainInfo* c = st.find_chain(chain);
+        if (!c) {
+          encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
+          c = &st.chain_for_insert(chain);
+        }
+        return side == Side::front ? st.insert_term(*c, 0, c->first, type, term)
+                                   : st.insert_term(*c, c->last, 0, type, term);
+      },
+      Writes::additions);
 }
 
 }  // namespace

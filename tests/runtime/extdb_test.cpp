@@ -2394,6 +2394,38 @@ TEST_F(ExtDb, AFailedChangeUndoesItselfAndNothingElse) {
   EXPECT_EQ(entries(kKb, extdb::bt_open(kKb, "t")), (Entries{{"kept", b}}));
 }
 
+// An append whose second write fails, the link from the chain's last term:
+// the new term goes again, the chain is as it was, its reference is handed
+// out again, and the file keeps nothing of it.
+TEST_F(ExtDb, AnAppendWhoseLinkIsRefusedLeavesTheChainAsItWas) {
+  std::string f = path("links.dba");
+  reopened_after(f,
+                 "CREATE TRIGGER refuse_links BEFORE UPDATE OF next ON terms WHEN NEW.next <> 0 AND OLD.chain IN "
+                 "(SELECT id FROM chains WHERE CAST(name AS TEXT) = 'fixed') BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  TypeRef s = str_type();
+  const Ref a = extdb::chain_insertz(kKb, "fixed", s, t::s("a"));
+  try {
+    extdb::chain_insertz(kKb, "fixed", s, t::s("b"));
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& err) {
+    EXPECT_EQ(err.code(), err::kDbIo);
+    EXPECT_NE(err.detail().find("refused"), std::string::npos) << err.detail();
+    EXPECT_EQ(err.detail().find("lost"), std::string::npos) << err.detail();
+  }
+  auto as_it_was = [&] {
+    EXPECT_EQ(texts(kKb, "fixed"), Texts{"a"});
+    EXPECT_EQ(extdb::chain_last(kKb, "fixed"), a);
+    EXPECT_EQ(extdb::chain_next(kKb, a), std::nullopt);
+  };
+  as_it_was();
+  EXPECT_EQ(extdb::chain_insertz(kKb, "other", s, t::s("c")), a + 1);
+  extdb::close(kKb);
+  extdb::open(kKb, f, Place::in_file);
+  as_it_was();
+  EXPECT_EQ(texts(kKb, "other"), Texts{"c"});
+  extdb::close(kKb);
+}
+
 TEST_F(ExtDb, AFailedReadKeepsTheUnflushedChanges) {
   std::string f = path("read.dba");
   extdb::create(kKb, f, Place::in_file);
