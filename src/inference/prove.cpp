@@ -127,6 +127,8 @@ struct BodyCode {
   const detail::ArgsLayout* layout = nullptr;     // ... laid out, where they can be
   std::uint32_t arity = 0;
   std::uint32_t var = 0;  // a variable goal's number
+  bool condition = false;  // a goal l(Expression)
+  const NumericTest* test = nullptr;  // ... decided straight from the slots, where it can be
 };
 
 struct ClauseCode {
@@ -136,6 +138,7 @@ struct ClauseCode {
   std::uint32_t head_arity = 0;
   std::deque<BodyCode> goals;  // goals.front() is the body
   std::deque<detail::ArgsLayout> layouts;
+  std::deque<NumericTest> tests;
   BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
@@ -162,6 +165,7 @@ const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::p
       args.emplace_back(&b, code.nodes.size());
       detail::compile_numbered(g.arg(1), code.nodes, code.names);
       b.arity = static_cast<std::uint32_t>(c_args(g).size());
+      b.condition = b.arity == 1 && builtin_of(c_name(g)) == Builtin::l;
       break;
     case Form::var: {
       const std::string& name = g.arg(0).as_str();
@@ -192,6 +196,9 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   for (auto [goal, at] : args) {
     goal->args = code->nodes.data() + at;  // the array no longer grows
     if (auto layout = detail::lay_out_args(goal->args, goal->arity)) goal->layout = &code->layouts.emplace_back(std::move(*layout));
+    // A numeric condition reads its variables in the order the layout meets them.
+    if (goal->condition && goal->layout)
+      if (auto test = numeric_test(goal->args)) goal->test = &code->tests.emplace_back(std::move(*test));
   }
   return code;
 }
@@ -707,6 +714,7 @@ class Machine {
         cur_ = push_goal(c_args(g)[0], env, height(), record, next, part(0), vars);
         return;
       case Form::goal: {
+        if (code && code->test && numeric_goal(g, *code, env, vars, record, next)) return;
         std::optional<Live> args;
         if (code) {
           Vars numbered(*this, vars, env);
@@ -737,10 +745,50 @@ class Machine {
     }
   }
 
+  // A numeric condition decided from the slots (see NumericTest), with the
+  // steps the goal takes on the way through live_numbered, trace_call and
+  // call: the break checked, its variables met in the layout's order, the
+  // window's events, the trace. False, having done only what the general
+  // way does again at no cost, when a value is not a number.
+  bool numeric_goal(const Term& g, const BodyCode& code, Live env, std::uint32_t vars, bool record,
+                    std::uint32_t next) {
+    if (any_script_var()) return false;
+    check_break();
+    Vars numbered(*this, vars, env);
+    for (const detail::ArgsLayout::Var& v : code.layout->met)
+      if (!numbered.of(v.number, *v.name)) {
+        fail();
+        return true;
+      }
+    NumericOperands operands;
+    if (!numeric_operands(*code.test, numbered, &operands)) return false;
+    if (interrupts_on()) ui().process_events();
+    check_break();
+    if (trace_on()) {  // switched on by the window's events just now
+      auto args = detail::live_numbered(g, code.args, code.arity, code.layout, numbered);
+      if (!args) {
+        fail();
+        return true;
+      }
+      traced_call(c_name(g), *args, record, next);
+      return true;
+    }
+    if (!numeric_holds(*code.test, operands)) {
+      fail();
+      return true;
+    }
+    succeed(record, record ? t::f(alt::c, {t::s(c_name(g)), t::l({})}) : Term(), next);
+    return true;
+  }
+
   void trace_call(const std::string& name, Live args, bool record, std::uint32_t next) {
     if (interrupts_on()) ui().process_events();
     check_break();
     if (!trace_on()) return call(name, args, record, next);
+    traced_call(name, args, record, next);
+  }
+  // A goal proved under the step trace: its lines around the proof.
+  void traced_call(const std::string& name, Live args, bool record, std::uint32_t next) {
     const std::string sample = showtrace(name, args, name == "s" || name == "l" ? "Sample: " : "Try: ");
     if (name == "s") {
       Choice& c = push_choice(CK::trace_empty, false, kNone);

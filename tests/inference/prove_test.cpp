@@ -442,6 +442,68 @@ TEST_F(CompiledClauses, GiveTheProofsOfTheStoredForm) {
                                      R"(c("cons",[i(3),c("cons",[i(2),c("cons",[i(1),c("nil",[])])])])]))"});
 }
 
+// The numeric conditions a compiled clause decides from its variables'
+// cells give the verdicts, bindings and run errors of the general
+// evaluator, which the stored form takes, for every kind of value.
+TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
+  auto minus = [](Term x) { return sc("-", {std::move(x)}); };
+  // test(X, Y, Z) holds when the condition on them does; Z may be left free.
+  auto tested = [&](Term condition) {
+    return std::vector<Term>{rule(sc("test", {sv("X"), sv("Y"), sv("Z")}), holds(std::move(condition)))};
+  };
+  auto run = [](Term x, Term y) { return sc("test", {std::move(x), std::move(y), sv("Z")}); };
+  struct Case {
+    const char* what;
+    Term condition;
+    std::vector<Term> goals;  // each proved on its own
+  };
+  const Term big = si(2147483647), tiny = sr(1e-300), huge = sr(1e308);
+  const std::vector<Case> cases = {
+      {"the comparisons of integers and reals", formula("<=", sv("X"), sv("Y")),
+       {run(si(1), si(2)), run(si(2), si(2)), run(si(3), si(2)), run(sr(2.5), si(2)), run(si(2), sr(2.0))}},
+      {"strict comparisons", formula("<", formula("+", sv("X"), sr(0.5)), sv("Y")),
+       {run(si(1), si(2)), run(sr(1.5), si(2)), run(si(2), si(2))}},
+      {"greater, with the unary minus", formula(">", minus(sv("X")), sv("Y")), {run(si(-3), si(2)), run(si(3), si(-3))}},
+      {"greater or equal, with abs", formula(">=", sc("abs", {sv("X")}), sv("Y")),
+       {run(si(-3), si(3)), run(sr(-2.5), si(3))}},
+      {"a free left side takes the value", formula("=", sv("Z"), formula("*", formula("-", sv("X"), si(1)), sv("Y"))),
+       {run(si(5), sr(0.5)), run(sr(1e10), si(3)), sc("test", {si(2), si(3), si(4)}), sc("test", {si(2), si(3), sr(3.0)}),
+        sc("test", {si(2), si(3), ss("3")}), sc("test", {si(2), si(3), sc("f", {sv("Q")})})}},
+      {"equal numbers on both sides", formula("=", formula("+", sv("X"), si(1)), sv("Y")),
+       {run(si(3), si(4)), run(si(3), sr(4.0)), run(sr(3.5), si(4)), run(sv("U"), si(4))}},
+      {"strings and unbound values",
+       formula("=", sv("X"), formula("+", sv("Y"), si(1))),
+       {run(ss("a"), si(1)), run(si(2), ss("a")), run(sv("U"), sv("V")), run(sv("U"), si(1)), run(si(2), sc("f", {si(1)}))}},
+      {"a string compared", formula("<", sv("X"), sv("Y")), {run(ss("a"), ss("b")), run(ss("a"), si(1)), run(sv("U"), si(1))}},
+      {"strings equal", formula("=", sv("X"), sv("Y")), {run(ss("a"), ss("a")), run(ss("a"), ss("b")), run(sv("U"), ss("b"))}},
+      {"a side that uses the free left side", formula("=", sv("Z"), formula("+", sv("Z"), sv("X"))), {run(si(1), si(2))}},
+      {"big numbers and faults of the arithmetic", formula("=", sv("Z"), formula("*", sv("X"), sv("Y"))),
+       {run(big, big), run(huge, si(10)), run(tiny, tiny), run(si(-2147483647), big)}},
+      {"division", formula(">", formula("/", sv("X"), sv("Y")), si(1)),
+       {run(si(3), si(2)), run(si(1), si(0)), run(si(0), si(0)), run(sr(0.0), sr(-0.0))}},
+      {"a fault left of a value that is no number", formula("<", formula("/", sv("X"), si(0)), sv("Y")),
+       {run(si(1), ss("a")), run(si(1), sv("U"))}},
+  };
+  auto outcome = [&](const Case& c, const Term& goal, bool compiled) {
+    try {
+      return proofs_of(tested(c.condition), goal, compiled);
+    } catch (const RunError& e) {
+      compile_clauses(true);
+      return std::vector<std::string>{e.what()};
+    }
+  };
+  for (const Case& c : cases) {
+    for (const Term& goal : c.goals) {
+      SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
+      EXPECT_EQ(outcome(c, goal, true), outcome(c, goal, false));
+    }
+  }
+  // Not vacuous: a value taken, a comparison that holds and a fault.
+  EXPECT_EQ(outcome(cases[4], run(si(5), sr(0.5)), true), std::vector<std::string>{R"(c("test",[i(5),r(0.5),r(2.0)]))"});
+  EXPECT_EQ(outcome(cases[0], run(si(2), sr(2.0)), true).size(), 1u);
+  EXPECT_EQ(outcome(cases[10], run(huge, si(10)), true), std::vector<std::string>{"run error 1030"});
+}
+
 // A clause forgotten, and one stored in its place, while a proof through
 // it still has choices to back into: the proof goes on with the clause it
 // took, as the stored form does.
