@@ -139,12 +139,19 @@ struct ClauseCode {
   std::deque<BodyCode> goals;  // goals.front() is the body
   std::deque<detail::ArgsLayout> layouts;
   std::deque<NumericTest> tests;
+  // The body's first goal, a numeric condition on variables of a head of
+  // distinct variables alone: per variable of the condition, the head
+  // argument it stands for.
+  const NumericTest* guard = nullptr;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> guard_args;  // (variable, argument)
   BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
 
 // Bodies nested deeper than this are proved from their stored form.
 constexpr int kMaxCompiledNesting = 256;
+// The head arguments a clause with a guard may have.
+constexpr std::uint32_t kMaxGuardArgs = 16;
 
 const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::pair<BodyCode*, std::size_t>>& args,
                              int depth) {
@@ -179,6 +186,27 @@ const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::p
   return &b;
 }
 
+// The guard of a clause (ClauseCode::guard), where it has one.
+void find_guard(ClauseCode& code) {
+  const BodyCode* first = &code.goals.front();
+  while (first && first->form == Form::conj) first = first->parts[0];
+  if (!first || first->form != Form::goal || !first->test || code.head_arity > kMaxGuardArgs) return;
+  std::vector<std::uint32_t> arg_of(code.names.size(), kNone);
+  const detail::PlainNode* n = code.nodes.data();
+  for (std::uint32_t j = 0; j < code.head_arity; ++j, n += n->size) {
+    if (n->op != detail::PlainNode::Op::variable || arg_of[n->var] != kNone) return;
+    arg_of[n->var] = j;
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> args;
+  for (const NumericTest::Step& s : first->test->steps) {
+    if (s.kind != NumericTest::Kind::var) continue;
+    if (arg_of[s.var] == kNone) return;
+    args.emplace_back(s.var, arg_of[s.var]);
+  }
+  code.guard = first->test;
+  code.guard_args = std::move(args);
+}
+
 std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& body) {
   if (!head.is(alt::c, 2) || !head.arg(1).is_list()) return nullptr;
   auto code = std::make_shared<ClauseCode>();
@@ -200,6 +228,7 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
     if (goal->condition && goal->layout)
       if (auto test = numeric_test(goal->args)) goal->test = &code->tests.emplace_back(std::move(*test));
   }
+  find_guard(*code);
   return code;
 }
 
@@ -984,6 +1013,10 @@ class Machine {
       const ClauseCode* code = c.numbered ? code_of(cand) : nullptr;
       if (last) choices_.pop_back();
       check_break();
+      if (code && code->guard && guard_fails(*code, args)) {
+        if (last) return fail();
+        continue;
+      }
       Live clause_env = new_env();
       const std::uint32_t vars = code ? enter_clause(cand, *code, clause_env) : kNone;
       const std::size_t writes = slot_writes_.size();
@@ -1014,6 +1047,46 @@ class Machine {
       if (last) return fail();
     }
   }
+
+  // A clause whose guard does not hold for the goal's arguments fails
+  // before it is entered: its head would unify (distinct variables take a
+  // list of as many arguments), and its first goal fail, with the window's
+  // events taken as at that goal. A guard that cannot be decided here (a
+  // value no number, a fault of the arithmetic, the trace, problem solving,
+  // a chain run, script variables) leaves the clause to be entered.
+  bool guard_fails(const ClauseCode& code, Live args) {
+    if (trace_on() || solving_on() || chain_running() || any_script_var()) return false;
+    Live at[kMaxGuardArgs];
+    Live pos = deref(args);
+    for (std::uint32_t j = 0; j < code.head_arity; ++j) {
+      const Cell c = cell(pos);
+      if (c.tag != Tag::st || c.alt != Alt::cons) return false;
+      at[j] = Live{c.x};
+      pos = deref(Live{c.x + 1});
+    }
+    if (const Tag end = cell(pos).tag; end != Tag::nil && end != Tag::unbound) return false;
+    guard_cells_.assign(code.names.size(), 0);
+    for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
+    GuardCells cells(&guard_cells_);
+    NumericOperands operands;
+    if (!numeric_operands(*code.guard, cells, &operands) || operands.left_free) return false;
+    try {
+      if (numeric_holds(*code.guard, operands)) return false;
+    } catch (const RunError&) {
+      return false;  // the goal raises it in its turn
+    }
+    if (interrupts_on()) ui().process_events();
+    check_break();
+    return !trace_on();  // switched on by the events: the goal is traced in its turn
+  }
+  // The cells of a guard's variables, every one known.
+  class GuardCells final : public detail::NumberedVars {
+   public:
+    explicit GuardCells(const std::vector<std::uint32_t>* cells) : NumberedVars(Live{}) { known_at(cells, 0); }
+    std::optional<Live> var(std::uint32_t, const std::string&) override { return std::nullopt; }
+    void by_name() override {}
+  };
+  std::vector<std::uint32_t> guard_cells_;
 
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.

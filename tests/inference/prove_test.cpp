@@ -443,9 +443,11 @@ TEST_F(CompiledClauses, GiveTheProofsOfTheStoredForm) {
 }
 
 // The numeric conditions a compiled clause decides from its variables'
-// cells give the verdicts, bindings and run errors of the general
-// evaluator, which the stored form takes, for every kind of value.
+// cells, or before it enters a clause whose body begins with one, give the
+// verdicts, bindings, run errors and passes of the window's events of the
+// general evaluator, which the stored form takes, for every kind of value.
 TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
+  screen_cfg().add(fact::interr_flag);
   auto minus = [](Term x) { return sc("-", {std::move(x)}); };
   // test(X, Y, Z) holds when the condition on them does; Z may be left free.
   auto tested = [&](Term condition) {
@@ -484,24 +486,52 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       {"a fault left of a value that is no number", formula("<", formula("/", sv("X"), si(0)), sv("Y")),
        {run(si(1), ss("a")), run(si(1), sv("U"))}},
   };
-  auto outcome = [&](const Case& c, const Term& goal, bool compiled) {
+  auto outcome = [&](const std::vector<Term>& clauses, const Term& goal, bool compiled) {
+    const int events = ui_.process_events_calls();
+    std::vector<std::string> out;
     try {
-      return proofs_of(tested(c.condition), goal, compiled);
+      out = proofs_of(clauses, goal, compiled);
     } catch (const RunError& e) {
       compile_clauses(true);
-      return std::vector<std::string>{e.what()};
+      out = {e.what()};
     }
+    out.push_back("events " + std::to_string(ui_.process_events_calls() - events));
+    return out;
   };
   for (const Case& c : cases) {
     for (const Term& goal : c.goals) {
       SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
-      EXPECT_EQ(outcome(c, goal, true), outcome(c, goal, false));
+      EXPECT_EQ(outcome(tested(c.condition), goal, true), outcome(tested(c.condition), goal, false));
+    }
+  }
+  // A clause passed over for the condition its body begins with, and heads
+  // where the condition cannot be read from the goal's arguments alone.
+  const Term positive = holds(formula(">", sv("N"), si(0)));
+  const std::vector<Case> clauses = {
+      {"a countdown", {}, {sc("down", {si(3)}), sc("down", {sr(2.5)}), sc("down", {ss("a")})}},
+      {"a repeated head variable", {}, {sc("same", {si(1), si(1)}), sc("same", {si(-1), si(1)}), sc("same", {si(1), si(2)})}},
+      {"a compound in the head", {}, {sc("boxed", {sc("f", {si(1)}), si(1)}), sc("boxed", {sc("g", {si(1)}), si(-1)})}},
+      {"a goal of another length", {}, {sc("down", {si(1), si(2)})}},
+  };
+  const std::vector<Term> program = {
+      rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
+      rule(sc("down", {sv("N")}), conj({holds(formula("=", sv("M"), formula("-", sv("N"), si(1)))), sc("down", {sv("M")})})),
+      rule(sc("same", {sv("N"), sv("N")}), positive), fact(sc("same", {sv("A"), sv("B")})),
+      rule(sc("boxed", {sc("f", {sv("X")}), sv("N")}), positive), fact(sc("boxed", {sv("A"), sv("B")})),
+      rule(sc("down", {sv("A"), sv("N")}), positive)};
+  for (const Case& c : clauses) {
+    for (const Term& goal : c.goals) {
+      SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
+      EXPECT_EQ(outcome(program, goal, true), outcome(program, goal, false));
     }
   }
   // Not vacuous: a value taken, a comparison that holds and a fault.
-  EXPECT_EQ(outcome(cases[4], run(si(5), sr(0.5)), true), std::vector<std::string>{R"(c("test",[i(5),r(0.5),r(2.0)]))"});
-  EXPECT_EQ(outcome(cases[0], run(si(2), sr(2.0)), true).size(), 1u);
-  EXPECT_EQ(outcome(cases[10], run(huge, si(10)), true), std::vector<std::string>{"run error 1030"});
+  EXPECT_EQ(outcome(tested(cases[4].condition), run(si(5), sr(0.5)), true),
+            (std::vector<std::string>{R"(c("test",[i(5),r(0.5),r(2.0)]))", "events 3"}));
+  EXPECT_EQ(outcome(tested(cases[0].condition), run(si(2), sr(2.0)), true).size(), 2u);
+  EXPECT_EQ(outcome(tested(cases[10].condition), run(huge, si(10)), true),
+            (std::vector<std::string>{"run error 1030", "events 3"}));
+  EXPECT_EQ(outcome(program, sc("down", {si(3)}), true), (std::vector<std::string>{R"(c("down",[i(3)]))", "events 15"}));
 }
 
 // A clause forgotten, and one stored in its place, while a proof through
