@@ -511,6 +511,10 @@ bool number_in(Live v, double* out) {
 
 // The value of the steps [from, to) on a stack of operands.
 double run_steps(const NumericTest& test, const NumericOperands& in, std::uint32_t from, std::uint32_t to) {
+  if (to - from == 1) {  // a number or a variable alone
+    const Step& s = test.steps[from];
+    return s.kind == NumericTest::Kind::var ? in.values[from] : s.number;
+  }
   double stack[kMaxNumericSteps];
   std::uint32_t top = 0;
   for (std::uint32_t k = from; k < to; ++k) {
@@ -581,8 +585,10 @@ bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, Numer
 bool numeric_holds(const NumericTest& test, const NumericOperands& in) {
   const auto n = static_cast<std::uint32_t>(test.steps.size());
   if (in.left_free) {
+    // The free side takes r(value), the real in the structure's slot as a
+    // live r(R) holds it.
     const double value = run_steps(test, in, test.left_steps, n);
-    bind_to(in.left, make(Alt::r, {c_ref(live_real(value))}));
+    bind(in.left, c_struct(Alt::r, new_cell(c_real(value)).id));
     return true;
   }
   const double a = run_steps(test, in, 0, test.left_steps);
