@@ -518,6 +518,18 @@ class Machine {
     }
   }
 
+  // The proof's bindings outlive the machine: the texts of the compiled
+  // clauses it entered, which its cells may point at, are kept with them
+  // (while it runs, pinned_ keeps them, so entering a clause anchors
+  // nothing).
+  void keep_texts() {
+    for (const auto& pinned : pinned_) {
+      const auto* code = static_cast<const ClauseCode*>(pinned.get());
+      anchor(code->head);
+      anchor(code->body);
+    }
+  }
+
   // The body as proved, from the results the proof recorded.
   Term instantiated(const Term& body) {
     std::size_t k = 0;
@@ -1030,8 +1042,8 @@ class Machine {
       // A failure is undone to the point's mark below, so only a head that
       // unifies needs its strings kept alive (the list may go before them).
       if (unified) {
-        anchor(cand.head.arg(1));
-        if (code) anchor(cand.body);  // the body goals are made live from the compiled form
+        // A compiled clause is kept alive by the machine (see keep_texts).
+        if (!code) anchor(cand.head.arg(1));
         if (skip_repeated_goals_) {
           open_goals_.push_back({t::s(name), args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
@@ -1123,7 +1135,7 @@ class Machine {
       // the exits it leads to; a statement's, which comes at once, is made
       // here.
       if (clause ? fold_roots(*clause, vars, clause_env) : fold_roots(head.arg(1), clause_env)) {
-        if (form_of(body) == Form::truth) {
+        if ((code ? code->form : form_of(body)) == Form::truth) {
           if (!folded_exit_now(head, clause_env)) return fail();
           cur_ = cont;
           return;
@@ -1623,7 +1635,10 @@ bool unify_body1(const Term& body, Live env, Yield<const Term&> proof) {
   machine.start_body(body, env, true);
   try {
     while (machine.run())
-      if (proof(machine.instantiated(body))) return kStop;
+      if (proof(machine.instantiated(body))) {
+        machine.keep_texts();
+        return kStop;
+      }
   } catch (...) {
     undo(m);
     throw;
@@ -1642,7 +1657,10 @@ bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion)
   machine.start_forward(std::make_shared<const kb::ClauseList>(rules));
   try {
     while (machine.run())
-      if (conclusion(machine.conclusion())) return kStop;
+      if (conclusion(machine.conclusion())) {
+        machine.keep_texts();
+        return kStop;
+      }
   } catch (...) {
     undo(m);
     throw;
@@ -1683,7 +1701,10 @@ bool prove_goal(const std::string& name, Live args) {
   Machine machine;
   machine.start_goal(name, args);
   try {
-    if (machine.run()) return true;
+    if (machine.run()) {
+      machine.keep_texts();
+      return true;
+    }
   } catch (...) {
     undo(m);
     throw;

@@ -569,6 +569,22 @@ TEST_F(CompiledClauses, AClauseForgottenOrReplacedWhileItsBodyBacktracks) {
   }
 }
 
+// The bindings a first proof keeps point at texts of the clauses it took;
+// they stay readable once the knowledge base that held them is closed.
+TEST_F(CompiledClauses, KeptBindingsOutliveTheClausesTheyCameFrom) {
+  fresh_kb();
+  store(fact(sc("word", {ss("a text longer than any short string buffer")})));
+  store(rule(sc("said", {sv("W"), sv("T")}), conj({sc("word", {sv("W")}), holds(formula("=", sv("T"), si(1)))})));
+  Live env = new_env();
+  ASSERT_TRUE(prove_first(sc("said", {sv("X"), sv("Y")}), env));
+  fresh_kb();
+  store(fact(sc("word", {ss("another text")})));
+  EXPECT_EQ(proofs(sc("word", {sv("Z")})), std::vector<std::string>{R"(c("word",[s("another text")]))"});
+  std::vector<std::string> filler(64, std::string(48, 'x'));  // memory freed would be taken again
+  EXPECT_EQ(text(var(env, "X")), R"(s("a text longer than any short string buffer"))");
+  EXPECT_EQ(text(var(env, "Y")), "r(1.0)");
+}
+
 TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
   family();
   Live env = new_env();
