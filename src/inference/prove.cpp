@@ -391,13 +391,19 @@ struct Frame {
   std::uint32_t fold = kNone;  // folded_exit: its Folds
   std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
   std::uint32_t vars = kNone;  // goal, exit: the numbered variables of its clause (Machine::slots_)
-  const BodyCode* code = nullptr;  // goal: its compiled form; exit: the head's arguments compiled
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
+  // Machine::frame_terms_: goal: the goal; exit: the head and the goal's
+  // name; trace: the goal's name and text (kNone: the frame has none)
+  std::uint32_t terms = kNone;
+  const BodyCode* code = nullptr;  // goal: its compiled form; exit: the head's arguments compiled
   // goal, exit: the goal or the head inside a compiled clause the machine
-  // keeps alive, in place of `term` (no copy of the term for every goal)
+  // keeps alive, in place of its terms (no copy of the term for every goal)
   const Term* stored = nullptr;
-  Term term;  // goal: the goal; exit: the head; trace: the goal's name
-  Term text;  // exit: the goal's name; trace: the goal's text
+};
+// A deep proof holds hundreds of thousands of frames: they stay small.
+static_assert(sizeof(Frame) <= 48);
+struct FrameTerms {
+  Term term, text;
 };
 
 enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cutback, trace_fail, trace_empty, trace_again };
@@ -422,7 +428,7 @@ struct Choice {
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
-  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0, slots = 0, slot_writes = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0, slots = 0, slot_writes = 0, frame_terms = 0;
   std::uint32_t goal = kNone;  // as Frame::goal
   std::uint32_t vars = kNone;  // disj: as Frame::vars, for the other branch
   const BodyCode* code = nullptr;  // disj: the other branch's compiled form
@@ -448,6 +454,7 @@ struct Stacks {
   std::vector<Frame> frames;
   std::vector<Choice> choices;
   std::vector<Term> outs;
+  std::vector<FrameTerms> frame_terms;
 };
 constexpr std::size_t kMaxSpareBytes = std::size_t{8} << 20;
 std::vector<Stacks>& spare_stacks() {
@@ -463,19 +470,21 @@ class Machine {
     frames_ = std::move(spare.back().frames);
     choices_ = std::move(spare.back().choices);
     outs_ = std::move(spare.back().outs);
+    frame_terms_ = std::move(spare.back().frame_terms);
     spare.pop_back();
   }
   ~Machine() {
     frames_.clear();
     choices_.clear();
     outs_.clear();
+    frame_terms_.clear();
     // The stacks of a deep proof go back to the system: what is kept for
     // the next proofs stays small.
     const std::size_t bytes = frames_.capacity() * sizeof(Frame) + choices_.capacity() * sizeof(Choice) +
-                              outs_.capacity() * sizeof(Term);
+                              outs_.capacity() * sizeof(Term) + frame_terms_.capacity() * sizeof(FrameTerms);
     auto& spare = spare_stacks();
     if (spare.size() < 4 && bytes <= kMaxSpareBytes)
-      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_)});
+      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_), std::move(frame_terms_)});
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -554,7 +563,7 @@ class Machine {
     if (code)
       f.stored = &g;  // part of the compiled clause
     else
-      f.term = g;
+      terms_of(i).term = g;
     f.env = env;
     f.barrier = barrier;
     f.code = code;
@@ -576,6 +585,7 @@ class Machine {
     c.open_goals = static_cast<std::uint32_t>(open_goals_.size());
     c.slots = static_cast<std::uint32_t>(slots_.size());
     c.slot_writes = static_cast<std::uint32_t>(slot_writes_.size());
+    c.frame_terms = static_cast<std::uint32_t>(frame_terms_.size());
     c.goal = goal_;
     c.cont = cont;
     return c;
@@ -592,7 +602,7 @@ class Machine {
                               choices_.capacity() * sizeof(Choice) + outs_.capacity() * sizeof(Term) +
                               folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal) +
                               slots_.capacity() * sizeof(std::uint32_t) + slot_writes_.capacity() * sizeof(SlotWrite) +
-                              pinned_.capacity() * sizeof(pinned_[0]);
+                              pinned_.capacity() * sizeof(pinned_[0]) + frame_terms_.capacity() * sizeof(FrameTerms);
     if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
@@ -614,7 +624,7 @@ class Machine {
         const std::uint32_t barrier = f.barrier, next = f.next, vars = f.vars;
         const bool record = f.record;
         if (f.stored) return body_goal(*f.stored, env, barrier, record, next, f.code, vars);
-        const Term g = f.term;  // the frame may move while the goal is proved
+        const Term g = term_of(f);  // the frame's terms may move while the goal is proved
         body_goal(g, env, barrier, record, next, nullptr, vars);
         return;
       }
@@ -635,7 +645,7 @@ class Machine {
         fail();
         return;
       case FK::trace_ok: {
-        const std::string text = f.text.as_str();
+        const std::string text = text_of(f).as_str();
         const std::uint32_t next = f.next;
         cut_to(f.barrier);
         trace_line("Success: " + text, TraceWait::dialog);
@@ -644,14 +654,15 @@ class Machine {
       }
       case FK::trace_out: {
         const Frame fr = f;
+        const FrameTerms terms = frame_terms_[fr.terms];
         Choice& c = push_choice(CK::trace_again, false, kNone);
-        c.text = fr.text;
-        showtrace(fr.term.as_str(), fr.env, "Output: ");
+        c.text = terms.text;
+        showtrace(terms.term.as_str(), fr.env, "Output: ");
         cur_ = fr.next;
         return;
       }
       case FK::conclude: {
-        const Term name = f.term;
+        const Term name = term_of(f);
         auto stored = unify_terml1(f.env, new_env());
         if (!stored) return fail();
         conclusion_ = t::f(alt::c, {name, *stored});
@@ -696,7 +707,7 @@ class Machine {
         continue;
       }
       std::uint32_t k = push_frame(FK::conclude, false, kNone);
-      frames_[k].term = r.head.arg(0);
+      terms_of(k).term = r.head.arg(0);
       frames_[k].env = *args;
       cur_ = push_goal(r.body, env, 0, false, k);
       return;
@@ -836,9 +847,10 @@ class Machine {
       c.term = t::s(name);
       c.env = args;
       std::uint32_t o = push_frame(FK::trace_out, false, next);
-      frames_[o].term = t::s(name);
       frames_[o].env = args;
-      frames_[o].text = t::s(sample);
+      FrameTerms& terms = terms_of(o);
+      terms.term = t::s(name);
+      terms.text = t::s(sample);
       return call(name, args, record, o);
     }
     if (name == "l") {
@@ -852,7 +864,7 @@ class Machine {
     push_choice(CK::trace_fail, false, kNone).text = t::s(sample);
     std::uint32_t ok = push_frame(FK::trace_ok, false, next);
     frames_[ok].barrier = h;
-    frames_[ok].text = t::s(sample);
+    terms_of(ok).text = t::s(sample);
     call(name, args, record, ok);
   }
 
@@ -1151,10 +1163,10 @@ class Machine {
       frames_[e].code = &clause->head_args;
       frames_[e].vars = vars;
     } else {
-      frames_[e].term = head;
+      terms_of(e).term = head;
     }
     frames_[e].env = clause_env;
-    if (record) frames_[e].text = t::s(name);  // the result's name
+    if (record) terms_of(e).text = t::s(name);  // the result's name
     cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false, e, code, vars);
   }
 
@@ -1162,12 +1174,12 @@ class Machine {
   // environment and stored again (the free cells named, the open list ends
   // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
-    const Term& head = f.stored ? *f.stored : f.term;
+    const Term& head = f.stored ? *f.stored : term_of(f);  // no frame is made before the exit is done
     // A statement's head without variables comes back as it is stored,
     // and storing it names nothing.
     if (detail::stores_as_itself(head.arg(1))) {
       kb::del_bcktrck_ch_ptr();
-      if (f.record) return succeed(true, t::f(alt::c, {f.text, head.arg(1)}), f.next);
+      if (f.record) return succeed(true, t::f(alt::c, {text_of(f), head.arg(1)}), f.next);
       cur_ = f.next;
       return;
     }
@@ -1183,7 +1195,7 @@ class Machine {
       auto stored = unify_terml1(*live, new_env());
       if (!stored) return fail();
       kb::del_bcktrck_ch_ptr();
-      return succeed(true, t::f(alt::c, {f.text, *stored}), f.next);
+      return succeed(true, t::f(alt::c, {text_of(f), *stored}), f.next);
     }
     if (!detail::stored_list_effects(*live)) return fail();
     kb::del_bcktrck_ch_ptr();
@@ -1395,6 +1407,7 @@ class Machine {
     Choice& c = choices_.back();
     undo(c.m);
     frames_.resize(c.frames);
+    frame_terms_.resize(c.frame_terms);
     outs_.resize(c.outs);
     folds_.resize(c.folds);
     folded_.resize(c.folded);
@@ -1494,6 +1507,24 @@ class Machine {
   }
 
   std::vector<Frame> frames_;
+  // The terms of the frames that hold any, in the order the frames were
+  // made (so backing out drops those of the frames it drops): beside the
+  // frames, most of which, a compiled clause's, hold none.
+  std::vector<FrameTerms> frame_terms_;
+  FrameTerms& terms_of(std::uint32_t frame) {
+    Frame& f = frames_[frame];
+    if (f.terms == kNone) {
+      f.terms = static_cast<std::uint32_t>(frame_terms_.size());
+      frame_terms_.emplace_back();
+    }
+    return frame_terms_[f.terms];
+  }
+  const Term& term_of(const Frame& f) const { return f.terms == kNone ? no_term() : frame_terms_[f.terms].term; }
+  const Term& text_of(const Frame& f) const { return f.terms == kNone ? no_term() : frame_terms_[f.terms].text; }
+  static const Term& no_term() {
+    static const Term none;
+    return none;
+  }
   std::vector<Choice> choices_;
   std::vector<Term> outs_;
   std::vector<Folds> folds_;
