@@ -1089,7 +1089,8 @@ class Machine {
       pos = deref(Live{c.x + 1});
     }
     if (const Tag end = cell(pos).tag; end != Tag::nil && end != Tag::unbound) return false;
-    guard_cells_.assign(code.names.size(), 0);
+    // Only the condition's variables are read: the other cells stay as they are.
+    if (guard_cells_.size() < code.names.size()) guard_cells_.resize(code.names.size());
     for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
     GuardCells cells(&guard_cells_);
     NumericOperands operands;
