@@ -1028,7 +1028,7 @@ class Machine {
       if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
       const bool last = c.next == c.cands->size();
       Candidates keep;  // the candidate outlives a dropped point
-      if (last) keep = c.cands;
+      if (last) keep = std::move(c.cands);  // the point goes below, unread
       const Mark m = c.m;
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
