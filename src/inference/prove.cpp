@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -402,6 +403,49 @@ struct Frame {
 };
 // A deep proof holds hundreds of thousands of frames: they stay small.
 static_assert(sizeof(Frame) <= 48);
+
+// A stack of plain values in chunks of a fixed size: growing it moves
+// nothing, so the frames of a deep proof are neither copied nor made
+// resident twice over (as an array doubled to hold them would be), and an
+// element stays where it is while the stack grows.
+template <class T>
+class ChunkedStack {
+  static_assert(std::is_trivially_destructible_v<T>, "dropping elements runs no code");
+
+ public:
+  static constexpr std::size_t kChunk = 4096;
+  ChunkedStack() = default;
+  ChunkedStack(ChunkedStack&& other) noexcept : chunks_(std::move(other.chunks_)), size_(other.size_) {
+    other.chunks_.clear();
+    other.size_ = 0;
+  }
+  ChunkedStack& operator=(ChunkedStack&& other) noexcept {
+    chunks_ = std::move(other.chunks_);
+    size_ = other.size_;
+    other.chunks_.clear();
+    other.size_ = 0;
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return chunks_.size() * kChunk; }
+  T& operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
+  const T& operator[](std::size_t k) const { return chunks_[k / kChunk][k % kChunk]; }
+  T& emplace_back() {
+    if (size_ == capacity()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    T& t = (*this)[size_++];
+    t = T();
+    return t;
+  }
+  // Only ever smaller: the stack backs out to an earlier size.
+  void resize(std::size_t n) {
+    if (n < size_) size_ = n;
+  }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
 struct FrameTerms {
   Term term, text;
 };
@@ -451,7 +495,7 @@ struct Choice {
 // grows them to hundreds of thousands of entries, and taking that memory
 // from the system again for every proof costs more than the proof's steps.
 struct Stacks {
-  std::vector<Frame> frames;
+  ChunkedStack<Frame> frames;
   std::vector<Choice> choices;
   std::vector<Term> outs;
   std::vector<FrameTerms> frame_terms;
@@ -1507,7 +1551,7 @@ class Machine {
     }
   }
 
-  std::vector<Frame> frames_;
+  ChunkedStack<Frame> frames_;
   // The terms of the frames that hold any, in the order the frames were
   // made (so backing out drops those of the frames it drops): beside the
   // frames, most of which, a compiled clause's, hold none.
