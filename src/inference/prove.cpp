@@ -454,10 +454,10 @@ enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cu
 // A clause whose exit is folded into a frame of folded exits, kept to take
 // its exit alone; `next` the one folded before it into the same count.
 struct FoldedClause {
-  Term head;
-  const Term* stored;  // the head inside a compiled clause, in place of `head`
+  const Term* stored;  // the head inside a compiled clause, or nothing
   Live env;
   std::uint32_t next;
+  std::uint32_t frame;  // else the frame of folded exits whose terms hold the head
 };
 // The exits one frame of folded exits stands for: `count` of them, the
 // newest clause first in folded_, with the same roots (roots_[roots_at],
@@ -1386,7 +1386,7 @@ class Machine {
         next = frames_[cont].next;
       }
     }
-    folded_.push_back({stored ? Term() : head, stored, env, older});
+    folded_.push_back({stored, env, older, kNone});
     Folds g;
     g.clauses = static_cast<std::uint32_t>(folded_.size() - 1);
     g.count = count;
@@ -1397,6 +1397,10 @@ class Machine {
     folds_.push_back(g);
     std::uint32_t f = push_frame(FK::folded_exit, false, next);
     frames_[f].fold = static_cast<std::uint32_t>(folds_.size() - 1);
+    if (!stored) {  // a head of the stored form, kept with its frame
+      terms_of(f).term = head;
+      folded_.back().frame = f;
+    }
     return f;
   }
   bool same_roots(const Folds& g) const {
@@ -1440,7 +1444,7 @@ class Machine {
   bool exits_one_by_one(std::uint32_t clause, std::uint32_t count) {
     for (; count > 0 && clause != kNone; --count) {
       const FoldedClause& f = folded_[clause];
-      auto live = unify_terml1((f.stored ? *f.stored : f.head).arg(1), f.env);
+      auto live = unify_terml1((f.stored ? *f.stored : term_of(frames_[f.frame])).arg(1), f.env);
       if (!live || !detail::stored_list_effects(*live)) return false;
       kb::del_bcktrck_ch_ptr();
       clause = f.next;
