@@ -405,8 +405,8 @@ struct Frame {
 static_assert(sizeof(Frame) <= 48);
 
 // A stack of plain values in chunks of a fixed size: growing it moves
-// nothing, so the frames of a deep proof are neither copied nor made
-// resident twice over (as an array doubled to hold them would be), and an
+// nothing, so the frames (and folded exits) of a deep proof are neither
+// copied nor made resident twice over (as an array doubled to hold them would be), and an
 // element stays where it is while the stack grows.
 template <class T>
 class ChunkedStack {
@@ -436,6 +436,8 @@ class ChunkedStack {
     t = T();
     return t;
   }
+  void push_back(const T& value) { emplace_back() = value; }
+  T& back() { return (*this)[size_ - 1]; }
   // Only ever smaller: the stack backs out to an earlier size.
   void resize(std::size_t n) {
     if (n < size_) size_ = n;
@@ -1576,8 +1578,8 @@ class Machine {
   }
   std::vector<Choice> choices_;
   std::vector<Term> outs_;
-  std::vector<Folds> folds_;
-  std::vector<FoldedClause> folded_;
+  ChunkedStack<Folds> folds_;
+  ChunkedStack<FoldedClause> folded_;
   std::vector<std::uint32_t> roots_;
   std::vector<std::uint32_t> roots_scratch_;
 
