@@ -1658,9 +1658,10 @@ class Machine {
       pinned_.push_back(cand.compiled);
     }
     const auto at = static_cast<std::uint32_t>(slots_.size());
-    slots_.resize(at + 2 + code.names.size(), 0);
-    slots_[at] = env.id;
-    slots_[at + 1] = 1;
+    // Appended in line: a clause has few variables, and a resize is a call.
+    slots_.push_back(env.id);
+    slots_.push_back(1);
+    for (std::size_t k = 0; k < code.names.size(); ++k) slots_.push_back(0);
     return at;
   }
   // Forward inference skips a goal that repeats one of the goals it is
