@@ -1,5 +1,6 @@
 #include "inference/eval.h"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cmath>
@@ -427,6 +428,176 @@ bool eval_log(Live expression) {
   if (decide(expression)) return true;
   undo(m);
   return false;
+}
+
+// ---- conditions of compiled clauses -------------------------------------------
+
+namespace {
+
+using detail::PlainNode;
+using Step = NumericTest::Step;
+
+// The steps of a formula's nodes appended in the order eval_rec takes them
+// (the operands left to right, then the operator); false for a node that
+// is not a number, a variable or an operator of numbers.
+bool numeric_steps(const PlainNode* n, NumericTest& test, std::uint32_t depth) {
+  if (test.steps.size() >= kMaxNumericSteps || depth > kMaxNumericSteps) return false;
+  test.nesting = std::max(test.nesting, depth);
+  Step step;
+  switch (n->op) {
+    case PlainNode::Op::simple:
+      if (n->own == Alt::i && n->value.tag == Tag::integer) {
+        step.number = static_cast<double>(n->value.i);
+      } else if (n->own == Alt::r && n->value.tag == Tag::real) {
+        step.number = n->value.r;
+      } else {
+        return false;
+      }
+      test.steps.push_back(step);
+      return true;
+    case PlainNode::Op::variable:
+      step.kind = NumericTest::Kind::var;
+      step.var = n->var;
+      step.name = n->name;
+      test.steps.push_back(step);
+      return true;
+    case PlainNode::Op::compound: {
+      const std::string& name = *n->name;
+      using K = NumericTest::Kind;
+      if (n->arity == 2 && name.size() == 1) {
+        switch (name[0]) {
+          case '+': step.kind = K::add; break;
+          case '-': step.kind = K::sub; break;
+          case '*': step.kind = K::mul; break;
+          case '/': step.kind = K::div; break;
+          default: return false;
+        }
+      } else if (n->arity == 1 && name == kMinus) {
+        step.kind = K::neg;
+      } else if (n->arity == 1 && name == kAbs) {
+        step.kind = K::abs;
+      } else {
+        return false;
+      }
+      const PlainNode* a = n + 1;
+      for (std::uint32_t k = 0; k < n->arity; ++k, a += a->size)
+        if (!numeric_steps(a, test, depth + 1)) return false;
+      test.steps.push_back(step);
+      return true;
+    }
+    case PlainNode::Op::full: return false;
+  }
+  return false;
+}
+
+// A variable's value as eval takes it: an integer or a real.
+bool number_in(Live v, double* out) {
+  const Cell c = cell(deref(v));
+  if (c.tag != Tag::st) return false;
+  if (c.alt == Alt::i) {
+    const Cell x = cell(deref(Live{c.x}));
+    if (x.tag != Tag::integer) return false;
+    *out = static_cast<double>(x.i);
+    return true;
+  }
+  if (c.alt == Alt::r) {
+    const Cell x = cell(deref(Live{c.x}));
+    if (x.tag != Tag::real) return false;
+    *out = x.r;
+    return true;
+  }
+  return false;
+}
+
+// The value of the steps [from, to) on a stack of operands.
+double run_steps(const NumericTest& test, const NumericOperands& in, std::uint32_t from, std::uint32_t to) {
+  if (to - from == 1) {  // a number or a variable alone
+    const Step& s = test.steps[from];
+    return s.kind == NumericTest::Kind::var ? in.values[from] : s.number;
+  }
+  double stack[kMaxNumericSteps];
+  std::uint32_t top = 0;
+  for (std::uint32_t k = from; k < to; ++k) {
+    const Step& s = test.steps[k];
+    using K = NumericTest::Kind;
+    switch (s.kind) {
+      case K::number: stack[top++] = s.number; break;
+      case K::var: stack[top++] = in.values[k]; break;
+      case K::neg: stack[top - 1] = arith('-', 0.0, stack[top - 1]); break;
+      case K::abs: stack[top - 1] = arith('a', stack[top - 1], 0.0); break;
+      default: {
+        const char op = s.kind == K::add ? '+' : s.kind == K::sub ? '-' : s.kind == K::mul ? '*' : '/';
+        --top;
+        stack[top - 1] = arith(op, stack[top - 1], stack[top]);
+        break;
+      }
+    }
+  }
+  return stack[0];
+}
+
+}  // namespace
+
+std::optional<NumericTest> numeric_test(const PlainNode* argument) {
+  if (argument->op != PlainNode::Op::compound || argument->arity != 2) return std::nullopt;
+  const std::string& name = *argument->name;
+  NumericTest test;
+  if (name.size() == 1 && (name[0] == '=' || name[0] == '<' || name[0] == '>')) {
+    test.relation = name[0];
+  } else if (name.size() == 2 && (name[0] == '<' || name[0] == '>') && name[1] == '=') {
+    test.relation = name[0];
+    test.or_equal = true;
+  } else {
+    return std::nullopt;
+  }
+  const PlainNode* left = argument + 1;
+  if (!numeric_steps(left, test, 1)) return std::nullopt;
+  test.left_steps = static_cast<std::uint32_t>(test.steps.size());
+  if (!numeric_steps(left + left->size, test, 1)) return std::nullopt;
+  return test;
+}
+
+bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
+  // decide and every eval_rec step take a step of the walk's depth.
+  const Store& st = store();
+  if (st.depth + 1 + static_cast<int>(test.nesting) > kMaxLiveDepth) return false;
+  if (st.depth > 0 && st.stack_base - static_cast<const char*>(__builtin_frame_address(0)) > kMaxLiveStack / 2)
+    return false;
+  out->left_free = false;
+  const auto n = static_cast<std::uint32_t>(test.steps.size());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const Step& s = test.steps[k];
+    if (s.kind != NumericTest::Kind::var) continue;
+    const std::optional<Live> v = vars.of(s.var, *s.name);
+    if (!v) return false;
+    if (number_in(*v, &out->values[k])) continue;
+    // "=" gives a free left side the value of the right one.
+    if (k == 0 && test.relation == '=' && !test.or_equal && test.left_steps == 1 && is_unbound(*v)) {
+      out->left_free = true;
+      out->left = deref(*v);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool numeric_holds(const NumericTest& test, const NumericOperands& in) {
+  const auto n = static_cast<std::uint32_t>(test.steps.size());
+  if (in.left_free) {
+    // The free side takes r(value), the real in the structure's slot as a
+    // live r(R) holds it.
+    const double value = run_steps(test, in, test.left_steps, n);
+    bind(in.left, c_struct(Alt::r, new_cell(c_real(value)).id));
+    return true;
+  }
+  const double a = run_steps(test, in, 0, test.left_steps);
+  const double b = run_steps(test, in, test.left_steps, n);
+  switch (test.relation) {
+    case '=': return a == b;
+    case '<': return test.or_equal ? a <= b : a < b;
+    default: return test.or_equal ? a >= b : a > b;
+  }
 }
 
 }  // namespace lumden::inference

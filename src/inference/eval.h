@@ -17,10 +17,13 @@
 // one leaves the store as it found it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "inference/live.h"
+#include "inference/unify.h"
 
 namespace lumden::inference {
 
@@ -40,5 +43,48 @@ std::optional<double> eval_real(Live term);
 std::optional<std::string> eval_str(Live term);
 // A logical expression: "=", ">", ">=", "<", "<=", "n", "a", "o", "s", "fun".
 bool eval_log(Live expression);
+
+// ---- conditions of compiled clauses -------------------------------------------
+//
+// A condition l(Left Op Right) of a compiled clause, Op one of "=", "<",
+// "<=", ">", ">=", whose sides are formulas of numbers and variables alone
+// (the four operators, the unary minus and abs), compiled once with its clause
+// into steps in the order eval takes them. When every variable it reads
+// holds a number (an integer or a real), or "=" has a free variable alone
+// on its left, it is decided straight from the cells, without making the
+// goal live: the same verdict, binding and run error as eval_log. Any other
+// value is left to eval_log.
+struct NumericTest {
+  enum class Kind : std::uint8_t { number, var, add, sub, mul, div, neg, abs };
+  struct Step {
+    Kind kind = Kind::number;
+    std::uint32_t var = 0;  // a variable's number in its clause
+    const std::string* name = nullptr;
+    double number = 0;
+  };
+  char relation = '=';  // '=', '<' or '>'
+  bool or_equal = false;
+  std::vector<Step> steps;  // the left side's, then the right side's
+  std::uint32_t left_steps = 0;
+  std::uint32_t nesting = 0;  // the deepest formula's nodes, root to leaf
+};
+inline constexpr std::size_t kMaxNumericSteps = 32;
+
+// The test of a condition's argument compiled with numbered variables;
+// nothing for any other argument.
+std::optional<NumericTest> numeric_test(const detail::PlainNode* argument);
+
+// The test's operands read from its variables' cells (each met already in
+// the clause); false when one is not a number, or when the walk would be
+// deeper than eval_log takes it (eval_log then decides, with its errors).
+struct NumericOperands {
+  double values[kMaxNumericSteps];  // per variable step
+  bool left_free = false;           // "=" with a free variable on its left
+  Live left;
+};
+bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out);
+// The test decided on the operands read; a free left side takes the value
+// when it holds. A fault of the arithmetic is the run error eval gives.
+bool numeric_holds(const NumericTest& test, const NumericOperands& operands);
 
 }  // namespace lumden::inference

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -127,6 +128,8 @@ struct BodyCode {
   const detail::ArgsLayout* layout = nullptr;     // ... laid out, where they can be
   std::uint32_t arity = 0;
   std::uint32_t var = 0;  // a variable goal's number
+  bool condition = false;  // a goal l(Expression)
+  const NumericTest* test = nullptr;  // ... decided straight from the slots, where it can be
 };
 
 struct ClauseCode {
@@ -136,12 +139,20 @@ struct ClauseCode {
   std::uint32_t head_arity = 0;
   std::deque<BodyCode> goals;  // goals.front() is the body
   std::deque<detail::ArgsLayout> layouts;
+  std::deque<NumericTest> tests;
+  // The body's first goal, a numeric condition on variables of a head of
+  // distinct variables alone: per variable of the condition, the head
+  // argument it stands for.
+  const NumericTest* guard = nullptr;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> guard_args;  // (variable, argument)
   BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
 
 // Bodies nested deeper than this are proved from their stored form.
 constexpr int kMaxCompiledNesting = 256;
+// The head arguments a clause with a guard may have.
+constexpr std::uint32_t kMaxGuardArgs = 16;
 
 const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::pair<BodyCode*, std::size_t>>& args,
                              int depth) {
@@ -162,6 +173,7 @@ const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::p
       args.emplace_back(&b, code.nodes.size());
       detail::compile_numbered(g.arg(1), code.nodes, code.names);
       b.arity = static_cast<std::uint32_t>(c_args(g).size());
+      b.condition = b.arity == 1 && builtin_of(c_name(g)) == Builtin::l;
       break;
     case Form::var: {
       const std::string& name = g.arg(0).as_str();
@@ -173,6 +185,27 @@ const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::p
     default: break;
   }
   return &b;
+}
+
+// The guard of a clause (ClauseCode::guard), where it has one.
+void find_guard(ClauseCode& code) {
+  const BodyCode* first = &code.goals.front();
+  while (first && first->form == Form::conj) first = first->parts[0];
+  if (!first || first->form != Form::goal || !first->test || code.head_arity > kMaxGuardArgs) return;
+  std::vector<std::uint32_t> arg_of(code.names.size(), kNone);
+  const detail::PlainNode* n = code.nodes.data();
+  for (std::uint32_t j = 0; j < code.head_arity; ++j, n += n->size) {
+    if (n->op != detail::PlainNode::Op::variable || arg_of[n->var] != kNone) return;
+    arg_of[n->var] = j;
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> args;
+  for (const NumericTest::Step& s : first->test->steps) {
+    if (s.kind != NumericTest::Kind::var) continue;
+    if (arg_of[s.var] == kNone) return;
+    args.emplace_back(s.var, arg_of[s.var]);
+  }
+  code.guard = first->test;
+  code.guard_args = std::move(args);
 }
 
 std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& body) {
@@ -192,7 +225,11 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   for (auto [goal, at] : args) {
     goal->args = code->nodes.data() + at;  // the array no longer grows
     if (auto layout = detail::lay_out_args(goal->args, goal->arity)) goal->layout = &code->layouts.emplace_back(std::move(*layout));
+    // A numeric condition reads its variables in the order the layout meets them.
+    if (goal->condition && goal->layout)
+      if (auto test = numeric_test(goal->args)) goal->test = &code->tests.emplace_back(std::move(*test));
   }
+  find_guard(*code);
   return code;
 }
 
@@ -355,23 +392,74 @@ struct Frame {
   std::uint32_t fold = kNone;  // folded_exit: its Folds
   std::uint32_t goal = kNone;  // the open goal whose clause the frame proves (Machine::open_goals_)
   std::uint32_t vars = kNone;  // goal, exit: the numbered variables of its clause (Machine::slots_)
-  const BodyCode* code = nullptr;  // goal: its compiled form; exit: the head's arguments compiled
   Live env;   // goal: the body's environment; exit: the clause's; trace: the arguments
+  // Machine::frame_terms_: goal: the goal; exit: the head and the goal's
+  // name; trace: the goal's name and text (kNone: the frame has none)
+  std::uint32_t terms = kNone;
+  const BodyCode* code = nullptr;  // goal: its compiled form; exit: the head's arguments compiled
   // goal, exit: the goal or the head inside a compiled clause the machine
-  // keeps alive, in place of `term` (no copy of the term for every goal)
+  // keeps alive, in place of its terms (no copy of the term for every goal)
   const Term* stored = nullptr;
-  Term term;  // goal: the goal; exit: the head; trace: the goal's name
-  Term text;  // exit: the goal's name; trace: the goal's text
+};
+// A deep proof holds hundreds of thousands of frames: they stay small.
+static_assert(sizeof(Frame) <= 48);
+
+// A stack of plain values in chunks of a fixed size: growing it moves
+// nothing, so the frames (and folded exits) of a deep proof are neither
+// copied nor made resident twice over (as an array doubled to hold them would be), and an
+// element stays where it is while the stack grows.
+template <class T>
+class ChunkedStack {
+  static_assert(std::is_trivially_destructible_v<T>, "dropping elements runs no code");
+
+ public:
+  static constexpr std::size_t kChunk = 4096;
+  ChunkedStack() = default;
+  ChunkedStack(ChunkedStack&& other) noexcept : chunks_(std::move(other.chunks_)), size_(other.size_) {
+    other.chunks_.clear();
+    other.size_ = 0;
+  }
+  ChunkedStack& operator=(ChunkedStack&& other) noexcept {
+    chunks_ = std::move(other.chunks_);
+    size_ = other.size_;
+    other.chunks_.clear();
+    other.size_ = 0;
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return chunks_.size() * kChunk; }
+  T& operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
+  const T& operator[](std::size_t k) const { return chunks_[k / kChunk][k % kChunk]; }
+  T& emplace_back() {
+    if (size_ == capacity()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    T& t = (*this)[size_++];
+    t = T();
+    return t;
+  }
+  void push_back(const T& value) { emplace_back() = value; }
+  T& back() { return (*this)[size_ - 1]; }
+  // Only ever smaller: the stack backs out to an earlier size.
+  void resize(std::size_t n) {
+    if (n < size_) size_ = n;
+  }
+  void clear() { size_ = 0; }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+struct FrameTerms {
+  Term term, text;
 };
 
 enum class CK : std::uint8_t { candidates, rules, disj, not_fallback, repeat, cutback, trace_fail, trace_empty, trace_again };
 // A clause whose exit is folded into a frame of folded exits, kept to take
 // its exit alone; `next` the one folded before it into the same count.
 struct FoldedClause {
-  Term head;
-  const Term* stored;  // the head inside a compiled clause, in place of `head`
+  const Term* stored;  // the head inside a compiled clause, or nothing
   Live env;
   std::uint32_t next;
+  std::uint32_t frame;  // else the frame of folded exits whose terms hold the head
 };
 // The exits one frame of folded exits stands for: `count` of them, the
 // newest clause first in folded_, with the same roots (roots_[roots_at],
@@ -386,7 +474,7 @@ struct Choice {
   bool record = false;
   Mark m;
   std::uint32_t frames = 0, outs = 0;
-  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0, slots = 0, slot_writes = 0;
+  std::uint32_t folds = 0, folded = 0, roots = 0, open_goals = 0, slots = 0, slot_writes = 0, frame_terms = 0;
   std::uint32_t goal = kNone;  // as Frame::goal
   std::uint32_t vars = kNone;  // disj: as Frame::vars, for the other branch
   const BodyCode* code = nullptr;  // disj: the other branch's compiled form
@@ -409,9 +497,10 @@ struct Choice {
 // grows them to hundreds of thousands of entries, and taking that memory
 // from the system again for every proof costs more than the proof's steps.
 struct Stacks {
-  std::vector<Frame> frames;
+  ChunkedStack<Frame> frames;
   std::vector<Choice> choices;
   std::vector<Term> outs;
+  std::vector<FrameTerms> frame_terms;
 };
 constexpr std::size_t kMaxSpareBytes = std::size_t{8} << 20;
 std::vector<Stacks>& spare_stacks() {
@@ -427,19 +516,21 @@ class Machine {
     frames_ = std::move(spare.back().frames);
     choices_ = std::move(spare.back().choices);
     outs_ = std::move(spare.back().outs);
+    frame_terms_ = std::move(spare.back().frame_terms);
     spare.pop_back();
   }
   ~Machine() {
     frames_.clear();
     choices_.clear();
     outs_.clear();
+    frame_terms_.clear();
     // The stacks of a deep proof go back to the system: what is kept for
     // the next proofs stays small.
     const std::size_t bytes = frames_.capacity() * sizeof(Frame) + choices_.capacity() * sizeof(Choice) +
-                              outs_.capacity() * sizeof(Term);
+                              outs_.capacity() * sizeof(Term) + frame_terms_.capacity() * sizeof(FrameTerms);
     auto& spare = spare_stacks();
     if (spare.size() < 4 && bytes <= kMaxSpareBytes)
-      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_)});
+      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_), std::move(frame_terms_)});
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -482,6 +573,18 @@ class Machine {
     }
   }
 
+  // The proof's bindings outlive the machine: the texts of the compiled
+  // clauses it entered, which its cells may point at, are kept with them
+  // (while it runs, pinned_ keeps them, so entering a clause anchors
+  // nothing).
+  void keep_texts() {
+    for (const auto& pinned : pinned_) {
+      const auto* code = static_cast<const ClauseCode*>(pinned.get());
+      anchor(code->head);
+      anchor(code->body);
+    }
+  }
+
   // The body as proved, from the results the proof recorded.
   Term instantiated(const Term& body) {
     std::size_t k = 0;
@@ -506,7 +609,7 @@ class Machine {
     if (code)
       f.stored = &g;  // part of the compiled clause
     else
-      f.term = g;
+      terms_of(i).term = g;
     f.env = env;
     f.barrier = barrier;
     f.code = code;
@@ -528,6 +631,7 @@ class Machine {
     c.open_goals = static_cast<std::uint32_t>(open_goals_.size());
     c.slots = static_cast<std::uint32_t>(slots_.size());
     c.slot_writes = static_cast<std::uint32_t>(slot_writes_.size());
+    c.frame_terms = static_cast<std::uint32_t>(frame_terms_.size());
     c.goal = goal_;
     c.cont = cont;
     return c;
@@ -544,7 +648,7 @@ class Machine {
                               choices_.capacity() * sizeof(Choice) + outs_.capacity() * sizeof(Term) +
                               folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal) +
                               slots_.capacity() * sizeof(std::uint32_t) + slot_writes_.capacity() * sizeof(SlotWrite) +
-                              pinned_.capacity() * sizeof(pinned_[0]);
+                              pinned_.capacity() * sizeof(pinned_[0]) + frame_terms_.capacity() * sizeof(FrameTerms);
     if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
@@ -566,7 +670,7 @@ class Machine {
         const std::uint32_t barrier = f.barrier, next = f.next, vars = f.vars;
         const bool record = f.record;
         if (f.stored) return body_goal(*f.stored, env, barrier, record, next, f.code, vars);
-        const Term g = f.term;  // the frame may move while the goal is proved
+        const Term g = term_of(f);  // the frame's terms may move while the goal is proved
         body_goal(g, env, barrier, record, next, nullptr, vars);
         return;
       }
@@ -587,7 +691,7 @@ class Machine {
         fail();
         return;
       case FK::trace_ok: {
-        const std::string text = f.text.as_str();
+        const std::string text = text_of(f).as_str();
         const std::uint32_t next = f.next;
         cut_to(f.barrier);
         trace_line("Success: " + text, TraceWait::dialog);
@@ -596,14 +700,15 @@ class Machine {
       }
       case FK::trace_out: {
         const Frame fr = f;
+        const FrameTerms terms = frame_terms_[fr.terms];
         Choice& c = push_choice(CK::trace_again, false, kNone);
-        c.text = fr.text;
-        showtrace(fr.term.as_str(), fr.env, "Output: ");
+        c.text = terms.text;
+        showtrace(terms.term.as_str(), fr.env, "Output: ");
         cur_ = fr.next;
         return;
       }
       case FK::conclude: {
-        const Term name = f.term;
+        const Term name = term_of(f);
         auto stored = unify_terml1(f.env, new_env());
         if (!stored) return fail();
         conclusion_ = t::f(alt::c, {name, *stored});
@@ -648,7 +753,7 @@ class Machine {
         continue;
       }
       std::uint32_t k = push_frame(FK::conclude, false, kNone);
-      frames_[k].term = r.head.arg(0);
+      terms_of(k).term = r.head.arg(0);
       frames_[k].env = *args;
       cur_ = push_goal(r.body, env, 0, false, k);
       return;
@@ -707,6 +812,7 @@ class Machine {
         cur_ = push_goal(c_args(g)[0], env, height(), record, next, part(0), vars);
         return;
       case Form::goal: {
+        if (code && code->test && numeric_goal(g, *code, env, vars, record, next)) return;
         std::optional<Live> args;
         if (code) {
           Vars numbered(*this, vars, env);
@@ -737,19 +843,60 @@ class Machine {
     }
   }
 
+  // A numeric condition decided from the slots (see NumericTest), with the
+  // steps the goal takes on the way through live_numbered, trace_call and
+  // call: the break checked, its variables met in the layout's order, the
+  // window's events, the trace. False, having done only what the general
+  // way does again at no cost, when a value is not a number.
+  bool numeric_goal(const Term& g, const BodyCode& code, Live env, std::uint32_t vars, bool record,
+                    std::uint32_t next) {
+    if (any_script_var()) return false;
+    check_break();
+    Vars numbered(*this, vars, env);
+    for (const detail::ArgsLayout::Var& v : code.layout->met)
+      if (!numbered.of(v.number, *v.name)) {
+        fail();
+        return true;
+      }
+    NumericOperands operands;
+    if (!numeric_operands(*code.test, numbered, &operands)) return false;
+    if (interrupts_on()) ui().process_events();
+    check_break();
+    if (trace_on()) {  // switched on by the window's events just now
+      auto args = detail::live_numbered(g, code.args, code.arity, code.layout, numbered);
+      if (!args) {
+        fail();
+        return true;
+      }
+      traced_call(c_name(g), *args, record, next);
+      return true;
+    }
+    if (!numeric_holds(*code.test, operands)) {
+      fail();
+      return true;
+    }
+    succeed(record, record ? t::f(alt::c, {t::s(c_name(g)), t::l({})}) : Term(), next);
+    return true;
+  }
+
   void trace_call(const std::string& name, Live args, bool record, std::uint32_t next) {
     if (interrupts_on()) ui().process_events();
     check_break();
     if (!trace_on()) return call(name, args, record, next);
+    traced_call(name, args, record, next);
+  }
+  // A goal proved under the step trace: its lines around the proof.
+  void traced_call(const std::string& name, Live args, bool record, std::uint32_t next) {
     const std::string sample = showtrace(name, args, name == "s" || name == "l" ? "Sample: " : "Try: ");
     if (name == "s") {
       Choice& c = push_choice(CK::trace_empty, false, kNone);
       c.term = t::s(name);
       c.env = args;
       std::uint32_t o = push_frame(FK::trace_out, false, next);
-      frames_[o].term = t::s(name);
       frames_[o].env = args;
-      frames_[o].text = t::s(sample);
+      FrameTerms& terms = terms_of(o);
+      terms.term = t::s(name);
+      terms.text = t::s(sample);
       return call(name, args, record, o);
     }
     if (name == "l") {
@@ -763,7 +910,7 @@ class Machine {
     push_choice(CK::trace_fail, false, kNone).text = t::s(sample);
     std::uint32_t ok = push_frame(FK::trace_ok, false, next);
     frames_[ok].barrier = h;
-    frames_[ok].text = t::s(sample);
+    terms_of(ok).text = t::s(sample);
     call(name, args, record, ok);
   }
 
@@ -927,7 +1074,7 @@ class Machine {
       if (c.generation != kb_generation() && !still_stored(cand.ref)) continue;
       const bool last = c.next == c.cands->size();
       Candidates keep;  // the candidate outlives a dropped point
-      if (last) keep = c.cands;
+      if (last) keep = std::move(c.cands);  // the point goes below, unread
       const Mark m = c.m;
       const Live args = c.env;
       const std::uint32_t barrier = c.barrier, cont = c.cont;
@@ -936,6 +1083,10 @@ class Machine {
       const ClauseCode* code = c.numbered ? code_of(cand) : nullptr;
       if (last) choices_.pop_back();
       check_break();
+      if (code && code->guard && guard_fails(*code, args)) {
+        if (last) return fail();
+        continue;
+      }
       Live clause_env = new_env();
       const std::uint32_t vars = code ? enter_clause(cand, *code, clause_env) : kNone;
       const std::size_t writes = slot_writes_.size();
@@ -949,8 +1100,8 @@ class Machine {
       // A failure is undone to the point's mark below, so only a head that
       // unifies needs its strings kept alive (the list may go before them).
       if (unified) {
-        anchor(cand.head.arg(1));
-        if (code) anchor(cand.body);  // the body goals are made live from the compiled form
+        // A compiled clause is kept alive by the machine (see keep_texts).
+        if (!code) anchor(cand.head.arg(1));
         if (skip_repeated_goals_) {
           open_goals_.push_back({t::s(name), args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
@@ -966,6 +1117,47 @@ class Machine {
       if (last) return fail();
     }
   }
+
+  // A clause whose guard does not hold for the goal's arguments fails
+  // before it is entered: its head would unify (distinct variables take a
+  // list of as many arguments), and its first goal fail, with the window's
+  // events taken as at that goal. A guard that cannot be decided here (a
+  // value no number, a fault of the arithmetic, the trace, problem solving,
+  // a chain run, script variables) leaves the clause to be entered.
+  bool guard_fails(const ClauseCode& code, Live args) {
+    if (trace_on() || solving_on() || chain_running() || any_script_var()) return false;
+    Live at[kMaxGuardArgs];
+    Live pos = deref(args);
+    for (std::uint32_t j = 0; j < code.head_arity; ++j) {
+      const Cell c = cell(pos);
+      if (c.tag != Tag::st || c.alt != Alt::cons) return false;
+      at[j] = Live{c.x};
+      pos = deref(Live{c.x + 1});
+    }
+    if (const Tag end = cell(pos).tag; end != Tag::nil && end != Tag::unbound) return false;
+    // Only the condition's variables are read: the other cells stay as they are.
+    if (guard_cells_.size() < code.names.size()) guard_cells_.resize(code.names.size());
+    for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
+    GuardCells cells(&guard_cells_);
+    NumericOperands operands;
+    if (!numeric_operands(*code.guard, cells, &operands) || operands.left_free) return false;
+    try {
+      if (numeric_holds(*code.guard, operands)) return false;
+    } catch (const RunError&) {
+      return false;  // the goal raises it in its turn
+    }
+    if (interrupts_on()) ui().process_events();
+    check_break();
+    return !trace_on();  // switched on by the events: the goal is traced in its turn
+  }
+  // The cells of a guard's variables, every one known.
+  class GuardCells final : public detail::NumberedVars {
+   public:
+    explicit GuardCells(const std::vector<std::uint32_t>* cells) : NumberedVars(Live{}) { known_at(cells, 0); }
+    std::optional<Live> var(std::uint32_t, const std::string&) override { return std::nullopt; }
+    void by_name() override {}
+  };
+  std::vector<std::uint32_t> guard_cells_;
 
   // What a clause whose head has unified gives: a conclusion of problem
   // solving, a line of a chain run, or the proofs of its body.
@@ -1002,7 +1194,7 @@ class Machine {
       // the exits it leads to; a statement's, which comes at once, is made
       // here.
       if (clause ? fold_roots(*clause, vars, clause_env) : fold_roots(head.arg(1), clause_env)) {
-        if (form_of(body) == Form::truth) {
+        if ((code ? code->form : form_of(body)) == Form::truth) {
           if (!folded_exit_now(head, clause_env)) return fail();
           cur_ = cont;
           return;
@@ -1018,10 +1210,10 @@ class Machine {
       frames_[e].code = &clause->head_args;
       frames_[e].vars = vars;
     } else {
-      frames_[e].term = head;
+      terms_of(e).term = head;
     }
     frames_[e].env = clause_env;
-    if (record) frames_[e].text = t::s(name);  // the result's name
+    if (record) terms_of(e).text = t::s(name);  // the result's name
     cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false, e, code, vars);
   }
 
@@ -1029,12 +1221,12 @@ class Machine {
   // environment and stored again (the free cells named, the open list ends
   // closed), given as the goal's result when the goal is recorded.
   void exit_clause(const Frame& f) {
-    const Term& head = f.stored ? *f.stored : f.term;
+    const Term& head = f.stored ? *f.stored : term_of(f);  // no frame is made before the exit is done
     // A statement's head without variables comes back as it is stored,
     // and storing it names nothing.
     if (detail::stores_as_itself(head.arg(1))) {
       kb::del_bcktrck_ch_ptr();
-      if (f.record) return succeed(true, t::f(alt::c, {f.text, head.arg(1)}), f.next);
+      if (f.record) return succeed(true, t::f(alt::c, {text_of(f), head.arg(1)}), f.next);
       cur_ = f.next;
       return;
     }
@@ -1050,7 +1242,7 @@ class Machine {
       auto stored = unify_terml1(*live, new_env());
       if (!stored) return fail();
       kb::del_bcktrck_ch_ptr();
-      return succeed(true, t::f(alt::c, {f.text, *stored}), f.next);
+      return succeed(true, t::f(alt::c, {text_of(f), *stored}), f.next);
     }
     if (!detail::stored_list_effects(*live)) return fail();
     kb::del_bcktrck_ch_ptr();
@@ -1196,7 +1388,7 @@ class Machine {
         next = frames_[cont].next;
       }
     }
-    folded_.push_back({stored ? Term() : head, stored, env, older});
+    folded_.push_back({stored, env, older, kNone});
     Folds g;
     g.clauses = static_cast<std::uint32_t>(folded_.size() - 1);
     g.count = count;
@@ -1207,6 +1399,10 @@ class Machine {
     folds_.push_back(g);
     std::uint32_t f = push_frame(FK::folded_exit, false, next);
     frames_[f].fold = static_cast<std::uint32_t>(folds_.size() - 1);
+    if (!stored) {  // a head of the stored form, kept with its frame
+      terms_of(f).term = head;
+      folded_.back().frame = f;
+    }
     return f;
   }
   bool same_roots(const Folds& g) const {
@@ -1250,7 +1446,7 @@ class Machine {
   bool exits_one_by_one(std::uint32_t clause, std::uint32_t count) {
     for (; count > 0 && clause != kNone; --count) {
       const FoldedClause& f = folded_[clause];
-      auto live = unify_terml1((f.stored ? *f.stored : f.head).arg(1), f.env);
+      auto live = unify_terml1((f.stored ? *f.stored : term_of(frames_[f.frame])).arg(1), f.env);
       if (!live || !detail::stored_list_effects(*live)) return false;
       kb::del_bcktrck_ch_ptr();
       clause = f.next;
@@ -1262,6 +1458,7 @@ class Machine {
     Choice& c = choices_.back();
     undo(c.m);
     frames_.resize(c.frames);
+    frame_terms_.resize(c.frame_terms);
     outs_.resize(c.outs);
     folds_.resize(c.folds);
     folded_.resize(c.folded);
@@ -1360,11 +1557,29 @@ class Machine {
     }
   }
 
-  std::vector<Frame> frames_;
+  ChunkedStack<Frame> frames_;
+  // The terms of the frames that hold any, in the order the frames were
+  // made (so backing out drops those of the frames it drops): beside the
+  // frames, most of which, a compiled clause's, hold none.
+  std::vector<FrameTerms> frame_terms_;
+  FrameTerms& terms_of(std::uint32_t frame) {
+    Frame& f = frames_[frame];
+    if (f.terms == kNone) {
+      f.terms = static_cast<std::uint32_t>(frame_terms_.size());
+      frame_terms_.emplace_back();
+    }
+    return frame_terms_[f.terms];
+  }
+  const Term& term_of(const Frame& f) const { return f.terms == kNone ? no_term() : frame_terms_[f.terms].term; }
+  const Term& text_of(const Frame& f) const { return f.terms == kNone ? no_term() : frame_terms_[f.terms].text; }
+  static const Term& no_term() {
+    static const Term none;
+    return none;
+  }
   std::vector<Choice> choices_;
   std::vector<Term> outs_;
-  std::vector<Folds> folds_;
-  std::vector<FoldedClause> folded_;
+  ChunkedStack<Folds> folds_;
+  ChunkedStack<FoldedClause> folded_;
   std::vector<std::uint32_t> roots_;
   std::vector<std::uint32_t> roots_scratch_;
 
@@ -1443,9 +1658,10 @@ class Machine {
       pinned_.push_back(cand.compiled);
     }
     const auto at = static_cast<std::uint32_t>(slots_.size());
-    slots_.resize(at + 2 + code.names.size(), 0);
-    slots_[at] = env.id;
-    slots_[at + 1] = 1;
+    // Appended in line: a clause has few variables, and a resize is a call.
+    slots_.push_back(env.id);
+    slots_.push_back(1);
+    for (std::size_t k = 0; k < code.names.size(); ++k) slots_.push_back(0);
     return at;
   }
   // Forward inference skips a goal that repeats one of the goals it is
@@ -1502,7 +1718,10 @@ bool unify_body1(const Term& body, Live env, Yield<const Term&> proof) {
   machine.start_body(body, env, true);
   try {
     while (machine.run())
-      if (proof(machine.instantiated(body))) return kStop;
+      if (proof(machine.instantiated(body))) {
+        machine.keep_texts();
+        return kStop;
+      }
   } catch (...) {
     undo(m);
     throw;
@@ -1521,7 +1740,10 @@ bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion)
   machine.start_forward(std::make_shared<const kb::ClauseList>(rules));
   try {
     while (machine.run())
-      if (conclusion(machine.conclusion())) return kStop;
+      if (conclusion(machine.conclusion())) {
+        machine.keep_texts();
+        return kStop;
+      }
   } catch (...) {
     undo(m);
     throw;
@@ -1562,7 +1784,10 @@ bool prove_goal(const std::string& name, Live args) {
   Machine machine;
   machine.start_goal(name, args);
   try {
-    if (machine.run()) return true;
+    if (machine.run()) {
+      machine.keep_texts();
+      return true;
+    }
   } catch (...) {
     undo(m);
     throw;

@@ -239,6 +239,21 @@ TEST_F(Proof, RepeatYieldsWhileItsFunctionSaysSo) {
   EXPECT_EQ(trail_late, trail_early);
 }
 
+// A proof thousands of frames deep that comes back through the goal each
+// level left for later, then backs out into the choices left deep down.
+TEST_F(Proof, ADeepProofComesBackThroughEveryLevel) {
+  auto list = [](Term head, Term tail) { return sc("cons", {std::move(head), std::move(tail)}); };
+  store(fact(sc("nums", {si(0), sc("nil")})));
+  store(rule(sc("nums", {sv("N"), list(sv("N"), sv("T"))}),
+             conj({sc("l", {sc(">", {sv("N"), si(0)})}),
+                   conj({sc("l", {sc("=", {sv("M"), sc("-", {sv("N"), si(1)})})}), sc("nums", {sv("M"), sv("T")})})})));
+  store(fact(sc("sum", {sc("nil"), si(0)})));
+  store(rule(sc("sum", {list(sv("H"), sv("T")), sv("S")}),
+             conj({sc("sum", {sv("T"), sv("R")}), sc("l", {sc("=", {sv("S"), sc("+", {sv("R"), sv("H")})})})})));
+  store(rule(sc("total", {sv("N"), sv("S")}), conj({sc("nums", {sv("N"), sv("L")}), sc("sum", {sv("L"), sv("S")})})));
+  EXPECT_EQ(proofs(sc("total", {si(1500), sv("S")})), std::vector<std::string>{R"(c("total",[i(1500),r(1125750.0)]))"});
+}
+
 TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
   // down(N) :- l(N <= 0), !.   down(N) :- l(M = N - 1), down(M).
   store(rule(sc("down", {sv("N")}), conj({sc("l", {sc("<=", {sv("N"), si(0)})}), cut()})));
@@ -442,6 +457,98 @@ TEST_F(CompiledClauses, GiveTheProofsOfTheStoredForm) {
                                      R"(c("cons",[i(3),c("cons",[i(2),c("cons",[i(1),c("nil",[])])])])]))"});
 }
 
+// The numeric conditions a compiled clause decides from its variables'
+// cells, or before it enters a clause whose body begins with one, give the
+// verdicts, bindings, run errors and passes of the window's events of the
+// general evaluator, which the stored form takes, for every kind of value.
+TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
+  screen_cfg().add(fact::interr_flag);
+  auto minus = [](Term x) { return sc("-", {std::move(x)}); };
+  // test(X, Y, Z) holds when the condition on them does; Z may be left free.
+  auto tested = [&](Term condition) {
+    return std::vector<Term>{rule(sc("test", {sv("X"), sv("Y"), sv("Z")}), holds(std::move(condition)))};
+  };
+  auto run = [](Term x, Term y) { return sc("test", {std::move(x), std::move(y), sv("Z")}); };
+  struct Case {
+    const char* what;
+    Term condition;
+    std::vector<Term> goals;  // each proved on its own
+  };
+  const Term big = si(2147483647), tiny = sr(1e-300), huge = sr(1e308);
+  const std::vector<Case> cases = {
+      {"the comparisons of integers and reals", formula("<=", sv("X"), sv("Y")),
+       {run(si(1), si(2)), run(si(2), si(2)), run(si(3), si(2)), run(sr(2.5), si(2)), run(si(2), sr(2.0))}},
+      {"strict comparisons", formula("<", formula("+", sv("X"), sr(0.5)), sv("Y")),
+       {run(si(1), si(2)), run(sr(1.5), si(2)), run(si(2), si(2))}},
+      {"greater, with the unary minus", formula(">", minus(sv("X")), sv("Y")), {run(si(-3), si(2)), run(si(3), si(-3))}},
+      {"greater or equal, with abs", formula(">=", sc("abs", {sv("X")}), sv("Y")),
+       {run(si(-3), si(3)), run(sr(-2.5), si(3))}},
+      {"a free left side takes the value", formula("=", sv("Z"), formula("*", formula("-", sv("X"), si(1)), sv("Y"))),
+       {run(si(5), sr(0.5)), run(sr(1e10), si(3)), sc("test", {si(2), si(3), si(4)}), sc("test", {si(2), si(3), sr(3.0)}),
+        sc("test", {si(2), si(3), ss("3")}), sc("test", {si(2), si(3), sc("f", {sv("Q")})})}},
+      {"equal numbers on both sides", formula("=", formula("+", sv("X"), si(1)), sv("Y")),
+       {run(si(3), si(4)), run(si(3), sr(4.0)), run(sr(3.5), si(4)), run(sv("U"), si(4))}},
+      {"strings and unbound values",
+       formula("=", sv("X"), formula("+", sv("Y"), si(1))),
+       {run(ss("a"), si(1)), run(si(2), ss("a")), run(sv("U"), sv("V")), run(sv("U"), si(1)), run(si(2), sc("f", {si(1)}))}},
+      {"a string compared", formula("<", sv("X"), sv("Y")), {run(ss("a"), ss("b")), run(ss("a"), si(1)), run(sv("U"), si(1))}},
+      {"strings equal", formula("=", sv("X"), sv("Y")), {run(ss("a"), ss("a")), run(ss("a"), ss("b")), run(sv("U"), ss("b"))}},
+      {"a side that uses the free left side", formula("=", sv("Z"), formula("+", sv("Z"), sv("X"))), {run(si(1), si(2))}},
+      {"big numbers and faults of the arithmetic", formula("=", sv("Z"), formula("*", sv("X"), sv("Y"))),
+       {run(big, big), run(huge, si(10)), run(tiny, tiny), run(si(-2147483647), big)}},
+      {"division", formula(">", formula("/", sv("X"), sv("Y")), si(1)),
+       {run(si(3), si(2)), run(si(1), si(0)), run(si(0), si(0)), run(sr(0.0), sr(-0.0))}},
+      {"a fault left of a value that is no number", formula("<", formula("/", sv("X"), si(0)), sv("Y")),
+       {run(si(1), ss("a")), run(si(1), sv("U"))}},
+  };
+  auto outcome = [&](const std::vector<Term>& clauses, const Term& goal, bool compiled) {
+    const int events = ui_.process_events_calls();
+    std::vector<std::string> out;
+    try {
+      out = proofs_of(clauses, goal, compiled);
+    } catch (const RunError& e) {
+      compile_clauses(true);
+      out = {e.what()};
+    }
+    out.push_back("events " + std::to_string(ui_.process_events_calls() - events));
+    return out;
+  };
+  for (const Case& c : cases) {
+    for (const Term& goal : c.goals) {
+      SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
+      EXPECT_EQ(outcome(tested(c.condition), goal, true), outcome(tested(c.condition), goal, false));
+    }
+  }
+  // A clause passed over for the condition its body begins with, and heads
+  // where the condition cannot be read from the goal's arguments alone.
+  const Term positive = holds(formula(">", sv("N"), si(0)));
+  const std::vector<Case> clauses = {
+      {"a countdown", {}, {sc("down", {si(3)}), sc("down", {sr(2.5)}), sc("down", {ss("a")})}},
+      {"a repeated head variable", {}, {sc("same", {si(1), si(1)}), sc("same", {si(-1), si(1)}), sc("same", {si(1), si(2)})}},
+      {"a compound in the head", {}, {sc("boxed", {sc("f", {si(1)}), si(1)}), sc("boxed", {sc("g", {si(1)}), si(-1)})}},
+      {"a goal of another length", {}, {sc("down", {si(1), si(2)})}},
+  };
+  const std::vector<Term> program = {
+      rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
+      rule(sc("down", {sv("N")}), conj({holds(formula("=", sv("M"), formula("-", sv("N"), si(1)))), sc("down", {sv("M")})})),
+      rule(sc("same", {sv("N"), sv("N")}), positive), fact(sc("same", {sv("A"), sv("B")})),
+      rule(sc("boxed", {sc("f", {sv("X")}), sv("N")}), positive), fact(sc("boxed", {sv("A"), sv("B")})),
+      rule(sc("down", {sv("A"), sv("N")}), positive)};
+  for (const Case& c : clauses) {
+    for (const Term& goal : c.goals) {
+      SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
+      EXPECT_EQ(outcome(program, goal, true), outcome(program, goal, false));
+    }
+  }
+  // Not vacuous: a value taken, a comparison that holds and a fault.
+  EXPECT_EQ(outcome(tested(cases[4].condition), run(si(5), sr(0.5)), true),
+            (std::vector<std::string>{R"(c("test",[i(5),r(0.5),r(2.0)]))", "events 3"}));
+  EXPECT_EQ(outcome(tested(cases[0].condition), run(si(2), sr(2.0)), true).size(), 2u);
+  EXPECT_EQ(outcome(tested(cases[10].condition), run(huge, si(10)), true),
+            (std::vector<std::string>{"run error 1030", "events 3"}));
+  EXPECT_EQ(outcome(program, sc("down", {si(3)}), true), (std::vector<std::string>{R"(c("down",[i(3)]))", "events 15"}));
+}
+
 // A clause forgotten, and one stored in its place, while a proof through
 // it still has choices to back into: the proof goes on with the clause it
 // took, as the stored form does.
@@ -475,6 +582,22 @@ TEST_F(CompiledClauses, AClauseForgottenOrReplacedWhileItsBodyBacktracks) {
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_FALSE(seen[1].empty());
   }
+}
+
+// The bindings a first proof keeps point at texts of the clauses it took;
+// they stay readable once the knowledge base that held them is closed.
+TEST_F(CompiledClauses, KeptBindingsOutliveTheClausesTheyCameFrom) {
+  fresh_kb();
+  store(fact(sc("word", {ss("a text longer than any short string buffer")})));
+  store(rule(sc("said", {sv("W"), sv("T")}), conj({sc("word", {sv("W")}), holds(formula("=", sv("T"), si(1)))})));
+  Live env = new_env();
+  ASSERT_TRUE(prove_first(sc("said", {sv("X"), sv("Y")}), env));
+  fresh_kb();
+  store(fact(sc("word", {ss("another text")})));
+  EXPECT_EQ(proofs(sc("word", {sv("Z")})), std::vector<std::string>{R"(c("word",[s("another text")]))"});
+  std::vector<std::string> filler(64, std::string(48, 'x'));  // memory freed would be taken again
+  EXPECT_EQ(text(var(env, "X")), R"(s("a text longer than any short string buffer"))");
+  EXPECT_EQ(text(var(env, "Y")), "r(1.0)");
 }
 
 TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {

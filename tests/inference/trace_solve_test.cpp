@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,23 @@ TEST_F(Trace, OtherGoalsShowTryAndSuccessOrFailAndGiveOneResult) {
   ui_.clear_messages();
   EXPECT_EQ(proofs(sc("l", {sc(">", {si(2), si(1)})})).size(), 1u);
   EXPECT_EQ(trace(), (std::vector<std::string>{"Sample:  2 > 1 (w)", "Logical expression is true."}));
+}
+
+// The conditions of a clause taken in its compiled form are traced as
+// those of the clause proved from its stored form: each one tried.
+TEST_F(Trace, ConditionsOfCompiledClausesShowTheirLines) {
+  store(rule(sc("sign", {sv("N")}), sc("l", {sc(">", {sv("N"), si(0)})})));
+  store(rule(sc("sign", {sv("N")}), sc("l", {sc("<", {sv("N"), si(-5)})})));
+  std::vector<std::string> seen[2];
+  for (bool compiled : {false, true}) {
+    compile_clauses(compiled);
+    ui_.clear_messages();
+    EXPECT_TRUE(proofs(sc("sign", {si(-1)})).empty());
+    seen[compiled] = trace();
+  }
+  compile_clauses(true);
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(std::count(seen[1].begin(), seen[1].end(), "Logical expression is false."), 2);
 }
 
 TEST_F(Trace, OffWritesNothingAndGivesEveryResult) {
