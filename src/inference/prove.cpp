@@ -883,13 +883,30 @@ class Machine {
       case Alt::i:
         return v.tag == Tag::integer ? kb::ArgKey::integer(v.i) : kb::ArgKey{};
       case Alt::a:
-        if (v.tag != Tag::str || *v.s == "n" || *v.s == "n1") return {};
-        return kb::ArgKey::atom(*v.s);
+        if (v.tag != Tag::str || spelt(*v.s, "n") || spelt(*v.s, "n1")) return {};
+        return text_key(*v.s, kb::ArgKey::Kind::atom);
       case Alt::c:
-        if (v.tag != Tag::str || *v.s == "d") return {};
-        return kb::ArgKey::compound(*v.s);
+        if (v.tag != Tag::str || spelt(*v.s, "d")) return {};
+        return text_key(*v.s, kb::ArgKey::Kind::compound);
       default: return {};
     }
+  }
+  // The key of an atom's or a compound's name. A proof meets the same few
+  // names goal after goal: the keys made last are kept by their text, so
+  // that most goals find theirs without looking the name up.
+  static kb::ArgKey text_key(const std::string& text, kb::ArgKey::Kind kind) {
+    struct Known {
+      std::string text;
+      kb::ArgKey key;
+    };
+    static Known known[4];
+    static std::uint32_t next = 0;
+    for (const Known& k : known)
+      if (k.key.kind == kind && same_text(&k.text, &text)) return k.key;
+    Known& k = known[next++ % 4];
+    k.key = kind == kb::ArgKey::Kind::atom ? kb::ArgKey::atom(text) : kb::ArgKey::compound(text);
+    k.text = text;
+    return k.key;
   }
 
   // The word index's candidates of the goal that have its name and may
@@ -1399,31 +1416,43 @@ class Machine {
       const std::uint32_t known = m_.slots_[at_ + 2 + k];
       if (known != 0) return Live{known - 1};
       std::optional<Live> v;
-      if (m_.slots_[at_ + 1] != 0) {
-        // Not in the environment: e(name, fresh) appended at its open end,
-        // cell for cell as emember_by_name appends it. Only the open end
-        // is an older cell; the four made here need no trail entries, as
-        // undoing past them gives them back.
-        room_for(4);
-        Store& st = store();
-        const auto at = static_cast<std::uint32_t>(st.cells.size());
-        st.cells.resize(at + 4);  // [head, tail, name, value]
-        st.cells[at] = c_struct(Alt::be, at + 2);
-        st.cells[at + 2] = c_str(&name);
-        bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
-        v = Live{at + 3};
-        m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
-      } else {
+      if (m_.slots_[at_ + 1] != 0)
+        v = append(name, Cell{});
+      else
         v = emember_by_name(name, env);
-      }
       if (v) m_.write_slot(at_ + 2 + k, v->id + 1);
       return v;
+    }
+    bool bind_first(std::uint32_t k, const std::string& name, Live value, const Cell& holds) override {
+      if (m_.slots_[at_ + 2 + k] != 0 || m_.slots_[at_ + 1] == 0) return false;
+      // What unify gives a fresh cell: the value's cell, or a reference
+      // to it when it is free.
+      const Live v = append(name, holds.tag == Tag::unbound ? c_ref(value) : holds);
+      m_.write_slot(at_ + 2 + k, v.id + 1);
+      return true;
     }
     void by_name() override {
       if (m_.slots_[at_ + 1] != 0) m_.write_slot(at_ + 1, 0);
     }
 
    private:
+    // Variable k, not in the environment: e(name, value) appended at its
+    // open end, cell for cell as emember_by_name appends it (the value
+    // cell free) and unify then binds it. Only the open end is an older
+    // cell; the four made here need no trail entries, as undoing past
+    // them gives them back.
+    Live append(const std::string& name, const Cell& value) {
+      room_for(4);
+      Store& st = store();
+      const auto at = static_cast<std::uint32_t>(st.cells.size());
+      st.cells.resize(at + 4);  // [head, tail, name, value]
+      st.cells[at] = c_struct(Alt::be, at + 2);
+      st.cells[at + 2] = c_str(&name);
+      st.cells[at + 3] = value;
+      bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
+      m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
+      return Live{at + 3};
+    }
     Machine& m_;
     std::uint32_t at_;
   };

@@ -659,6 +659,7 @@ struct ByNumber {
   // first, then a script variable of the name, then the clause's variable.
   std::optional<bool> unify_var(const LiveView& l, const PlainNode* n) {
     if (l.is(Alt::f) || any_script_var()) return std::nullopt;
+    if (vars.bind_first(n->var, *n->name, l.v, l.c)) return true;
     auto v = var(n);
     return v && unify(*v, l.v);
   }

@@ -106,6 +106,11 @@ class NumberedVars {
       if (const std::uint32_t cell = (*known_)[known_at_ + k]; cell != 0) return Live{cell - 1};
     return var(k, name);
   }
+  // Variable k met the first time with a live value, bound to it as
+  // unify(var(k, name), value) binds it, where the numbers can do that
+  // without a search (`holds` the value's cell); false, with nothing done,
+  // where they cannot.
+  virtual bool bind_first(std::uint32_t k, const std::string& name, Live value, const Cell& holds) = 0;
   // A search by name (the full cases, a live form made by name) may have
   // appended to the environment.
   virtual void by_name() = 0;
