@@ -182,8 +182,13 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   code->body = body;
   detail::compile_numbered(code->head.arg(1), code->nodes, code->names);
   code->head_arity = static_cast<std::uint32_t>(code->head.arg(1).elements().size());
+  const std::size_t head_nodes = code->nodes.size();
   std::vector<std::pair<BodyCode*, std::size_t>> args;
   compile_body(code->body, *code, args, 0);
+  // A compound of the head that meets a free live cell is copied to it
+  // from a layout (the array no longer grows).
+  for (std::size_t k = 0; k < head_nodes; ++k)
+    if (auto layout = detail::lay_out_term(&code->nodes[k])) code->nodes[k].layout = &code->layouts.emplace_back(std::move(*layout));
   // A fact's exit is folded but where its goal is recorded: its head is
   // made live by the copy, not laid out for every fact of a large base.
   code->head_args.arity = code->head_arity;
