@@ -1024,7 +1024,7 @@ class Machine {
       // the exits it leads to; a statement's, which comes at once, is made
       // here.
       if (clause ? fold_roots(*clause, vars, clause_env) : fold_roots(head.arg(1), clause_env)) {
-        if (form_of(body) == Form::truth) {
+        if ((code ? code->form : form_of(body)) == Form::truth) {
           if (!folded_exit_now(head, clause_env)) return fail();
           cur_ = cont;
           return;
