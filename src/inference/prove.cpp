@@ -435,6 +435,7 @@ class Machine {
     spare.pop_back();
   }
   ~Machine() {
+    keep_texts();
     frames_.clear();
     choices_.clear();
     outs_.clear();
@@ -970,9 +971,10 @@ class Machine {
       }
       // A failure is undone to the point's mark below, so only a head that
       // unifies needs its strings kept alive (the list may go before them).
+      // A compiled clause's are kept by the machine while it runs, and by
+      // the store once it ends (keep_texts).
       if (unified) {
-        anchor(cand.head.arg(1));
-        if (code) anchor(cand.body);  // the body goals are made live from the compiled form
+        if (!code) anchor(cand.head.arg(1));
         if (skip_repeated_goals_) {
           open_goals_.push_back({t::s(name), args, goal_});
           goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
@@ -1467,6 +1469,20 @@ class Machine {
   void write_slot(std::uint32_t at, std::uint32_t value) {
     if (!choices_.empty() && at < choices_.back().slots) slot_writes_.push_back({at, slots_[at]});
     slots_[at] = value;
+  }
+  // The cells a proof leaves bound when the machine ends (the caller keeps
+  // them till it undoes them) may hold texts of the compiled clauses it
+  // entered: the store keeps those clauses' terms alive from then on, as
+  // long as it keeps the cells.
+  const Mark start_ = mark();
+  void keep_texts() {
+    const Store& st = store();
+    if (st.trail.size() <= start_.trail && st.cells.size() <= start_.cells) return;
+    for (const auto& p : pinned_) {
+      const auto* code = static_cast<const ClauseCode*>(p.get());
+      anchor(code->head);
+      anchor(code->body);
+    }
   }
   // The slots of a clause about to be entered with this (fresh) environment;
   // the machine keeps its compiled form alive while frames point into it

@@ -477,6 +477,23 @@ TEST_F(CompiledClauses, AClauseForgottenOrReplacedWhileItsBodyBacktracks) {
   }
 }
 
+// The bindings a first proof leaves hold texts of the compiled clauses it
+// took (a head's value, a body goal's compound): they stay readable after
+// the clauses are gone with the knowledge base they were kept in.
+TEST_F(CompiledClauses, AFirstProofKeepsTheTextsOfItsClausesOnceTheyAreGone) {
+  const std::string name = "a name longer than any text kept in place";
+  fresh_kb();
+  store(fact(sc("name", {ss(name)})));
+  store(rule(sc("tagged", {sv("N"), sv("T")}), sc("wrap", {sc("label", {sv("N")}), sv("T")})));
+  store(fact(sc("wrap", {sv("X"), sv("X")})));
+  Live env = new_env();
+  ASSERT_TRUE(prove_first(conj({sc("name", {sv("N")}), sc("tagged", {sv("N"), sv("T")})}), env));
+  fresh_kb();
+  kb::clauses_for("name", {});  // the index of the other knowledge base: the clauses go
+  EXPECT_EQ(text(var(env, "N")), R"(s(")" + name + R"("))");
+  EXPECT_EQ(text(var(env, "T")), R"(c("label",[s(")" + name + R"(")]))");
+}
+
 TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
   family();
   Live env = new_env();
