@@ -1452,10 +1452,8 @@ class Machine {
       room_for(4);
       Store& st = store();
       const auto at = static_cast<std::uint32_t>(st.cells.size());
-      st.cells.resize(at + 4);  // [head, tail, name, value]
-      st.cells[at] = c_struct(Alt::be, at + 2);
-      st.cells[at + 2] = c_str(&name);
-      st.cells[at + 3] = value;
+      const Cell entry[4] = {c_struct(Alt::be, at + 2), Cell{}, c_str(&name), value};  // [head, tail, name, value]
+      st.cells.insert(st.cells.end(), entry, entry + 4);
       bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
       m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
       return Live{at + 3};
@@ -1493,9 +1491,9 @@ class Machine {
       pinned_.push_back(cand.compiled);
     }
     const auto at = static_cast<std::uint32_t>(slots_.size());
-    slots_.resize(at + 2 + code.names.size(), 0);
-    slots_[at] = env.id;
-    slots_[at + 1] = 1;
+    slots_.push_back(env.id);
+    slots_.push_back(1);
+    for (std::size_t k = 0; k < code.names.size(); ++k) slots_.push_back(0);
     return at;
   }
   // Forward inference skips a goal that repeats one of the goals it is
