@@ -1465,9 +1465,11 @@ class Machine {
   // A slot of a clause entered since the newest choice point goes with
   // that clause when the proof backs out: only older slots are recorded.
   void write_slot(std::uint32_t at, std::uint32_t value) {
-    if (!choices_.empty() && at < choices_.back().slots) slot_writes_.push_back({at, slots_[at]});
+    if (!choices_.empty() && at < choices_.back().slots) keep_slot(at);
     slots_[at] = value;
   }
+  // Out of line: most writes are to the slots of the clause just entered.
+  [[gnu::noinline]] void keep_slot(std::uint32_t at) { slot_writes_.push_back({at, slots_[at]}); }
   // The cells a proof leaves bound when the machine ends (the caller keeps
   // them till it undoes them) may hold texts of the compiled clauses it
   // entered: the store keeps those clauses' terms alive from then on, as
