@@ -1139,7 +1139,7 @@ class Machine {
   bool add_root(std::optional<Live> value) {
     if (!value) return false;
     const Live v = deref(*value);
-    if (ground_value(v)) return true;
+    if (ground_value(v) || marked_ground(v)) return true;
     if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
       roots_scratch_.push_back(v.id);
     return true;
@@ -1189,6 +1189,16 @@ class Machine {
       }
       pos = deref(Live{pc.x + 1});
     }
+  }
+  // A compound an effects walk found ground and plain, not so deep that
+  // walking it again could fail on depth: storing it names nothing and
+  // cannot fail, and it stays so while the exit it is a root of can come
+  // (the mark is older than the clause, so backing out past it drops the
+  // exit too).
+  static bool marked_ground(Live v) {
+    constexpr std::uint16_t kShallow = 64;
+    const Cell c = cell(v);
+    return c.tag == Tag::st && c.alt == Alt::c && c.ground != 0 && c.ground <= kShallow;
   }
   // A number, string, character or atom whose value is bound: storing it
   // names nothing and cannot fail.

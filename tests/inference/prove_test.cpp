@@ -327,6 +327,18 @@ TEST_F(Proof, ACompoundMadeGroundAndFreedAgainIsNamedAgain) {
                 R"(c(",",[c("hold",[c("box",[v("@3")]),v("@3")]),c(",",[c("pick",[v("@1")]),c("look",[c("box",[v("@2")])])])]))"}));
 }
 
+// An exit nobody records is folded, and gives the names of its head's free
+// cells all the same: a compound with a free cell counts it, a ground one
+// nothing, so the recorded exit after them names Y "@2" (keep's own goal
+// counted it once, its exit once more).
+TEST_F(Proof, AFoldedExitCountsTheFreeCellsOfItsCompoundsAlone) {
+  store(rule(sc("outer", {sv("A"), sv("B")}), sc("keep", {sv("A"), sv("B")})));
+  store(rule(sc("keep", {sv("X"), sv("Z")}), sc("inner", {})));
+  store(fact(sc("inner", {})));
+  EXPECT_EQ(proofs(sc("outer", {sc("f", {sv("Y")}), sc("g", {si(1)})})),
+            std::vector<std::string>{R"(c("outer",[c("f",[v("@2")]),c("g",[i(1)])]))"});
+}
+
 // ---- clauses in their compiled form ----------------------------------------
 //
 // A clause is taken in its compiled form (numbered variables) with Indexing
