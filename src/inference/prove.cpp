@@ -1139,10 +1139,11 @@ class Machine {
   bool add_root(std::optional<Live> value) {
     if (!value) return false;
     const Live v = deref(*value);
-    if (ground_value(v) || marked_ground(v)) return true;
-    if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
-      roots_scratch_.push_back(v.id);
+    if (!ground_value(v) && !marked_ground(v)) note_root(v.id);
     return true;
+  }
+  [[gnu::noinline]] void note_root(std::uint32_t id) {
+    if (std::find(roots_scratch_.begin(), roots_scratch_.end(), id) == roots_scratch_.end()) roots_scratch_.push_back(id);
   }
   // The same from a compiled head: its variables by number (a number not
   // yet given while every binding is a numbered one is no binding), the
