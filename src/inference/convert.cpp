@@ -117,11 +117,24 @@ Made<kMake> made_str(const std::string& s) {
   else return NoTerm{};
 }
 
+// The list cells of a live list, counted up to a bound (room made for the
+// stored list at once, not as it grows).
+std::size_t list_length(Live list) {
+  constexpr std::size_t kCounted = 1024;
+  std::size_t n = 0;
+  for (list = deref(list); n < kCounted; list = deref(Live{cell(list).x + 1}), ++n) {
+    const Cell c = cell(list);
+    if (c.tag != Tag::st || c.alt != Alt::cons) break;
+  }
+  return n;
+}
+
 // A live list made stored, each element by `elem` (which may fail the
 // list); an unbound end is closed.
 template <bool kMake, class Elem>
 std::optional<Made<kMake>> stored_list(Live list, Elem elem) {
   std::conditional_t<kMake, Terms, NoTerm> out;
+  if constexpr (kMake) out.reserve(list_length(list));
   ListWalk w;
   for (;;) {
     w.step();

@@ -215,8 +215,13 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   code->body = body;
   detail::compile_numbered(code->head.arg(1), code->nodes, code->names);
   code->head_arity = static_cast<std::uint32_t>(code->head.arg(1).elements().size());
+  const std::size_t head_nodes = code->nodes.size();
   std::vector<std::pair<BodyCode*, std::size_t>> args;
   compile_body(code->body, *code, args, 0);
+  // A compound of the head that meets a free live cell is copied to it
+  // from a layout (the array no longer grows).
+  for (std::size_t k = 0; k < head_nodes; ++k)
+    if (auto layout = detail::lay_out_term(&code->nodes[k])) code->nodes[k].layout = &code->layouts.emplace_back(std::move(*layout));
   // A fact's exit is folded but where its goal is recorded: its head is
   // made live by the copy, not laid out for every fact of a large base.
   code->head_args.arity = code->head_arity;
@@ -520,6 +525,7 @@ class Machine {
     spare.pop_back();
   }
   ~Machine() {
+    keep_texts();
     frames_.clear();
     choices_.clear();
     outs_.clear();
@@ -570,18 +576,6 @@ class Machine {
         return true;
       }
       step();
-    }
-  }
-
-  // The proof's bindings outlive the machine: the texts of the compiled
-  // clauses it entered, which its cells may point at, are kept with them
-  // (while it runs, pinned_ keeps them, so entering a clause anchors
-  // nothing).
-  void keep_texts() {
-    for (const auto& pinned : pinned_) {
-      const auto* code = static_cast<const ClauseCode*>(pinned.get());
-      anchor(code->head);
-      anchor(code->body);
     }
   }
 
@@ -1030,13 +1024,30 @@ class Machine {
       case Alt::i:
         return v.tag == Tag::integer ? kb::ArgKey::integer(v.i) : kb::ArgKey{};
       case Alt::a:
-        if (v.tag != Tag::str || *v.s == "n" || *v.s == "n1") return {};
-        return kb::ArgKey::atom(*v.s);
+        if (v.tag != Tag::str || spelt(*v.s, "n") || spelt(*v.s, "n1")) return {};
+        return text_key(*v.s, kb::ArgKey::Kind::atom);
       case Alt::c:
-        if (v.tag != Tag::str || *v.s == "d") return {};
-        return kb::ArgKey::compound(*v.s);
+        if (v.tag != Tag::str || spelt(*v.s, "d")) return {};
+        return text_key(*v.s, kb::ArgKey::Kind::compound);
       default: return {};
     }
+  }
+  // The key of an atom's or a compound's name. A proof meets the same few
+  // names goal after goal: the keys made last are kept by their text, so
+  // that most goals find theirs without looking the name up.
+  static kb::ArgKey text_key(const std::string& text, kb::ArgKey::Kind kind) {
+    struct Known {
+      std::string text;
+      kb::ArgKey key;
+    };
+    static Known known[4];
+    static std::uint32_t next = 0;
+    for (const Known& k : known)
+      if (k.key.kind == kind && same_text(&k.text, &text)) return k.key;
+    Known& k = known[next++ % 4];
+    k.key = kind == kb::ArgKey::Kind::atom ? kb::ArgKey::atom(text) : kb::ArgKey::compound(text);
+    k.text = text;
+    return k.key;
   }
 
   // The word index's candidates of the goal that have its name and may
@@ -1099,8 +1110,9 @@ class Machine {
       }
       // A failure is undone to the point's mark below, so only a head that
       // unifies needs its strings kept alive (the list may go before them).
+      // A compiled clause's are kept by the machine while it runs, and by
+      // the store once it ends (keep_texts).
       if (unified) {
-        // A compiled clause is kept alive by the machine (see keep_texts).
         if (!code) anchor(cand.head.arg(1));
         if (skip_repeated_goals_) {
           open_goals_.push_back({t::s(name), args, goal_});
@@ -1155,6 +1167,7 @@ class Machine {
    public:
     explicit GuardCells(const std::vector<std::uint32_t>* cells) : NumberedVars(Live{}) { known_at(cells, 0); }
     std::optional<Live> var(std::uint32_t, const std::string&) override { return std::nullopt; }
+    bool bind_first(std::uint32_t, const std::string&, Live, const Cell&) override { return false; }
     void by_name() override {}
   };
   std::vector<std::uint32_t> guard_cells_;
@@ -1307,10 +1320,11 @@ class Machine {
   bool add_root(std::optional<Live> value) {
     if (!value) return false;
     const Live v = deref(*value);
-    if (ground_value(v)) return true;
-    if (std::find(roots_scratch_.begin(), roots_scratch_.end(), v.id) == roots_scratch_.end())
-      roots_scratch_.push_back(v.id);
+    if (!ground_value(v) && !marked_ground(v)) note_root(v.id);
     return true;
+  }
+  [[gnu::noinline]] void note_root(std::uint32_t id) {
+    if (std::find(roots_scratch_.begin(), roots_scratch_.end(), id) == roots_scratch_.end()) roots_scratch_.push_back(id);
   }
   // The same from a compiled head: its variables by number (a number not
   // yet given while every binding is a numbered one is no binding), the
@@ -1357,6 +1371,16 @@ class Machine {
       }
       pos = deref(Live{pc.x + 1});
     }
+  }
+  // A compound an effects walk found ground and plain, not so deep that
+  // walking it again could fail on depth: storing it names nothing and
+  // cannot fail, and it stays so while the exit it is a root of can come
+  // (the mark is older than the clause, so backing out past it drops the
+  // exit too).
+  static bool marked_ground(Live v) {
+    constexpr std::uint16_t kShallow = 64;
+    const Cell c = cell(v);
+    return c.tag == Tag::st && c.alt == Alt::c && c.ground != 0 && c.ground <= kShallow;
   }
   // A number, string, character or atom whose value is bound: storing it
   // names nothing and cannot fail.
@@ -1614,31 +1638,41 @@ class Machine {
       const std::uint32_t known = m_.slots_[at_ + 2 + k];
       if (known != 0) return Live{known - 1};
       std::optional<Live> v;
-      if (m_.slots_[at_ + 1] != 0) {
-        // Not in the environment: e(name, fresh) appended at its open end,
-        // cell for cell as emember_by_name appends it. Only the open end
-        // is an older cell; the four made here need no trail entries, as
-        // undoing past them gives them back.
-        room_for(4);
-        Store& st = store();
-        const auto at = static_cast<std::uint32_t>(st.cells.size());
-        st.cells.resize(at + 4);  // [head, tail, name, value]
-        st.cells[at] = c_struct(Alt::be, at + 2);
-        st.cells[at + 2] = c_str(&name);
-        bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
-        v = Live{at + 3};
-        m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
-      } else {
+      if (m_.slots_[at_ + 1] != 0)
+        v = append(name, Cell{});
+      else
         v = emember_by_name(name, env);
-      }
       if (v) m_.write_slot(at_ + 2 + k, v->id + 1);
       return v;
+    }
+    bool bind_first(std::uint32_t k, const std::string& name, Live value, const Cell& holds) override {
+      if (m_.slots_[at_ + 2 + k] != 0 || m_.slots_[at_ + 1] == 0) return false;
+      // What unify gives a fresh cell: the value's cell, or a reference
+      // to it when it is free.
+      const Live v = append(name, holds.tag == Tag::unbound ? c_ref(value) : holds);
+      m_.write_slot(at_ + 2 + k, v.id + 1);
+      return true;
     }
     void by_name() override {
       if (m_.slots_[at_ + 1] != 0) m_.write_slot(at_ + 1, 0);
     }
 
    private:
+    // Variable k, not in the environment: e(name, value) appended at its
+    // open end, cell for cell as emember_by_name appends it (the value
+    // cell free) and unify then binds it. Only the open end is an older
+    // cell; the four made here need no trail entries, as undoing past
+    // them gives them back.
+    Live append(const std::string& name, const Cell& value) {
+      room_for(4);
+      Store& st = store();
+      const auto at = static_cast<std::uint32_t>(st.cells.size());
+      const Cell entry[4] = {c_struct(Alt::be, at + 2), Cell{}, c_str(&name), value};  // [head, tail, name, value]
+      st.cells.insert(st.cells.end(), entry, entry + 4);
+      bind(Live{m_.slots_[at_]}, c_struct(Alt::cons, at));
+      m_.write_slot(at_, at + 1);  // the new open end, the list cell's tail
+      return Live{at + 3};
+    }
     Machine& m_;
     std::uint32_t at_;
   };
@@ -1646,8 +1680,24 @@ class Machine {
   // A slot of a clause entered since the newest choice point goes with
   // that clause when the proof backs out: only older slots are recorded.
   void write_slot(std::uint32_t at, std::uint32_t value) {
-    if (!choices_.empty() && at < choices_.back().slots) slot_writes_.push_back({at, slots_[at]});
+    if (!choices_.empty() && at < choices_.back().slots) keep_slot(at);
     slots_[at] = value;
+  }
+  // Out of line: most writes are to the slots of the clause just entered.
+  [[gnu::noinline]] void keep_slot(std::uint32_t at) { slot_writes_.push_back({at, slots_[at]}); }
+  // The cells a proof leaves bound when the machine ends (the caller keeps
+  // them till it undoes them) may hold texts of the compiled clauses it
+  // entered: the store keeps those clauses' terms alive from then on, as
+  // long as it keeps the cells.
+  const Mark start_ = mark();
+  void keep_texts() {
+    const Store& st = store();
+    if (st.trail.size() <= start_.trail && st.cells.size() <= start_.cells) return;
+    for (const auto& p : pinned_) {
+      const auto* code = static_cast<const ClauseCode*>(p.get());
+      anchor(code->head);
+      anchor(code->body);
+    }
   }
   // The slots of a clause about to be entered with this (fresh) environment;
   // the machine keeps its compiled form alive while frames point into it
@@ -1718,10 +1768,7 @@ bool unify_body1(const Term& body, Live env, Yield<const Term&> proof) {
   machine.start_body(body, env, true);
   try {
     while (machine.run())
-      if (proof(machine.instantiated(body))) {
-        machine.keep_texts();
-        return kStop;
-      }
+      if (proof(machine.instantiated(body))) return kStop;
   } catch (...) {
     undo(m);
     throw;
@@ -1740,10 +1787,7 @@ bool forward(const std::vector<Candidate>& rules, Yield<const Term&> conclusion)
   machine.start_forward(std::make_shared<const kb::ClauseList>(rules));
   try {
     while (machine.run())
-      if (conclusion(machine.conclusion())) {
-        machine.keep_texts();
-        return kStop;
-      }
+      if (conclusion(machine.conclusion())) return kStop;
   } catch (...) {
     undo(m);
     throw;
@@ -1784,10 +1828,7 @@ bool prove_goal(const std::string& name, Live args) {
   Machine machine;
   machine.start_goal(name, args);
   try {
-    if (machine.run()) {
-      machine.keep_texts();
-      return true;
-    }
+    if (machine.run()) return true;
   } catch (...) {
     undo(m);
     throw;

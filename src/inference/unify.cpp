@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -659,6 +660,7 @@ struct ByNumber {
   // first, then a script variable of the name, then the clause's variable.
   std::optional<bool> unify_var(const LiveView& l, const PlainNode* n) {
     if (l.is(Alt::f) || any_script_var()) return std::nullopt;
+    if (vars.bind_first(n->var, *n->name, l.v, l.c)) return true;
     auto v = var(n);
     return v && unify(*v, l.v);
   }
@@ -700,6 +702,21 @@ std::optional<Live> copy_plain(const PlainNode* n, Vars& vars) {
   return make(Alt::c, {c_str(n->name), c_ref(tail)});
 }
 
+std::optional<Live> live_from_layout(const detail::ArgsLayout& layout, detail::NumberedVars& vars);
+
+// The live copy of a compound a free live cell takes: from its layout
+// where it has one and no script variable may stand for a name in it.
+template <class Vars>
+std::optional<Live> copy_compound(const PlainNode* n, Vars& vars) {
+  if constexpr (std::is_same_v<Vars, ByNumber>) {
+    if (n->layout && !any_script_var()) {
+      check_break();
+      return live_from_layout(*n->layout, vars.vars);
+    }
+  }
+  return copy_plain(n, vars);
+}
+
 // The node n (and its subtree) against the live term.
 template <class Vars>
 bool unify_plain(Live live, const PlainNode* n, Vars& vars) {
@@ -733,7 +750,7 @@ bool unify_plain(Live live, const PlainNode* n, Vars& vars) {
     case PlainNode::Op::compound: {
       if (!l.bound()) {  // a free cell takes the live copy
         Mark m = mark();
-        if (auto copy = copy_plain(n, vars)) {
+        if (auto copy = copy_compound(n, vars)) {
           bind_to(l.v, *copy);
           return true;
         }
@@ -921,7 +938,40 @@ bool lay_out(const PlainNode* n, detail::ArgsLayout& out, Made* made) {
   return false;
 }
 
+// The cells of a layout made live: its variables first, in the order the
+// copy meets them, then the block in one piece with its offsets moved and
+// the holes filled.
+std::optional<Live> live_from_layout(const detail::ArgsLayout& layout, detail::NumberedVars& vars) {
+  using detail::ArgsLayout;
+  for (const ArgsLayout::Var& v : layout.met)
+    if (!vars.of(v.number, *v.name)) return std::nullopt;
+  const auto n = static_cast<std::uint32_t>(layout.cells.size());
+  room_for(n);
+  Store& s = store();
+  const auto base = static_cast<std::uint32_t>(s.cells.size());
+  s.cells.insert(s.cells.end(), layout.cells.begin(), layout.cells.end());
+  Cell* block = s.cells.data() + base;
+  for (const std::uint32_t k : layout.moved) block[k].x += base;
+  for (const ArgsLayout::Hole& h : layout.holes) block[h.at].x = vars.of(h.var.number, *h.var.name)->id;
+  return Live{base + layout.list};
+}
+
+void note_moved(detail::ArgsLayout& out) {
+  for (std::uint32_t k = 0; k < out.cells.size(); ++k)
+    if (out.cells[k].tag == Tag::st || out.cells[k].tag == Tag::ref) out.moved.push_back(k);
+}
+
 }  // namespace
+
+std::optional<detail::ArgsLayout> detail::lay_out_term(const PlainNode* compound) {
+  if (compound->op != PlainNode::Op::compound) return std::nullopt;
+  ArgsLayout out;
+  Made made;
+  if (!lay_out(compound, out, &made)) return std::nullopt;
+  out.list = made.at;
+  note_moved(out);
+  return out;
+}
 
 std::optional<detail::ArgsLayout> detail::lay_out_args(const PlainNode* args, std::uint32_t arity) {
   if (arity > kPlainArgs) return std::nullopt;
@@ -931,6 +981,7 @@ std::optional<detail::ArgsLayout> detail::lay_out_args(const PlainNode* args, st
   for (std::uint32_t k = 0; k < arity; ++k, arg += arg->size)
     if (!lay_out(arg, out, &made[k])) return std::nullopt;
   out.list = lay_out_list(made, arity, out);
+  note_moved(out);
   return out;
 }
 
@@ -942,20 +993,7 @@ std::optional<Live> detail::live_numbered(const Term& goal, const PlainNode* arg
     return made;
   }
   if (arity > 0) check_break();
-  if (layout && !any_script_var()) {
-    for (const ArgsLayout::Var& v : layout->met)
-      if (!vars.of(v.number, *v.name)) return std::nullopt;
-    const auto n = static_cast<std::uint32_t>(layout->cells.size());
-    room_for(n);
-    Store& s = store();
-    const auto base = static_cast<std::uint32_t>(s.cells.size());
-    s.cells.insert(s.cells.end(), layout->cells.begin(), layout->cells.end());
-    Cell* block = s.cells.data() + base;
-    for (std::uint32_t k = 0; k < n; ++k)
-      if (block[k].tag == Tag::st || block[k].tag == Tag::ref) block[k].x += base;
-    for (const ArgsLayout::Hole& h : layout->holes) block[h.at].x = vars.of(h.var.number, *h.var.name)->id;
-    return Live{base + layout->list};
-  }
+  if (layout && !any_script_var()) return live_from_layout(*layout, vars);
   Mark m = mark();
   ByNumber by{vars};
   auto made = copy_args(args, arity, by);

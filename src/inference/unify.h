@@ -87,6 +87,9 @@ struct PlainNode {
   Cell value;                  // a simple value as a live cell holds it
   const std::string* name = nullptr;  // a compound's or a variable's name
   const Term* stored = nullptr;       // the node itself
+  // A compound of a clause's head, laid out (ArgsLayout) for the copy a
+  // free live cell takes of it; nothing where it is copied node by node.
+  const struct ArgsLayout* layout = nullptr;
 };
 
 // The variables of a clause compiled once, by number. The value of
@@ -106,6 +109,11 @@ class NumberedVars {
       if (const std::uint32_t cell = (*known_)[known_at_ + k]; cell != 0) return Live{cell - 1};
     return var(k, name);
   }
+  // Variable k met the first time with a live value, bound to it as
+  // unify(var(k, name), value) binds it, where the numbers can do that
+  // without a search (`holds` the value's cell); false, with nothing done,
+  // where they cannot.
+  virtual bool bind_first(std::uint32_t k, const std::string& name, Live value, const Cell& holds) = 0;
   // A search by name (the full cases, a live form made by name) may have
   // appended to the environment.
   virtual void by_name() = 0;
@@ -151,11 +159,16 @@ struct ArgsLayout {
   std::vector<Cell> cells;
   std::vector<Var> met;     // the variables in the order the copy meets them
   std::vector<Hole> holes;
+  std::vector<std::uint32_t> moved;  // the structures and references, whose offsets move with the block
   std::uint32_t list = 0;   // the argument list's first cell
 };
 // The layout of `arity` compiled arguments; nothing when one of them holds
 // a node left to the full cases or a compound of many arguments.
 std::optional<ArgsLayout> lay_out_args(const PlainNode* args, std::uint32_t arity);
+// The same for one compiled compound, its `list` the compound's own cell:
+// the copy a free live cell takes of it when the head is unified by
+// number (unify_numbered).
+std::optional<ArgsLayout> lay_out_term(const PlainNode* compound);
 // The live form of the goal's arguments, compiled as `args` (and laid out
 // as `layout` where they could be), as live_args makes it (the caller keeps
 // the goal alive: see anchor()). From the layout the variables come first,

@@ -71,6 +71,16 @@ struct Index {
   std::uint64_t future_changes = 0;
   std::size_t future_chains = 0;
   bool future_known = false;
+  // The names asked for last, with their entries of by_name (which stay
+  // where they are until the index is made anew): a proof asks for the
+  // same few names goal after goal.
+  struct Asked {
+    std::string name;
+    Named* named = nullptr;
+  };
+  static constexpr std::size_t kAsked = 4;
+  Asked asked[kAsked];
+  std::size_t asked_next = 0;
 };
 
 Index& index() {
@@ -352,12 +362,24 @@ std::shared_ptr<const ClauseList> clauses_for(std::string_view name, const ArgKe
   // clause() leaves out the future work chain (and names the work chains on
   // its first walk over a database with chains).
   const std::uint32_t leave_out = ix.chains.empty() ? kNoChain : future_rank(ix);
-  auto it = ix.by_name.find(std::string(name));
-  if (it == ix.by_name.end()) {
-    static const Positions none;
-    return list_of(ix, none, nullptr, kNoChain);
+  Named* named = nullptr;
+  for (const Index::Asked& a : ix.asked)
+    if (a.named && a.name == name) {
+      named = a.named;
+      break;
+    }
+  if (!named) {
+    auto it = ix.by_name.find(std::string(name));
+    if (it == ix.by_name.end()) {
+      static const Positions none;
+      return list_of(ix, none, nullptr, kNoChain);
+    }
+    named = &it->second;
+    Index::Asked& a = ix.asked[ix.asked_next++ % Index::kAsked];
+    a.name = name;
+    a.named = named;
   }
-  Named& n = it->second;
+  Named& n = *named;
   if (n.lists_leave_out != leave_out) {
     n.forget_lists();
     n.lists_leave_out = leave_out;

@@ -2993,7 +2993,10 @@ void chain_delete(DbSelector sel, std::string_view chain) {
 
 std::vector<std::string> chain_names(DbSelector sel) { return store_of(sel).chain_names(); }
 
-std::uint64_t chain_version(DbSelector sel) { return is_open(sel) ? store_of(sel).content_version : 0; }
+std::uint64_t chain_version(DbSelector sel) {
+  const auto& s = slot(sel);  // asked at every goal of a proof: one look-up
+  return s ? s->store->content_version : 0;
+}
 
 // ---- Changes made as one ----------------------------------------------------------
 

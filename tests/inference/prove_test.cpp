@@ -342,6 +342,18 @@ TEST_F(Proof, ACompoundMadeGroundAndFreedAgainIsNamedAgain) {
                 R"(c(",",[c("hold",[c("box",[v("@3")]),v("@3")]),c(",",[c("pick",[v("@1")]),c("look",[c("box",[v("@2")])])])]))"}));
 }
 
+// An exit nobody records is folded, and gives the names of its head's free
+// cells all the same: a compound with a free cell counts it, a ground one
+// nothing, so the recorded exit after them names Y "@2" (keep's own goal
+// counted it once, its exit once more).
+TEST_F(Proof, AFoldedExitCountsTheFreeCellsOfItsCompoundsAlone) {
+  store(rule(sc("outer", {sv("A"), sv("B")}), sc("keep", {sv("A"), sv("B")})));
+  store(rule(sc("keep", {sv("X"), sv("Z")}), sc("inner", {})));
+  store(fact(sc("inner", {})));
+  EXPECT_EQ(proofs(sc("outer", {sc("f", {sv("Y")}), sc("g", {si(1)})})),
+            std::vector<std::string>{R"(c("outer",[c("f",[v("@2")]),c("g",[i(1)])]))"});
+}
+
 // ---- clauses in their compiled form ----------------------------------------
 //
 // A clause is taken in its compiled form (numbered variables) with Indexing
@@ -598,6 +610,23 @@ TEST_F(CompiledClauses, KeptBindingsOutliveTheClausesTheyCameFrom) {
   std::vector<std::string> filler(64, std::string(48, 'x'));  // memory freed would be taken again
   EXPECT_EQ(text(var(env, "X")), R"(s("a text longer than any short string buffer"))");
   EXPECT_EQ(text(var(env, "Y")), "r(1.0)");
+}
+
+// The bindings a first proof leaves hold texts of the compiled clauses it
+// took (a head's value, a body goal's compound): they stay readable after
+// the clauses are gone with the knowledge base they were kept in.
+TEST_F(CompiledClauses, AFirstProofKeepsTheTextsOfItsClausesOnceTheyAreGone) {
+  const std::string name = "a name longer than any text kept in place";
+  fresh_kb();
+  store(fact(sc("name", {ss(name)})));
+  store(rule(sc("tagged", {sv("N"), sv("T")}), sc("wrap", {sc("label", {sv("N")}), sv("T")})));
+  store(fact(sc("wrap", {sv("X"), sv("X")})));
+  Live env = new_env();
+  ASSERT_TRUE(prove_first(conj({sc("name", {sv("N")}), sc("tagged", {sv("N"), sv("T")})}), env));
+  fresh_kb();
+  kb::clauses_for("name", {});  // the index of the other knowledge base: the clauses go
+  EXPECT_EQ(text(var(env, "N")), R"(s(")" + name + R"("))");
+  EXPECT_EQ(text(var(env, "T")), R"(c("label",[s(")" + name + R"(")]))");
 }
 
 TEST_F(Proof, ConditionsOfLogicalExpressionsUseTheProof) {
