@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -44,6 +45,12 @@ namespace {
 //           has them under the negative of its id, which that index leaves
 //           out: a pair search walks the few entries of the key instead.
 //
+//   term_dict  (format 3) the dictionary packed terms are packed with
+//
+// A term row whose type is the negative of a type id holds its encoded
+// term packed (TermPacker): a database told to pack its terms
+// (pack_terms) keeps so every term that packing makes shorter.
+//
 // Format 1 had no by_ref and indexed every entry by reference. Such a file
 // is opened and worked on as it is (every statement that needs the index
 // says "tree > 0", which a full index serves as well), and nothing is
@@ -53,10 +60,13 @@ namespace {
 // (upgrade_format): all or nothing, and a file that cannot be written stays
 // as it was.
 //
+// Format 2 had no term_dict and no packed terms; such a file becomes format
+// 3 when it is told to pack its terms, in the same way (upgrade_format).
+//
 // The chain ends and the counters in meta are kept in memory while a
 // transaction is open and written just before it commits.
 constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
-constexpr std::int64_t kFormat = 2;
+constexpr std::int64_t kFormat = 3;  // the latest this program reads; new files start at 2
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
 constexpr std::int64_t kMaxSeq = std::numeric_limits<std::int64_t>::max();  // key numbers stay below it
@@ -89,6 +99,13 @@ ALTER TABLE trees ADD COLUMN by_ref INTEGER NOT NULL DEFAULT 1;
 DROP INDEX keys_by_ref;
 CREATE INDEX keys_by_ref ON keys(tree, key, ref) WHERE tree > 0;
 UPDATE meta SET value = 2 WHERE key = 'format';
+)";
+
+// What a file of format 2 needs to be of format 3. Run inside a
+// transaction, the dictionary inserted after it.
+constexpr const char* kFormat2To3 = R"(
+CREATE TABLE term_dict(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
+UPDATE meta SET value = 3 WHERE key = 'format';
 )";
 
 const char* selector_name(DbSelector sel) {
@@ -458,6 +475,85 @@ struct TermRow {
 
 std::uint32_t next_bt_id = 1;
 
+// Stored terms packed with a dictionary: raw deflate primed with bytes the
+// terms of the database have in common, so that a short term keeps little
+// more than what is its own (a statement of the knowledge base takes a fifth
+// of its encoded size). The dictionary is the file's (term_dict): unpacking
+// needs it byte for byte. Raw deflate knows its own end, so a packed term
+// is nothing but the deflated bytes.
+class TermPacker {
+ public:
+  explicit TermPacker(std::string dictionary) : dict_(std::move(dictionary)) {}
+  ~TermPacker() {
+    if (deflating_) deflateEnd(&def_);
+    if (inflating_) inflateEnd(&inf_);
+  }
+  TermPacker(const TermPacker&) = delete;
+  TermPacker& operator=(const TermPacker&) = delete;
+
+  const std::string& dictionary() const { return dict_; }
+
+  // The bytes packed into out; false when packing would not make them shorter.
+  bool pack(std::string_view in, std::string& out) {
+    if (in.size() < 2) return false;
+    if (!deflating_) {
+      // A small window and hash: a term is a few hundred bytes, and each is
+      // packed alone, its tables cleared every time.
+      if (deflateInit2(&def_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -11, 2, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+      deflating_ = true;
+    } else if (deflateReset(&def_) != Z_OK) {
+      return false;
+    }
+    if (deflateSetDictionary(&def_, bytes_of(dict_), static_cast<uInt>(dict_.size())) != Z_OK) return false;
+    out.resize(in.size() - 1);
+    def_.next_in = const_cast<Bytef*>(bytes_of(in));
+    def_.avail_in = static_cast<uInt>(in.size());
+    def_.next_out = reinterpret_cast<Bytef*>(out.data());
+    def_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&def_, Z_FINISH) != Z_STREAM_END) return false;  // no shorter
+    out.resize(def_.total_out);
+    return true;
+  }
+
+  // The packed bytes unpacked into out; RunError(kDbCorrupt) when they are
+  // not a whole packed term.
+  void unpack(std::string_view in, std::string& out, const std::string& label) {
+    if (!inflating_) {
+      if (inflateInit2(&inf_, -15) != Z_OK) throw std::bad_alloc();
+      inflating_ = true;
+    } else if (inflateReset(&inf_) != Z_OK) {
+      corrupt(label);
+    }
+    if (inflateSetDictionary(&inf_, bytes_of(dict_), static_cast<uInt>(dict_.size())) != Z_OK) corrupt(label);
+    out.resize(std::max<std::size_t>(256, in.size() * 8));
+    inf_.next_in = const_cast<Bytef*>(bytes_of(in));
+    inf_.avail_in = static_cast<uInt>(in.size());
+    inf_.next_out = reinterpret_cast<Bytef*>(out.data());
+    inf_.avail_out = static_cast<uInt>(out.size());
+    for (;;) {
+      const int rc = inflate(&inf_, Z_FINISH);
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_BUF_ERROR || inf_.avail_out != 0 || out.size() >= (std::size_t{1} << 30)) corrupt(label);
+      const std::size_t done = out.size();
+      out.resize(done * 2);
+      inf_.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+      inf_.avail_out = static_cast<uInt>(out.size() - done);
+    }
+    if (inf_.avail_in != 0) corrupt(label);  // bytes after the packed term
+    out.resize(inf_.total_out);
+  }
+
+ private:
+  static const Bytef* bytes_of(std::string_view s) { return reinterpret_cast<const Bytef*>(s.data()); }
+  [[noreturn]] static void corrupt(const std::string& label) {
+    throw RunError(err::kDbCorrupt, label + ": a packed term cannot be unpacked");
+  }
+  std::string dict_;
+  z_stream def_{}, inf_{};
+  bool deflating_ = false, inflating_ = false;
+};
+
 // One pass of Store::scan: where it stands and what it looks for next.
 struct Scan {
   enum class Outcome { none, stopped, ended, seek };
@@ -467,6 +563,9 @@ struct Scan {
   std::int64_t chain = 0;
   Ref end = 0;
   std::int64_t type_id = -1;
+  TermPacker* packer = nullptr;  // the store's, for packed terms
+  const std::string* label = nullptr;
+  std::string unpacked;
   const std::uint64_t* chain_changes = nullptr;  // the store's count of link changes
   std::uint64_t changes = 0;                     // at the start
   std::uint64_t delivered = 0;
@@ -505,12 +604,18 @@ void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
   const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 2 : 3]));
   if (sqlite3_value_int64(v[1]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
   std::optional<std::string_view> bytes;
-  if (sqlite3_value_int64(v[4]) == s.type_id) {
-    const void* p = sqlite3_value_blob(v[5]);
-    bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
-  }
+  const std::int64_t type = sqlite3_value_int64(v[4]);
   const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 2]));
   try {
+    if (type == s.type_id || (type == -s.type_id && s.type_id > 0)) {
+      const void* p = sqlite3_value_blob(v[5]);
+      bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
+      if (type < 0) {
+        if (!s.packer) throw RunError(err::kDbCorrupt, *s.label + ": a packed term without a dictionary");
+        s.packer->unpack(*bytes, s.unpacked, *s.label);
+        bytes = s.unpacked;
+      }
+    }
     if (s.yield(ref, bytes)) return stop(Scan::Outcome::stopped);
   } catch (...) {
     // Nothing may be thrown through SQLite: the pass ends and Store::scan throws it.
@@ -1204,6 +1309,8 @@ class Store {
   auto with_term(Ref ref, const TypeRef& type, TermRow* links, F&& f) {
     sqlite3_stmt* s = term_row(ref);
     std::int64_t type_id = sqlite3_column_int64(s, 4);
+    const bool packed = type_id < 0;
+    if (packed) type_id = -type_id;
     // A declared type read again and again (the records of a walk) is known
     // by its name and its stored id.
     const bool same = type.kind == TypeRef::Kind::Named && type_id == last_read_.id && type.name == last_read_.name;
@@ -1226,7 +1333,11 @@ class Store {
                        static_cast<Ref>(sqlite3_column_int64(s, 3))};
     }
     const void* p = sqlite3_column_blob(s, 5);
-    return f(std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0));
+    const std::string_view stored(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
+    if (!packed) return f(stored);
+    if (!packer_) throw RunError(err::kDbCorrupt, label_ + ": the term at " + std::to_string(ref) + " is packed, and there is no dictionary");
+    packer_->unpack(stored, unpacked_buf_, label_);
+    return f(std::string_view(unpacked_buf_));
   }
 
   // The row of the term at the reference (ref, chain, prev, next, type,
@@ -1281,7 +1392,8 @@ class Store {
     return with_term(ref, type, nullptr, [&](std::string_view bytes) {
       read_buf_.assign(bytes.data(), bytes.size());
       read_buf_of_ = ref;
-      read_buf_type_ = sqlite3_column_int64(st_term_get_.get(), 4);  // with_term stands on its row
+      // with_term stands on its row; the bytes are unpacked
+      read_buf_type_ = std::abs(sqlite3_column_int64(st_term_get_.get(), 4));
       return std::string_view(read_buf_);
     });
   }
@@ -1305,6 +1417,8 @@ class Store {
     pass.chain = at.chain;
     pass.end = forward ? c->second->first : c->second->last;  // a link back there is a loop
     pass.type_id = known == ids_by_sig_.end() ? -1 : known->second;
+    pass.packer = packer_.get();
+    pass.label = &label_;
     pass.chain_changes = &chain_changes;
     pass.changes = chain_changes;
     pass.limit = next_ref_;
@@ -1362,11 +1476,21 @@ class Store {
     return id;
   }
 
+  // The type id of the encoded term in data_buf_, which is packed in its
+  // place where the database packs its terms and packing makes it shorter:
+  // then the negative of the id.
+  std::int64_t packed_type_id(const TypeRef& type) {
+    const std::int64_t tid = type_id(type);
+    if (!pack_ || !packer_ || !packer_->pack(data_buf_, pack_buf_)) return tid;
+    data_buf_.swap(pack_buf_);
+    return -tid;
+  }
+
   // Inserts a term between prev and next (either 0 for an end of the chain).
   Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term) {
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
-    std::int64_t tid = type_id(type);
+    std::int64_t tid = packed_type_id(type);
     Ref ref = new_ref();
     touch(c);
     {
@@ -1411,7 +1535,7 @@ class Store {
     read_buf_of_ = 0;
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
-    std::int64_t tid = type_id(type);
+    std::int64_t tid = packed_type_id(type);
     Use u(*this, st_term_set_);
     u.i(1, ref).i(2, tid).b(3, data_buf_).run();
     if (sqlite3_changes(db_) == 0) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
@@ -1607,6 +1731,30 @@ class Store {
       throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of a tree without the index by reference: " +
                                          sqlite3_errmsg(db_));
     format_ = 2;
+  }
+
+  // Terms stored from now on are packed with the file's dictionary; a file
+  // without one gets this one, and format 3 with it, inside the caller's
+  // step (as upgrade_format).
+  void pack_terms(std::string_view dictionary) {
+    if (!packer_) {
+      only_additions("packing terms");
+      if (change_depth_ > 0) undo_.trees_changed = true;  // an undone step reads the format back too
+      upgrade_format();
+      for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+      stop_term_read();
+      if (const int rc = sqlite3_exec(db_, kFormat2To3, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of packed terms: " + sqlite3_errmsg(db_));
+      format_ = 3;
+      {
+        Stmt s;
+        s.prepare(label_, db_, "INSERT INTO term_dict(id, bytes) VALUES(1, ?1)");
+        Use u(*this, s);
+        u.b(1, dictionary).run();
+      }
+      packer_ = std::make_unique<TermPacker>(std::string(dictionary));
+    }
+    pack_ = true;
   }
 
   std::vector<std::string> tree_names() const {
@@ -2244,6 +2392,10 @@ class Store {
     keys_taken_out();
     trees_.clear();
     query("SELECT value FROM meta WHERE key='format'", [&](Use& u) { format_ = u.col_i(0); });
+    std::optional<std::string> dict;
+    if (format_ >= 3) query("SELECT bytes FROM term_dict WHERE id = 1", [&](Use& u) { dict = std::string(u.col_blob(0)); });
+    if (!dict) packer_.reset();
+    else if (!packer_ || packer_->dictionary() != *dict) packer_ = std::make_unique<TermPacker>(std::move(*dict));
     // Every tree of a format-1 file is indexed by reference.
     const char* trees =
         format_ < 2 ? "SELECT id, name, keylen, ord, 1 FROM trees" : "SELECT id, name, keylen, ord, by_ref FROM trees";
@@ -2319,6 +2471,9 @@ class Store {
   // now, or 0: a rewrite in a step that adds keeps them without a read.
   Ref read_buf_of_ = 0;
   std::int64_t read_buf_type_ = 0;
+  std::unique_ptr<TermPacker> packer_;  // the file's dictionary, from format 3 on
+  bool pack_ = false;                   // new terms are packed (pack_terms)
+  std::string pack_buf_, unpacked_buf_;
   Scan* scan_ = nullptr;  // the pass under way
   struct TermRead {
     bool live = false;  // st_term_get_ stands on the row of `at`
@@ -3055,6 +3210,11 @@ void bt_delete(DbSelector sel, std::string_view name) {
   if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
   st.settle_keys();  // before the savepoint, as for a group of changes
   as_change(st, [&] { st.delete_tree(name); });
+}
+
+void pack_terms(DbSelector sel, std::string_view dictionary) {
+  Store& st = active(sel);
+  as_change(st, [&] { st.pack_terms(dictionary); });
 }
 
 void bt_index_refs(DbSelector sel, BtSelector bt, bool keep) {

@@ -150,6 +150,15 @@ Term ref_term(DbSelector sel, Ref ref, const TypeRef& type);
 // (TermReader, term_codec.h); valid until the next call on the database.
 // Errors as ref_term.
 std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type);
+// Terms stored or replaced from now on, while the database stays open, are
+// kept packed where that makes them shorter: raw deflate primed with the
+// dictionary, bytes that the terms to be stored have in common. Every read
+// gives what it gave before (ref_bytes the term's encoded bytes). The
+// dictionary is kept in the file, which holds one for good: the first given
+// is the one (later ones are not looked at), and a file of an earlier format
+// is brought to the format of packed terms then, in one step that is undone
+// whole when it fails. Refused inside a ChangeScope that only adds.
+void pack_terms(DbSelector sel, std::string_view dictionary);
 // Replaces the term at the reference; it keeps its place and reference.
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term);
 // Removes the term from its chain (RunError(kBadRef) when the reference is

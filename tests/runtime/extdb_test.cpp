@@ -1226,6 +1226,107 @@ TEST_F(ExtDb, APairFoundIsNotFoundOnceItsEntryIsGone) {
   }
 }
 
+// The two numbers the SQL gives of a closed file.
+std::pair<int, int> file_numbers(const std::string& f, const char* sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+  std::pair<int, int> out{sqlite3_column_int(st, 0), sqlite3_column_int(st, 1)};
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// The count of packed terms in a closed file and its format number.
+std::pair<int, int> packed_rows(const std::string& f) {
+  return file_numbers(f, "SELECT (SELECT count(*) FROM terms WHERE type < 0), (SELECT value FROM meta WHERE key = 'format')");
+}
+
+// Terms of a database told to pack them are kept packed where that makes
+// them shorter, and every read gives them as they were stored. The
+// dictionary is the file's, from the first call on; packing undone with its
+// step leaves the file as it was.
+TEST_F(ExtDb, PackedTermsReadBackAsStoredByEveryRead) {
+  const TypeRef s = str_type();
+  const std::string fox = "the quick brown fox jumps over the lazy dog";
+  const std::string dict = encode_term(t::s(fox), s);
+  const std::string f = path("packed.dba");
+  extdb::create(kKb, f, Place::in_file);
+  Texts want = {fox + ", stored before packing"};
+  const Ref first = extdb::chain_insertz(kKb, "c", s, t::s(want[0]));
+  EXPECT_THROW(
+      {
+        extdb::ChangeScope group(kKb);
+        extdb::pack_terms(kKb, dict);
+        extdb::chain_insertz(kKb, "c", s, t::s(fox + " in a group undone"));
+        extdb::bt_delete(kKb, "none such");
+      },
+      RunError);
+  want.push_back(fox + ", after the group");
+  extdb::chain_insertz(kKb, "c", s, t::s(want.back()));
+  extdb::close(kKb);
+  EXPECT_EQ(packed_rows(f), std::pair(0, 2));
+
+  extdb::open(kKb, f, Place::in_file);
+  extdb::pack_terms(kKb, dict);
+  for (const std::string& text : {fox + " and over the lazy dog again", std::string("ox"), fox}) {
+    want.push_back(text);
+    extdb::chain_insertz(kKb, "c", s, t::s(text));
+  }
+  want[0] = "replaced: " + fox;
+  extdb::term_replace(kKb, first, s, t::s(want[0]));
+  extdb::pack_terms(kKb, encode_term(t::s("another dictionary, not looked at"), s));
+  want.push_back(fox + ", stored last");
+  const Ref last = extdb::chain_insertz(kKb, "c", s, t::s(want.back()));
+  const Ref entry = extdb::chain_insertz(kKb, "e", entry_type(), e(fox, 7));
+
+  // Every read: the walk, each term and its bytes by reference, a scan.
+  auto reads = [&](DbSelector sel) {
+    EXPECT_EQ(texts(sel, "c"), want);
+    std::vector<Ref> refs;
+    for (auto r = extdb::chain_first(sel, "c"); r; r = extdb::chain_next(sel, *r)) refs.push_back(*r);
+    ASSERT_EQ(refs.size(), want.size());
+    for (std::size_t k = 0; k < refs.size(); ++k) {
+      EXPECT_EQ(extdb::ref_term(sel, refs[k], s), t::s(want[k]));
+      EXPECT_EQ(extdb::ref_bytes(sel, refs[k], s), encode_term(t::s(want[k]), s));
+    }
+    std::size_t k = 1;
+    extdb::chain_scan(sel, refs[0], true, s, [&](Ref r, std::optional<std::string_view> bytes) {
+      EXPECT_EQ(r, refs[k]);
+      EXPECT_EQ(bytes, std::optional<std::string_view>(encode_term(t::s(want[k]), s)));
+      ++k;
+      return kNext;
+    });
+    EXPECT_EQ(k, refs.size());
+    EXPECT_EQ(extdb::ref_term(sel, entry, entry_type()), e(fox, 7));
+    EXPECT_EQ(run_error_code([&] { extdb::ref_term(sel, last, entry_type()); }), err::kTermType);
+  };
+  reads(kKb);
+  extdb::close(kKb);
+  // The long texts and the entry: "ox" would be no shorter.
+  EXPECT_EQ(packed_rows(f), std::pair(5, 3));
+  extdb::open(kKb, f, Place::in_file);  // read with the file's dictionary, not told to pack
+  reads(kKb);
+  extdb::close(kKb);
+  const std::string copy = path("packed copy.dba");
+  fs::copy_file(f, copy);
+  extdb::open_copy(kTmp, copy, "packed");
+  reads(kTmp);
+  extdb::close(kTmp);
+
+  // Bytes that do not unpack are a damaged term, not a wrong one.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, ("UPDATE terms SET data = x'ff00' WHERE ref = " + std::to_string(last)).c_str(), nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  extdb::open(kKb, f, Place::in_file);
+  EXPECT_EQ(run_error_code([&] { extdb::ref_term(kKb, last, s); }), err::kDbCorrupt);
+}
+
 // A file as the program wrote it before trees could go without the index by
 // reference: two trees, every entry indexed, no word of it in the trees table.
 void make_earlier_file(const std::string& f) {
@@ -1315,17 +1416,10 @@ TEST_F(ExtDb, AFileOfTheEarlierFormatIsConvertedOnlyWhenATreeLosesItsIndex) {
   EXPECT_TRUE(extdb::key_search_ref(kKb, refs, "  pear~9", 9));
   EXPECT_EQ(extdb::bt_key_count(kKb, refs), 4);
   extdb::close(kKb);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT value FROM meta WHERE key = 'format'), "
-                               "(SELECT count(*) FROM keys INDEXED BY keys_by_ref WHERE tree > 0)", -1, &st, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(st, 0), 2);
-  EXPECT_EQ(sqlite3_column_int(st, 1), 3);  // the words entries only
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  // Format 2, and the words entries only in the index.
+  EXPECT_EQ(file_numbers(f, "SELECT (SELECT value FROM meta WHERE key = 'format'), "
+                            "(SELECT count(*) FROM keys INDEXED BY keys_by_ref WHERE tree > 0)"),
+            std::pair(2, 3));
 }
 
 // A file of the earlier format that another program holds for writing opens
