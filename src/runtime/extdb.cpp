@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -18,7 +19,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <lz4.h>
 
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -475,18 +476,19 @@ struct TermRow {
 
 std::uint32_t next_bt_id = 1;
 
-// Stored terms packed with a dictionary: raw deflate primed with bytes the
-// terms of the database have in common, so that a short term keeps little
-// more than what is its own (a statement of the knowledge base takes a fifth
-// of its encoded size). The dictionary is the file's (term_dict): unpacking
-// needs it byte for byte. Raw deflate knows its own end, so a packed term
-// is nothing but the deflated bytes.
+// Stored terms packed with a dictionary: LZ4 blocks that may copy from
+// bytes the terms of the database have in common, so that a short term keeps
+// little more than what is its own (a statement of the knowledge base takes
+// a third of its encoded size). LZ4 packs and unpacks in a small fraction of
+// what storing a term costs. The dictionary is the file's (term_dict):
+// unpacking needs it byte for byte. A packed term is the length of its
+// encoded bytes (a variable-length number, as the term codec writes them),
+// then the block.
 class TermPacker {
  public:
-  explicit TermPacker(std::string dictionary) : dict_(std::move(dictionary)) {}
-  ~TermPacker() {
-    if (deflating_) deflateEnd(&def_);
-    if (inflating_) inflateEnd(&inf_);
+  explicit TermPacker(std::string dictionary) : dict_(std::move(dictionary)) {
+    LZ4_initStream(&primed_, sizeof primed_);
+    LZ4_loadDict(&primed_, dict_.data(), static_cast<int>(dict_.size()));
   }
   TermPacker(const TermPacker&) = delete;
   TermPacker& operator=(const TermPacker&) = delete;
@@ -495,63 +497,49 @@ class TermPacker {
 
   // The bytes packed into out; false when packing would not make them shorter.
   bool pack(std::string_view in, std::string& out) {
-    if (in.size() < 2) return false;
-    if (!deflating_) {
-      // A small window and hash: a term is a few hundred bytes, and each is
-      // packed alone, its tables cleared every time.
-      if (deflateInit2(&def_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -11, 2, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::bad_alloc();
-      deflating_ = true;
-    } else if (deflateReset(&def_) != Z_OK) {
-      return false;
+    if (in.size() < 8 || in.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return false;
+    out.clear();
+    for (std::size_t v = in.size(); ; v >>= 7) {
+      if (v < 0x80) {
+        out.push_back(static_cast<char>(v));
+        break;
+      }
+      out.push_back(static_cast<char>((v & 0x7F) | 0x80));
     }
-    if (deflateSetDictionary(&def_, bytes_of(dict_), static_cast<uInt>(dict_.size())) != Z_OK) return false;
+    const std::size_t head = out.size();
     out.resize(in.size() - 1);
-    def_.next_in = const_cast<Bytef*>(bytes_of(in));
-    def_.avail_in = static_cast<uInt>(in.size());
-    def_.next_out = reinterpret_cast<Bytef*>(out.data());
-    def_.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&def_, Z_FINISH) != Z_STREAM_END) return false;  // no shorter
-    out.resize(def_.total_out);
+    // The stream as the dictionary left it, taken for each term alone.
+    std::memcpy(&work_, &primed_, sizeof work_);
+    const int n = LZ4_compress_fast_continue(&work_, in.data(), out.data() + head, static_cast<int>(in.size()),
+                                             static_cast<int>(out.size() - head), 1);
+    if (n <= 0) return false;  // no shorter
+    out.resize(head + static_cast<std::size_t>(n));
     return true;
   }
 
   // The packed bytes unpacked into out; RunError(kDbCorrupt) when they are
   // not a whole packed term.
   void unpack(std::string_view in, std::string& out, const std::string& label) {
-    if (!inflating_) {
-      if (inflateInit2(&inf_, -15) != Z_OK) throw std::bad_alloc();
-      inflating_ = true;
-    } else if (inflateReset(&inf_) != Z_OK) {
-      corrupt(label);
+    std::size_t size = 0, at = 0;
+    for (int shift = 0;; shift += 7) {
+      if (at >= in.size() || shift > 28) corrupt(label);
+      const auto c = static_cast<unsigned char>(in[at++]);
+      size |= static_cast<std::size_t>(c & 0x7F) << shift;
+      if (!(c & 0x80)) break;
     }
-    if (inflateSetDictionary(&inf_, bytes_of(dict_), static_cast<uInt>(dict_.size())) != Z_OK) corrupt(label);
-    out.resize(std::max<std::size_t>(256, in.size() * 8));
-    inf_.next_in = const_cast<Bytef*>(bytes_of(in));
-    inf_.avail_in = static_cast<uInt>(in.size());
-    inf_.next_out = reinterpret_cast<Bytef*>(out.data());
-    inf_.avail_out = static_cast<uInt>(out.size());
-    for (;;) {
-      const int rc = inflate(&inf_, Z_FINISH);
-      if (rc == Z_STREAM_END) break;
-      if (rc != Z_BUF_ERROR || inf_.avail_out != 0 || out.size() >= (std::size_t{1} << 30)) corrupt(label);
-      const std::size_t done = out.size();
-      out.resize(done * 2);
-      inf_.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-      inf_.avail_out = static_cast<uInt>(out.size() - done);
-    }
-    if (inf_.avail_in != 0) corrupt(label);  // bytes after the packed term
-    out.resize(inf_.total_out);
+    if (size > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) corrupt(label);
+    out.resize(size);
+    const int n = LZ4_decompress_safe_usingDict(in.data() + at, out.data(), static_cast<int>(in.size() - at),
+                                                static_cast<int>(size), dict_.data(), static_cast<int>(dict_.size()));
+    if (n < 0 || static_cast<std::size_t>(n) != size) corrupt(label);
   }
 
  private:
-  static const Bytef* bytes_of(std::string_view s) { return reinterpret_cast<const Bytef*>(s.data()); }
   [[noreturn]] static void corrupt(const std::string& label) {
     throw RunError(err::kDbCorrupt, label + ": a packed term cannot be unpacked");
   }
-  std::string dict_;
-  z_stream def_{}, inf_{};
-  bool deflating_ = false, inflating_ = false;
+  std::string dict_;  // where primed_ points: never changed
+  LZ4_stream_t primed_, work_;
 };
 
 // One pass of Store::scan: where it stands and what it looks for next.

@@ -151,8 +151,8 @@ Term ref_term(DbSelector sel, Ref ref, const TypeRef& type);
 // Errors as ref_term.
 std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type);
 // Terms stored or replaced from now on, while the database stays open, are
-// kept packed where that makes them shorter: raw deflate primed with the
-// dictionary, bytes that the terms to be stored have in common. Every read
+// kept packed where that makes them shorter, with LZ4 blocks that may copy
+// from the dictionary, bytes that the terms to be stored have in common. Every read
 // gives what it gave before (ref_bytes the term's encoded bytes). The
 // dictionary is kept in the file, which holds one for good: the first given
 // is the one (later ones are not looked at), and a file of an earlier format

@@ -2,25 +2,27 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <zlib.h>
+#include <lz4.h>
 
 namespace lumden::testing {
 namespace {
 
-// unpacked(data, dictionary): a packed term's bytes as they were encoded.
+// unpacked(data, dictionary): a packed term's bytes as they were encoded
+// (their length, then an LZ4 block that may copy from the dictionary).
 void unpacked(sqlite3_context* ctx, int, sqlite3_value** v) {
-  std::string out(1 << 16, '\0');
-  z_stream z{};
-  inflateInit2(&z, -15);
-  inflateSetDictionary(&z, static_cast<const Bytef*>(sqlite3_value_blob(v[1])), static_cast<uInt>(sqlite3_value_bytes(v[1])));
-  z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(sqlite3_value_blob(v[0])));
-  z.avail_in = static_cast<uInt>(sqlite3_value_bytes(v[0]));
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int rc = inflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) return sqlite3_result_error(ctx, "not a packed term", -1);
+  const auto* in = static_cast<const char*>(sqlite3_value_blob(v[0]));
+  const int n = sqlite3_value_bytes(v[0]);
+  int at = 0;
+  std::size_t size = 0;
+  for (int shift = 0; at < n; shift += 7) {
+    const auto c = static_cast<unsigned char>(in[at++]);
+    size |= static_cast<std::size_t>(c & 0x7F) << shift;
+    if (!(c & 0x80)) break;
+  }
+  std::string out(size, '\0');
+  const int got = LZ4_decompress_safe_usingDict(in + at, out.data(), n - at, static_cast<int>(size),
+                                                static_cast<const char*>(sqlite3_value_blob(v[1])), sqlite3_value_bytes(v[1]));
+  if (got != static_cast<int>(size)) return sqlite3_result_error(ctx, "not a packed term", -1);
   sqlite3_result_blob(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 

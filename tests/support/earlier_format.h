@@ -1,6 +1,6 @@
 // Database files of the earlier file formats, made from files of today's by
 // another program's SQL: format 2 has no packed terms (each is unpacked with
-// zlib and the file's dictionary, which goes); format 1 besides has every
+// the file's dictionary, which goes); format 1 besides has every
 // tree indexed by reference and no record of which trees are.
 #pragma once
 
