@@ -21,10 +21,13 @@ struct TreeSpec {
   // "chains": the reference), so a key has one entry or few, and a pair
   // search needs no index by reference.
   bool unique_keys = false;
+  // Its keys are fields padded with spaces ("refs"), which a new base
+  // stores packed.
+  bool padded = false;
 };
 // The order is part of the file: trees are created and recorded in it.
 constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15},           {kObjs, 15},
-                               {kRefs, 25, true}, {kChainsTree, 10, true}, {kChainn, 30}};
+                               {kRefs, 25, true, true}, {kChainsTree, 10, true}, {kChainn, 30}};
 
 // A base made before the trees of unique keys went without the index by
 // reference loses it when opened (and keeps that from its next flush on):
@@ -58,12 +61,14 @@ std::string statement_dictionary() {
   return encode_term(t::f(alt::c, {*generic, t::f(alt::a, {t::s("true")})}), kbterm_type());
 }
 
-// Statements stored from now on are packed. A base that cannot be brought
-// to the format of packed terms now (another program holds the file) keeps
-// storing them as they are.
-void pack_statements(DbSelector db) {
+// Statements stored from now on are packed, and the padded keys of a new
+// base's trees. A base that cannot be brought to the format of packed terms
+// now (another program holds the file) keeps storing them as they are.
+void pack_statements(DbSelector db, const BtSelector (&bts)[6], bool made) {
   try {
     extdb::pack_terms(db, statement_dictionary());
+    for (int i = 0; i < 6; ++i)
+      if (made && kTrees[i].padded) extdb::bt_pack_keys(db, bts[i]);
   } catch (const RunError&) {
   }
 }
@@ -111,7 +116,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
         // (another program holds the file) opens as it did before there was
         // a later one: its trees keep the index for this session.
       }
-      pack_statements(db);
+      pack_statements(db, bts, false);
       // The candidate search saves and restores these two cursors.
       first_key(db, bts[0]);
       first_key(db, bts[1]);
@@ -124,7 +129,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
     try {
       for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
       index_trees_by_ref(db, bts);
-      pack_statements(db);
+      pack_statements(db, bts, true);
       // Whole on disk before anything goes into it: a new base that cannot
       // be stored is not left behind without its trees.
       extdb::flush(db);

@@ -106,6 +106,7 @@ UPDATE meta SET value = 2 WHERE key = 'format';
 // transaction, the dictionary inserted after it.
 constexpr const char* kFormat2To3 = R"(
 CREATE TABLE term_dict(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
+ALTER TABLE trees ADD COLUMN packed INTEGER NOT NULL DEFAULT 0;
 UPDATE meta SET value = 3 WHERE key = 'format';
 )";
 
@@ -425,6 +426,7 @@ struct TreeInfo {
   int keylen = 0;
   int order = 0;
   std::int64_t keys = 0;  // the number its entries are stored under: id, or -id without the index by reference
+  bool packed = false;    // its keys are stored packed (pack_key)
 };
 
 // One write of a step that only adds, as its undoing needs it.
@@ -463,6 +465,7 @@ struct OpenTree {
   std::int64_t tree_id;  // the tree's TreeInfo::keys
   int keylen;
   int order;
+  bool packed;
   Cursor cur;
   Walk forward;
   Walk backward;
@@ -475,6 +478,45 @@ struct TermRow {
 };
 
 std::uint32_t next_bt_id = 1;
+
+// A tree that packs its keys (bt_pack_keys) keeps each run of spaces of a
+// key, the padding of its fixed-width fields, as two bytes: a space, then a
+// count that sorts the packed keys as the keys themselves sort. Of two keys
+// alike up to a run, the one with the longer run is the lesser when the
+// shorter run goes on with a byte above the space, and the greater when it
+// ends the key or goes on with a byte below it: so a run of n spaces that
+// ends the key or goes on with a byte below the space is counted n (1 to
+// 127), one that goes on with a byte above it 255 - n. No other byte of a
+// packed key is a space.
+constexpr std::size_t kMaxPackedRun = 127;
+
+void pack_key(std::string_view key, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < key.size();) {
+    if (key[i] != ' ') {
+      out.push_back(key[i++]);
+      continue;
+    }
+    std::size_t n = 0;
+    for (; i < key.size() && key[i] == ' '; ++i) ++n;  // no key is longer than kMaxPackedRun
+    const bool above = i < key.size() && static_cast<unsigned char>(key[i]) > 0x20;
+    out.push_back(' ');
+    out.push_back(static_cast<char>(above ? 255 - n : n));
+  }
+}
+
+std::string unpack_key(std::string_view packed) {
+  std::string out;
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    if (packed[i] != ' ' || i + 1 == packed.size()) {
+      out.push_back(packed[i]);
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(packed[++i]);
+    out.append(c <= kMaxPackedRun ? c : 255 - c, ' ');
+  }
+  return out;
+}
 
 // Stored terms packed with a dictionary: LZ4 blocks that may copy from
 // bytes the terms of the database have in common, so that a short term keeps
@@ -1727,13 +1769,7 @@ class Store {
   void pack_terms(std::string_view dictionary) {
     if (!packer_) {
       only_additions("packing terms");
-      if (change_depth_ > 0) undo_.trees_changed = true;  // an undone step reads the format back too
-      upgrade_format();
-      for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
-      stop_term_read();
-      if (const int rc = sqlite3_exec(db_, kFormat2To3, nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of packed terms: " + sqlite3_errmsg(db_));
-      format_ = 3;
+      upgrade_to_packing();
       {
         Stmt s;
         s.prepare(label_, db_, "INSERT INTO term_dict(id, bytes) VALUES(1, ?1)");
@@ -1743,6 +1779,41 @@ class Store {
       packer_ = std::make_unique<TermPacker>(std::string(dictionary));
     }
     pack_ = true;
+  }
+
+  // Formats 1 and 2 have no place for packed terms or keys: the file is
+  // brought to format 3 inside the caller's step, as by upgrade_format.
+  void upgrade_to_packing() {
+    if (change_depth_ > 0) undo_.trees_changed = true;  // an undone step reads the format back too
+    if (format_ >= 3) return;
+    stop_all_walks();
+    stop_term_read();
+    upgrade_format();
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+    if (const int rc = sqlite3_exec(db_, kFormat2To3, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of packed terms and keys: " +
+                                         sqlite3_errmsg(db_));
+    format_ = 3;
+  }
+
+  // The tree keeps its keys packed (pack_key) from now on; only a tree
+  // without entries, whose keys fit a packed run's count.
+  void pack_tree_keys(TreeInfo& t) {
+    if (t.packed) return;
+    only_additions("packing a tree's keys");
+    if (t.keylen > static_cast<int>(kMaxPackedRun))
+      throw RunError(err::kBadTree, label_ + ": keys longer than " + std::to_string(kMaxPackedRun) + " bytes are not packed");
+    if (count_keys(t.keys) > 0) throw RunError(err::kBadTree, label_ + ": only a tree without entries packs its keys");
+    upgrade_to_packing();
+    {
+      Stmt s;
+      s.prepare(label_, db_, "UPDATE trees SET packed = 1 WHERE id = ?1");
+      Use u(*this, s);
+      u.i(1, t.id).run();
+    }
+    t.packed = true;
+    for (auto& [sel_id, o] : open_trees)
+      if (o.tree_id == t.keys) o.packed = true;
   }
 
   std::vector<std::string> tree_names() const {
@@ -2385,12 +2456,13 @@ class Store {
     if (!dict) packer_.reset();
     else if (!packer_ || packer_->dictionary() != *dict) packer_ = std::make_unique<TermPacker>(std::move(*dict));
     // Every tree of a format-1 file is indexed by reference.
-    const char* trees =
-        format_ < 2 ? "SELECT id, name, keylen, ord, 1 FROM trees" : "SELECT id, name, keylen, ord, by_ref FROM trees";
+    const char* trees = format_ < 2   ? "SELECT id, name, keylen, ord, 1, 0 FROM trees"
+                        : format_ < 3 ? "SELECT id, name, keylen, ord, by_ref, 0 FROM trees"
+                                      : "SELECT id, name, keylen, ord, by_ref, packed FROM trees";
     query(trees, [&](Use& u) {
       const std::int64_t id = u.col_i(0);
-      trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)),
-                                                          static_cast<int>(u.col_i(3)), u.col_i(4) ? id : -id});
+      trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3)),
+                                                          u.col_i(4) ? id : -id, u.col_i(5) != 0});
     });
     // A selector follows its tree to the number its entries are under now.
     for (auto it = open_trees.begin(); it != open_trees.end();) {
@@ -2400,6 +2472,7 @@ class Store {
         it = open_trees.erase(it);
       } else {
         it->second.tree_id = t->second.keys;
+        it->second.packed = t->second.packed;
         ++it;
       }
     }
@@ -3157,15 +3230,21 @@ OpenTree& open_tree(Store& st, DbSelector sel, BtSelector bt) {
   return it->second;
 }
 
-BtSelector register_tree(Store& st, DbSelector sel, std::int64_t tree_id, int keylen, int order) {
+BtSelector register_tree(Store& st, DbSelector sel, const TreeInfo& t) {
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
   BtSelector bt{next_bt_id++};
-  st.open_trees.emplace(bt.id, OpenTree{sel, tree_id, keylen, order, Cursor{}, Walk{}, Walk{}});
+  st.open_trees.emplace(bt.id, OpenTree{sel, t.keys, t.keylen, t.order, t.packed, Cursor{}, Walk{}, Walk{}});
   return bt;
 }
 
+// The key as the tree stores it: cut to its key length, and packed where
+// the tree packs its keys (valid until the next call).
 std::string_view cut(std::string_view key, const OpenTree& t) {
-  return key.substr(0, static_cast<std::size_t>(t.keylen));
+  key = key.substr(0, static_cast<std::size_t>(t.keylen));
+  if (!t.packed) return key;
+  static std::string packed;
+  pack_key(key, packed);
+  return packed;
 }
 
 }  // namespace
@@ -3177,14 +3256,14 @@ BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int orde
   if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
   const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order); });
-  return register_tree(st, sel, t.keys, t.keylen, t.order);
+  return register_tree(st, sel, t);
 }
 
 BtSelector bt_open(DbSelector sel, std::string_view name) {
   Store& st = active(sel);
   const TreeInfo* t = st.find_tree(name);
   if (!t) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
-  return register_tree(st, sel, t->keys, t->keylen, t->order);
+  return register_tree(st, sel, *t);
 }
 
 void bt_close(DbSelector sel, BtSelector bt) {
@@ -3203,6 +3282,14 @@ void bt_delete(DbSelector sel, std::string_view name) {
 void pack_terms(DbSelector sel, std::string_view dictionary) {
   Store& st = active(sel);
   as_change(st, [&] { st.pack_terms(dictionary); });
+}
+
+void bt_pack_keys(DbSelector sel, BtSelector bt) {
+  Store& st = active(sel);
+  TreeInfo* t = st.tree_of(open_tree(st, sel, bt).tree_id);
+  if (!t || t->packed) return;
+  st.settle_keys();  // a waiting key would count as none
+  as_change(st, [&] { st.pack_tree_keys(*t); });
 }
 
 void bt_index_refs(DbSelector sel, BtSelector bt, bool keep) {
@@ -3258,7 +3345,8 @@ void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   std::string_view k = cut(key, t);
   auto seq = st.find_key_ref(t.tree_id, k, ref);
   if (!seq)
-    throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
+    throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" +
+                                          std::string(key.substr(0, static_cast<std::size_t>(t.keylen))) + "\" with " +
                                           std::to_string(ref));
   as_change(st, [&] { st.delete_key(t.tree_id, k, *seq, ref); }, Writes::one_statement);
 }
@@ -3296,10 +3384,19 @@ std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::
 std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  const std::string from(cut(prefix, t));
+  std::string from(cut(prefix, t));
   // Every key that begins with the prefix sorts below the prefix followed
   // by the greatest byte, as the key's next byte is less or the key ends.
-  const std::string below = from + '\xff';
+  std::string below = from + '\xff';
+  const std::string_view cut_prefix = prefix.substr(0, static_cast<std::size_t>(t.keylen));
+  if (t.packed && !cut_prefix.empty() && cut_prefix.back() == ' ') {
+    // A packed prefix that ends in a run of n spaces: the keys that begin
+    // with it have a run of n or more there, whatever follows, and so a
+    // count from n to 255 - n.
+    const auto n = static_cast<unsigned char>(from.back());
+    from.back() = static_cast<char>(n);
+    below = from.substr(0, from.size() - 1) + static_cast<char>(256 - n);
+  }
   return st.key_range_refs(t.tree_id, from, below, limit);
 }
 
@@ -3392,7 +3489,7 @@ std::optional<std::pair<std::string, Ref>> key_current(DbSelector sel, BtSelecto
   Store& st = tree_store(sel, Txn::as_is);
   OpenTree& t = open_tree(st, sel, bt);
   if (t.cur.state != Cursor::State::on_entry) return std::nullopt;
-  return std::make_pair(t.cur.key, t.cur.ref);
+  return std::make_pair(t.packed ? unpack_key(t.cur.key) : t.cur.key, t.cur.ref);
 }
 
 }  // namespace lumden::extdb

@@ -282,6 +282,14 @@ void bt_delete(DbSelector sel, std::string_view name);
 // cursors keep their places. A tree keeps the index until told otherwise;
 // the choice is kept in the file. Refused inside a ChangeScope that only adds.
 void bt_index_refs(DbSelector sel, BtSelector bt, bool keep);
+// The tree keeps its keys packed from now on: each run of spaces (the
+// padding of fixed-width fields) stored as two bytes, in an order-keeping
+// form. Every read gives what it gives for a tree that does not (keys,
+// their order, prefix searches, cursors). Only for a tree without entries
+// and keys of at most 127 bytes (RunError(kBadTree) otherwise); the choice
+// is kept in the file, which is brought to the format of packed terms and
+// keys for it. Refused inside a ChangeScope that only adds.
+void bt_pack_keys(DbSelector sel, BtSelector bt);
 // The trees of the database, in the order they were created.
 std::vector<std::string> bt_names(DbSelector sel);
 int bt_keylen(DbSelector sel, BtSelector bt);

@@ -1327,6 +1327,71 @@ TEST_F(ExtDb, PackedTermsReadBackAsStoredByEveryRead) {
   EXPECT_EQ(run_error_code([&] { extdb::ref_term(kKb, last, s); }), err::kDbCorrupt);
 }
 
+// A tree that packs its keys gives every read that a tree that does not
+// gives for the same work: keys with runs of spaces anywhere, before bytes
+// below and above the space, at the end, alone; duplicates; keys cut to the
+// key length; prefixes that end in spaces or not; and after a reopen.
+TEST_F(ExtDb, ATreeThatPacksItsKeysReadsAsOneThatDoesNot) {
+  const std::vector<std::pair<std::string, Ref>> inserts = {
+      {"  pear     5", 5}, {"  pear    12", 12}, {" apple     3", 3}, {"pear", 7},       {"pear ", 8},
+      {"pear  x", 9},     {"pear\x01", 10},      {"pear \x01", 11},   {"pear  \x01", 13}, {"", 14},
+      {" ", 15},          {"   ", 16},          {"a b c", 17},       {"a  b", 18},       {"a   b", 19},
+      {"\x1f  x", 20},    {"  \xe0", 21},       {"z", 22},           {"pear", 23},       {"  pear     5", 24},
+      {"  very long key, cut", 25}, {"            ", 26}, {"\xff \xff", 27}};
+  const std::vector<std::string> prefixes = {"",     " ",     "  ",   "   ",    "  p",    "  pear ", "pear",
+                                             "pear ", "pear  ", "a",   "a ",     "a  ",    "\x1f",    "  very long key, cut off"};
+  const std::string packed_file = path("packed keys.dba"), plain_file = path("plain keys.dba");
+  extdb::create(kKb, packed_file, Place::in_file);
+  extdb::create(kTmp, plain_file, Place::in_file);
+  BtSelector packed = extdb::bt_create(kKb, "keys", 12, 4);
+  extdb::bt_pack_keys(kKb, packed);
+  BtSelector plain = extdb::bt_create(kTmp, "keys", 12, 4);
+  for (const auto& [key, ref] : inserts) {
+    extdb::key_insert(kKb, packed, key, ref);
+    extdb::key_insert(kTmp, plain, key, ref);
+  }
+  // Every read, as text.
+  auto reads = [&](DbSelector sel, BtSelector bt) {
+    std::string out;
+    for (const auto& [key, ref] : entries(sel, bt)) out += "[" + key + "]" + std::to_string(ref) + " ";
+    out += "\nback:";
+    for (auto r = extdb::key_last(sel, bt); r; r = extdb::key_prev(sel, bt))
+      out += " [" + extdb::key_current(sel, bt)->first + "]" + std::to_string(*r);
+    for (const auto& [key, ref] : inserts) {
+      out += "\n[" + key + "] " + std::to_string(extdb::key_search(sel, bt, key).value_or(0));
+      out += " " + std::to_string(extdb::key_search_ref(sel, bt, key, ref));
+      if (auto c = extdb::key_current(sel, bt)) out += " at [" + c->first + "]";
+      for (const auto& e : extdb::key_entries(sel, bt, key, 10)) out += " " + std::to_string(e.position) + ":" + std::to_string(e.ref);
+      for (std::int64_t position : extdb::key_ref_positions(sel, bt, key, ref)) out += " @" + std::to_string(position);
+    }
+    for (const std::string& prefix : prefixes) {
+      out += "\nprefix [" + prefix + "]";
+      for (Ref r : extdb::key_prefix_refs(sel, bt, prefix, 100)) out += " " + std::to_string(r);
+    }
+    return out;
+  };
+  const std::string want = reads(kTmp, plain);
+  EXPECT_EQ(reads(kKb, packed), want);
+  for (const auto& [key, ref] : {std::pair<std::string, Ref>{"pear ", 8}, {"   ", 16}, {"  pear     5", 5}}) {
+    extdb::key_delete(kKb, packed, key, ref);
+    extdb::key_delete(kTmp, plain, key, ref);
+  }
+  const std::string after = reads(kTmp, plain);
+  EXPECT_EQ(reads(kKb, packed), after);
+  EXPECT_TRUE(run_error_detail([&] { extdb::key_delete(kKb, packed, "pear ", 8); })
+                  .ends_with(": the B+tree holds no key \"pear \" with 8"));
+  // Only an empty tree, of keys short enough, packs them.
+  EXPECT_EQ(run_error_code([&] { extdb::bt_pack_keys(kTmp, plain); }), err::kBadTree);
+  EXPECT_EQ(run_error_code([&] { extdb::bt_pack_keys(kTmp, extdb::bt_create(kTmp, "long keys", 128, 4)); }), err::kBadTree);
+  extdb::close(kKb);
+  extdb::close(kTmp);
+  // Padded keys take less room (single spaces take more).
+  const char* padded = "SELECT sum(length(key)), 0 FROM keys WHERE ref IN (3, 12, 26)";
+  EXPECT_LT(file_numbers(packed_file, padded).first, file_numbers(plain_file, padded).first * 3 / 4);
+  extdb::open(kKb, packed_file, Place::in_file);
+  EXPECT_EQ(reads(kKb, extdb::bt_open(kKb, "keys")), after);
+}
+
 // A file as the program wrote it before trees could go without the index by
 // reference: two trees, every entry indexed, no word of it in the trees table.
 void make_earlier_file(const std::string& f) {

@@ -26,10 +26,24 @@ void unpacked(sqlite3_context* ctx, int, sqlite3_value** v) {
   sqlite3_result_blob(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// unpacked_key(key): a packed key with its runs of spaces as they were
+// (a space, then the run's length n, or 255 - n).
+void unpacked_key(sqlite3_context* ctx, int, sqlite3_value** v) {
+  const auto* in = static_cast<const unsigned char*>(sqlite3_value_blob(v[0]));
+  const int n = sqlite3_value_bytes(v[0]);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (in[i] != ' ') out.push_back(static_cast<char>(in[i]));
+    else if (++i < n) out.append(in[i] < 128 ? in[i] : 255 - in[i], ' ');
+  }
+  sqlite3_result_blob(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 void run_sql(const std::string& file, const char* sql, std::string* out) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, out ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   sqlite3_create_function_v2(db, "unpacked", 2, SQLITE_UTF8, nullptr, unpacked, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "unpacked_key", 1, SQLITE_UTF8, nullptr, unpacked_key, nullptr, nullptr, nullptr);
   auto each = [](void* to, int n, char** values, char**) {
     for (int i = 0; i < n; ++i) *static_cast<std::string*>(to) += std::string(values[i] ? values[i] : "-") + "\n";
     return 0;
@@ -48,7 +62,9 @@ void to_earlier_format(const std::string& file, int format) {
   if (tables == "1\n")
     run_sql(file,
             "BEGIN; UPDATE terms SET data = unpacked(data, (SELECT bytes FROM term_dict WHERE id = 1)), type = -type "
-            "WHERE type < 0; DROP TABLE term_dict; UPDATE meta SET value = 2 WHERE key = 'format'; COMMIT;",
+            "WHERE type < 0; DROP TABLE term_dict; UPDATE keys SET key = unpacked_key(key) WHERE abs(tree) IN "
+            "(SELECT id FROM trees WHERE packed = 1); ALTER TABLE trees DROP COLUMN packed; "
+            "UPDATE meta SET value = 2 WHERE key = 'format'; COMMIT;",
             nullptr);
   if (format >= 2) return;
   run_sql(file,

@@ -1,6 +1,7 @@
 // Database files of the earlier file formats, made from files of today's by
-// another program's SQL: format 2 has no packed terms (each is unpacked with
-// the file's dictionary, which goes); format 1 besides has every
+// another program's SQL: format 2 has no packed terms or keys (each term is
+// unpacked with the file's dictionary, which goes, and each key of a tree
+// that packs them); format 1 besides has every
 // tree indexed by reference and no record of which trees are.
 #pragma once
 
