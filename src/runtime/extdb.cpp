@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -19,6 +18,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#define LZ4_STATIC_LINKING_ONLY  // LZ4_attach_dictionary
 #include <lz4.h>
 
 #include "runtime/errors.h"
@@ -531,6 +531,7 @@ class TermPacker {
   explicit TermPacker(std::string dictionary) : dict_(std::move(dictionary)) {
     LZ4_initStream(&primed_, sizeof primed_);
     LZ4_loadDict(&primed_, dict_.data(), static_cast<int>(dict_.size()));
+    LZ4_initStream(&work_, sizeof work_);
   }
   TermPacker(const TermPacker&) = delete;
   TermPacker& operator=(const TermPacker&) = delete;
@@ -550,8 +551,9 @@ class TermPacker {
     }
     const std::size_t head = out.size();
     out.resize(in.size() - 1);
-    // The stream as the dictionary left it, taken for each term alone.
-    std::memcpy(&work_, &primed_, sizeof work_);
+    // Each term alone, looking into the dictionary's table (not a copy of it).
+    LZ4_resetStream_fast(&work_);
+    LZ4_attach_dictionary(&work_, &primed_);
     const int n = LZ4_compress_fast_continue(&work_, in.data(), out.data() + head, static_cast<int>(in.size()),
                                              static_cast<int>(out.size() - head), 1);
     if (n <= 0) return false;  // no shorter
