@@ -3,8 +3,10 @@
 #include "dictionary/store.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
+#include "runtime/term_codec.h"
 #include "runtime/term_text.h"
 #include "runtime/types.h"
+#include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "terms/shared_types.h"
 
@@ -19,10 +21,13 @@ struct TreeSpec {
   // "chains": the reference), so a key has one entry or few, and a pair
   // search needs no index by reference.
   bool unique_keys = false;
+  // Its keys are fields padded with spaces ("refs"), which a new base
+  // stores packed.
+  bool padded = false;
 };
 // The order is part of the file: trees are created and recorded in it.
 constexpr TreeSpec kTrees[] = {{kPreds, 15}, {kSubjs, 15},           {kObjs, 15},
-                               {kRefs, 25, true}, {kChainsTree, 10, true}, {kChainn, 30}};
+                               {kRefs, 25, true, true}, {kChainsTree, 10, true}, {kChainn, 30}};
 
 // A base made before the trees of unique keys went without the index by
 // reference loses it when opened (and keeps that from its next flush on):
@@ -32,6 +37,41 @@ void index_trees_by_ref(DbSelector db, const BtSelector (&bts)[6]) {
     if (kTrees[i].unique_keys) extdb::bt_index_refs(db, bts[i], false);
 }
 constexpr int kOrder = 4;
+
+// The bytes a base's terms are packed with: a plain statement ("someone
+// sees something."), stored as every statement is. Most statements share
+// its phrases, names and shape, so a packed one keeps little more than its
+// own words. The dictionary goes into the file with its first packed term,
+// and that file keeps it: changing this changes only new files.
+std::string statement_dictionary() {
+  auto word = [](const char* w, Name part, int form) {
+    return t::f(alt::w, {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
+  };
+  auto phrase = [](const Term& noun) {
+    return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}),
+                                                                 t::f(alt::n)})})});
+  };
+  const Term verb = t::f(alt::vp, {word("sees", alt::v, 5), t::f(alt::d, {phrase(word("something", alt::n, 1))}),
+                                   t::f(alt::n), t::f(alt::n), t::f(alt::n)});
+  const Term sent = t::f(alt::s, {t::f(alt::s, {phrase(word("someone", alt::n, 1))}),
+                                  t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), verb, t::f(alt::n)})})})}),
+                                  t::f(alt::s, {t::s("n")})});
+  const auto generic = terms::to_generic::sent_list(sent);
+  if (!generic) return {};
+  return encode_term(t::f(alt::c, {*generic, t::f(alt::a, {t::s("true")})}), kbterm_type());
+}
+
+// Statements stored from now on are packed, and the padded keys of a new
+// base's trees. A base that cannot be brought to the format of packed terms
+// now (another program holds the file) keeps storing them as they are.
+void pack_statements(DbSelector db, const BtSelector (&bts)[6], bool made) {
+  try {
+    extdb::pack_terms(db, statement_dictionary());
+    for (int i = 0; i < 6; ++i)
+      if (made && kTrees[i].padded) extdb::bt_pack_keys(db, bts[i]);
+  } catch (const RunError&) {
+  }
+}
 
 FactDb& ds() { return dialogue_state(); }
 
@@ -76,6 +116,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
         // (another program holds the file) opens as it did before there was
         // a later one: its trees keep the index for this session.
       }
+      pack_statements(db, bts, false);
       // The candidate search saves and restores these two cursors.
       first_key(db, bts[0]);
       first_key(db, bts[1]);
@@ -88,6 +129,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
     try {
       for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
       index_trees_by_ref(db, bts);
+      pack_statements(db, bts, true);
       // Whole on disk before anything goes into it: a new base that cannot
       // be stored is not left behind without its trees.
       extdb::flush(db);

@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#define LZ4_STATIC_LINKING_ONLY  // LZ4_attach_dictionary
+#include <lz4.h>
 
 #include "runtime/errors.h"
 #include "runtime/paths.h"
@@ -44,6 +46,12 @@ namespace {
 //           has them under the negative of its id, which that index leaves
 //           out: a pair search walks the few entries of the key instead.
 //
+//   term_dict  (format 3) the dictionary packed terms are packed with
+//
+// A term row whose type is the negative of a type id holds its encoded
+// term packed (TermPacker): a database told to pack its terms
+// (pack_terms) keeps so every term that packing makes shorter.
+//
 // Format 1 had no by_ref and indexed every entry by reference. Such a file
 // is opened and worked on as it is (every statement that needs the index
 // says "tree > 0", which a full index serves as well), and nothing is
@@ -53,10 +61,13 @@ namespace {
 // (upgrade_format): all or nothing, and a file that cannot be written stays
 // as it was.
 //
+// Format 2 had no term_dict and no packed terms; such a file becomes format
+// 3 when it is told to pack its terms, in the same way (upgrade_format).
+//
 // The chain ends and the counters in meta are kept in memory while a
 // transaction is open and written just before it commits.
 constexpr std::int64_t kAppId = 0x4C6D4462;  // "LmDb"
-constexpr std::int64_t kFormat = 2;
+constexpr std::int64_t kFormat = 3;  // the latest this program reads; new files start at 2
 constexpr std::uint64_t kFirstRef = 2;        // 0 is "none", 1 is reserved for the program
 constexpr std::uint64_t kMaxRef = 0xFFFFFFFFu;
 constexpr std::int64_t kMaxSeq = std::numeric_limits<std::int64_t>::max();  // key numbers stay below it
@@ -89,6 +100,14 @@ ALTER TABLE trees ADD COLUMN by_ref INTEGER NOT NULL DEFAULT 1;
 DROP INDEX keys_by_ref;
 CREATE INDEX keys_by_ref ON keys(tree, key, ref) WHERE tree > 0;
 UPDATE meta SET value = 2 WHERE key = 'format';
+)";
+
+// What a file of format 2 needs to be of format 3. Run inside a
+// transaction, the dictionary inserted after it.
+constexpr const char* kFormat2To3 = R"(
+CREATE TABLE term_dict(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
+ALTER TABLE trees ADD COLUMN packed INTEGER NOT NULL DEFAULT 0;
+UPDATE meta SET value = 3 WHERE key = 'format';
 )";
 
 const char* selector_name(DbSelector sel) {
@@ -407,6 +426,7 @@ struct TreeInfo {
   int keylen = 0;
   int order = 0;
   std::int64_t keys = 0;  // the number its entries are stored under: id, or -id without the index by reference
+  bool packed = false;    // its keys are stored packed (pack_key)
 };
 
 // One write of a step that only adds, as its undoing needs it.
@@ -445,6 +465,7 @@ struct OpenTree {
   std::int64_t tree_id;  // the tree's TreeInfo::keys
   int keylen;
   int order;
+  bool packed;
   Cursor cur;
   Walk forward;
   Walk backward;
@@ -458,6 +479,113 @@ struct TermRow {
 
 std::uint32_t next_bt_id = 1;
 
+// A tree that packs its keys (bt_pack_keys) keeps each run of spaces of a
+// key, the padding of its fixed-width fields, as two bytes: a space, then a
+// count that sorts the packed keys as the keys themselves sort. Of two keys
+// alike up to a run, the one with the longer run is the lesser when the
+// shorter run goes on with a byte above the space, and the greater when it
+// ends the key or goes on with a byte below it: so a run of n spaces that
+// ends the key or goes on with a byte below the space is counted n (1 to
+// 127), one that goes on with a byte above it 255 - n. No other byte of a
+// packed key is a space.
+constexpr std::size_t kMaxPackedRun = 127;
+
+void pack_key(std::string_view key, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < key.size();) {
+    if (key[i] != ' ') {
+      out.push_back(key[i++]);
+      continue;
+    }
+    std::size_t n = 0;
+    for (; i < key.size() && key[i] == ' '; ++i) ++n;  // no key is longer than kMaxPackedRun
+    const bool above = i < key.size() && static_cast<unsigned char>(key[i]) > 0x20;
+    out.push_back(' ');
+    out.push_back(static_cast<char>(above ? 255 - n : n));
+  }
+}
+
+std::string unpack_key(std::string_view packed) {
+  std::string out;
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    if (packed[i] != ' ' || i + 1 == packed.size()) {
+      out.push_back(packed[i]);
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(packed[++i]);
+    out.append(c <= kMaxPackedRun ? c : 255 - c, ' ');
+  }
+  return out;
+}
+
+// Stored terms packed with a dictionary: LZ4 blocks that may copy from
+// bytes the terms of the database have in common, so that a short term keeps
+// little more than what is its own (a statement of the knowledge base takes
+// a third of its encoded size). LZ4 packs and unpacks in a small fraction of
+// what storing a term costs. The dictionary is the file's (term_dict):
+// unpacking needs it byte for byte. A packed term is the length of its
+// encoded bytes (a variable-length number, as the term codec writes them),
+// then the block.
+class TermPacker {
+ public:
+  explicit TermPacker(std::string dictionary) : dict_(std::move(dictionary)) {
+    LZ4_initStream(&primed_, sizeof primed_);
+    LZ4_loadDict(&primed_, dict_.data(), static_cast<int>(dict_.size()));
+    LZ4_initStream(&work_, sizeof work_);
+  }
+  TermPacker(const TermPacker&) = delete;
+  TermPacker& operator=(const TermPacker&) = delete;
+
+  const std::string& dictionary() const { return dict_; }
+
+  // The bytes packed into out; false when packing would not make them shorter.
+  bool pack(std::string_view in, std::string& out) {
+    if (in.size() < 8 || in.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return false;
+    out.clear();
+    for (std::size_t v = in.size(); ; v >>= 7) {
+      if (v < 0x80) {
+        out.push_back(static_cast<char>(v));
+        break;
+      }
+      out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    }
+    const std::size_t head = out.size();
+    out.resize(in.size() - 1);
+    // Each term alone, looking into the dictionary's table (not a copy of it).
+    LZ4_resetStream_fast(&work_);
+    LZ4_attach_dictionary(&work_, &primed_);
+    const int n = LZ4_compress_fast_continue(&work_, in.data(), out.data() + head, static_cast<int>(in.size()),
+                                             static_cast<int>(out.size() - head), 1);
+    if (n <= 0) return false;  // no shorter
+    out.resize(head + static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // The packed bytes unpacked into out; RunError(kDbCorrupt) when they are
+  // not a whole packed term.
+  void unpack(std::string_view in, std::string& out, const std::string& label) {
+    std::size_t size = 0, at = 0;
+    for (int shift = 0;; shift += 7) {
+      if (at >= in.size() || shift > 28) corrupt(label);
+      const auto c = static_cast<unsigned char>(in[at++]);
+      size |= static_cast<std::size_t>(c & 0x7F) << shift;
+      if (!(c & 0x80)) break;
+    }
+    if (size > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) corrupt(label);
+    out.resize(size);
+    const int n = LZ4_decompress_safe_usingDict(in.data() + at, out.data(), static_cast<int>(in.size() - at),
+                                                static_cast<int>(size), dict_.data(), static_cast<int>(dict_.size()));
+    if (n < 0 || static_cast<std::size_t>(n) != size) corrupt(label);
+  }
+
+ private:
+  [[noreturn]] static void corrupt(const std::string& label) {
+    throw RunError(err::kDbCorrupt, label + ": a packed term cannot be unpacked");
+  }
+  std::string dict_;  // where primed_ points: never changed
+  LZ4_stream_t primed_, work_;
+};
+
 // One pass of Store::scan: where it stands and what it looks for next.
 struct Scan {
   enum class Outcome { none, stopped, ended, seek };
@@ -467,6 +595,9 @@ struct Scan {
   std::int64_t chain = 0;
   Ref end = 0;
   std::int64_t type_id = -1;
+  TermPacker* packer = nullptr;  // the store's, for packed terms
+  const std::string* label = nullptr;
+  std::string unpacked;
   const std::uint64_t* chain_changes = nullptr;  // the store's count of link changes
   std::uint64_t changes = 0;                     // at the start
   std::uint64_t delivered = 0;
@@ -505,12 +636,18 @@ void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
   const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 2 : 3]));
   if (sqlite3_value_int64(v[1]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
   std::optional<std::string_view> bytes;
-  if (sqlite3_value_int64(v[4]) == s.type_id) {
-    const void* p = sqlite3_value_blob(v[5]);
-    bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
-  }
+  const std::int64_t type = sqlite3_value_int64(v[4]);
   const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 2]));
   try {
+    if (type == s.type_id || (type == -s.type_id && s.type_id > 0)) {
+      const void* p = sqlite3_value_blob(v[5]);
+      bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
+      if (type < 0) {
+        if (!s.packer) throw RunError(err::kDbCorrupt, *s.label + ": a packed term without a dictionary");
+        s.packer->unpack(*bytes, s.unpacked, *s.label);
+        bytes = s.unpacked;
+      }
+    }
     if (s.yield(ref, bytes)) return stop(Scan::Outcome::stopped);
   } catch (...) {
     // Nothing may be thrown through SQLite: the pass ends and Store::scan throws it.
@@ -1204,6 +1341,8 @@ class Store {
   auto with_term(Ref ref, const TypeRef& type, TermRow* links, F&& f) {
     sqlite3_stmt* s = term_row(ref);
     std::int64_t type_id = sqlite3_column_int64(s, 4);
+    const bool packed = type_id < 0;
+    if (packed) type_id = -type_id;
     // A declared type read again and again (the records of a walk) is known
     // by its name and its stored id.
     const bool same = type.kind == TypeRef::Kind::Named && type_id == last_read_.id && type.name == last_read_.name;
@@ -1226,7 +1365,11 @@ class Store {
                        static_cast<Ref>(sqlite3_column_int64(s, 3))};
     }
     const void* p = sqlite3_column_blob(s, 5);
-    return f(std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0));
+    const std::string_view stored(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
+    if (!packed) return f(stored);
+    if (!packer_) throw RunError(err::kDbCorrupt, label_ + ": the term at " + std::to_string(ref) + " is packed, and there is no dictionary");
+    packer_->unpack(stored, unpacked_buf_, label_);
+    return f(std::string_view(unpacked_buf_));
   }
 
   // The row of the term at the reference (ref, chain, prev, next, type,
@@ -1281,7 +1424,8 @@ class Store {
     return with_term(ref, type, nullptr, [&](std::string_view bytes) {
       read_buf_.assign(bytes.data(), bytes.size());
       read_buf_of_ = ref;
-      read_buf_type_ = sqlite3_column_int64(st_term_get_.get(), 4);  // with_term stands on its row
+      // with_term stands on its row; the bytes are unpacked
+      read_buf_type_ = std::abs(sqlite3_column_int64(st_term_get_.get(), 4));
       return std::string_view(read_buf_);
     });
   }
@@ -1305,6 +1449,8 @@ class Store {
     pass.chain = at.chain;
     pass.end = forward ? c->second->first : c->second->last;  // a link back there is a loop
     pass.type_id = known == ids_by_sig_.end() ? -1 : known->second;
+    pass.packer = packer_.get();
+    pass.label = &label_;
     pass.chain_changes = &chain_changes;
     pass.changes = chain_changes;
     pass.limit = next_ref_;
@@ -1362,11 +1508,21 @@ class Store {
     return id;
   }
 
+  // The type id of the encoded term in data_buf_, which is packed in its
+  // place where the database packs its terms and packing makes it shorter:
+  // then the negative of the id.
+  std::int64_t packed_type_id(const TypeRef& type) {
+    const std::int64_t tid = type_id(type);
+    if (!pack_ || !packer_ || !packer_->pack(data_buf_, pack_buf_)) return tid;
+    data_buf_.swap(pack_buf_);
+    return -tid;
+  }
+
   // Inserts a term between prev and next (either 0 for an end of the chain).
   Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term) {
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
-    std::int64_t tid = type_id(type);
+    std::int64_t tid = packed_type_id(type);
     Ref ref = new_ref();
     touch(c);
     {
@@ -1411,7 +1567,7 @@ class Store {
     read_buf_of_ = 0;
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);
-    std::int64_t tid = type_id(type);
+    std::int64_t tid = packed_type_id(type);
     Use u(*this, st_term_set_);
     u.i(1, ref).i(2, tid).b(3, data_buf_).run();
     if (sqlite3_changes(db_) == 0) throw RunError(err::kBadRef, label_ + ": no term at " + std::to_string(ref));
@@ -1607,6 +1763,59 @@ class Store {
       throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of a tree without the index by reference: " +
                                          sqlite3_errmsg(db_));
     format_ = 2;
+  }
+
+  // Terms stored from now on are packed with the file's dictionary; a file
+  // without one gets this one, and format 3 with it, inside the caller's
+  // step (as upgrade_format).
+  void pack_terms(std::string_view dictionary) {
+    if (!packer_) {
+      only_additions("packing terms");
+      upgrade_to_packing();
+      {
+        Stmt s;
+        s.prepare(label_, db_, "INSERT INTO term_dict(id, bytes) VALUES(1, ?1)");
+        Use u(*this, s);
+        u.b(1, dictionary).run();
+      }
+      packer_ = std::make_unique<TermPacker>(std::string(dictionary));
+    }
+    pack_ = true;
+  }
+
+  // Formats 1 and 2 have no place for packed terms or keys: the file is
+  // brought to format 3 inside the caller's step, as by upgrade_format.
+  void upgrade_to_packing() {
+    if (change_depth_ > 0) undo_.trees_changed = true;  // an undone step reads the format back too
+    if (format_ >= 3) return;
+    stop_all_walks();
+    stop_term_read();
+    upgrade_format();
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s)) sqlite3_reset(s);
+    if (const int rc = sqlite3_exec(db_, kFormat2To3, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      throw RunError(error_code(rc), "cannot bring " + label_ + " to the format of packed terms and keys: " +
+                                         sqlite3_errmsg(db_));
+    format_ = 3;
+  }
+
+  // The tree keeps its keys packed (pack_key) from now on; only a tree
+  // without entries, whose keys fit a packed run's count.
+  void pack_tree_keys(TreeInfo& t) {
+    if (t.packed) return;
+    only_additions("packing a tree's keys");
+    if (t.keylen > static_cast<int>(kMaxPackedRun))
+      throw RunError(err::kBadTree, label_ + ": keys longer than " + std::to_string(kMaxPackedRun) + " bytes are not packed");
+    if (count_keys(t.keys) > 0) throw RunError(err::kBadTree, label_ + ": only a tree without entries packs its keys");
+    upgrade_to_packing();
+    {
+      Stmt s;
+      s.prepare(label_, db_, "UPDATE trees SET packed = 1 WHERE id = ?1");
+      Use u(*this, s);
+      u.i(1, t.id).run();
+    }
+    t.packed = true;
+    for (auto& [sel_id, o] : open_trees)
+      if (o.tree_id == t.keys) o.packed = true;
   }
 
   std::vector<std::string> tree_names() const {
@@ -2274,13 +2483,18 @@ class Store {
     keys_taken_out();
     trees_.clear();
     query("SELECT value FROM meta WHERE key='format'", [&](Use& u) { format_ = u.col_i(0); });
+    std::optional<std::string> dict;
+    if (format_ >= 3) query("SELECT bytes FROM term_dict WHERE id = 1", [&](Use& u) { dict = std::string(u.col_blob(0)); });
+    if (!dict) packer_.reset();
+    else if (!packer_ || packer_->dictionary() != *dict) packer_ = std::make_unique<TermPacker>(std::move(*dict));
     // Every tree of a format-1 file is indexed by reference.
-    const char* trees =
-        format_ < 2 ? "SELECT id, name, keylen, ord, 1 FROM trees" : "SELECT id, name, keylen, ord, by_ref FROM trees";
+    const char* trees = format_ < 2   ? "SELECT id, name, keylen, ord, 1, 0 FROM trees"
+                        : format_ < 3 ? "SELECT id, name, keylen, ord, by_ref, 0 FROM trees"
+                                      : "SELECT id, name, keylen, ord, by_ref, packed FROM trees";
     query(trees, [&](Use& u) {
       const std::int64_t id = u.col_i(0);
-      trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)),
-                                                          static_cast<int>(u.col_i(3)), u.col_i(4) ? id : -id});
+      trees_.emplace(std::string(u.col_blob(1)), TreeInfo{id, static_cast<int>(u.col_i(2)), static_cast<int>(u.col_i(3)),
+                                                          u.col_i(4) ? id : -id, u.col_i(5) != 0});
     });
     // A selector follows its tree to the number its entries are under now.
     for (auto it = open_trees.begin(); it != open_trees.end();) {
@@ -2290,6 +2504,7 @@ class Store {
         it = open_trees.erase(it);
       } else {
         it->second.tree_id = t->second.keys;
+        it->second.packed = t->second.packed;
         ++it;
       }
     }
@@ -2349,6 +2564,9 @@ class Store {
   // now, or 0: a rewrite in a step that adds keeps them without a read.
   Ref read_buf_of_ = 0;
   std::int64_t read_buf_type_ = 0;
+  std::unique_ptr<TermPacker> packer_;  // the file's dictionary, from format 3 on
+  bool pack_ = false;                   // new terms are packed (pack_terms)
+  std::string pack_buf_, unpacked_buf_;
   Scan* scan_ = nullptr;  // the pass under way
   struct TermRead {
     bool live = false;  // st_term_get_ stands on the row of `at`
@@ -3053,15 +3271,21 @@ OpenTree& open_tree(Store& st, DbSelector sel, BtSelector bt) {
   return it->second;
 }
 
-BtSelector register_tree(Store& st, DbSelector sel, std::int64_t tree_id, int keylen, int order) {
+BtSelector register_tree(Store& st, DbSelector sel, const TreeInfo& t) {
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
   BtSelector bt{next_bt_id++};
-  st.open_trees.emplace(bt.id, OpenTree{sel, tree_id, keylen, order, Cursor{}, Walk{}, Walk{}});
+  st.open_trees.emplace(bt.id, OpenTree{sel, t.keys, t.keylen, t.order, t.packed, Cursor{}, Walk{}, Walk{}});
   return bt;
 }
 
+// The key as the tree stores it: cut to its key length, and packed where
+// the tree packs its keys (valid until the next call).
 std::string_view cut(std::string_view key, const OpenTree& t) {
-  return key.substr(0, static_cast<std::size_t>(t.keylen));
+  key = key.substr(0, static_cast<std::size_t>(t.keylen));
+  if (!t.packed) return key;
+  static std::string packed;
+  pack_key(key, packed);
+  return packed;
 }
 
 }  // namespace
@@ -3073,14 +3297,14 @@ BtSelector bt_create(DbSelector sel, std::string_view name, int keylen, int orde
   if (st.find_tree(name)) throw RunError(err::kTreeExists, st.label() + ": B+tree \"" + std::string(name) + "\" exists");
   if (next_bt_id == 0) throw RunError(err::kBadTree, "B+tree selectors exhausted");
   const TreeInfo& t = as_change(st, [&]() -> const TreeInfo& { return st.create_tree(name, keylen, order); });
-  return register_tree(st, sel, t.keys, t.keylen, t.order);
+  return register_tree(st, sel, t);
 }
 
 BtSelector bt_open(DbSelector sel, std::string_view name) {
   Store& st = active(sel);
   const TreeInfo* t = st.find_tree(name);
   if (!t) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
-  return register_tree(st, sel, t->keys, t->keylen, t->order);
+  return register_tree(st, sel, *t);
 }
 
 void bt_close(DbSelector sel, BtSelector bt) {
@@ -3094,6 +3318,19 @@ void bt_delete(DbSelector sel, std::string_view name) {
   if (!st.find_tree(name)) throw RunError(err::kNoSuchTree, st.label() + ": no B+tree \"" + std::string(name) + "\"");
   st.settle_keys();  // before the savepoint, as for a group of changes
   as_change(st, [&] { st.delete_tree(name); });
+}
+
+void pack_terms(DbSelector sel, std::string_view dictionary) {
+  Store& st = active(sel);
+  as_change(st, [&] { st.pack_terms(dictionary); });
+}
+
+void bt_pack_keys(DbSelector sel, BtSelector bt) {
+  Store& st = active(sel);
+  TreeInfo* t = st.tree_of(open_tree(st, sel, bt).tree_id);
+  if (!t || t->packed) return;
+  st.settle_keys();  // a waiting key would count as none
+  as_change(st, [&] { st.pack_tree_keys(*t); });
 }
 
 void bt_index_refs(DbSelector sel, BtSelector bt, bool keep) {
@@ -3149,7 +3386,8 @@ void key_delete(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   std::string_view k = cut(key, t);
   auto seq = st.find_key_ref(t.tree_id, k, ref);
   if (!seq)
-    throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" + std::string(k) + "\" with " +
+    throw RunError(err::kKeyNotFound, st.label() + ": the B+tree holds no key \"" +
+                                          std::string(key.substr(0, static_cast<std::size_t>(t.keylen))) + "\" with " +
                                           std::to_string(ref));
   as_change(st, [&] { st.delete_key(t.tree_id, k, *seq, ref); }, Writes::one_statement);
 }
@@ -3189,10 +3427,19 @@ std::vector<std::int64_t> key_ref_positions(DbSelector sel, BtSelector bt, std::
 std::vector<Ref> key_prefix_refs(DbSelector sel, BtSelector bt, std::string_view prefix, std::size_t limit) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  const std::string from(cut(prefix, t));
+  std::string from(cut(prefix, t));
   // Every key that begins with the prefix sorts below the prefix followed
   // by the greatest byte, as the key's next byte is less or the key ends.
-  const std::string below = from + '\xff';
+  std::string below = from + '\xff';
+  const std::string_view cut_prefix = prefix.substr(0, static_cast<std::size_t>(t.keylen));
+  if (t.packed && !cut_prefix.empty() && cut_prefix.back() == ' ') {
+    // A packed prefix that ends in a run of n spaces: the keys that begin
+    // with it have a run of n or more there, whatever follows, and so a
+    // count from n to 255 - n.
+    const auto n = static_cast<unsigned char>(from.back());
+    from.back() = static_cast<char>(n);
+    below = from.substr(0, from.size() - 1) + static_cast<char>(256 - n);
+  }
   return st.key_range_refs(t.tree_id, from, below, limit);
 }
 
@@ -3285,7 +3532,7 @@ std::optional<std::pair<std::string, Ref>> key_current(DbSelector sel, BtSelecto
   Store& st = tree_store(sel, Txn::as_is);
   OpenTree& t = open_tree(st, sel, bt);
   if (t.cur.state != Cursor::State::on_entry) return std::nullopt;
-  return std::make_pair(t.cur.key, t.cur.ref);
+  return std::make_pair(t.packed ? unpack_key(t.cur.key) : t.cur.key, t.cur.ref);
 }
 
 }  // namespace lumden::extdb

@@ -150,6 +150,15 @@ Term ref_term(DbSelector sel, Ref ref, const TypeRef& type);
 // (TermReader, term_codec.h); valid until the next call on the database.
 // Errors as ref_term.
 std::string_view ref_bytes(DbSelector sel, Ref ref, const TypeRef& type);
+// Terms stored or replaced from now on, while the database stays open, are
+// kept packed where that makes them shorter, with LZ4 blocks that may copy
+// from the dictionary, bytes that the terms to be stored have in common. Every read
+// gives what it gave before (ref_bytes the term's encoded bytes). The
+// dictionary is kept in the file, which holds one for good: the first given
+// is the one (later ones are not looked at), and a file of an earlier format
+// is brought to the format of packed terms then, in one step that is undone
+// whole when it fails. Refused inside a ChangeScope that only adds.
+void pack_terms(DbSelector sel, std::string_view dictionary);
 // Replaces the term at the reference; it keeps its place and reference.
 void term_replace(DbSelector sel, Ref ref, const TypeRef& type, const Term& term);
 // Removes the term from its chain (RunError(kBadRef) when the reference is
@@ -273,6 +282,14 @@ void bt_delete(DbSelector sel, std::string_view name);
 // cursors keep their places. A tree keeps the index until told otherwise;
 // the choice is kept in the file. Refused inside a ChangeScope that only adds.
 void bt_index_refs(DbSelector sel, BtSelector bt, bool keep);
+// The tree keeps its keys packed from now on: each run of spaces (the
+// padding of fixed-width fields) stored as two bytes, in an order-keeping
+// form. Every read gives what it gives for a tree that does not (keys,
+// their order, prefix searches, cursors). Only for a tree without entries
+// and keys of at most 127 bytes (RunError(kBadTree) otherwise); the choice
+// is kept in the file, which is brought to the format of packed terms and
+// keys for it. Refused inside a ChangeScope that only adds.
+void bt_pack_keys(DbSelector sel, BtSelector bt);
 // The trees of the database, in the order they were created.
 std::vector<std::string> bt_names(DbSelector sel);
 int bt_keylen(DbSelector sel, BtSelector bt);

@@ -242,16 +242,19 @@ TEST_F(Proof, RepeatYieldsWhileItsFunctionSaysSo) {
 // A proof thousands of frames deep that comes back through the goal each
 // level left for later, then backs out into the choices left deep down.
 TEST_F(Proof, ADeepProofComesBackThroughEveryLevel) {
-  auto list = [](Term head, Term tail) { return sc("cons", {std::move(head), std::move(tail)}); };
-  store(fact(sc("nums", {si(0), sc("nil")})));
-  store(rule(sc("nums", {sv("N"), list(sv("N"), sv("T"))}),
+  // sum(N, S) :- l(N > 0), l(M = N - 1), sum(M, R), l(S = R + N).
+  // sum(N, S) :- l(N <= 0), l(S = 0).
+  // Every level has work left after its call and the other clause left to
+  // try; the terms stay shallow, so no walk's depth bound is met in any
+  // build.
+  store(rule(sc("sum", {sv("N"), sv("S")}),
              conj({sc("l", {sc(">", {sv("N"), si(0)})}),
-                   conj({sc("l", {sc("=", {sv("M"), sc("-", {sv("N"), si(1)})})}), sc("nums", {sv("M"), sv("T")})})})));
-  store(fact(sc("sum", {sc("nil"), si(0)})));
-  store(rule(sc("sum", {list(sv("H"), sv("T")), sv("S")}),
-             conj({sc("sum", {sv("T"), sv("R")}), sc("l", {sc("=", {sv("S"), sc("+", {sv("R"), sv("H")})})})})));
-  store(rule(sc("total", {sv("N"), sv("S")}), conj({sc("nums", {sv("N"), sv("L")}), sc("sum", {sv("L"), sv("S")})})));
-  EXPECT_EQ(proofs(sc("total", {si(1500), sv("S")})), std::vector<std::string>{R"(c("total",[i(1500),r(1125750.0)]))"});
+                   conj({sc("l", {sc("=", {sv("M"), sc("-", {sv("N"), si(1)})})}),
+                         conj({sc("sum", {sv("M"), sv("R")}),
+                               sc("l", {sc("=", {sv("S"), sc("+", {sv("R"), sv("N")})})})})})})));
+  store(rule(sc("sum", {sv("N"), sv("S")}),
+             conj({sc("l", {sc("<=", {sv("N"), si(0)})}), sc("l", {sc("=", {sv("S"), si(0)})})})));
+  EXPECT_EQ(proofs(sc("sum", {si(1500), sv("S")})), std::vector<std::string>{R"(c("sum",[i(1500),r(1125750.0)]))"});
 }
 
 TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "kb/kb_file.h"
 #include "kb/store.h"
 #include "kb_fixture.h"
+#include "runtime/term_codec.h"
 #include "runtime/term_text.h"
 #include "runtime/user_break.h"
 #include "support/earlier_format.h"
@@ -252,9 +254,69 @@ TEST_F(KbTest, ABaseOfTheEarlierKeysLayoutOpensWithItsEntries) {
   EXPECT_EQ(std::count(after.begin(), after.end(), "refs: " + pad("mary", t4) + "|" + t4), 1);
   EXPECT_EQ(after.size(), before.size());  // seven rows out, seven in
   ASSERT_TRUE(kb::close_kb());
-  EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "2\n");  // the base is converted
+  EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "3\n");  // the base is converted
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
   EXPECT_EQ(all(), after);
+}
+
+// A base keeps its statements packed, a few bytes each, and gives them back
+// as they were stored; a base of an earlier format, whose terms are not
+// packed, reads as before and packs what it stores from then on.
+TEST_F(KbTest, StatementsAreKeptPackedAndABaseOfAnEarlierFormatReadsAsBefore) {
+  store(simple("john", "like", "mary"));
+  store(simple("ann", "see", "a very long word that no statement of the dictionary has"));
+  kb::insert_kb(1, "general", t::f(alt::c, {t::f(alt::v, {t::s("X")}), t::f(alt::a, {t::s("true")})}));
+  auto entries = [] {
+    std::vector<Term> out;
+    extdb::chain_terms(DbSelector::kb, "general", kb::kbterm_type(), [&](const Term& e, Ref r) {
+      EXPECT_EQ(extdb::ref_bytes(DbSelector::kb, r, kb::kbterm_type()), encode_term(e, kb::kbterm_type()));
+      out.push_back(e);
+      return kNext;
+    });
+    return out;
+  };
+  const std::vector<Term> before = entries();
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_TRUE(kb::close_kb());
+  EXPECT_EQ(lumden::testing::db_layout(file("inf.kbo")).substr(0, 2), "3\n");
+  {
+    // The two statements are packed to less than half; the short clause
+    // may be kept as it is.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file("inf.kbo").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type < 0, length(data) FROM terms WHERE chain = "
+                                 "(SELECT id FROM chains WHERE name = CAST('general' AS BLOB)) ORDER BY ref", -1, &st, nullptr),
+              SQLITE_OK);
+    for (const Term& e : before) {
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      const std::size_t encoded = encode_term(e, kb::kbterm_type()).size();
+      if (!e.arg(0).is(alt::v, 1)) {
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        EXPECT_LT(static_cast<std::size_t>(sqlite3_column_int(st, 1)) * 2, encoded);
+      }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  for (int format : {2, 1}) {
+    SCOPED_TRACE(format);
+    const std::string copy = file("earlier" + std::to_string(format) + ".kbo");
+    std::filesystem::copy_file(file("inf.kbo"), copy);
+    lumden::testing::to_earlier_format(copy, format);
+    EXPECT_EQ(lumden::testing::db_layout(copy).substr(0, 2), std::to_string(format) + "\n");
+    kb::open_kb(DbSelector::kb, copy, Place::in_file);
+    EXPECT_EQ(entries(), before);
+    std::vector<Term> more = before;
+    more.push_back(clause_of(simple("bob", "like", "mary")));
+    store(simple("bob", "like", "mary"));
+    EXPECT_EQ(entries(), more);
+    ASSERT_TRUE(kb::close_kb());
+    EXPECT_EQ(lumden::testing::db_layout(copy).substr(0, 2), "3\n");
+    kb::open_kb(DbSelector::kb, copy, Place::in_file);
+    EXPECT_EQ(entries(), more);
+    ASSERT_TRUE(kb::close_kb());
+  }
 }
 
 }  // namespace
