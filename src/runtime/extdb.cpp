@@ -561,7 +561,7 @@ class TermPacker {
     return true;
   }
 
-  // The packed bytes unpacked into out; RunError(kDbCorrupt) when they are
+  // The packed bytes unpacked into out; RunError(kDbDamaged) when they are
   // not a whole packed term.
   void unpack(std::string_view in, std::string& out, const std::string& label) {
     std::size_t size = 0, at = 0;
@@ -580,7 +580,7 @@ class TermPacker {
 
  private:
   [[noreturn]] static void corrupt(const std::string& label) {
-    throw RunError(err::kDbCorrupt, label + ": a packed term cannot be unpacked");
+    throw RunError(err::kDbDamaged, label + " is damaged: a packed term cannot be unpacked");
   }
   std::string dict_;  // where primed_ points: never changed
   LZ4_stream_t primed_, work_;
@@ -643,7 +643,7 @@ void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
       const void* p = sqlite3_value_blob(v[5]);
       bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
       if (type < 0) {
-        if (!s.packer) throw RunError(err::kDbCorrupt, *s.label + ": a packed term without a dictionary");
+        if (!s.packer) throw RunError(err::kDbDamaged, *s.label + " is damaged: a packed term without a dictionary");
         s.packer->unpack(*bytes, s.unpacked, *s.label);
         bytes = s.unpacked;
       }
@@ -1367,7 +1367,7 @@ class Store {
     const void* p = sqlite3_column_blob(s, 5);
     const std::string_view stored(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_column_bytes(s, 5)) : 0);
     if (!packed) return f(stored);
-    if (!packer_) throw RunError(err::kDbCorrupt, label_ + ": the term at " + std::to_string(ref) + " is packed, and there is no dictionary");
+    if (!packer_) throw RunError(err::kDbDamaged, label_ + " is damaged: the term at " + std::to_string(ref) + " is packed, and there is no dictionary");
     packer_->unpack(stored, unpacked_buf_, label_);
     return f(std::string_view(unpacked_buf_));
   }

@@ -1330,7 +1330,7 @@ TEST_F(ExtDb, PackedTermsReadBackAsStoredByEveryRead) {
             SQLITE_OK);
   sqlite3_close(db);
   extdb::open(kKb, f, Place::in_file);
-  EXPECT_EQ(run_error_code([&] { extdb::ref_term(kKb, last, s); }), err::kDbCorrupt);
+  EXPECT_EQ(run_error_code([&] { extdb::ref_term(kKb, last, s); }), err::kDbDamaged);
 }
 
 // A tree that packs its keys gives every read that a tree that does not
