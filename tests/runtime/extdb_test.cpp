@@ -1343,9 +1343,11 @@ TEST_F(ExtDb, ATreeThatPacksItsKeysReadsAsOneThatDoesNot) {
       {"pear  x", 9},     {"pear\x01", 10},      {"pear \x01", 11},   {"pear  \x01", 13}, {"", 14},
       {" ", 15},          {"   ", 16},          {"a b c", 17},       {"a  b", 18},       {"a   b", 19},
       {"\x1f  x", 20},    {"  \xe0", 21},       {"z", 22},           {"pear", 23},       {"  pear     5", 24},
-      {"  very long key, cut", 25}, {"            ", 26}, {"\xff \xff", 27}};
+      {"  very long key, cut", 25}, {"            ", 26}, {"\xff \xff", 27},
+      {std::string("a\0 b", 4), 28}, {std::string("\0  \0", 5), 29}};
   const std::vector<std::string> prefixes = {"",     " ",     "  ",   "   ",    "  p",    "  pear ", "pear",
-                                             "pear ", "pear  ", "a",   "a ",     "a  ",    "\x1f",    "  very long key, cut off"};
+                                             "pear ", "pear  ", "a",   "a ",     "a  ",    "\x1f",    "  very long key, cut off",
+                                             std::string("a\0", 2), std::string("\0 ", 2)};
   const std::string packed_file = path("packed keys.dba"), plain_file = path("plain keys.dba");
   extdb::create(kKb, packed_file, Place::in_file);
   extdb::create(kTmp, plain_file, Place::in_file);
