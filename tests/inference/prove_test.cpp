@@ -542,13 +542,15 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       {"a repeated head variable", {}, {sc("same", {si(1), si(1)}), sc("same", {si(-1), si(1)}), sc("same", {si(1), si(2)})}},
       {"a compound in the head", {}, {sc("boxed", {sc("f", {si(1)}), si(1)}), sc("boxed", {sc("g", {si(1)}), si(-1)})}},
       {"a goal of another length", {}, {sc("down", {si(1), si(2)})}},
+      {"a guard that holds, with clauses after it", {}, {sc("pos", {si(1)}), sc("pos", {si(-1)}), sc("pos", {sv("U")})}},
   };
   const std::vector<Term> program = {
       rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
       rule(sc("down", {sv("N")}), conj({holds(formula("=", sv("M"), formula("-", sv("N"), si(1)))), sc("down", {sv("M")})})),
       rule(sc("same", {sv("N"), sv("N")}), positive), fact(sc("same", {sv("A"), sv("B")})),
       rule(sc("boxed", {sc("f", {sv("X")}), sv("N")}), positive), fact(sc("boxed", {sv("A"), sv("B")})),
-      rule(sc("down", {sv("A"), sv("N")}), positive)};
+      rule(sc("down", {sv("A"), sv("N")}), positive), rule(sc("pos", {sv("N")}), positive),
+      fact(sc("pos", {sv("A")}))};
   for (const Case& c : clauses) {
     for (const Term& goal : c.goals) {
       SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
