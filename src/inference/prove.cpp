@@ -501,13 +501,23 @@ struct Choice {
 // The stacks of finished machines, kept with their capacity: a deep proof
 // grows them to hundreds of thousands of entries, and taking that memory
 // from the system again for every proof costs more than the proof's steps.
+// What is kept stays bounded: the stacks of a proof larger than the bound
+// go back to the system, and so do those past the bound of all kept.
 struct Stacks {
   ChunkedStack<Frame> frames;
   std::vector<Choice> choices;
   std::vector<Term> outs;
   std::vector<FrameTerms> frame_terms;
+  ChunkedStack<Folds> folds;
+  ChunkedStack<FoldedClause> folded;
+  std::vector<std::uint32_t> slots;
+  std::size_t bytes() const {
+    return frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) + outs.capacity() * sizeof(Term) +
+           frame_terms.capacity() * sizeof(FrameTerms) + folds.capacity() * sizeof(Folds) +
+           folded.capacity() * sizeof(FoldedClause) + slots.capacity() * sizeof(std::uint32_t);
+  }
 };
-constexpr std::size_t kMaxSpareBytes = std::size_t{8} << 20;
+constexpr std::size_t kMaxSpareBytes = std::size_t{32} << 20;
 std::vector<Stacks>& spare_stacks() {
   static std::vector<Stacks> spare;
   return spare;
@@ -518,25 +528,31 @@ class Machine {
   Machine() {
     auto& spare = spare_stacks();
     if (spare.empty()) return;
-    frames_ = std::move(spare.back().frames);
-    choices_ = std::move(spare.back().choices);
-    outs_ = std::move(spare.back().outs);
-    frame_terms_ = std::move(spare.back().frame_terms);
+    Stacks& s = spare.back();
+    frames_ = std::move(s.frames);
+    choices_ = std::move(s.choices);
+    outs_ = std::move(s.outs);
+    frame_terms_ = std::move(s.frame_terms);
+    folds_ = std::move(s.folds);
+    folded_ = std::move(s.folded);
+    slots_ = std::move(s.slots);
     spare.pop_back();
   }
   ~Machine() {
     keep_texts();
-    frames_.clear();
-    choices_.clear();
-    outs_.clear();
-    frame_terms_.clear();
-    // The stacks of a deep proof go back to the system: what is kept for
-    // the next proofs stays small.
-    const std::size_t bytes = frames_.capacity() * sizeof(Frame) + choices_.capacity() * sizeof(Choice) +
-                              outs_.capacity() * sizeof(Term) + frame_terms_.capacity() * sizeof(FrameTerms);
+    Stacks s{std::move(frames_), std::move(choices_), std::move(outs_), std::move(frame_terms_),
+             std::move(folds_),  std::move(folded_),  std::move(slots_)};
+    s.frames.clear();
+    s.choices.clear();
+    s.outs.clear();
+    s.frame_terms.clear();
+    s.folds.clear();
+    s.folded.clear();
+    s.slots.clear();
     auto& spare = spare_stacks();
-    if (spare.size() < 4 && bytes <= kMaxSpareBytes)
-      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_), std::move(frame_terms_)});
+    std::size_t kept = s.bytes();
+    for (const Stacks& k : spare) kept += k.bytes();
+    if (spare.size() < 4 && kept <= kMaxSpareBytes) spare.push_back(std::move(s));
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
