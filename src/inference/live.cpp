@@ -1,5 +1,6 @@
 #include "inference/live.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -49,28 +50,36 @@ const bool registered = (on_reset_state(clear_store), true);
 
 namespace {
 
-// Cells given up at once past this many go back to the system.
-constexpr std::size_t kGiveBackCells = std::size_t{1} << 20;
+// Cells given up at once past the kept ones, past this many, go back to the system.
+constexpr std::size_t kGiveBackCells = std::size_t{1} << 18;
 
-// The whole pages of a reserved array past its used part go back to the
-// system (they read as zeros if used again): the memory a large proof made
-// resident is not kept once it has been undone.
+// The whole pages of a reserved array past its used part and past its first
+// `kept` elements go back to the system (they read as zeros if used again):
+// the memory a large proof made resident is not kept once it has been
+// undone, but for the first part, which the next proofs use again.
 template <class T>
-void give_back_unused(const std::vector<T>& v) {
+void give_back_unused(const std::vector<T>& v, std::size_t kept) {
 #ifdef __linux__
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto used_end = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+  const auto used_end = reinterpret_cast<std::uintptr_t>(v.data() + std::max(v.size(), kept));
   const auto from = (used_end + page - 1) / page * page;
   const auto to = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity()) / page * page;
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 #else
   (void)v;
+  (void)kept;
 #endif
 }
 
 void give_back_unused(Store& s) {
-  give_back_unused(s.cells);
-  give_back_unused(s.trail);
+  give_back_unused(s.cells, kKeptLiveCells);
+  give_back_unused(s.trail, kKeptLiveCells);
+}
+
+// Whether undoing the cells to `cells` gives up enough of them past the
+// kept ones to give their pages back.
+bool gives_up_many(const Store& s, std::size_t cells) {
+  return s.cells.size() >= std::max<std::size_t>(cells, kKeptLiveCells) + kGiveBackCells;
 }
 
 }  // namespace
@@ -87,15 +96,15 @@ void undo_to(Mark m) {
       s.cells[e] = Cell();
     }
   }
-  const std::size_t given_up = s.cells.size() - m.cells;
+  const bool many = gives_up_many(s, m.cells);
   s.cells.resize(m.cells);
   s.anchors.resize(m.anchors);
-  if (given_up >= kGiveBackCells) give_back_unused(s);
+  if (many) give_back_unused(s);
 }
 
 void clear_store() {
   Store& s = store();
-  const bool large = s.cells.size() >= kGiveBackCells;
+  const bool large = gives_up_many(s, 0);
   s.cells.clear();
   s.trail.clear();
   s.anchors.clear();

@@ -97,6 +97,11 @@ inline constexpr long kMaxLiveStack = 2L << 20;
 // copied. Making a cell past the limit is the run error 1315 ("The proof
 // takes too much memory"), whoever makes it.
 inline constexpr std::uint32_t kMaxLiveCells = 1u << 24;  // 16M cells, 256 MB
+// The pages of the first cells (and of as many trail entries) stay resident
+// once a proof has used them: the next deep proof finds them made, where
+// taking them from the system again would cost it a page fault every 256
+// cells. Only what lies past them goes back to the system (undo_to).
+inline constexpr std::uint32_t kKeptLiveCells = 3u << 19;  // 1.5M cells, 24 MB, and 6 MB of trail
 
 class Store {
  public:

@@ -501,13 +501,23 @@ struct Choice {
 // The stacks of finished machines, kept with their capacity: a deep proof
 // grows them to hundreds of thousands of entries, and taking that memory
 // from the system again for every proof costs more than the proof's steps.
+// What is kept stays bounded: the stacks of a proof larger than the bound
+// go back to the system, and so do those past the bound of all kept.
 struct Stacks {
   ChunkedStack<Frame> frames;
   std::vector<Choice> choices;
   std::vector<Term> outs;
   std::vector<FrameTerms> frame_terms;
+  ChunkedStack<Folds> folds;
+  ChunkedStack<FoldedClause> folded;
+  std::vector<std::uint32_t> slots;
+  std::size_t bytes() const {
+    return frames.capacity() * sizeof(Frame) + choices.capacity() * sizeof(Choice) + outs.capacity() * sizeof(Term) +
+           frame_terms.capacity() * sizeof(FrameTerms) + folds.capacity() * sizeof(Folds) +
+           folded.capacity() * sizeof(FoldedClause) + slots.capacity() * sizeof(std::uint32_t);
+  }
 };
-constexpr std::size_t kMaxSpareBytes = std::size_t{8} << 20;
+constexpr std::size_t kMaxSpareBytes = std::size_t{32} << 20;
 std::vector<Stacks>& spare_stacks() {
   static std::vector<Stacks> spare;
   return spare;
@@ -518,25 +528,31 @@ class Machine {
   Machine() {
     auto& spare = spare_stacks();
     if (spare.empty()) return;
-    frames_ = std::move(spare.back().frames);
-    choices_ = std::move(spare.back().choices);
-    outs_ = std::move(spare.back().outs);
-    frame_terms_ = std::move(spare.back().frame_terms);
+    Stacks& s = spare.back();
+    frames_ = std::move(s.frames);
+    choices_ = std::move(s.choices);
+    outs_ = std::move(s.outs);
+    frame_terms_ = std::move(s.frame_terms);
+    folds_ = std::move(s.folds);
+    folded_ = std::move(s.folded);
+    slots_ = std::move(s.slots);
     spare.pop_back();
   }
   ~Machine() {
     keep_texts();
-    frames_.clear();
-    choices_.clear();
-    outs_.clear();
-    frame_terms_.clear();
-    // The stacks of a deep proof go back to the system: what is kept for
-    // the next proofs stays small.
-    const std::size_t bytes = frames_.capacity() * sizeof(Frame) + choices_.capacity() * sizeof(Choice) +
-                              outs_.capacity() * sizeof(Term) + frame_terms_.capacity() * sizeof(FrameTerms);
+    Stacks s{std::move(frames_), std::move(choices_), std::move(outs_), std::move(frame_terms_),
+             std::move(folds_),  std::move(folded_),  std::move(slots_)};
+    s.frames.clear();
+    s.choices.clear();
+    s.outs.clear();
+    s.frame_terms.clear();
+    s.folds.clear();
+    s.folded.clear();
+    s.slots.clear();
     auto& spare = spare_stacks();
-    if (spare.size() < 4 && bytes <= kMaxSpareBytes)
-      spare.push_back({std::move(frames_), std::move(choices_), std::move(outs_), std::move(frame_terms_)});
+    std::size_t kept = s.bytes();
+    for (const Stacks& k : spare) kept += k.bytes();
+    if (spare.size() < 4 && kept <= kMaxSpareBytes) spare.push_back(std::move(s));
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -998,16 +1014,59 @@ class Machine {
       cands = kb::clauses_for(name, key);
       if (cands->size() >= kNarrowByTextsFrom) cands = kb::clauses_for(name, key, goal_texts(args));
     }
-    Choice& c = push_choice(CK::candidates, record, next);
-    c.name = &name;
-    c.env = args;
-    c.barrier = h;
     // The word index's lists are made for one goal: not worth compiling.
-    c.numbered = !indexing_on() && compiled_clauses_on();
+    const bool numbered = !indexing_on() && compiled_clauses_on();
+    const std::uint64_t generation = kb_generation();
+    // A choice point is pushed only before a candidate that has others after
+    // it and is entered. The candidates its guard passes over and the last
+    // one are taken without it: a point pushed for them would go before
+    // anything could come back to it (retry_candidates takes them so).
+    if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    const Taking taking{mark(), args, h, next, record, &name};  // as a point would take it
+    const std::size_t count = cands->size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Candidate* read = cands->at(i);
+      if (!read) continue;
+      if (generation != kb_generation() && !still_stored(read->ref)) continue;
+      const bool last = i + 1 == count;
+      const ClauseCode* code = numbered ? code_of(*read) : nullptr;
+      const bool guarded = code && code->guard;
+      if (!last && !guarded) {
+        Choice& c = open_candidates(taking, std::move(cands), numbered, generation);
+        c.next = i;
+        return retry_candidates();
+      }
+      check_break();
+      if (guarded && guard_fails(*code, args)) continue;
+      if (last) {
+        if (!take_candidate(*read, code, taking)) fail();
+        return;
+      }
+      Choice& c = open_candidates(taking, std::move(cands), numbered, generation);
+      c.next = i + 1;
+      if (take_candidate(*read, code, taking)) return;
+      return retry_candidates();
+    }
+    fail();
+  }
+  // What a goal's candidates are taken with, from its choice point or from
+  // the goal itself.
+  struct Taking {
+    Mark m;
+    Live args;
+    std::uint32_t barrier, cont;
+    bool record;
+    const std::string* name;
+  };
+  Choice& open_candidates(const Taking& t, Candidates cands, bool numbered, std::uint64_t generation) {
+    Choice& c = push_choice(CK::candidates, t.record, t.cont);
+    c.name = t.name;
+    c.env = t.args;
+    c.barrier = t.barrier;
+    c.numbered = numbered;
     c.cands = std::move(cands);
-    c.next = 0;
-    c.generation = kb_generation();
-    retry_candidates();
+    c.generation = generation;
+    return c;
   }
 
   // The key of the goal's first argument (kb/clause_index.h): only the
@@ -1086,48 +1145,53 @@ class Machine {
       const bool last = c.next == c.cands->size();
       Candidates keep;  // the candidate outlives a dropped point
       if (last) keep = std::move(c.cands);  // the point goes below, unread
-      const Mark m = c.m;
-      const Live args = c.env;
-      const std::uint32_t barrier = c.barrier, cont = c.cont;
-      const bool record = c.record;
-      const std::string& name = *c.name;
+      const Taking taking{c.m, c.env, c.barrier, c.cont, c.record, c.name};
       const ClauseCode* code = c.numbered ? code_of(cand) : nullptr;
       if (last) choices_.pop_back();
       check_break();
-      if (code && code->guard && guard_fails(*code, args)) {
+      if (code && code->guard && guard_fails(*code, taking.args)) {
         if (last) return fail();
         continue;
       }
-      Live clause_env = new_env();
-      const std::uint32_t vars = code ? enter_clause(cand, *code, clause_env) : kNone;
-      const std::size_t writes = slot_writes_.size();
-      bool unified = false;
-      if (code) {
-        Vars numbered(*this, vars, clause_env);
-        unified = detail::unify_numbered(args, code->nodes.data(), code->head_arity, numbered);
-      } else {
-        unified = detail::unify_terml(args, cand.head.arg(1), clause_env);
-      }
-      // A failure is undone to the point's mark below, so only a head that
-      // unifies needs its strings kept alive (the list may go before them).
-      // A compiled clause's are kept by the machine while it runs, and by
-      // the store once it ends (keep_texts).
-      if (unified) {
-        if (!code) anchor(cand.head.arg(1));
-        if (skip_repeated_goals_) {
-          open_goals_.push_back({t::s(name), args, goal_});
-          goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
-        }
-        chk_inf_mode(name, cand.head, cand.body, clause_env, barrier, record, cont, code, vars);
-        return;
-      }
-      undo(m);
-      if (code) {
-        slot_writes_.resize(writes);
-        slots_.resize(vars);
-      }
+      if (take_candidate(cand, code, taking)) return;
       if (last) return fail();
     }
+  }
+
+  // Enters the candidate and unifies its head with the goal's arguments:
+  // true when it unified and its body is under way; otherwise the store is
+  // as at the goal's mark.
+  bool take_candidate(const Candidate& cand, const ClauseCode* code, const Taking& t) {
+    const Live args = t.args;
+    Live clause_env = new_env();
+    const std::uint32_t vars = code ? enter_clause(cand, *code, clause_env) : kNone;
+    const std::size_t writes = slot_writes_.size();
+    bool unified = false;
+    if (code) {
+      Vars numbered(*this, vars, clause_env);
+      unified = detail::unify_numbered(args, code->nodes.data(), code->head_arity, numbered);
+    } else {
+      unified = detail::unify_terml(args, cand.head.arg(1), clause_env);
+    }
+    // A failure is undone to the goal's mark, so only a head that unifies
+    // needs its strings kept alive (the list may go before them). A
+    // compiled clause's are kept by the machine while it runs, and by the
+    // store once it ends (keep_texts).
+    if (unified) {
+      if (!code) anchor(cand.head.arg(1));
+      if (skip_repeated_goals_) {
+        open_goals_.push_back({t::s(*t.name), args, goal_});
+        goal_ = static_cast<std::uint32_t>(open_goals_.size() - 1);
+      }
+      chk_inf_mode(*t.name, cand.head, cand.body, clause_env, t.barrier, t.record, t.cont, code, vars);
+      return true;
+    }
+    undo(t.m);
+    if (code) {
+      slot_writes_.resize(writes);
+      slots_.resize(vars);
+    }
+    return false;
   }
 
   // A clause whose guard does not hold for the goal's arguments fails

@@ -272,11 +272,12 @@ TEST_F(Proof, DeepRecursionProvesAndEndlessRecursionIsAnError) {
   EXPECT_EQ(run_error([&] { proofs(sc("wide", {si(0)})); }), err_code::kProofTooLarge);
 }
 
-// The pages of the cell array past its used part that are resident.
-std::size_t resident_pages_past_use() {
+// The resident pages of the cell array that lie wholly between two cells.
+std::size_t resident_pages(std::size_t from_cell, std::size_t to_cell) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto from = (reinterpret_cast<std::uintptr_t>(the_store.cells.data() + the_store.cells.size()) + page - 1) / page * page;
-  const auto to = reinterpret_cast<std::uintptr_t>(the_store.cells.data() + the_store.cells.capacity()) / page * page;
+  const auto from = (reinterpret_cast<std::uintptr_t>(the_store.cells.data() + from_cell) + page - 1) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(the_store.cells.data() + to_cell) / page * page;
+  if (to <= from) return 0;
   std::vector<unsigned char> in((to - from) / page);
   if (mincore(reinterpret_cast<void*>(from), to - from, in.data()) != 0) return 0;
   return static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; }));
@@ -285,7 +286,8 @@ std::size_t resident_pages_past_use() {
 // The live cells sit in one array taken once: a proof that fills it ends
 // with the memory error where the bound is, the array is never moved to a
 // larger one (which would hold both copies at once), and the pages a large
-// proof made resident go back once it is undone. The bound is lowered here
+// proof made resident go back once it is undone, but for those of the
+// first cells, which stay for the next proofs. The bound is lowered here
 // so that the test fills it quickly.
 TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
   struct Lowered {
@@ -297,16 +299,20 @@ TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
   Terms wide(100, ss("x"));
   store(rule(sc("wide", {sv("X")}), sc("wide", {sc("big", wide)})));
   store(rule(sc("loop", {sv("X")}), sc("loop", {sv("X")})));
-  for (const std::uint32_t bound : {1u << 16, 1u << 21}) {
+  for (const std::uint32_t bound : {1u << 16, kKeptLiveCells + (3u << 17)}) {
     Lowered lowered(bound);
     for (const char* name : {"wide", "loop"}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(bound));
       EXPECT_EQ(run_error([&] { proofs(sc(name, {si(0)})); }), err_code::kProofTooLarge);
       EXPECT_EQ(the_store.cells.data(), cells);
       EXPECT_LT(the_store.cells.size(), std::size_t{1} << 16);
-      // Those of a proof a few megabytes large go back; a small one's stay.
-      if (bound > 1u << 20) {
-        EXPECT_LT(resident_pages_past_use(), 16u);
+      // Those of a proof larger than the kept cells go back past them; those
+      // of the kept cells, and a small proof's, stay.
+      if (bound > kKeptLiveCells) {
+        const std::size_t page_cells = static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) / sizeof(Cell);
+        EXPECT_LT(resident_pages(kKeptLiveCells, the_store.cells.capacity()), 16u);
+        EXPECT_GT(resident_pages(the_store.cells.size(), kKeptLiveCells),
+                  (kKeptLiveCells - the_store.cells.size()) / page_cells - 16);
       }
     }
   }
@@ -542,13 +548,15 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       {"a repeated head variable", {}, {sc("same", {si(1), si(1)}), sc("same", {si(-1), si(1)}), sc("same", {si(1), si(2)})}},
       {"a compound in the head", {}, {sc("boxed", {sc("f", {si(1)}), si(1)}), sc("boxed", {sc("g", {si(1)}), si(-1)})}},
       {"a goal of another length", {}, {sc("down", {si(1), si(2)})}},
+      {"a guard that holds, with clauses after it", {}, {sc("pos", {si(1)}), sc("pos", {si(-1)}), sc("pos", {sv("U")})}},
   };
   const std::vector<Term> program = {
       rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
       rule(sc("down", {sv("N")}), conj({holds(formula("=", sv("M"), formula("-", sv("N"), si(1)))), sc("down", {sv("M")})})),
       rule(sc("same", {sv("N"), sv("N")}), positive), fact(sc("same", {sv("A"), sv("B")})),
       rule(sc("boxed", {sc("f", {sv("X")}), sv("N")}), positive), fact(sc("boxed", {sv("A"), sv("B")})),
-      rule(sc("down", {sv("A"), sv("N")}), positive)};
+      rule(sc("down", {sv("A"), sv("N")}), positive), rule(sc("pos", {sv("N")}), positive),
+      fact(sc("pos", {sv("A")}))};
   for (const Case& c : clauses) {
     for (const Term& goal : c.goals) {
       SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
