@@ -2051,24 +2051,45 @@ class Store {
   // it, and along the entries of the key where it has not.
   Stmt& by_ref(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
 
-  // The last pairs found (a few, for the cursors of a few trees), each with
-  // the number of its first entry: inserts give greater numbers, so it stays
-  // the first until a key is taken out (the cursors kept through a store are
-  // found again at every statement).
-  struct PairFound {
+  // Entries of keys found before, the last few of them: inserts give
+  // greater numbers, so a key's first entry stays its first, and a pair's
+  // entry its entry, until a key is taken out (keys_taken_out).
+  struct FoundEntry {
     bool valid = false;
     std::int64_t tree = 0;
     std::string key;
     Ref ref = 0;
     std::int64_t seq = 0;
   };
-  std::array<PairFound, 4> pairs_found_;
-  std::size_t next_pair_slot_ = 0;
-  // The first entries of the last keys found by an exact search (the key
-  // of a chain's name at every store), under the same rule: inserts come
-  // after them, and only a key taken out can change them.
-  std::array<PairFound, 4> firsts_found_;
-  std::size_t next_first_slot_ = 0;
+  class FoundEntries {
+   public:
+    // The entry of the key, with that reference where one is given.
+    const FoundEntry* find(std::int64_t tree, std::string_view key, std::optional<Ref> ref = std::nullopt) const {
+      for (const FoundEntry& f : slots_)
+        if (f.valid && f.tree == tree && (!ref || f.ref == *ref) && f.key == key) return &f;
+      return nullptr;
+    }
+    void note(std::int64_t tree, std::string_view key, Ref ref, std::int64_t seq) {
+      FoundEntry& f = slots_[next_];
+      next_ = (next_ + 1) % slots_.size();
+      f.tree = tree;
+      f.key.assign(key.data(), key.size());
+      f.ref = ref;
+      f.seq = seq;
+      f.valid = true;
+    }
+    void forget() {
+      for (FoundEntry& f : slots_) f.valid = false;
+    }
+
+   private:
+    std::array<FoundEntry, 4> slots_;
+    std::size_t next_ = 0;
+  };
+  // The pairs found (the cursors kept through a store are found again at
+  // every statement), and the first entries of the keys an exact search
+  // found (the key of a chain's name at every store).
+  FoundEntries pairs_found_, firsts_found_;
   std::int64_t format_ = kFormat;  // the file's, read with the trees
 
   // Whatever is known of keys that are there may be wrong once a key can be
@@ -2076,48 +2097,29 @@ class Store {
   // a tree moved. The index groups met go with it.
   void keys_taken_out() {
     present_.clear();
-    for (PairFound& pf : pairs_found_) pf.valid = false;
-    for (PairFound& pf : firsts_found_) pf.valid = false;
+    pairs_found_.forget();
+    firsts_found_.forget();
     forget_groups();
   }
 
   // The cursor on the key's first entry when an exact search found it
   // before; false when the search has to be made.
   bool take_first_found(OpenTree& t, std::string_view key) {
-    for (const PairFound& pf : firsts_found_)
-      if (pf.valid && pf.tree == t.tree_id && pf.key == key) {
-        stop_walks(t);
-        t.cur.key.assign(key.data(), key.size());
-        t.cur.seq = pf.seq;
-        t.cur.ref = pf.ref;
-        t.cur.state = Cursor::State::on_entry;
-        return true;
-      }
-    return false;
+    const FoundEntry* f = firsts_found_.find(t.tree_id, key);
+    if (!f) return false;
+    stop_walks(t);
+    t.cur.key.assign(key.data(), key.size());
+    t.cur.seq = f->seq;
+    t.cur.ref = f->ref;
+    t.cur.state = Cursor::State::on_entry;
+    return true;
   }
-  void note_first_found(const OpenTree& t) {
-    PairFound& pf = firsts_found_[next_first_slot_];
-    next_first_slot_ = (next_first_slot_ + 1) % firsts_found_.size();
-    pf.tree = t.tree_id;
-    pf.key = t.cur.key;
-    pf.ref = t.cur.ref;
-    pf.seq = t.cur.seq;
-    pf.valid = true;
-  }
+  void note_first_found(const OpenTree& t) { firsts_found_.note(t.tree_id, t.cur.key, t.cur.ref, t.cur.seq); }
 
   std::optional<std::int64_t> find_key_ref(std::int64_t tree, std::string_view key, Ref ref) {
-    for (const PairFound& pf : pairs_found_)
-      if (pf.valid && pf.tree == tree && pf.ref == ref && pf.key == key) return pf.seq;
+    if (const FoundEntry* f = pairs_found_.find(tree, key, ref)) return f->seq;
     std::optional<std::int64_t> seq = find_key_ref_stored(tree, key, ref);
-    if (seq) {
-      PairFound& pf = pairs_found_[next_pair_slot_];
-      next_pair_slot_ = (next_pair_slot_ + 1) % pairs_found_.size();
-      pf.tree = tree;
-      pf.key.assign(key.data(), key.size());
-      pf.ref = ref;
-      pf.seq = *seq;
-      pf.valid = true;
-    }
+    if (seq) pairs_found_.note(tree, key, ref, *seq);
     return seq;
   }
 
