@@ -190,9 +190,10 @@ void TypeDecl::index_functors() const {
   std::vector<FunctorSlot> slots(size);
   for (std::size_t k = 0; k < alts.size(); ++k) {
     const std::uint32_t id = alts[k].name.id();
-    std::size_t at = functor_slot(id, size - 1);
-    while (slots[at].number != 0 && slots[at].name != id) at = (at + 1) & (size - 1);
-    if (slots[at].number == 0) slots[at] = {id, static_cast<std::uint32_t>(k + 1)};
+    const std::size_t arity = alts[k].args.size();
+    std::size_t at = functor_slot(id, arity, size - 1);
+    while (slots[at].number != 0 && !(slots[at].name == id && slots[at].arity == arity)) at = (at + 1) & (size - 1);
+    if (slots[at].number == 0) slots[at] = {id, static_cast<std::uint32_t>(arity), static_cast<std::uint32_t>(k + 1)};
   }
   by_functor_ = std::move(slots);
 }

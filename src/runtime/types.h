@@ -74,17 +74,18 @@ struct TypeDecl {
   const AltDecl& alt(int number) const;  // 1-based
 
  private:
-  // The first alternative of each functor, by the functor's name: an open
-  // hash table of twice the alternatives' count, made at the first lookup
-  // by name (every stored compound asks it; a type has up to a few dozen
-  // alternatives). A slot's number is 0 when empty.
+  // The first alternative of each functor and arity, by the functor's
+  // name: an open hash table of twice the alternatives' count, made at the
+  // first lookup by name (every stored compound asks it; a type has up to a
+  // few dozen alternatives). A slot's number is 0 when empty.
   struct FunctorSlot {
     std::uint32_t name = 0;
+    std::uint32_t arity = 0;
     std::uint32_t number = 0;
   };
   mutable std::vector<FunctorSlot> by_functor_;
-  static std::size_t functor_slot(std::uint32_t name, std::size_t mask) {
-    return static_cast<std::size_t>((name * 0x9E3779B1u) >> 7) & mask;
+  static std::size_t functor_slot(std::uint32_t name, std::size_t arity, std::size_t mask) {
+    return static_cast<std::size_t>(((name + static_cast<std::uint32_t>(arity) * 0x51ED27u) * 0x9E3779B1u) >> 7) & mask;
   }
   void index_functors() const;
 };
@@ -93,14 +94,10 @@ inline int TypeDecl::alt_number(Name functor, std::size_t arity) const {
   if (by_functor_.empty()) [[unlikely]]
     index_functors();
   const std::size_t mask = by_functor_.size() - 1;
-  for (std::size_t at = functor_slot(functor.id(), mask);; at = (at + 1) & mask) {
+  for (std::size_t at = functor_slot(functor.id(), arity, mask);; at = (at + 1) & mask) {
     const FunctorSlot& slot = by_functor_[at];
-    if (slot.number == 0) return 0;  // no alternative has this functor
-    if (slot.name != functor.id()) continue;
-    // The first alternative of the functor; one of another arity may follow.
-    for (std::size_t k = slot.number - 1; k < alts.size(); ++k)
-      if (alts[k].name == functor && alts[k].args.size() == arity) return static_cast<int>(k + 1);
-    return 0;
+    if (slot.number == 0) return 0;  // no alternative has this functor and arity
+    if (slot.name == functor.id() && slot.arity == arity) return static_cast<int>(slot.number);
   }
 }
 
