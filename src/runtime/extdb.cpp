@@ -345,8 +345,15 @@ void configure(sqlite3* db, bool file, const std::string& label, bool scratch = 
   exec(db, "PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
 }
 
+// The page size of a new database. The keys table takes many small rows at
+// places all over it; pages of 16 KB make its trees shallower, so each
+// insert and look-up walks fewer pages, and they waste less room than
+// 4 KB ones. A file keeps the size it was made with: SQLite reads any.
+constexpr int kPageSize = 16384;
+
 void init_schema(sqlite3* db, const std::string& label) {
-  std::string sql = "PRAGMA application_id=" + std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
+  std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) + "; PRAGMA application_id=" +
+                    std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

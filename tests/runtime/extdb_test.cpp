@@ -2388,11 +2388,21 @@ TEST_F(ExtDb, AMemoryCopyOfAFileAKilledWriterLeftHoldsWhatWasFlushed) {
     extdb::flush(kKb);
     extdb::chain_delete(kKb, "c");
     const std::string big(2000, 'u');
-    for (int k = 0; k < 20000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
+    // More rows than the page cache holds, so that pages go into the file
+    // before the kill.
+    for (int k = 0; k < 80000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
     ::raise(SIGKILL);
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   ASSERT_GT(fs::file_size(f + "-journal"), 0u);
+  {
+    // A journal whose header was never written has undone nothing yet: the
+    // file was not changed, and the case is not the one to test.
+    std::ifstream journal(f + "-journal", std::ios::binary);
+    char first = 0;
+    journal.read(&first, 1);
+    ASSERT_NE(first, 0) << "the writer changed nothing in the file";
+  }
   extdb::open_copy(kKb, f, "copy");
   EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
   std::vector<Term> terms;
