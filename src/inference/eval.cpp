@@ -536,6 +536,21 @@ double run_steps(const NumericTest& test, const NumericOperands& in, std::uint32
   return stack[0];
 }
 
+bool relation_holds(const NumericTest& test, double a, double b) {
+  switch (test.relation) {
+    case '=': return a == b;
+    case '<': return test.or_equal ? a <= b : a < b;
+    default: return test.or_equal ? a >= b : a > b;
+  }
+}
+// decide and every eval_rec step take a step of the walk's depth: a walk
+// deeper than eval_log takes is left to it.
+[[gnu::always_inline]] inline bool too_deep_here(const NumericTest& test) {
+  const Store& st = store();
+  if (st.depth + 1 + static_cast<int>(test.nesting) > kMaxLiveDepth) return true;
+  return st.depth > 0 && st.stack_base - static_cast<const char*>(__builtin_frame_address(0)) > kMaxLiveStack / 2;
+}
+
 }  // namespace
 
 std::optional<NumericTest> numeric_test(const PlainNode* argument) {
@@ -558,11 +573,7 @@ std::optional<NumericTest> numeric_test(const PlainNode* argument) {
 }
 
 bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
-  // decide and every eval_rec step take a step of the walk's depth.
-  const Store& st = store();
-  if (st.depth + 1 + static_cast<int>(test.nesting) > kMaxLiveDepth) return false;
-  if (st.depth > 0 && st.stack_base - static_cast<const char*>(__builtin_frame_address(0)) > kMaxLiveStack / 2)
-    return false;
+  if (too_deep_here(test)) return false;
   out->left_free = false;
   const auto n = static_cast<std::uint32_t>(test.steps.size());
   for (std::uint32_t k = 0; k < n; ++k) {
@@ -582,6 +593,22 @@ bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, Numer
   return true;
 }
 
+
+bool one_step_sides(const NumericTest& test) { return test.steps.size() == 2 && test.left_steps == 1; }
+
+std::optional<bool> one_step_holds(const NumericTest& test, const Live* cells) {
+  if (too_deep_here(test)) return std::nullopt;
+  double side[2];
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const Step& s = test.steps[k];
+    if (s.kind != NumericTest::Kind::var)
+      side[k] = s.number;
+    else if (!number_in(cells[k], &side[k]))
+      return std::nullopt;
+  }
+  return relation_holds(test, side[0], side[1]);
+}
+
 bool numeric_holds(const NumericTest& test, const NumericOperands& in) {
   const auto n = static_cast<std::uint32_t>(test.steps.size());
   if (in.left_free) {
@@ -593,11 +620,7 @@ bool numeric_holds(const NumericTest& test, const NumericOperands& in) {
   }
   const double a = run_steps(test, in, 0, test.left_steps);
   const double b = run_steps(test, in, test.left_steps, n);
-  switch (test.relation) {
-    case '=': return a == b;
-    case '<': return test.or_equal ? a <= b : a < b;
-    default: return test.or_equal ? a >= b : a > b;
-  }
+  return relation_holds(test, a, b);
 }
 
 }  // namespace lumden::inference

@@ -144,7 +144,8 @@ struct ClauseCode {
   // distinct variables alone: per variable of the condition, the head
   // argument it stands for.
   const NumericTest* guard = nullptr;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> guard_args;  // (variable, argument)
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> guard_args;  // (variable, argument), in the steps' order
+  bool guard_one_step = false;  // each side of the guard one number or one variable
   BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
@@ -206,6 +207,7 @@ void find_guard(ClauseCode& code) {
   }
   code.guard = first->test;
   code.guard_args = std::move(args);
+  code.guard_one_step = one_step_sides(*code.guard);
 }
 
 std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& body) {
@@ -1211,16 +1213,25 @@ class Machine {
       pos = deref(Live{c.x + 1});
     }
     if (const Tag end = cell(pos).tag; end != Tag::nil && end != Tag::unbound) return false;
-    // Only the condition's variables are read: the other cells stay as they are.
-    if (guard_cells_.size() < code.names.size()) guard_cells_.resize(code.names.size());
-    for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
-    GuardCells cells(&guard_cells_);
-    NumericOperands operands;
-    if (!numeric_operands(*code.guard, cells, &operands) || operands.left_free) return false;
-    try {
-      if (numeric_holds(*code.guard, operands)) return false;
-    } catch (const RunError&) {
-      return false;  // the goal raises it in its turn
+    if (code.guard_one_step) {
+      // Each side one step (x <= 0): read straight from the arguments.
+      Live sides[2];
+      for (std::uint32_t k = 0, var = 0; k < 2; ++k)
+        if (code.guard->steps[k].kind == NumericTest::Kind::var) sides[k] = at[code.guard_args[var++].second];
+      const std::optional<bool> holds = one_step_holds(*code.guard, sides);
+      if (!holds || *holds) return false;
+    } else {
+      // Only the condition's variables are read: the other cells stay as they are.
+      if (guard_cells_.size() < code.names.size()) guard_cells_.resize(code.names.size());
+      for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
+      GuardCells cells(&guard_cells_);
+      NumericOperands operands;
+      if (!numeric_operands(*code.guard, cells, &operands) || operands.left_free) return false;
+      try {
+        if (numeric_holds(*code.guard, operands)) return false;
+      } catch (const RunError&) {
+        return false;  // the goal raises it in its turn
+      }
     }
     if (interrupts_on()) ui().process_events();
     check_break();

@@ -549,6 +549,9 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       {"a compound in the head", {}, {sc("boxed", {sc("f", {si(1)}), si(1)}), sc("boxed", {sc("g", {si(1)}), si(-1)})}},
       {"a goal of another length", {}, {sc("down", {si(1), si(2)})}},
       {"a guard that holds, with clauses after it", {}, {sc("pos", {si(1)}), sc("pos", {si(-1)}), sc("pos", {sv("U")})}},
+      {"a guard of two variables", {}, {sc("lt", {si(1), si(2)}), sc("lt", {si(2), si(1)}), sc("lt", {sr(1.5), si(1)}),
+                                        sc("lt", {si(1), sr(1.5)}), sc("lt", {ss("a"), si(1)}), sc("lt", {sv("U"), si(1)})}},
+      {"a guard with its variable on the right", {}, {sc("small", {si(3)}), sc("small", {si(4)}), sc("small", {sr(2.5)})}},
   };
   const std::vector<Term> program = {
       rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
@@ -556,7 +559,9 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       rule(sc("same", {sv("N"), sv("N")}), positive), fact(sc("same", {sv("A"), sv("B")})),
       rule(sc("boxed", {sc("f", {sv("X")}), sv("N")}), positive), fact(sc("boxed", {sv("A"), sv("B")})),
       rule(sc("down", {sv("A"), sv("N")}), positive), rule(sc("pos", {sv("N")}), positive),
-      fact(sc("pos", {sv("A")}))};
+      fact(sc("pos", {sv("A")})),
+      rule(sc("lt", {sv("A"), sv("B")}), holds(formula("<", sv("A"), sv("B")))), fact(sc("lt", {sv("C"), sv("D")})),
+      rule(sc("small", {sv("N")}), holds(formula(">=", si(3), sv("N")))), fact(sc("small", {sv("A")}))};
   for (const Case& c : clauses) {
     for (const Term& goal : c.goals) {
       SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
