@@ -438,10 +438,12 @@ class ChunkedStack {
   T& operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
   const T& operator[](std::size_t k) const { return chunks_[k / kChunk][k % kChunk]; }
   T& emplace_back() {
-    if (size_ == capacity()) chunks_.push_back(std::make_unique<T[]>(kChunk));
-    T& t = (*this)[size_++];
-    t = T();
-    return t;
+    const std::size_t in_chunk = size_ % kChunk;
+    if (in_chunk == 0 && size_ == capacity()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    T* t = chunks_[size_ / kChunk].get() + in_chunk;
+    ++size_;
+    *t = T();
+    return *t;
   }
   void push_back(const T& value) { emplace_back() = value; }
   T& back() { return (*this)[size_ - 1]; }
@@ -604,28 +606,34 @@ class Machine {
   }
 
  private:
-  std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
-    if (frames_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
-    if ((frames_.size() & 255) == 0) check_memory();
-    Frame& f = frames_.emplace_back();  // made in place: no frame of terms moved and dropped
+  // A frame made in place: no frame of terms moved and dropped.
+  Frame& new_frame(FK kind, bool record, std::uint32_t next) {
+    const std::size_t n = frames_.size();
+    if (n >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if ((n & 255) == 0) check_memory();
+    Frame& f = frames_.emplace_back();
     f.kind = kind;
     f.record = record;
     f.next = next;
     f.goal = goal_;
+    return f;
+  }
+  std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
+    new_frame(kind, record, next);
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
   std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
                           const BodyCode* code = nullptr, std::uint32_t vars = kNone) {
-    std::uint32_t i = push_frame(FK::goal, record, next);
-    Frame& f = frames_[i];
-    if (code)
-      f.stored = &g;  // part of the compiled clause
-    else
-      terms_of(i).term = g;
+    Frame& f = new_frame(FK::goal, record, next);
+    const auto i = static_cast<std::uint32_t>(frames_.size() - 1);
     f.env = env;
     f.barrier = barrier;
     f.code = code;
     f.vars = vars;
+    if (code)
+      f.stored = &g;  // part of the compiled clause
+    else
+      terms_of(i).term = g;
     return i;
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
@@ -1076,9 +1084,9 @@ class Machine {
   // A live empty phrase a("n") or a("n1") and a live determiner c("d", ...)
   // match terms of any kind, so they have none.
   static kb::ArgKey goal_key(Live args) {
-    const Live list = deref(args);
-    if (!is_struct(list, Alt::cons)) return {};
-    const Cell c = cell(deref(slot(list, 0)));
+    const Cell list = cell(deref(args));
+    if (list.tag != Tag::st || list.alt != Alt::cons) return {};
+    const Cell c = cell(deref(Live{list.x}));
     if (c.tag != Tag::st) return {};
     const Cell v = cell(deref(Live{c.x}));
     switch (c.alt) {
