@@ -572,11 +572,13 @@ std::optional<NumericTest> numeric_test(const PlainNode* argument) {
   return test;
 }
 
-bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
+namespace {
+// The operands of the steps from `from` on.
+bool operands_from(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out, std::uint32_t from) {
   if (too_deep_here(test)) return false;
   out->left_free = false;
   const auto n = static_cast<std::uint32_t>(test.steps.size());
-  for (std::uint32_t k = 0; k < n; ++k) {
+  for (std::uint32_t k = from; k < n; ++k) {
     const Step& s = test.steps[k];
     if (s.kind != NumericTest::Kind::var) continue;
     const std::optional<Live> v = vars.of(s.var, *s.name);
@@ -592,7 +594,19 @@ bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, Numer
   }
   return true;
 }
+}  // namespace
 
+bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
+  return operands_from(test, vars, out, 0);
+}
+
+bool numeric_right_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
+  return operands_from(test, vars, out, test.left_steps);
+}
+
+double numeric_right_value(const NumericTest& test, const NumericOperands& in) {
+  return run_steps(test, in, test.left_steps, static_cast<std::uint32_t>(test.steps.size()));
+}
 
 bool one_step_sides(const NumericTest& test) { return test.steps.size() == 2 && test.left_steps == 1; }
 
@@ -610,16 +624,15 @@ std::optional<bool> one_step_holds(const NumericTest& test, const Live* cells) {
 }
 
 bool numeric_holds(const NumericTest& test, const NumericOperands& in) {
-  const auto n = static_cast<std::uint32_t>(test.steps.size());
   if (in.left_free) {
     // The free side takes r(value), the real in the structure's slot as a
     // live r(R) holds it.
-    const double value = run_steps(test, in, test.left_steps, n);
+    const double value = numeric_right_value(test, in);
     bind(in.left, c_struct(Alt::r, new_cell(c_real(value)).id));
     return true;
   }
   const double a = run_steps(test, in, 0, test.left_steps);
-  const double b = run_steps(test, in, test.left_steps, n);
+  const double b = numeric_right_value(test, in);
   return relation_holds(test, a, b);
 }
 

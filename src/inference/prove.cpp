@@ -873,13 +873,19 @@ class Machine {
     if (any_script_var()) return false;
     check_break();
     Vars numbered(*this, vars, env);
-    for (const detail::ArgsLayout::Var& v : code.layout->met)
-      if (!numbered.of(v.number, *v.name)) {
-        fail();
-        return true;
-      }
+    const NumericTest& test = *code.test;
     NumericOperands operands;
-    if (!numeric_operands(*code.test, numbered, &operands)) return false;
+    const std::uint32_t taker = value_taker(code, vars);
+    if (taker != kNone) {
+      if (!numeric_right_operands(test, numbered, &operands)) return false;
+    } else {
+      for (const detail::ArgsLayout::Var& v : code.layout->met)
+        if (!numbered.of(v.number, *v.name)) {
+          fail();
+          return true;
+        }
+      if (!numeric_operands(test, numbered, &operands)) return false;
+    }
     if (interrupts_on()) ui().process_events();
     check_break();
     if (trace_on()) {  // switched on by the window's events just now
@@ -891,12 +897,35 @@ class Machine {
       traced_call(c_name(g), *args, record, next);
       return true;
     }
-    if (!numeric_holds(*code.test, operands)) {
+    if (taker != kNone) {
+      // The binding appended with r(value) in place: the cells the
+      // variable met first and then bound would have, at the same places.
+      const double value = numeric_right_value(test, operands);
+      const auto at = static_cast<std::uint32_t>(store().cells.size());
+      numbered.bind_first(taker, *test.steps[0].name, Live{}, c_struct(Alt::r, at + 4));
+      new_cell(c_real(value));
+    } else if (!numeric_holds(test, operands)) {
       fail();
       return true;
     }
     succeed(record, record ? t::f(alt::c, {t::s(c_name(g)), t::l({})}) : Term(), next);
     return true;
+  }
+  // The variable an "=" gives its value to, where the condition meets it
+  // first (it is alone on the left, the layout meets it before the others,
+  // which are all known) and it can be appended without a search; kNone
+  // otherwise. Its binding is then made with the value (no free cell bound
+  // afterwards).
+  std::uint32_t value_taker(const BodyCode& code, std::uint32_t vars) const {
+    const NumericTest& test = *code.test;
+    if (test.relation != '=' || test.or_equal || test.left_steps != 1 || test.steps[0].kind != NumericTest::Kind::var)
+      return kNone;
+    const std::uint32_t k = test.steps[0].var;
+    const std::vector<detail::ArgsLayout::Var>& met = code.layout->met;
+    if (met.empty() || met[0].number != k || slots_[vars + 2 + k] != 0 || slots_[vars + 1] == 0) return kNone;
+    for (std::size_t j = 1; j < met.size(); ++j)
+      if (slots_[vars + 2 + met[j].number] == 0) return kNone;
+    return k;
   }
 
   void trace_call(const std::string& name, Live args, bool record, std::uint32_t next) {
