@@ -439,7 +439,7 @@ class ChunkedStack {
   const T& operator[](std::size_t k) const { return chunks_[k / kChunk][k % kChunk]; }
   T& emplace_back() {
     const std::size_t in_chunk = size_ % kChunk;
-    if (in_chunk == 0 && size_ == capacity()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    if (in_chunk == 0 && size_ == capacity()) grow();
     T* t = chunks_[size_ / kChunk].get() + in_chunk;
     ++size_;
     *t = T();
@@ -454,6 +454,8 @@ class ChunkedStack {
   void clear() { size_ = 0; }
 
  private:
+  // Out of line: an element is added with no registers saved for this.
+  [[gnu::noinline]] void grow() { chunks_.push_back(std::make_unique<T[]>(kChunk)); }
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::size_t size_ = 0;
 };
@@ -1698,7 +1700,8 @@ class Machine {
   // made (so backing out drops those of the frames it drops): beside the
   // frames, most of which, a compiled clause's, hold none.
   std::vector<FrameTerms> frame_terms_;
-  FrameTerms& terms_of(std::uint32_t frame) {
+  // Out of line: most frames, a compiled clause's, hold none.
+  [[gnu::noinline]] FrameTerms& terms_of(std::uint32_t frame) {
     Frame& f = frames_[frame];
     if (f.terms == kNone) {
       f.terms = static_cast<std::uint32_t>(frame_terms_.size());
