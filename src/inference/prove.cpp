@@ -124,6 +124,8 @@ using Candidate = kb::StoredClause;
 struct BodyCode {
   Form form = Form::none;
   const BodyCode* parts[2] = {nullptr, nullptr};  // conjunction, disjunction, negation, call
+  const Term* terms[2] = {nullptr, nullptr};      // ... their stored forms, read once
+  const std::string* name = nullptr;              // a goal's name
   const detail::PlainNode* args = nullptr;        // a goal's arguments
   const detail::ArgsLayout* layout = nullptr;     // ... laid out, where they can be
   std::uint32_t arity = 0;
@@ -163,16 +165,20 @@ const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::p
   switch (b.form) {
     case Form::conj:
     case Form::disj:
-      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
-      b.parts[1] = compile_body(c_args(g)[1], code, args, depth + 1);
+      b.terms[0] = &c_args(g)[0];
+      b.terms[1] = &c_args(g)[1];
+      b.parts[0] = compile_body(*b.terms[0], code, args, depth + 1);
+      b.parts[1] = compile_body(*b.terms[1], code, args, depth + 1);
       break;
     case Form::negation:
     case Form::call:
-      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
+      b.terms[0] = &c_args(g)[0];
+      b.parts[0] = compile_body(*b.terms[0], code, args, depth + 1);
       break;
     case Form::goal:
       args.emplace_back(&b, code.nodes.size());
       detail::compile_numbered(g.arg(1), code.nodes, code.names);
+      b.name = &c_name(g);
       b.arity = static_cast<std::uint32_t>(c_args(g).size());
       b.condition = b.arity == 1 && builtin_of(c_name(g)) == Builtin::l;
       break;
@@ -792,10 +798,11 @@ class Machine {
       vars = kNone;
     }
     auto part = [&](int k) { return code ? code->parts[k] : nullptr; };
+    auto sub = [&](int k) -> const Term& { return code ? *code->terms[k] : c_args(g)[k]; };
     switch (code ? code->form : form_of(g)) {
       case Form::conj: {
-        std::uint32_t b = push_goal(c_args(g)[1], env, barrier, record, next, part(1), vars);
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, b, part(0), vars);
+        std::uint32_t b = push_goal(sub(1), env, barrier, record, next, part(1), vars);
+        cur_ = push_goal(sub(0), env, barrier, record, b, part(0), vars);
         return;
       }
       case Form::cut:
@@ -808,7 +815,7 @@ class Machine {
       case Form::disj: {
         Choice& c = push_choice(CK::disj, record, next);
         if (code)
-          c.stored = &c_args(g)[1];
+          c.stored = &sub(1);
         else
           c.term = c_args(g)[1];
         c.env = env;
@@ -816,7 +823,7 @@ class Machine {
         c.code = part(1);
         c.vars = vars;
         if (record) outs_.push_back(t::i(0));
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, next, part(0), vars);
+        cur_ = push_goal(sub(0), env, barrier, record, next, part(0), vars);
         return;
       }
       case Form::negation: {
@@ -824,14 +831,14 @@ class Machine {
         push_choice(CK::not_fallback, false, next);
         std::uint32_t end = push_frame(FK::not_end, false, kNone);
         frames_[end].barrier = h;
-        cur_ = push_goal(c_args(g)[0], env, h + 1, false, end, part(0), vars);
+        cur_ = push_goal(sub(0), env, h + 1, false, end, part(0), vars);
         return;
       }
       case Form::negation_other:
         cur_ = next;
         return;
       case Form::call:
-        cur_ = push_goal(c_args(g)[0], env, height(), record, next, part(0), vars);
+        cur_ = push_goal(sub(0), env, height(), record, next, part(0), vars);
         return;
       case Form::goal: {
         if (code && code->test && numeric_goal(g, *code, env, vars, record, next)) return;
@@ -843,7 +850,7 @@ class Machine {
           args = detail::live_args(g, env);
         }
         if (!args) return fail();
-        trace_call(c_name(g), *args, record, next);
+        trace_call(code ? *code->name : c_name(g), *args, record, next);
         return;
       }
       case Form::var: {
@@ -896,7 +903,7 @@ class Machine {
         fail();
         return true;
       }
-      traced_call(c_name(g), *args, record, next);
+      traced_call(*code.name, *args, record, next);
       return true;
     }
     if (taker != kNone) {
@@ -910,7 +917,7 @@ class Machine {
       fail();
       return true;
     }
-    succeed(record, record ? t::f(alt::c, {t::s(c_name(g)), t::l({})}) : Term(), next);
+    succeed(record, record ? t::f(alt::c, {t::s(*code.name), t::l({})}) : Term(), next);
     return true;
   }
   // The variable an "=" gives its value to, where the condition meets it
