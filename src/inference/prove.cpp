@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -441,14 +442,13 @@ class ChunkedStack {
   }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return chunks_.size() * kChunk; }
-  T& operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
-  const T& operator[](std::size_t k) const { return chunks_[k / kChunk][k % kChunk]; }
+  T& operator[](std::size_t k) { return *at(k); }
+  const T& operator[](std::size_t k) const { return *at(k); }
   T& emplace_back() {
     const std::size_t in_chunk = size_ % kChunk;
     if (in_chunk == 0 && size_ == capacity()) grow();
-    T* t = chunks_[size_ / kChunk].get() + in_chunk;
+    T* t = ::new (static_cast<void*>(chunks_[size_ / kChunk][in_chunk].bytes)) T();
     ++size_;
-    *t = T();
     return *t;
   }
   void push_back(const T& value) { emplace_back() = value; }
@@ -460,9 +460,15 @@ class ChunkedStack {
   void clear() { size_ = 0; }
 
  private:
+  // The room of one element: a chunk is taken from the system as it is,
+  // each element made when it is added (not all of them when the chunk is).
+  struct Room {
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  T* at(std::size_t k) const { return std::launder(reinterpret_cast<T*>(chunks_[k / kChunk][k % kChunk].bytes)); }
   // Out of line: an element is added with no registers saved for this.
-  [[gnu::noinline]] void grow() { chunks_.push_back(std::make_unique<T[]>(kChunk)); }
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  [[gnu::noinline]] void grow() { chunks_.push_back(std::make_unique_for_overwrite<Room[]>(kChunk)); }
+  std::vector<std::unique_ptr<Room[]>> chunks_;
   std::size_t size_ = 0;
 };
 struct FrameTerms {
