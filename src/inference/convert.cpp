@@ -432,7 +432,9 @@ class PlainTerms {
   // The same in a new environment nobody reads: only the count of names
   // moves on, by one per free cell (a new environment holds none of the
   // names "@N" beyond the count).
-  void count_free() const { advance_vargenerator(static_cast<int>(n_free_)); }
+  void count_free() const {
+    if (n_free_ != 0) advance_vargenerator(static_cast<int>(n_free_));
+  }
 
  private:
   static constexpr int kMaxSteps = 1 << 16;

@@ -1050,7 +1050,8 @@ class Machine {
     reset_vargenerator();
     Candidates cands;
     Mark m = mark();
-    if (indexing_on()) {
+    const bool indexed = indexing_on();
+    if (indexed) {
       // The goal as a sentence finds its candidates in the word index.
       auto stored = unify_terml1(args, new_env());
       std::optional<Term> sent;
@@ -1069,7 +1070,7 @@ class Machine {
       if (cands->size() >= kNarrowByTextsFrom) cands = kb::clauses_for(name, key, goal_texts(args));
     }
     // The word index's lists are made for one goal: not worth compiling.
-    const bool numbered = !indexing_on() && compiled_clauses_on();
+    const bool numbered = !indexed && compiled_clauses_on();
     const std::uint64_t generation = kb_generation();
     // A choice point is pushed only before a candidate that has others after
     // it and is entered. The candidates its guard passes over and the last
@@ -1340,7 +1341,7 @@ class Machine {
           return;
         }
         cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false,
-                         fold_exit(head, clause ? &clause->head : nullptr, clause_env, cont), code, vars);
+                         fold_exit(head, clause, clause_env, cont), code, vars);
         return;
       }
     }
@@ -1527,9 +1528,10 @@ class Machine {
   // The frame of the folded exit of a clause (its roots in roots_scratch_)
   // that goes on with `cont`: counted into cont when cont is a frame of
   // folded exits with the same roots.
-  // `stored`: the head inside a compiled clause the machine keeps.
-  std::uint32_t fold_exit(const Term& head, const Term* stored, Live env, std::uint32_t cont) {
-    const bool args = !head.arg(1).elements().empty();
+  // `clause`: the compiled clause, kept by the machine, whose head it is.
+  std::uint32_t fold_exit(const Term& head, const ClauseCode* clause, Live env, std::uint32_t cont) {
+    const Term* stored = clause ? &clause->head : nullptr;
+    const bool args = clause ? clause->head_arity != 0 : !head.arg(1).elements().empty();
     std::uint32_t count = 1, older = kNone, next = cont;
     if (cont != kNone && frames_[cont].kind == FK::folded_exit) {
       const Folds& g = folds_[frames_[cont].fold];
