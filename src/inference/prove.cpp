@@ -247,15 +247,18 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   return code;
 }
 
-// The compiled form of a kept clause, made at the first request.
-const ClauseCode* code_of(const Candidate& c) {
-  if (!c.kept) return nullptr;
-  if (!c.compiled) {
-    auto code = compile_clause(c.head, c.body);
-    if (!code) return nullptr;
-    c.compiled = std::move(code);
-  }
+// The compiled form of a kept clause, made at the first request (out of
+// line: every later request reads it in line).
+[[gnu::noinline]] const ClauseCode* first_code_of(const Candidate& c) {
+  auto code = compile_clause(c.head, c.body);
+  if (!code) return nullptr;
+  c.compiled = std::move(code);
   return static_cast<const ClauseCode*>(c.compiled.get());
+}
+inline const ClauseCode* code_of(const Candidate& c) {
+  if (!c.kept) return nullptr;
+  if (c.compiled) return static_cast<const ClauseCode*>(c.compiled.get());
+  return first_code_of(c);
 }
 
 // Counts the changes the engine knows of (kb_changed()): a candidate list
