@@ -511,24 +511,33 @@ bool number_in(Live v, double* out) {
 
 // The value of the steps [from, to) on a stack of operands.
 double run_steps(const NumericTest& test, const NumericOperands& in, std::uint32_t from, std::uint32_t to) {
-  if (to - from == 1) {  // a number or a variable alone
-    const Step& s = test.steps[from];
-    return s.kind == NumericTest::Kind::var ? in.values[from] : s.number;
+  using K = NumericTest::Kind;
+  auto operand = [&](std::uint32_t k) {
+    const Step& s = test.steps[k];
+    return s.kind == K::var ? in.values[k] : s.number;
+  };
+  auto binary = [](K kind) { return kind == K::add ? '+' : kind == K::sub ? '-' : kind == K::mul ? '*' : '/'; };
+  if (to - from == 1) return operand(from);  // a number or a variable alone
+  if (to - from == 3) {
+    // Two numbers or variables and their operator (N - 1): no stack.
+    const K first = test.steps[from].kind, second = test.steps[from + 1].kind, op = test.steps[from + 2].kind;
+    auto value = [](K kind) { return kind == K::number || kind == K::var; };
+    const bool two_sided = op == K::add || op == K::sub || op == K::mul || op == K::div;
+    if (value(first) && value(second) && two_sided)
+      return arith(binary(op), operand(from), operand(from + 1));
   }
   double stack[kMaxNumericSteps];
   std::uint32_t top = 0;
   for (std::uint32_t k = from; k < to; ++k) {
     const Step& s = test.steps[k];
-    using K = NumericTest::Kind;
     switch (s.kind) {
       case K::number: stack[top++] = s.number; break;
       case K::var: stack[top++] = in.values[k]; break;
       case K::neg: stack[top - 1] = arith('-', 0.0, stack[top - 1]); break;
       case K::abs: stack[top - 1] = arith('a', stack[top - 1], 0.0); break;
       default: {
-        const char op = s.kind == K::add ? '+' : s.kind == K::sub ? '-' : s.kind == K::mul ? '*' : '/';
         --top;
-        stack[top - 1] = arith(op, stack[top - 1], stack[top]);
+        stack[top - 1] = arith(binary(s.kind), stack[top - 1], stack[top]);
         break;
       }
     }
