@@ -80,12 +80,16 @@ std::optional<Live> determiner_element(Live term, bool flag0, Alt inner) {
 }
 
 // A computed real, or the run error of the fault the status flags show.
-double checked(double r) {
-  const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
+[[noreturn, gnu::noinline]] void throw_fault(int flags) {
   if (flags & FE_INVALID) throw RunError(err_code::kInvalidOperation);
   if (flags & FE_DIVBYZERO) throw RunError(err_code::kDivideByZero);
   if (flags & FE_OVERFLOW) throw RunError(err_code::kOverflow);
-  if (flags & FE_UNDERFLOW) throw RunError(err_code::kUnderflow);
+  throw RunError(err_code::kUnderflow);
+}
+double checked(double r) {
+  const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
+  if (flags != 0) [[unlikely]]
+    throw_fault(flags);  // out of line: the test stays short
   return r;
 }
 

@@ -623,10 +623,12 @@ class Machine {
   }
 
  private:
+  // The proof's depth bound passed (out of line: the checks stay tests).
+  [[noreturn, gnu::noinline]] static void too_deep() { throw RunError(err_code::kProofTooDeep); }
   // A frame made in place: no frame of terms moved and dropped.
   Frame& new_frame(FK kind, bool record, std::uint32_t next) {
     const std::size_t n = frames_.size();
-    if (n >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if (n >= kMaxProofFrames) too_deep();
     if ((n & 255) == 0) check_memory();
     Frame& f = frames_.emplace_back();
     f.kind = kind;
@@ -654,7 +656,7 @@ class Machine {
     return i;
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
-    if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if (choices_.size() >= kMaxProofFrames) too_deep();
     if ((choices_.size() & 255) == 0) check_memory();
     Choice& c = choices_.emplace_back();  // made in place, as a frame is
     c.kind = kind;
@@ -1079,7 +1081,7 @@ class Machine {
     // it and is entered. The candidates its guard passes over and the last
     // one are taken without it: a point pushed for them would go before
     // anything could come back to it (retry_candidates takes them so).
-    if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if (choices_.size() >= kMaxProofFrames) too_deep();
     const Taking taking{mark(), args, h, next, record, &name};  // as a point would take it
     const std::size_t count = cands->size();
     for (std::size_t i = 0; i < count; ++i) {
