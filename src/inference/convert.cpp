@@ -53,17 +53,13 @@ S salt(const Term& t) {
   return t.arity() == k.arity ? k.alt : S::other;
 }
 
-namespace {
-const FactDb::KindRef& script_vars() {
+const FactDb::KindRef& script_var_facts() {
   static const FactDb::KindRef vars = dialogue_state().kind_ref(fact::proc_var);
   return vars;
 }
-}  // namespace
-
-bool any_script_var() { return !script_vars().empty(); }
 
 std::optional<Term> script_var(const std::string& name) {
-  const FactDb::KindRef& vars = script_vars();
+  const FactDb::KindRef& vars = script_var_facts();
   static const FactDb::KindRef blocks = dialogue_state().kind_ref(fact::block_flag);
   if (vars.empty()) return std::nullopt;
   auto in_block = [&](const std::string& block) -> std::optional<Term> {
