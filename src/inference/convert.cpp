@@ -53,17 +53,13 @@ S salt(const Term& t) {
   return t.arity() == k.arity ? k.alt : S::other;
 }
 
-namespace {
-const FactDb::KindRef& script_vars() {
+const FactDb::KindRef& script_var_facts() {
   static const FactDb::KindRef vars = dialogue_state().kind_ref(fact::proc_var);
   return vars;
 }
-}  // namespace
-
-bool any_script_var() { return !script_vars().empty(); }
 
 std::optional<Term> script_var(const std::string& name) {
-  const FactDb::KindRef& vars = script_vars();
+  const FactDb::KindRef& vars = script_var_facts();
   static const FactDb::KindRef blocks = dialogue_state().kind_ref(fact::block_flag);
   if (vars.empty()) return std::nullopt;
   auto in_block = [&](const std::string& block) -> std::optional<Term> {
@@ -432,7 +428,9 @@ class PlainTerms {
   // The same in a new environment nobody reads: only the count of names
   // moves on, by one per free cell (a new environment holds none of the
   // names "@N" beyond the count).
-  void count_free() const { advance_vargenerator(static_cast<int>(n_free_)); }
+  void count_free() const {
+    if (n_free_ != 0) advance_vargenerator(static_cast<int>(n_free_));
+  }
 
  private:
   static constexpr int kMaxSteps = 1 << 16;

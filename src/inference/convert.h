@@ -69,8 +69,13 @@ S salt(const Term& t);
 // in the order of the running blocks (block_flag facts in table order, then
 // the top level ""); nothing when no block holds the name.
 std::optional<Term> script_var(const std::string& name);
-// Some script variable holds a value (else script_var finds none).
-bool any_script_var();
+// Some script variable holds a value (else script_var finds none): the
+// proc_var facts, read at every goal and so in line.
+const FactDb::KindRef& script_var_facts();
+inline bool any_script_var() {
+  static const FactDb::KindRef& facts = script_var_facts();
+  return !facts.empty();
+}
 
 namespace detail {
 // The engine's inner forms (no anchoring of the stored term: the caller's

@@ -80,12 +80,16 @@ std::optional<Live> determiner_element(Live term, bool flag0, Alt inner) {
 }
 
 // A computed real, or the run error of the fault the status flags show.
-double checked(double r) {
-  const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
+[[noreturn, gnu::noinline]] void throw_fault(int flags) {
   if (flags & FE_INVALID) throw RunError(err_code::kInvalidOperation);
   if (flags & FE_DIVBYZERO) throw RunError(err_code::kDivideByZero);
   if (flags & FE_OVERFLOW) throw RunError(err_code::kOverflow);
-  if (flags & FE_UNDERFLOW) throw RunError(err_code::kUnderflow);
+  throw RunError(err_code::kUnderflow);
+}
+double checked(double r) {
+  const int flags = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
+  if (flags != 0) [[unlikely]]
+    throw_fault(flags);  // out of line: the test stays short
   return r;
 }
 
@@ -511,29 +515,53 @@ bool number_in(Live v, double* out) {
 
 // The value of the steps [from, to) on a stack of operands.
 double run_steps(const NumericTest& test, const NumericOperands& in, std::uint32_t from, std::uint32_t to) {
-  if (to - from == 1) {  // a number or a variable alone
-    const Step& s = test.steps[from];
-    return s.kind == NumericTest::Kind::var ? in.values[from] : s.number;
+  using K = NumericTest::Kind;
+  auto operand = [&](std::uint32_t k) {
+    const Step& s = test.steps[k];
+    return s.kind == K::var ? in.values[k] : s.number;
+  };
+  auto binary = [](K kind) { return kind == K::add ? '+' : kind == K::sub ? '-' : kind == K::mul ? '*' : '/'; };
+  if (to - from == 1) return operand(from);  // a number or a variable alone
+  if (to - from == 3) {
+    // Two numbers or variables and their operator (N - 1): no stack.
+    const K first = test.steps[from].kind, second = test.steps[from + 1].kind, op = test.steps[from + 2].kind;
+    auto value = [](K kind) { return kind == K::number || kind == K::var; };
+    const bool two_sided = op == K::add || op == K::sub || op == K::mul || op == K::div;
+    if (value(first) && value(second) && two_sided)
+      return arith(binary(op), operand(from), operand(from + 1));
   }
   double stack[kMaxNumericSteps];
   std::uint32_t top = 0;
   for (std::uint32_t k = from; k < to; ++k) {
     const Step& s = test.steps[k];
-    using K = NumericTest::Kind;
     switch (s.kind) {
       case K::number: stack[top++] = s.number; break;
       case K::var: stack[top++] = in.values[k]; break;
       case K::neg: stack[top - 1] = arith('-', 0.0, stack[top - 1]); break;
       case K::abs: stack[top - 1] = arith('a', stack[top - 1], 0.0); break;
       default: {
-        const char op = s.kind == K::add ? '+' : s.kind == K::sub ? '-' : s.kind == K::mul ? '*' : '/';
         --top;
-        stack[top - 1] = arith(op, stack[top - 1], stack[top]);
+        stack[top - 1] = arith(binary(s.kind), stack[top - 1], stack[top]);
         break;
       }
     }
   }
   return stack[0];
+}
+
+bool relation_holds(const NumericTest& test, double a, double b) {
+  switch (test.relation) {
+    case '=': return a == b;
+    case '<': return test.or_equal ? a <= b : a < b;
+    default: return test.or_equal ? a >= b : a > b;
+  }
+}
+// decide and every eval_rec step take a step of the walk's depth: a walk
+// deeper than eval_log takes is left to it.
+[[gnu::always_inline]] inline bool too_deep_here(const NumericTest& test) {
+  const Store& st = store();
+  if (st.depth + 1 + static_cast<int>(test.nesting) > kMaxLiveDepth) return true;
+  return st.depth > 0 && st.stack_base - static_cast<const char*>(__builtin_frame_address(0)) > kMaxLiveStack / 2;
 }
 
 }  // namespace
@@ -557,15 +585,13 @@ std::optional<NumericTest> numeric_test(const PlainNode* argument) {
   return test;
 }
 
-bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
-  // decide and every eval_rec step take a step of the walk's depth.
-  const Store& st = store();
-  if (st.depth + 1 + static_cast<int>(test.nesting) > kMaxLiveDepth) return false;
-  if (st.depth > 0 && st.stack_base - static_cast<const char*>(__builtin_frame_address(0)) > kMaxLiveStack / 2)
-    return false;
+namespace {
+// The operands of the steps from `from` on.
+bool operands_from(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out, std::uint32_t from) {
+  if (too_deep_here(test)) return false;
   out->left_free = false;
   const auto n = static_cast<std::uint32_t>(test.steps.size());
-  for (std::uint32_t k = 0; k < n; ++k) {
+  for (std::uint32_t k = from; k < n; ++k) {
     const Step& s = test.steps[k];
     if (s.kind != NumericTest::Kind::var) continue;
     const std::optional<Live> v = vars.of(s.var, *s.name);
@@ -581,23 +607,46 @@ bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, Numer
   }
   return true;
 }
+}  // namespace
+
+bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
+  return operands_from(test, vars, out, 0);
+}
+
+bool numeric_right_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* out) {
+  return operands_from(test, vars, out, test.left_steps);
+}
+
+double numeric_right_value(const NumericTest& test, const NumericOperands& in) {
+  return run_steps(test, in, test.left_steps, static_cast<std::uint32_t>(test.steps.size()));
+}
+
+bool one_step_sides(const NumericTest& test) { return test.steps.size() == 2 && test.left_steps == 1; }
+
+std::optional<bool> one_step_holds(const NumericTest& test, const Live* cells) {
+  if (too_deep_here(test)) return std::nullopt;
+  double side[2];
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const Step& s = test.steps[k];
+    if (s.kind != NumericTest::Kind::var)
+      side[k] = s.number;
+    else if (!number_in(cells[k], &side[k]))
+      return std::nullopt;
+  }
+  return relation_holds(test, side[0], side[1]);
+}
 
 bool numeric_holds(const NumericTest& test, const NumericOperands& in) {
-  const auto n = static_cast<std::uint32_t>(test.steps.size());
   if (in.left_free) {
     // The free side takes r(value), the real in the structure's slot as a
     // live r(R) holds it.
-    const double value = run_steps(test, in, test.left_steps, n);
+    const double value = numeric_right_value(test, in);
     bind(in.left, c_struct(Alt::r, new_cell(c_real(value)).id));
     return true;
   }
   const double a = run_steps(test, in, 0, test.left_steps);
-  const double b = run_steps(test, in, test.left_steps, n);
-  switch (test.relation) {
-    case '=': return a == b;
-    case '<': return test.or_equal ? a <= b : a < b;
-    default: return test.or_equal ? a >= b : a > b;
-  }
+  const double b = numeric_right_value(test, in);
+  return relation_holds(test, a, b);
 }
 
 }  // namespace lumden::inference

@@ -87,4 +87,20 @@ bool numeric_operands(const NumericTest& test, detail::NumberedVars& vars, Numer
 // when it holds. A fault of the arithmetic is the run error eval gives.
 bool numeric_holds(const NumericTest& test, const NumericOperands& operands);
 
+// "=" with a variable alone on its left met here for the first time: the
+// operands of the right side alone, read as numeric_operands reads them,
+// and its value (a fault of the arithmetic the run error eval gives). The
+// caller binds the variable to r(value), as numeric_holds binds a free
+// left side.
+bool numeric_right_operands(const NumericTest& test, detail::NumberedVars& vars, NumericOperands* operands);
+double numeric_right_value(const NumericTest& test, const NumericOperands& operands);
+
+// A test whose sides are each one number or one variable (x <= 0, a < b):
+// no arithmetic, so no fault. Decided on the cells its variable steps read
+// (`cells[k]` for step k), as numeric_operands and numeric_holds decide it;
+// nothing where they would not (a value no number, a walk too deep), and
+// nothing for a free left side.
+bool one_step_sides(const NumericTest& test);
+std::optional<bool> one_step_holds(const NumericTest& test, const Live* cells);
+
 }  // namespace lumden::inference

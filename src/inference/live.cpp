@@ -128,6 +128,8 @@ const std::string* own_string(std::string_view text) {
 
 void Deeper::throw_too_deep() { throw RunError(err::kTermDepth, "live term"); }
 
+void throw_break() { throw RunError(err::kBreak); }
+
 const FactDb::KindRef& break_facts() {
   static const FactDb::KindRef facts = dialogue_state().kind_ref(fact::break_flag);
   return facts;

@@ -172,8 +172,11 @@ inline bool break_pending() {
   static const FactDb::KindRef& facts = break_facts();
   return !facts.empty();
 }
+// The break raised, out of line: a check made at every step stays a test.
+[[noreturn]] void throw_break();
 inline void check_break() {
-  if (break_pending()) throw RunError(err::kBreak);
+  if (break_pending()) [[unlikely]]
+    throw_break();
 }
 
 // ---- making cells -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -124,6 +125,8 @@ using Candidate = kb::StoredClause;
 struct BodyCode {
   Form form = Form::none;
   const BodyCode* parts[2] = {nullptr, nullptr};  // conjunction, disjunction, negation, call
+  const Term* terms[2] = {nullptr, nullptr};      // ... their stored forms, read once
+  const std::string* name = nullptr;              // a goal's name
   const detail::PlainNode* args = nullptr;        // a goal's arguments
   const detail::ArgsLayout* layout = nullptr;     // ... laid out, where they can be
   std::uint32_t arity = 0;
@@ -144,7 +147,8 @@ struct ClauseCode {
   // distinct variables alone: per variable of the condition, the head
   // argument it stands for.
   const NumericTest* guard = nullptr;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> guard_args;  // (variable, argument)
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> guard_args;  // (variable, argument), in the steps' order
+  bool guard_one_step = false;  // each side of the guard one number or one variable
   BodyCode head_args;  // the head's arguments as a goal's, made live at the exit
   mutable std::uint64_t pinned_by = 0;  // the last machine that keeps it alive
 };
@@ -162,16 +166,20 @@ const BodyCode* compile_body(const Term& g, ClauseCode& code, std::vector<std::p
   switch (b.form) {
     case Form::conj:
     case Form::disj:
-      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
-      b.parts[1] = compile_body(c_args(g)[1], code, args, depth + 1);
+      b.terms[0] = &c_args(g)[0];
+      b.terms[1] = &c_args(g)[1];
+      b.parts[0] = compile_body(*b.terms[0], code, args, depth + 1);
+      b.parts[1] = compile_body(*b.terms[1], code, args, depth + 1);
       break;
     case Form::negation:
     case Form::call:
-      b.parts[0] = compile_body(c_args(g)[0], code, args, depth + 1);
+      b.terms[0] = &c_args(g)[0];
+      b.parts[0] = compile_body(*b.terms[0], code, args, depth + 1);
       break;
     case Form::goal:
       args.emplace_back(&b, code.nodes.size());
       detail::compile_numbered(g.arg(1), code.nodes, code.names);
+      b.name = &c_name(g);
       b.arity = static_cast<std::uint32_t>(c_args(g).size());
       b.condition = b.arity == 1 && builtin_of(c_name(g)) == Builtin::l;
       break;
@@ -206,6 +214,7 @@ void find_guard(ClauseCode& code) {
   }
   code.guard = first->test;
   code.guard_args = std::move(args);
+  code.guard_one_step = one_step_sides(*code.guard);
 }
 
 std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& body) {
@@ -238,15 +247,18 @@ std::shared_ptr<const ClauseCode> compile_clause(const Term& head, const Term& b
   return code;
 }
 
-// The compiled form of a kept clause, made at the first request.
-const ClauseCode* code_of(const Candidate& c) {
-  if (!c.kept) return nullptr;
-  if (!c.compiled) {
-    auto code = compile_clause(c.head, c.body);
-    if (!code) return nullptr;
-    c.compiled = std::move(code);
-  }
+// The compiled form of a kept clause, made at the first request (out of
+// line: every later request reads it in line).
+[[gnu::noinline]] const ClauseCode* first_code_of(const Candidate& c) {
+  auto code = compile_clause(c.head, c.body);
+  if (!code) return nullptr;
+  c.compiled = std::move(code);
   return static_cast<const ClauseCode*>(c.compiled.get());
+}
+inline const ClauseCode* code_of(const Candidate& c) {
+  if (!c.kept) return nullptr;
+  if (c.compiled) return static_cast<const ClauseCode*>(c.compiled.get());
+  return first_code_of(c);
 }
 
 // Counts the changes the engine knows of (kb_changed()): a candidate list
@@ -433,13 +445,14 @@ class ChunkedStack {
   }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return chunks_.size() * kChunk; }
-  T& operator[](std::size_t k) { return chunks_[k / kChunk][k % kChunk]; }
-  const T& operator[](std::size_t k) const { return chunks_[k / kChunk][k % kChunk]; }
+  T& operator[](std::size_t k) { return *at(k); }
+  const T& operator[](std::size_t k) const { return *at(k); }
   T& emplace_back() {
-    if (size_ == capacity()) chunks_.push_back(std::make_unique<T[]>(kChunk));
-    T& t = (*this)[size_++];
-    t = T();
-    return t;
+    const std::size_t in_chunk = size_ % kChunk;
+    if (in_chunk == 0 && size_ == capacity()) grow();
+    T* t = ::new (static_cast<void*>(chunks_[size_ / kChunk][in_chunk].bytes)) T();
+    ++size_;
+    return *t;
   }
   void push_back(const T& value) { emplace_back() = value; }
   T& back() { return (*this)[size_ - 1]; }
@@ -450,7 +463,15 @@ class ChunkedStack {
   void clear() { size_ = 0; }
 
  private:
-  std::vector<std::unique_ptr<T[]>> chunks_;
+  // The room of one element: a chunk is taken from the system as it is,
+  // each element made when it is added (not all of them when the chunk is).
+  struct Room {
+    alignas(T) unsigned char bytes[sizeof(T)];
+  };
+  T* at(std::size_t k) const { return std::launder(reinterpret_cast<T*>(chunks_[k / kChunk][k % kChunk].bytes)); }
+  // Out of line: an element is added with no registers saved for this.
+  [[gnu::noinline]] void grow() { chunks_.push_back(std::make_unique_for_overwrite<Room[]>(kChunk)); }
+  std::vector<std::unique_ptr<Room[]>> chunks_;
   std::size_t size_ = 0;
 };
 struct FrameTerms {
@@ -602,32 +623,40 @@ class Machine {
   }
 
  private:
-  std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
-    if (frames_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
-    if ((frames_.size() & 255) == 0) check_memory();
-    Frame& f = frames_.emplace_back();  // made in place: no frame of terms moved and dropped
+  // The proof's depth bound passed (out of line: the checks stay tests).
+  [[noreturn, gnu::noinline]] static void too_deep() { throw RunError(err_code::kProofTooDeep); }
+  // A frame made in place: no frame of terms moved and dropped.
+  Frame& new_frame(FK kind, bool record, std::uint32_t next) {
+    const std::size_t n = frames_.size();
+    if (n >= kMaxProofFrames) too_deep();
+    if ((n & 255) == 0) check_memory();
+    Frame& f = frames_.emplace_back();
     f.kind = kind;
     f.record = record;
     f.next = next;
     f.goal = goal_;
+    return f;
+  }
+  std::uint32_t push_frame(FK kind, bool record, std::uint32_t next) {
+    new_frame(kind, record, next);
     return static_cast<std::uint32_t>(frames_.size() - 1);
   }
   std::uint32_t push_goal(const Term& g, Live env, std::uint32_t barrier, bool record, std::uint32_t next,
                           const BodyCode* code = nullptr, std::uint32_t vars = kNone) {
-    std::uint32_t i = push_frame(FK::goal, record, next);
-    Frame& f = frames_[i];
-    if (code)
-      f.stored = &g;  // part of the compiled clause
-    else
-      terms_of(i).term = g;
+    Frame& f = new_frame(FK::goal, record, next);
+    const auto i = static_cast<std::uint32_t>(frames_.size() - 1);
     f.env = env;
     f.barrier = barrier;
     f.code = code;
     f.vars = vars;
+    if (code)
+      f.stored = &g;  // part of the compiled clause
+    else
+      terms_of(i).term = g;
     return i;
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
-    if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if (choices_.size() >= kMaxProofFrames) too_deep();
     if ((choices_.size() & 255) == 0) check_memory();
     Choice& c = choices_.emplace_back();  // made in place, as a frame is
     c.kind = kind;
@@ -780,10 +809,11 @@ class Machine {
       vars = kNone;
     }
     auto part = [&](int k) { return code ? code->parts[k] : nullptr; };
+    auto sub = [&](int k) -> const Term& { return code ? *code->terms[k] : c_args(g)[k]; };
     switch (code ? code->form : form_of(g)) {
       case Form::conj: {
-        std::uint32_t b = push_goal(c_args(g)[1], env, barrier, record, next, part(1), vars);
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, b, part(0), vars);
+        std::uint32_t b = push_goal(sub(1), env, barrier, record, next, part(1), vars);
+        cur_ = push_goal(sub(0), env, barrier, record, b, part(0), vars);
         return;
       }
       case Form::cut:
@@ -796,7 +826,7 @@ class Machine {
       case Form::disj: {
         Choice& c = push_choice(CK::disj, record, next);
         if (code)
-          c.stored = &c_args(g)[1];
+          c.stored = &sub(1);
         else
           c.term = c_args(g)[1];
         c.env = env;
@@ -804,7 +834,7 @@ class Machine {
         c.code = part(1);
         c.vars = vars;
         if (record) outs_.push_back(t::i(0));
-        cur_ = push_goal(c_args(g)[0], env, barrier, record, next, part(0), vars);
+        cur_ = push_goal(sub(0), env, barrier, record, next, part(0), vars);
         return;
       }
       case Form::negation: {
@@ -812,14 +842,14 @@ class Machine {
         push_choice(CK::not_fallback, false, next);
         std::uint32_t end = push_frame(FK::not_end, false, kNone);
         frames_[end].barrier = h;
-        cur_ = push_goal(c_args(g)[0], env, h + 1, false, end, part(0), vars);
+        cur_ = push_goal(sub(0), env, h + 1, false, end, part(0), vars);
         return;
       }
       case Form::negation_other:
         cur_ = next;
         return;
       case Form::call:
-        cur_ = push_goal(c_args(g)[0], env, height(), record, next, part(0), vars);
+        cur_ = push_goal(sub(0), env, height(), record, next, part(0), vars);
         return;
       case Form::goal: {
         if (code && code->test && numeric_goal(g, *code, env, vars, record, next)) return;
@@ -831,7 +861,7 @@ class Machine {
           args = detail::live_args(g, env);
         }
         if (!args) return fail();
-        trace_call(c_name(g), *args, record, next);
+        trace_call(code ? *code->name : c_name(g), *args, record, next);
         return;
       }
       case Form::var: {
@@ -863,13 +893,19 @@ class Machine {
     if (any_script_var()) return false;
     check_break();
     Vars numbered(*this, vars, env);
-    for (const detail::ArgsLayout::Var& v : code.layout->met)
-      if (!numbered.of(v.number, *v.name)) {
-        fail();
-        return true;
-      }
+    const NumericTest& test = *code.test;
     NumericOperands operands;
-    if (!numeric_operands(*code.test, numbered, &operands)) return false;
+    const std::uint32_t taker = value_taker(code, vars);
+    if (taker != kNone) {
+      if (!numeric_right_operands(test, numbered, &operands)) return false;
+    } else {
+      for (const detail::ArgsLayout::Var& v : code.layout->met)
+        if (!numbered.of(v.number, *v.name)) {
+          fail();
+          return true;
+        }
+      if (!numeric_operands(test, numbered, &operands)) return false;
+    }
     if (interrupts_on()) ui().process_events();
     check_break();
     if (trace_on()) {  // switched on by the window's events just now
@@ -878,15 +914,38 @@ class Machine {
         fail();
         return true;
       }
-      traced_call(c_name(g), *args, record, next);
+      traced_call(*code.name, *args, record, next);
       return true;
     }
-    if (!numeric_holds(*code.test, operands)) {
+    if (taker != kNone) {
+      // The binding appended with r(value) in place: the cells the
+      // variable met first and then bound would have, at the same places.
+      const double value = numeric_right_value(test, operands);
+      const auto at = static_cast<std::uint32_t>(store().cells.size());
+      numbered.bind_first(taker, *test.steps[0].name, Live{}, c_struct(Alt::r, at + 4));
+      new_cell(c_real(value));
+    } else if (!numeric_holds(test, operands)) {
       fail();
       return true;
     }
-    succeed(record, record ? t::f(alt::c, {t::s(c_name(g)), t::l({})}) : Term(), next);
+    succeed(record, record ? t::f(alt::c, {t::s(*code.name), t::l({})}) : Term(), next);
     return true;
+  }
+  // The variable an "=" gives its value to, where the condition meets it
+  // first (it is alone on the left, the layout meets it before the others,
+  // which are all known) and it can be appended without a search; kNone
+  // otherwise. Its binding is then made with the value (no free cell bound
+  // afterwards).
+  std::uint32_t value_taker(const BodyCode& code, std::uint32_t vars) const {
+    const NumericTest& test = *code.test;
+    if (test.relation != '=' || test.or_equal || test.left_steps != 1 || test.steps[0].kind != NumericTest::Kind::var)
+      return kNone;
+    const std::uint32_t k = test.steps[0].var;
+    const std::vector<detail::ArgsLayout::Var>& met = code.layout->met;
+    if (met.empty() || met[0].number != k || slots_[vars + 2 + k] != 0 || slots_[vars + 1] == 0) return kNone;
+    for (std::size_t j = 1; j < met.size(); ++j)
+      if (slots_[vars + 2 + met[j].number] == 0) return kNone;
+    return k;
   }
 
   void trace_call(const std::string& name, Live args, bool record, std::uint32_t next) {
@@ -996,7 +1055,8 @@ class Machine {
     reset_vargenerator();
     Candidates cands;
     Mark m = mark();
-    if (indexing_on()) {
+    const bool indexed = indexing_on();
+    if (indexed) {
       // The goal as a sentence finds its candidates in the word index.
       auto stored = unify_terml1(args, new_env());
       std::optional<Term> sent;
@@ -1015,13 +1075,13 @@ class Machine {
       if (cands->size() >= kNarrowByTextsFrom) cands = kb::clauses_for(name, key, goal_texts(args));
     }
     // The word index's lists are made for one goal: not worth compiling.
-    const bool numbered = !indexing_on() && compiled_clauses_on();
+    const bool numbered = !indexed && compiled_clauses_on();
     const std::uint64_t generation = kb_generation();
     // A choice point is pushed only before a candidate that has others after
     // it and is entered. The candidates its guard passes over and the last
     // one are taken without it: a point pushed for them would go before
     // anything could come back to it (retry_candidates takes them so).
-    if (choices_.size() >= kMaxProofFrames) throw RunError(err_code::kProofTooDeep);
+    if (choices_.size() >= kMaxProofFrames) too_deep();
     const Taking taking{mark(), args, h, next, record, &name};  // as a point would take it
     const std::size_t count = cands->size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -1074,9 +1134,9 @@ class Machine {
   // A live empty phrase a("n") or a("n1") and a live determiner c("d", ...)
   // match terms of any kind, so they have none.
   static kb::ArgKey goal_key(Live args) {
-    const Live list = deref(args);
-    if (!is_struct(list, Alt::cons)) return {};
-    const Cell c = cell(deref(slot(list, 0)));
+    const Cell list = cell(deref(args));
+    if (list.tag != Tag::st || list.alt != Alt::cons) return {};
+    const Cell c = cell(deref(Live{list.x}));
     if (c.tag != Tag::st) return {};
     const Cell v = cell(deref(Live{c.x}));
     switch (c.alt) {
@@ -1211,16 +1271,25 @@ class Machine {
       pos = deref(Live{c.x + 1});
     }
     if (const Tag end = cell(pos).tag; end != Tag::nil && end != Tag::unbound) return false;
-    // Only the condition's variables are read: the other cells stay as they are.
-    if (guard_cells_.size() < code.names.size()) guard_cells_.resize(code.names.size());
-    for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
-    GuardCells cells(&guard_cells_);
-    NumericOperands operands;
-    if (!numeric_operands(*code.guard, cells, &operands) || operands.left_free) return false;
-    try {
-      if (numeric_holds(*code.guard, operands)) return false;
-    } catch (const RunError&) {
-      return false;  // the goal raises it in its turn
+    if (code.guard_one_step) {
+      // Each side one step (x <= 0): read straight from the arguments.
+      Live sides[2];
+      for (std::uint32_t k = 0, var = 0; k < 2; ++k)
+        if (code.guard->steps[k].kind == NumericTest::Kind::var) sides[k] = at[code.guard_args[var++].second];
+      const std::optional<bool> holds = one_step_holds(*code.guard, sides);
+      if (!holds || *holds) return false;
+    } else {
+      // Only the condition's variables are read: the other cells stay as they are.
+      if (guard_cells_.size() < code.names.size()) guard_cells_.resize(code.names.size());
+      for (auto [var, arg] : code.guard_args) guard_cells_[var] = at[arg].id + 1;
+      GuardCells cells(&guard_cells_);
+      NumericOperands operands;
+      if (!numeric_operands(*code.guard, cells, &operands) || operands.left_free) return false;
+      try {
+        if (numeric_holds(*code.guard, operands)) return false;
+      } catch (const RunError&) {
+        return false;  // the goal raises it in its turn
+      }
     }
     if (interrupts_on()) ui().process_events();
     check_break();
@@ -1277,7 +1346,7 @@ class Machine {
           return;
         }
         cur_ = push_goal(clause ? clause->body : body, clause_env, barrier, false,
-                         fold_exit(head, clause ? &clause->head : nullptr, clause_env, cont), code, vars);
+                         fold_exit(head, clause, clause_env, cont), code, vars);
         return;
       }
     }
@@ -1464,9 +1533,10 @@ class Machine {
   // The frame of the folded exit of a clause (its roots in roots_scratch_)
   // that goes on with `cont`: counted into cont when cont is a frame of
   // folded exits with the same roots.
-  // `stored`: the head inside a compiled clause the machine keeps.
-  std::uint32_t fold_exit(const Term& head, const Term* stored, Live env, std::uint32_t cont) {
-    const bool args = !head.arg(1).elements().empty();
+  // `clause`: the compiled clause, kept by the machine, whose head it is.
+  std::uint32_t fold_exit(const Term& head, const ClauseCode* clause, Live env, std::uint32_t cont) {
+    const Term* stored = clause ? &clause->head : nullptr;
+    const bool args = clause ? clause->head_arity != 0 : !head.arg(1).elements().empty();
     std::uint32_t count = 1, older = kNone, next = cont;
     if (cont != kNone && frames_[cont].kind == FK::folded_exit) {
       const Folds& g = folds_[frames_[cont].fold];
@@ -1650,7 +1720,8 @@ class Machine {
   // made (so backing out drops those of the frames it drops): beside the
   // frames, most of which, a compiled clause's, hold none.
   std::vector<FrameTerms> frame_terms_;
-  FrameTerms& terms_of(std::uint32_t frame) {
+  // Out of line: most frames, a compiled clause's, hold none.
+  [[gnu::noinline]] FrameTerms& terms_of(std::uint32_t frame) {
     Frame& f = frames_[frame];
     if (f.terms == kNone) {
       f.terms = static_cast<std::uint32_t>(frame_terms_.size());

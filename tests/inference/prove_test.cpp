@@ -549,6 +549,12 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       {"a compound in the head", {}, {sc("boxed", {sc("f", {si(1)}), si(1)}), sc("boxed", {sc("g", {si(1)}), si(-1)})}},
       {"a goal of another length", {}, {sc("down", {si(1), si(2)})}},
       {"a guard that holds, with clauses after it", {}, {sc("pos", {si(1)}), sc("pos", {si(-1)}), sc("pos", {sv("U")})}},
+      {"a guard of two variables", {}, {sc("lt", {si(1), si(2)}), sc("lt", {si(2), si(1)}), sc("lt", {sr(1.5), si(1)}),
+                                        sc("lt", {si(1), sr(1.5)}), sc("lt", {ss("a"), si(1)}), sc("lt", {sv("U"), si(1)})}},
+      {"a guard with its variable on the right", {}, {sc("small", {si(3)}), sc("small", {si(4)}), sc("small", {sr(2.5)})}},
+      {"a value taken by a variable of the body alone", {},
+       {sc("sq", {si(3), sv("Y")}), sc("sq", {sr(0.5), sr(0.25)}), sc("sq", {si(2), si(5)}), sc("sq", {sr(1e308), sv("Y")}),
+        sc("sq", {ss("a"), sv("Y")}), sc("sq", {sv("U"), sv("Y")}), sc("grow", {si(1)})}},
   };
   const std::vector<Term> program = {
       rule(sc("down", {sv("N")}), conj({holds(formula("<=", sv("N"), si(0))), cut()})),
@@ -556,7 +562,12 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
       rule(sc("same", {sv("N"), sv("N")}), positive), fact(sc("same", {sv("A"), sv("B")})),
       rule(sc("boxed", {sc("f", {sv("X")}), sv("N")}), positive), fact(sc("boxed", {sv("A"), sv("B")})),
       rule(sc("down", {sv("A"), sv("N")}), positive), rule(sc("pos", {sv("N")}), positive),
-      fact(sc("pos", {sv("A")}))};
+      fact(sc("pos", {sv("A")})),
+      rule(sc("lt", {sv("A"), sv("B")}), holds(formula("<", sv("A"), sv("B")))), fact(sc("lt", {sv("C"), sv("D")})),
+      rule(sc("small", {sv("N")}), holds(formula(">=", si(3), sv("N")))), fact(sc("small", {sv("A")})),
+      rule(sc("sq", {sv("X"), sv("Y")}), conj({holds(formula("=", sv("Z"), formula("*", sv("X"), sv("X")))),
+                                              holds(formula("=", sv("Y"), sv("Z")))})),
+      rule(sc("grow", {sv("X")}), holds(formula("=", sv("W"), formula("+", sv("W"), sv("X")))))};
   for (const Case& c : clauses) {
     for (const Term& goal : c.goals) {
       SCOPED_TRACE(std::string(c.what) + ": " + term_text(goal));
@@ -570,6 +581,8 @@ TEST_F(CompiledClauses, ConditionsGiveWhatTheEvaluatorGives) {
   EXPECT_EQ(outcome(tested(cases[10].condition), run(huge, si(10)), true),
             (std::vector<std::string>{"run error 1030", "events 3"}));
   EXPECT_EQ(outcome(program, sc("down", {si(3)}), true), (std::vector<std::string>{R"(c("down",[i(3)]))", "events 15"}));
+  EXPECT_EQ(outcome(program, sc("sq", {si(3), sv("Y")}), true),
+            (std::vector<std::string>{R"(c("sq",[i(3),r(9.0)]))", "events 4"}));
 }
 
 // A clause forgotten, and one stored in its place, while a proof through
