@@ -131,13 +131,6 @@ namespace {
 // allocator. Terms are made and freed on the program's one thread, as names
 // are interned. The sanitizer build allocates every node afresh, so that a
 // node used after it is freed is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMDEN_ADDRESS_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMDEN_ADDRESS_CHECKS 1
-#endif
-#endif
 #ifdef LUMDEN_ADDRESS_CHECKS
 constexpr std::size_t kKeptNodes = 0;
 #else

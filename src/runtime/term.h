@@ -38,6 +38,65 @@ using Ref = std::uint32_t;
 class Term;
 using Terms = std::vector<Term>;
 
+// Whether this build checks addresses (AddressSanitizer): the term code then
+// keeps no freed memory for reuse, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMDEN_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMDEN_ADDRESS_CHECKS 1
+#endif
+#endif
+
+namespace term_detail {
+// The element buffers of lists and compounds, and of every other vector of
+// terms, are made and freed by the million, mostly a few terms long (a
+// statement stored builds and frees some hundred). Freed buffers of up to
+// kKeptBufferTerms terms are kept on a list for their length and given out
+// again first, each list at most kKeptBuffers long; the rest go back to the
+// general allocator. Terms are made and freed on the program's one thread.
+struct FreeBuffer {
+  FreeBuffer* next;
+};
+struct FreeBuffers {
+  FreeBuffer* first = nullptr;
+  std::size_t count = 0;
+};
+inline constexpr std::size_t kKeptBufferTerms = 8;
+#ifdef LUMDEN_ADDRESS_CHECKS
+inline constexpr std::size_t kKeptBuffers = 0;
+#else
+inline constexpr std::size_t kKeptBuffers = 1024;
+#endif
+// Plain data, so that the lists outlive every static term.
+inline constinit FreeBuffers free_buffers[kKeptBufferTerms]{};
+}  // namespace term_detail
+
+}  // namespace lumden
+
+// Every std::vector<Term> takes its buffer from the free lists above: the
+// standard allocator for terms, specialised so that Terms stays the plain
+// vector its users name. Allocators of one type are all equal.
+template <>
+class std::allocator<lumden::Term> {
+ public:
+  using value_type = lumden::Term;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+
+  constexpr allocator() noexcept = default;
+  template <class U>
+  constexpr allocator(const allocator<U>&) noexcept {}  // NOLINT: converting, as allocators are
+
+  [[nodiscard]] lumden::Term* allocate(std::size_t n);
+  void deallocate(lumden::Term* p, std::size_t n) noexcept;
+  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
+};
+
+namespace lumden {
+
 // The nesting of lists and compounds every walk over terms accepts: a term
 // of kMaxTermDepth compounds one inside the other is fine, one more is an
 // error. Modest, so that it holds in the sanitizer build's larger frames too.
@@ -227,6 +286,35 @@ struct Term::Items : Node {
 namespace term_detail {
 inline constinit const Terms kNoTerms{};
 }  // namespace term_detail
+
+}  // namespace lumden
+
+inline lumden::Term* std::allocator<lumden::Term>::allocate(std::size_t n) {
+  using namespace lumden::term_detail;
+  static_assert(sizeof(lumden::Term) >= sizeof(FreeBuffer));
+  if (n - 1 < kKeptBufferTerms) {
+    FreeBuffers& kept = free_buffers[n - 1];
+    if (FreeBuffer* f = kept.first) {
+      kept.first = f->next;
+      --kept.count;
+      return reinterpret_cast<lumden::Term*>(f);
+    }
+  }
+  return static_cast<lumden::Term*>(::operator new(n * sizeof(lumden::Term)));
+}
+
+inline void std::allocator<lumden::Term>::deallocate(lumden::Term* p, std::size_t n) noexcept {
+  using namespace lumden::term_detail;
+  if (n - 1 < kKeptBufferTerms && free_buffers[n - 1].count < kKeptBuffers) {
+    FreeBuffers& kept = free_buffers[n - 1];
+    kept.first = ::new (static_cast<void*>(p)) FreeBuffer{kept.first};
+    ++kept.count;
+    return;
+  }
+  ::operator delete(p);
+}
+
+namespace lumden {
 
 inline const Terms& Term::items() const {
   return node_ ? static_cast<const Items&>(*node_).items : term_detail::kNoTerms;
