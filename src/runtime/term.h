@@ -4,7 +4,7 @@
 // cp1251 text; symbols are strings too), a character, a database reference,
 // a list of terms, or a compound: one alternative (functor) of a closed type
 // with its arguments in a fixed order. Terms are immutable values; copying one
-// is cheap (strings, lists and compounds share their contents).
+// is cheap (strings, lists and compounds share their contents, counted).
 //
 // Functors are interned names (Name): two functors are equal when their
 // numbers are, and a compound keeps only the number, not the text. Strings are
@@ -176,9 +176,7 @@ class Term {
   Term(Term&&) noexcept = default;
   Term& operator=(const Term&) = default;
   Term& operator=(Term&&) noexcept = default;
-  ~Term() {
-    if (node_) release();
-  }
+  ~Term() = default;
 
   static Term integer(std::int32_t v);
   static Term real(double v);
@@ -255,7 +253,38 @@ class Term {
   struct Text;
   struct Items;
   friend struct TermWalk;
-  void release() noexcept;
+  friend struct TermNodes;
+  // Frees a node whose last reference went.
+  static void free_node(const Node* n) noexcept;
+
+  // A counted reference to a node, the last of which frees it. The count is
+  // a plain one: terms are made, shared and freed on the program's one
+  // thread. Assignments take the new node before they let go of the old, as
+  // the new one may live inside it.
+  class NodeRef {
+   public:
+    NodeRef() = default;
+    explicit NodeRef(const Node* n) noexcept : n_(n) {}  // takes over the node's first count
+    NodeRef(const NodeRef& o) noexcept;
+    NodeRef(NodeRef&& o) noexcept : n_(o.n_) { o.n_ = nullptr; }
+    NodeRef& operator=(const NodeRef& o) noexcept;
+    NodeRef& operator=(NodeRef&& o) noexcept {
+      const Node* n = o.n_;
+      o.n_ = nullptr;
+      drop();
+      n_ = n;
+      return *this;
+    }
+    ~NodeRef() { drop(); }
+    const Node* get() const { return n_; }
+    explicit operator bool() const { return n_ != nullptr; }
+    friend bool operator==(const NodeRef& a, const NodeRef& b) { return a.n_ == b.n_; }
+
+   private:
+    void drop() noexcept;
+    const Node* n_ = nullptr;
+  };
+
   const Terms& items() const;
   [[noreturn]] static void wrong_kind(const char* wanted);
   [[noreturn]] void no_such_arg() const;
@@ -269,20 +298,39 @@ class Term {
     std::uint32_t name_;  // a compound's functor
   };
   // A string's text, or a list's or compound's items (none when empty).
-  std::shared_ptr<const Node> node_;
+  NodeRef node_;
 };
 
 // A string's text, a list's or compound's items: defined here so that the
-// accessors above read them inline.
-struct Term::Node {};
+// accessors above read them inline. A node counts the terms that hold it
+// and knows which of the two it is, so that the last one frees it rightly.
+struct Term::Node {
+  explicit Node(bool with_items) : has_items(with_items) {}
+  mutable std::uint32_t refs = 1;
+  const bool has_items;
+};
 struct Term::Text : Node {
-  explicit Text(std::string_view s) : text(s) {}
+  explicit Text(std::string_view s) : Node(false), text(s) {}
   std::string text;
 };
 struct Term::Items : Node {
-  explicit Items(Terms t) : items(std::move(t)) {}
+  explicit Items(Terms t) : Node(true), items(std::move(t)) {}
   Terms items;
 };
+
+inline Term::NodeRef::NodeRef(const NodeRef& o) noexcept : n_(o.n_) {
+  if (n_) ++n_->refs;
+}
+inline Term::NodeRef& Term::NodeRef::operator=(const NodeRef& o) noexcept {
+  const Node* n = o.n_;
+  if (n) ++n->refs;
+  drop();
+  n_ = n;
+  return *this;
+}
+inline void Term::NodeRef::drop() noexcept {
+  if (n_ && --n_->refs == 0) free_node(n_);
+}
 namespace term_detail {
 inline constinit const Terms kNoTerms{};
 }  // namespace term_detail
@@ -317,7 +365,7 @@ inline void std::allocator<lumden::Term>::deallocate(lumden::Term* p, std::size_
 namespace lumden {
 
 inline const Terms& Term::items() const {
-  return node_ ? static_cast<const Items&>(*node_).items : term_detail::kNoTerms;
+  return node_ ? static_cast<const Items*>(node_.get())->items : term_detail::kNoTerms;
 }
 
 // Inline: the converters and the engine ask it at every node they meet.
@@ -329,7 +377,7 @@ inline bool Term::is(Name functor, int arity) const {
 inline const std::string& Term::as_str() const {
   if (kind_ != Kind::Str) [[unlikely]]
     wrong_kind("a string");
-  return static_cast<const Text&>(*node_).text;
+  return static_cast<const Text*>(node_.get())->text;
 }
 
 // Pattern matching: equality where any wildcard in the pattern matches any term.
