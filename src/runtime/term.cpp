@@ -324,12 +324,13 @@ struct TermWalk {
     return 0;
   }
 
+  // Element by element, then the shorter first. The walks step through
+  // the elements rather than index them.
   static int order_items(const Terms& a, const Terms& b, int depth) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      if (int c = order(a[k], b[k], depth + 1)) return c;
-    }
-    return three_way(a.size(), b.size());
+    auto x = a.begin(), y = b.begin();
+    for (; x != a.end() && y != b.end(); ++x, ++y)
+      if (int c = order(*x, *y, depth + 1)) return c;
+    return x != a.end() ? 1 : y != b.end() ? -1 : 0;
   }
 
   static bool equal(const Term& a, const Term& b, int depth) {
@@ -354,8 +355,8 @@ struct TermWalk {
 
   static bool equal_items(const Terms& a, const Terms& b, int depth) {
     if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (!equal(a[k], b[k], depth + 1)) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+      if (!equal(*x, *y, depth + 1)) return false;
     return true;
   }
 
