@@ -176,6 +176,24 @@ TEST(Term, NodesOfFreedTermsServeNewTermsAndLeaveTheHeldOnesAlone) {
   }
 }
 
+// A term given a part of itself, or a term that only its old value held:
+// the new value is taken before the old one is let go, which would free it.
+TEST(Term, ATermAssignedAPartOfItselfKeepsThePart) {
+  Term x = t::f("a", {t::f("b", {t::s("inner"), t::l({t::i(1)})}), t::s("other")});
+  x = x.arg(0);
+  EXPECT_EQ(x, t::f("b", {t::s("inner"), t::l({t::i(1)})}));
+  x = x.arg(1);
+  EXPECT_EQ(x, t::l({t::i(1)}));
+  x = x.elements()[0];
+  EXPECT_EQ(x, t::i(1));
+
+  Term y = t::l({t::s("kept")});
+  Term z = y;
+  y = std::move(z);
+  y = y;  // NOLINT: assignment to itself on purpose
+  EXPECT_EQ(y, t::l({t::s("kept")}));
+}
+
 // The element buffers of every length, made by a list of that many terms and
 // by a vector grown one term at a time, while every other one is held: a
 // buffer given out twice, or one too short for its length, shows as a held
