@@ -7,6 +7,7 @@
 #include "kb/kb_file.h"
 #include "runtime/text.h"
 #include "terms/accessors.h"
+#include "terms/conv_util.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 
@@ -97,6 +98,105 @@ std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent) {
     return kNext;
   });
   return keys;
+}
+
+IndexWords index_words(const Term& sent) {
+  return {get_pred_for_ind(sent), get_subjnoun_for_ind(sent), get_dirobjnoun_for_ind(sent)};
+}
+
+namespace {
+
+using terms::conv::c_args;
+using terms::conv::is_atom;
+
+// The plain statement's head read as it stands, without making its
+// sentence: a subject and verb elements whose objects, determiners, clauses
+// and modifiers are all empty or plain noun lists, and whose words are ones
+// the sentence holds unchanged (w/4, p/1, s/1, i/1, r/1, e/1). The keys come
+// from those same word terms, by the same rules as the sentence's. Every
+// form taken here is one the conversion turns into the sentence the rules
+// read; anything else is false, and the sentence is made after all.
+class PlainHead {
+ public:
+  explicit PlainHead(IndexWords& out) : out_(out) {}
+
+  bool read(const Term& head) {
+    const Terms* a = c_args(head, "s", 3);
+    if (!a || !senttype((*a)[2])) return false;
+    const Terms* sp = c_args((*a)[0], "sp", 1);
+    if (!sp || !noun_list((*sp)[0], out_.subjs)) return false;
+    const Terms* pp = c_args((*a)[1], "pp", 1);
+    if (!pp) return false;
+    const Terms* vp = c_args((*pp)[0], "vp", 1);
+    return vp && verb_list((*vp)[0]);
+  }
+
+ private:
+  IndexWords& out_;
+
+  static bool senttype(const Term& g) {
+    const Terms* a = c_args(g, "st", 1);
+    if (!a) a = c_args(g, "q", 1);
+    if (a) return (*a)[0].is(alt::a, 1) && (*a)[0].arg(0).is_str();
+    return is_atom(g, "or");
+  }
+
+  // A word the conversion passes through as it is.
+  static bool kept_word(const Term& w) {
+    if (w.is(alt::w, 4)) return w.arg(1).is_str();
+    if (w.is(alt::s, 1)) return w.arg(0).is_str();
+    if (w.is(alt::p, 1)) {
+      if (!w.arg(0).is_list()) return false;
+      for (const Term& e : w.arg(0).elements())
+        if (!e.is_str()) return false;
+      return true;
+    }
+    return w.is(alt::i, 1) || w.is(alt::r, 1) || w.is(alt::e, 1);
+  }
+
+  // c("np", [ml(flag, links)]) of elements c("np1", [a("n"), word, a("n")]).
+  static bool noun_list(const Term& g, std::vector<std::string>& keys) {
+    const Terms* np = c_args(g, "np", 1);
+    if (!np) return false;
+    const Term& ml = (*np)[0];
+    if (!ml.is(alt::ml, 2) || !ml.arg(0).is_int()) return false;
+    const Term* link = &ml.arg(1);
+    for (; link->is(alt::ll, 3); link = &link->arg(2)) {
+      if (!link->arg(0).is_str()) return false;
+      const Terms* e = c_args(link->arg(1), "np1", 3);
+      if (!e || !is_atom((*e)[0], "n") || !kept_word((*e)[1]) || !is_atom((*e)[2], "n")) return false;
+      if (auto k = noun_key((*e)[1])) keys.push_back(std::move(*k));
+    }
+    return link->is(alt::n, 0) || link->is(alt::n1, 0);
+  }
+
+  // ml(flag, links) of elements c("vp1", [verb, object, a("n"), a("n"), a("n")]).
+  bool verb_list(const Term& ml) {
+    if (!ml.is(alt::ml, 2) || !ml.arg(0).is_int()) return false;
+    const Term* link = &ml.arg(1);
+    for (; link->is(alt::ll, 3); link = &link->arg(2)) {
+      if (!link->arg(0).is_str()) return false;
+      const Terms* e = c_args(link->arg(1), "vp1", 5);
+      if (!e || !(*e)[0].is(alt::w, 4) || !(*e)[0].arg(1).is_str()) return false;
+      for (std::size_t i = 2; i < 5; ++i)
+        if (!is_atom((*e)[i], "n")) return false;
+      if (auto k = verb_key((*e)[0])) out_.preds.push_back(std::move(*k));
+      const Term& d = (*e)[1];
+      if (is_atom(d, "n")) continue;
+      const Terms* dobj = c_args(d, "do", 1);
+      if (!dobj || !noun_list((*dobj)[0], out_.objs)) return false;
+    }
+    return link->is(alt::n, 0);
+  }
+};
+
+}  // namespace
+
+std::optional<IndexWords> head_words(const Term& head) {
+  IndexWords words;
+  if (PlainHead(words).read(head)) return words;
+  if (auto sent = terms::from_generic::sent_list(head)) return index_words(*sent);
+  return std::nullopt;
 }
 
 namespace {
@@ -239,21 +339,21 @@ void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view 
   extdb::key_insert(kKb, *tr.chains, t, c);
 }
 
-void index_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
+void index_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
   const std::string t = ref_text(ref);
-  insert_kept(tr.preds, get_pred_for_ind(sent), *tr.refs, ref, t);
-  insert_kept(tr.subjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
-  insert_objects(tr.objs, get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  insert_kept(tr.preds, words.preds, *tr.refs, ref, t);
+  insert_kept(tr.subjs, words.subjs, *tr.refs, ref, t);
+  insert_objects(tr.objs, words.objs, *tr.refs, ref, t);
   insert_chain_entry(tr, t, chain);
 }
 
 // The word entries of one sentence, then its chain entry; false when the
 // chain is not registered (the word entries are gone already).
-bool unindex_sentence(const Trees& tr, std::string_view chain, const Term& sent, Ref ref) {
+bool unindex_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
   const std::string t = ref_text(ref);
-  delete_kept(tr.preds, get_pred_for_ind(sent), *tr.refs, ref, t);
-  delete_kept(tr.subjs, get_subjnoun_for_ind(sent), *tr.refs, ref, t);
-  delete_objects(tr.objs, get_dirobjnoun_for_ind(sent), *tr.refs, ref, t);
+  delete_kept(tr.preds, words.preds, *tr.refs, ref, t);
+  delete_kept(tr.subjs, words.subjs, *tr.refs, ref, t);
+  delete_objects(tr.objs, words.objs, *tr.refs, ref, t);
   auto c = extdb::key_search(kKb, *tr.chainn, chain);
   if (!c) return false;
   delete_pair(*tr.chains, t, *c);
@@ -262,28 +362,40 @@ bool unindex_sentence(const Trees& tr, std::string_view chain, const Term& sent,
 
 }  // namespace
 
-void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
-  if (flag != 1 || !indexing_flag()) return;
+namespace {
+
+void index_words_of(std::string_view chain, const IndexWords& words, Ref ref) {
   Trees tr = index_trees();
   if (!tr.complete()) return;
-  index_sentence(tr, chain, sent, ref);
+  index_sentence(tr, chain, words, ref);
+}
+
+bool unindex_words_of(std::string_view chain, const IndexWords& words, Ref ref) {
+  Trees tr = index_trees();
+  if (!tr.complete()) return true;
+  return unindex_sentence(tr, chain, words, ref);
+}
+
+}  // namespace
+
+void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
+  if (flag != 1 || !indexing_flag()) return;
+  index_words_of(chain, index_words(sent), ref);
 }
 
 void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
   if (flag != 1 || !entry.is(alt::c, 2) || !indexing_flag()) return;
-  if (auto sent = terms::from_generic::sent_list(entry.arg(0))) insert_ind1(1, chain, *sent, ref);
+  if (auto words = head_words(entry.arg(0))) index_words_of(chain, *words, ref);
 }
 
 bool delete_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
   if (flag != 1 || !indexing_flag()) return true;
-  Trees tr = index_trees();
-  if (!tr.complete()) return true;
-  return unindex_sentence(tr, chain, sent, ref);
+  return unindex_words_of(chain, index_words(sent), ref);
 }
 
 void delete_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
   if (flag != 1 || !entry.is(alt::c, 2) || !indexing_flag()) return;
-  if (auto sent = terms::from_generic::sent_list(entry.arg(0))) delete_ind1(1, chain, *sent, ref);
+  if (auto words = head_words(entry.arg(0))) unindex_words_of(chain, *words, ref);
 }
 
 void adj_ind_ins(std::string_view chain) {
@@ -291,7 +403,7 @@ void adj_ind_ins(std::string_view chain) {
   Trees tr = index_trees();
   if (!tr.complete()) return;
   clause(chain, [&](const Term& head, const Term&, Ref ref) {
-    if (auto sent = terms::from_generic::sent_list(head)) index_sentence(tr, chain, *sent, ref);
+    if (auto words = head_words(head)) index_sentence(tr, chain, *words, ref);
     return kNext;
   });
 }
@@ -301,7 +413,7 @@ bool adj_ind_del(std::string_view chain) {
   Trees tr = index_trees();
   if (tr.complete())
     clause(chain, [&](const Term& head, const Term&, Ref ref) {
-      if (auto sent = terms::from_generic::sent_list(head)) unindex_sentence(tr, chain, *sent, ref);
+      if (auto words = head_words(head)) unindex_sentence(tr, chain, *words, ref);
       return kNext;
     });
   auto chainn = ind_name(kChainn);

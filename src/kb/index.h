@@ -17,6 +17,7 @@
 // key when they stood nowhere), so a scan in progress can go on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,17 @@ namespace lumden::kb {
 std::vector<std::string> get_pred_for_ind(const Term& sent);
 std::vector<std::string> get_subjnoun_for_ind(const Term& sent);
 std::vector<std::string> get_dirobjnoun_for_ind(const Term& sent);
+
+// All three, as one entry's keys.
+struct IndexWords {
+  std::vector<std::string> preds, subjs, objs;
+  bool operator==(const IndexWords&) const = default;
+};
+IndexWords index_words(const Term& sent);
+// The keys of a stored clause head (a generic sentence): index_words of the
+// sentence it converts to, nothing when it converts to none. The head of a
+// plain statement is read without making its sentence.
+std::optional<IndexWords> head_words(const Term& head);
 
 // The "refs" key: format("%15.15s%10.10s", word, reference text).
 std::string refs_key(std::string_view word, std::string_view ref_text);

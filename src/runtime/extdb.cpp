@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -1896,6 +1898,12 @@ class Store {
   // of their heads, so sorting compares whole keys only when the heads are
   // equal (words padded in front share their first eight bytes).
   static std::uint64_t key_head(std::string_view key, std::size_t from) {
+    if (from + 8 <= key.size()) {  // eight bytes at once, the first the highest
+      std::uint64_t h;
+      std::memcpy(&h, key.data() + from, 8);
+      if constexpr (std::endian::native == std::endian::little) h = __builtin_bswap64(h);
+      return h;
+    }
     std::uint64_t h = 0;
     for (std::size_t i = from; i < from + 8; ++i)
       h = h << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);

@@ -1,5 +1,6 @@
 #include "runtime/term_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,80 +12,126 @@ namespace lumden {
 
 namespace {
 
-void put_varint(std::string& out, std::uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
-
 [[noreturn]] void not_of_type(const TypeRef& type) {
   throw RunError(err::kTermType, "term is not of type " + type.text());
 }
 
+// Writes into the output string's own bytes, made room for ahead, instead of
+// a push at every byte: the string is cut to what was written at the end.
+// A failed encoding leaves bytes past the caller's mark.
 class Encoder {
  public:
-  explicit Encoder(std::string& out) : out_(out) {}
+  explicit Encoder(std::string& out) : out_(out), start_(out.size()) {
+    p_ = end_ = out.data() + start_;
+    grow(0);
+  }
 
-  void put(const Term& term, const TypeRef& type0, int depth) {
+  void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+
+  void put(const Term& term, const TypeRef& type, int depth) { put_value(term, type.resolved(), depth); }
+
+ private:
+  static constexpr std::size_t kStep = 256;  // room made at once: a statement fits
+
+  // Strings and integers, most of a term's nodes, are written without a
+  // call of their own.
+  [[gnu::always_inline]] void put_part(const Term& term, const TypeRef& type0, int depth) {
     const TypeRef& type = type0.resolved();
+    if ((type.kind == TypeRef::Kind::String || type.kind == TypeRef::Kind::Symbol) && term.is_str())
+      put_text(term.as_str());
+    else if (type.kind == TypeRef::Kind::Integer && term.is_int())
+      put_int(term.as_int());
+    else
+      put_value(term, type, depth);
+  }
+
+  void put_value(const Term& term, const TypeRef& type, int depth) {
     switch (type.kind) {
-      case TypeRef::Kind::Integer: {
+      case TypeRef::Kind::Integer:
         if (!term.is_int()) not_of_type(type);
-        std::int32_t v = term.as_int();
-        std::uint32_t zz = (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
-        put_varint(out_, zz);
+        put_int(term.as_int());
         return;
-      }
       case TypeRef::Kind::Real: {
         if (!term.is_real()) not_of_type(type);
         std::uint64_t bits = std::bit_cast<std::uint64_t>(term.as_real());
-        for (int k = 0; k < 8; ++k) out_.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
+        room(8);
+        for (int k = 0; k < 8; ++k) *p_++ = static_cast<char>((bits >> (8 * k)) & 0xFF);
         return;
       }
       case TypeRef::Kind::String:
-      case TypeRef::Kind::Symbol: {
+      case TypeRef::Kind::Symbol:
         if (!term.is_str()) not_of_type(type);
-        const std::string& s = term.as_str();
-        put_varint(out_, s.size());
-        out_.append(s);
+        put_text(term.as_str());
         return;
-      }
       case TypeRef::Kind::Char:
         if (!term.is_char()) not_of_type(type);
-        out_.push_back(static_cast<char>(term.as_char()));
+        room(1);
+        *p_++ = static_cast<char>(term.as_char());
         return;
       case TypeRef::Kind::Reference:
         if (!term.is_ref()) not_of_type(type);
-        put_varint(out_, term.as_ref());
+        put_varint(term.as_ref());
         return;
       case TypeRef::Kind::List: {
         if (!term.is_list()) not_of_type(type);
         if (depth >= kMaxTermDepth) throw_term_too_deep();
         const Terms& elems = term.elements();
-        put_varint(out_, elems.size());
-        for (const Term& e : elems) put(e, *type.elem, depth + 1);
+        put_varint(elems.size());
+        const TypeRef& elem = *type.elem;
+        for (const Term& e : elems) put_part(e, elem, depth + 1);
         return;
       }
       case TypeRef::Kind::Named: {
         if (!term.is_compound()) not_of_type(type);
         if (depth >= kMaxTermDepth) throw_term_too_deep();
         const TypeDecl& d = type.decl();
-        int n = d.alt_number(term.name(), term.arity());
-        if (n == 0) not_of_type(type);
-        put_varint(out_, static_cast<std::uint64_t>(n));
-        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
         const Terms& args = term.args();
-        for (std::size_t k = 0; k < args.size(); ++k) put(args[k], alt.args[k], depth + 1);
+        int n = d.alt_number(term.name(), args.size());
+        if (n == 0) not_of_type(type);
+        put_varint(static_cast<std::uint64_t>(n));
+        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
+        for (std::size_t k = 0; k < args.size(); ++k) put_part(args[k], alt.args[k], depth + 1);
         return;
       }
     }
     not_of_type(type);
   }
 
- private:
+  // Zig-zag: 1 byte for -64..63.
+  void put_int(std::int32_t v) {
+    put_varint((static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
+  }
+  void put_text(const std::string& s) {
+    put_varint(s.size());
+    room(s.size());
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  // 7 bits a byte, low group first, the high bit set on all but the last.
+  void put_varint(std::uint64_t v) {
+    room(10);
+    while (v >= 0x80) {
+      *p_++ = static_cast<char>((v & 0x7F) | 0x80);
+      v >>= 7;
+    }
+    *p_++ = static_cast<char>(v);
+  }
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) [[unlikely]]
+      grow(n);
+  }
+  // Room for n bytes more, and as much again as this term took so far.
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t at = static_cast<std::size_t>(p_ - out_.data());
+    out_.resize(at + n + std::max(kStep, at - start_));
+    p_ = out_.data() + at;
+    end_ = out_.data() + out_.size();
+  }
+
   std::string& out_;
+  std::size_t start_;  // where this term begins in out_
+  char* p_;            // the end of what is written
+  char* end_;          // the end of out_'s bytes
 };
 
 using Span = SharedParts::Span;
@@ -263,7 +310,9 @@ void SharedParts::keep(const void* type, std::string_view bytes, const Term& par
 void append_encoded_term(std::string& out, const Term& term, const TypeRef& type) {
   std::size_t mark = out.size();
   try {
-    Encoder(out).put(term, type, 0);
+    Encoder e(out);
+    e.put(term, type, 0);
+    e.finish();
   } catch (...) {
     out.resize(mark);
     throw;
@@ -272,7 +321,9 @@ void append_encoded_term(std::string& out, const Term& term, const TypeRef& type
 
 std::string encode_term(const Term& term, const TypeRef& type) {
   std::string out;
-  Encoder(out).put(term, type, 0);
+  Encoder e(out);
+  e.put(term, type, 0);
+  e.finish();
   return out;
 }
 

@@ -158,20 +158,10 @@ TypeRef TypeRef::parse(std::string_view text) {
   return r;
 }
 
-const TypeDecl& TypeRef::decl() const {
+const TypeDecl& TypeRef::look_up() const {
   if (kind != Kind::Named) throw std::logic_error("type " + text() + " is not a declared type");
-  if (!cached) cached = &type_decl(name);
+  cached = &type_decl(name);
   return *cached;
-}
-
-const TypeRef& TypeRef::resolved() const {
-  const TypeRef* t = this;
-  while (t->kind == Kind::Named) {
-    const TypeDecl& d = t->decl();
-    if (!d.alias) break;
-    t = d.alias.get();
-  }
-  return *t;
 }
 
 std::string TypeRef::text() const {
@@ -194,10 +184,18 @@ int TypeDecl::alt_number(std::string_view functor, std::size_t arity) const {
   return 0;
 }
 
-int TypeDecl::alt_number(Name functor, std::size_t arity) const {
-  for (std::size_t k = 0; k < alts.size(); ++k)
-    if (alts[k].name == functor && alts[k].args.size() == arity) return static_cast<int>(k + 1);
-  return 0;
+void TypeDecl::index_functors() const {
+  std::size_t size = 2;
+  while (size < 2 * alts.size()) size *= 2;
+  std::vector<FunctorSlot> slots(size);
+  for (std::size_t k = 0; k < alts.size(); ++k) {
+    const std::uint32_t id = alts[k].name.id();
+    const std::size_t arity = alts[k].args.size();
+    std::size_t at = functor_slot(id, arity, size - 1);
+    while (slots[at].number != 0 && !(slots[at].name == id && slots[at].arity == arity)) at = (at + 1) & (size - 1);
+    if (slots[at].number == 0) slots[at] = {id, static_cast<std::uint32_t>(arity), static_cast<std::uint32_t>(k + 1)};
+  }
+  by_functor_ = std::move(slots);
 }
 
 const AltDecl& TypeDecl::alt(int number) const {

@@ -17,6 +17,7 @@
 // type. Names are global; each is declared once.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,11 +42,19 @@ struct TypeRef {
   static TypeRef named(std::string_view name) { return parse(name); }
 
   // The declaration behind a Named type (declared list types are followed).
-  const TypeDecl& decl() const;
+  // Inline, as resolved(): the term codec asks both at every node.
+  const TypeDecl& decl() const {
+    if (cached) [[likely]]
+      return *cached;
+    return look_up();
+  }
   // This type with declared list aliases followed to the List form: this
   // type itself, or the list type held by the alias declaration.
-  const TypeRef& resolved() const;
+  const TypeRef& resolved() const;  // inline below
   std::string text() const;
+
+ private:
+  const TypeDecl& look_up() const;
 };
 
 struct AltDecl {
@@ -61,9 +70,46 @@ struct TypeDecl {
 
   // The 1-based number of the alternative with this functor and arity; 0 if none.
   int alt_number(std::string_view functor, std::size_t arity) const;
-  int alt_number(Name functor, std::size_t arity) const;
+  int alt_number(Name functor, std::size_t arity) const;  // inline below
   const AltDecl& alt(int number) const;  // 1-based
+
+ private:
+  // The first alternative of each functor and arity, by the functor's
+  // name: an open hash table of twice the alternatives' count, made at the
+  // first lookup by name (every stored compound asks it; a type has up to a
+  // few dozen alternatives). A slot's number is 0 when empty.
+  struct FunctorSlot {
+    std::uint32_t name = 0;
+    std::uint32_t arity = 0;
+    std::uint32_t number = 0;
+  };
+  mutable std::vector<FunctorSlot> by_functor_;
+  static std::size_t functor_slot(std::uint32_t name, std::size_t arity, std::size_t mask) {
+    return static_cast<std::size_t>(((name + static_cast<std::uint32_t>(arity) * 0x51ED27u) * 0x9E3779B1u) >> 7) & mask;
+  }
+  void index_functors() const;
 };
+
+inline int TypeDecl::alt_number(Name functor, std::size_t arity) const {
+  if (by_functor_.empty()) [[unlikely]]
+    index_functors();
+  const std::size_t mask = by_functor_.size() - 1;
+  for (std::size_t at = functor_slot(functor.id(), arity, mask);; at = (at + 1) & mask) {
+    const FunctorSlot& slot = by_functor_[at];
+    if (slot.number == 0) return 0;  // no alternative has this functor and arity
+    if (slot.name == functor.id() && slot.arity == arity) return static_cast<int>(slot.number);
+  }
+}
+
+inline const TypeRef& TypeRef::resolved() const {
+  const TypeRef* t = this;
+  while (t->kind == Kind::Named) {
+    const TypeDecl& d = t->decl();
+    if (!d.alias) break;
+    t = d.alias.get();
+  }
+  return *t;
+}
 
 // Declares the types of the text; throws std::invalid_argument on a syntax
 // error or a name declared twice.

@@ -1519,6 +1519,80 @@ TEST_F(ExtDb, AFileOfTheEarlierFormatHeldByAnotherProgramOpensAndReads) {
   EXPECT_EQ(lumden::testing::db_layout(f), earlier);
 }
 
+// Held keys reach the table in the order of tree, key bytes and number, as
+// the file's pages would have them; a trigger writes down each row as it
+// comes. The keys are alike in their first sixteen bytes and more, or differ
+// early on; they hold bytes above 127 and zero bytes and runs of spaces, are
+// starts of one another or the same, and more of them wait than one
+// statement writes.
+TEST_F(ExtDb, HeldKeysGoIntoTheTableInTreeKeyAndNumberOrder) {
+  const std::string f = path("order.dba");
+  extdb::create(kKb, f, Place::in_file);
+  extdb::bt_create(kKb, "a", 40, 4);
+  extdb::bt_create(kKb, "b", 40, 4);
+  extdb::close(kKb);
+  raw_sql(f,
+          "CREATE TABLE came(n INTEGER PRIMARY KEY, tree INTEGER, key BLOB, seq INTEGER);"
+          "CREATE TRIGGER note_keys AFTER INSERT ON keys BEGIN "
+          "INSERT INTO came(tree, key, seq) VALUES(NEW.tree, NEW.key, NEW.seq); END;");
+  extdb::open(kKb, f, Place::in_file);
+  extdb::hold_key_inserts(kKb);
+  const BtSelector trees[] = {extdb::bt_open(kKb, "b"), extdb::bt_open(kKb, "a")};
+  const std::string stems[] = {"",
+                               "x",
+                               std::string(15, ' ') + "pear",
+                               std::string(15, ' ') + "pear" + std::string(6, ' ') + "~1F",
+                               std::string(15, ' ') + "pear" + std::string(6, ' ') + "~2",
+                               std::string(16, 'q'),
+                               std::string(16, 'q') + std::string(1, '\0'),
+                               std::string(16, 'q') + "\xE0\xFF",
+                               std::string(16, 'q') + "\x7F",
+                               std::string(24, 'z') + "a",
+                               std::string(24, 'z') + "b" + std::string(8, 'y'),
+                               "abcdefghijklmnopq",
+                               "abcdefghijklmnopr",
+                               "bacdefghijklmnopq",
+                               "abcdefgh\xE0ijklmnop",
+                               "abcdefghAijklmnop",
+                               "\xE0\xE8\xF0-a-long-word"};
+  const int kKeys = 150;
+  std::size_t inserted = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const int k = (i * 37) % kKeys;  // every number once, out of order
+    const std::string key = stems[static_cast<std::size_t>(k) % std::size(stems)] + std::string(static_cast<std::size_t>(k % 3), '!');
+    extdb::key_insert(kKb, trees[k % 2], key, static_cast<Ref>(k + 1));
+    ++inserted;
+  }
+  extdb::close(kKb);
+
+  struct Row {
+    std::int64_t tree;
+    std::string key;
+    std::int64_t seq;
+  };
+  std::vector<Row> rows;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT tree, key, seq FROM came ORDER BY n", -1, &st, nullptr), SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, 1));
+    rows.push_back({sqlite3_column_int64(st, 0), std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1))),
+                    sqlite3_column_int64(st, 2)});
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_EQ(rows.size(), inserted);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const Row& a = rows[i - 1];
+    const Row& b = rows[i];
+    // std::string compares its bytes as unsigned, as the table does.
+    const bool before = a.tree != b.tree ? a.tree < b.tree : a.key != b.key ? a.key < b.key : a.seq < b.seq;
+    EXPECT_TRUE(before) << "row " << i << ": " << a.tree << " " << ::testing::PrintToString(a.key) << " " << a.seq
+                        << " came before " << b.tree << " " << ::testing::PrintToString(b.key) << " " << b.seq;
+  }
+}
+
 // Held keys go with the transaction they belong to: into the file at the
 // flush, nowhere when the database is closed without one, and a waiting key
 // the file refuses gives up the unflushed changes and says so.

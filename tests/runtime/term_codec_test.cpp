@@ -109,6 +109,80 @@ TEST(TermCodec, RoundTripsValuesOfEveryKind) {
   }
 }
 
+// The stored bytes are the file's: each value's bytes as the format gives
+// them, written out by hand (varints of one, two and five bytes, zig-zag
+// integers, lengths past 127, nesting, terms longer than the room an
+// encoding starts with).
+TEST(TermCodec, ValuesAreStoredAsTheseBytes) {
+  const std::string long_text(200, 'x');
+  const std::string longer_text(700, 'y');
+  struct Case {
+    const char* type;
+    Term term;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"integer", t::i(0), std::string(1, '\0')},
+      {"integer", t::i(-1), "\x01"},
+      {"integer", t::i(63), "\x7E"},
+      {"integer", t::i(-64), "\x7F"},
+      {"integer", t::i(64), "\x80\x01"},
+      {"integer", t::i(-300), "\xD7\x04"},
+      {"integer", t::i(std::numeric_limits<std::int32_t>::max()), "\xFE\xFF\xFF\xFF\x0F"},
+      {"integer", t::i(std::numeric_limits<std::int32_t>::min()), "\xFF\xFF\xFF\xFF\x0F"},
+      {"real", t::r(1.0), std::string("\0\0\0\0\0\0\xF0\x3F", 8)},
+      {"real", t::r(-2.5), std::string("\0\0\0\0\0\0\x04\xC0", 8)},
+      {"string", t::s(""), std::string(1, '\0')},
+      {"string", t::s("ab\xFF"), "\x03" "ab\xFF"},
+      {"string", t::s(long_text), "\xC8\x01" + long_text},
+      {"string", t::s(longer_text), "\xBC\x05" + longer_text},
+      {"symbol", t::s("s"), "\x01s"},
+      {"char", Term::chr(0xE0), "\xE0"},
+      {"ref", Term::ref(127), "\x7F"},
+      {"ref", Term::ref(128), "\x80\x01"},
+      {"ref", Term::ref(0xFFFFFFFFu), "\xFF\xFF\xFF\xFF\x0F"},
+      {"integer*", t::l({}), std::string(1, '\0')},
+      {"integer*", t::l({t::i(1), t::i(-2), t::i(200)}), "\x03\x02\x03\x90\x03"},
+      {"string**", t::l({t::l({t::s("a"), t::s("")}), t::l({})}), std::string("\x02\x02\x01" "a\0\0", 6)},
+      {"tcodec_shape", t::f("tcodec_none"), "\x01"},
+      {"tcodec_shape", t::f("tcodec_circle", {t::r(1.0)}), std::string("\x02\0\0\0\0\0\0\xF0\x3F", 9)},
+      {"tcodec_shape", t::f("tcodec_box", {t::i(-5), t::i(1 << 20)}), "\x03\x09\x80\x80\x80\x01"},
+      {"tcodec_shape", t::f("tcodec_box", {t::i(1), t::i(2), t::i(3)}), "\x05\x02\x04\x06"},
+      {"tcodec_shape", t::f("tcodec_sym", {t::s("q")}), "\x06\x01q"},
+      {"tcodec_shape", t::f("tcodec_ch", {Term::chr('z')}), "\x07z"},
+      {"tcodec_shape", t::f("tcodec_at", {Term::ref(300)}), "\x08\xAC\x02"},
+      {"tcodec_shape", shape_named("n", {t::f("tcodec_none"), shape_named("", {})}),
+       std::string("\x04\x01n\x02\x01\x04\0\0", 8)},
+      {"tcodec_shapes", t::l({t::f("tcodec_none"), t::f("tcodec_at", {Term::ref(1)})}), "\x02\x01\x08\x01"},
+      {"tcodec_rec",
+       t::f("tcodec_r", {t::s(longer_text), t::l({t::l({t::f("tcodec_none")}), t::l({})}), t::l({t::i(-1)}),
+                         t::l({t::f("tcodec_at", {Term::ref(2)})})}),
+       "\x01\xBC\x05" + longer_text + "\x02\x01\x01" + std::string(1, '\0') + "\x01\x01\x01\x08\x02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + term_text(c.term).substr(0, 60));
+    const TypeRef type = ty(c.type);
+    EXPECT_EQ(encode_term(c.term, type), c.bytes);
+    // Appended after what a buffer holds, short or longer than the room an
+    // encoding starts with, the same bytes follow it.
+    for (std::size_t before : {0, 3, 255, 600}) {
+      std::string buf(before, '\x5A');
+      append_encoded_term(buf, c.term, type);
+      EXPECT_EQ(buf, std::string(before, '\x5A') + c.bytes) << before;
+    }
+  }
+  // Many values into one buffer, each after the last; a refused one in the
+  // middle leaves what came before it.
+  std::string all, expected;
+  for (int round = 0; round < 3; ++round)
+    for (const Case& c : cases) {
+      append_encoded_term(all, c.term, ty(c.type));
+      expected += c.bytes;
+      EXPECT_THROW(append_encoded_term(all, t::l({t::s(longer_text), t::i(1)}), ty("string*")), RunError);
+    }
+  EXPECT_EQ(all, expected);
+}
+
 namespace {
 
 // Reads a stored value of the type in place and checks that nothing follows it.

@@ -45,6 +45,31 @@ TEST(Types, AlternativesAreNumberedInDeclarationOrder) {
   EXPECT_THROW(type_decl("tt_nothing"), std::out_of_range);
 }
 
+// The lookup by interned name must give what a walk over the declaration
+// gives: the first alternative with the functor and the arity, for every
+// alternative of every declared type (repeated functors, many alternatives).
+TEST(Types, AlternativesFoundByNameAreTheFirstOfTheirFunctorAndArity) {
+  declare_test_types();
+  std::size_t checked = 0;
+  for (const std::string& name : declared_type_names()) {
+    const TypeDecl& d = type_decl(name);
+    for (const AltDecl& a : d.alts)
+      for (std::size_t arity = 0; arity <= a.args.size() + 1; ++arity) {
+        int first = 0;
+        for (std::size_t k = 0; k < d.alts.size() && !first; ++k)
+          if (d.alts[k].functor == a.functor && d.alts[k].args.size() == arity) first = static_cast<int>(k + 1);
+        ASSERT_EQ(d.alt_number(a.name, arity), first) << name << " " << a.functor << "/" << arity;
+        ++checked;
+      }
+    EXPECT_EQ(d.alt_number(Name("tt_no_such_functor"), 0), 0) << name;
+  }
+  EXPECT_GT(checked, 0u);
+  const TypeDecl& shape = type_decl("tt_shape");
+  EXPECT_EQ(shape.alt_number(Name("tt_box"), 3), 5);
+  EXPECT_EQ(shape.alt_number(Name("tt_box"), 2), 3);
+  EXPECT_EQ(type_decl("tt_shapes").alt_number(Name("tt_none"), 0), 0);  // a list alias has no alternatives
+}
+
 TEST(Types, HasTypeChecksArgumentsAndLists) {
   TypeRef s = shape();
   EXPECT_TRUE(has_type(t::f("tt_circle", {t::r(1)}), s));
