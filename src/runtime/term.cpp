@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "runtime/errors.h"
 
@@ -85,42 +86,6 @@ int compare_names(Name a, Name b) {
   return c < 0 ? -1 : 1;
 }
 
-
-namespace {
-// Freeing a term frees its items, whose freeing frees theirs: recursion as
-// deep as the term. Up to kInlineFree levels that is fine; deeper down, the
-// items to free are handed to the frame that reached that level, which frees
-// them one after the other, so a term of any depth or length is freed in
-// bounded stack.
-constexpr int kInlineFree = 64;
-thread_local int free_depth = 0;
-thread_local std::vector<std::shared_ptr<const void>>* free_later = nullptr;
-}  // namespace
-
-void Term::release() noexcept {
-  if (kind_ != Kind::List && kind_ != Kind::Compound) return;  // a text frees no terms
-  if (node_.use_count() != 1) return;                          // not the last owner
-  if (free_depth < kInlineFree) {
-    ++free_depth;
-    node_.reset();
-    --free_depth;
-    return;
-  }
-  if (free_later) {
-    free_later->push_back(std::move(node_));
-    return;
-  }
-  std::vector<std::shared_ptr<const void>> pending;
-  free_later = &pending;
-  node_.reset();
-  while (!pending.empty()) {
-    std::shared_ptr<const void> n = std::move(pending.back());
-    pending.pop_back();
-    n.reset();  // its items land in pending in turn
-  }
-  free_later = nullptr;
-}
-
 namespace {
 
 // The nodes of strings, lists and compounds are made and freed by the
@@ -131,13 +96,6 @@ namespace {
 // allocator. Terms are made and freed on the program's one thread, as names
 // are interned. The sanitizer build allocates every node afresh, so that a
 // node used after it is freed is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMDEN_ADDRESS_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMDEN_ADDRESS_CHECKS 1
-#endif
-#endif
 #ifdef LUMDEN_ADDRESS_CHECKS
 constexpr std::size_t kKeptNodes = 0;
 #else
@@ -156,37 +114,81 @@ struct FreeNodes {
 template <std::size_t Size>
 constinit FreeNodes free_nodes{};
 
-template <class T>
-struct NodeAllocator {
-  using value_type = T;
-  NodeAllocator() = default;
-  template <class U>
-  NodeAllocator(const NodeAllocator<U>&) {}  // NOLINT: converting, as allocators are
-  static_assert(sizeof(T) >= sizeof(FreeNode));
+}  // namespace
 
-  T* allocate(std::size_t n) {
+// Nodes made and freed through the free lists above.
+struct TermNodes {
+  // A node of type T made from its constructor's arguments, its count 1.
+  template <class T, class... Args>
+  static const Term::Node* make(Args&&... args) {
+    static_assert(sizeof(T) >= sizeof(FreeNode));
     FreeNodes& kept = free_nodes<sizeof(T)>;
-    if (n == 1 && kept.first) {
-      FreeNode* f = kept.first;
-      kept.first = f->next;
+    void* place;
+    if (kept.first) {
+      place = kept.first;
+      kept.first = kept.first->next;
       --kept.count;
-      return reinterpret_cast<T*>(f);
+    } else {
+      place = ::operator new(sizeof(T));
     }
-    return static_cast<T*>(::operator new(n * sizeof(T)));
+    try {
+      return ::new (place) T(std::forward<Args>(args)...);
+    } catch (...) {
+      ::operator delete(place);
+      throw;
+    }
   }
-  void deallocate(T* p, std::size_t n) noexcept {
+
+  template <class T>
+  static void destroy(const Term::Node* n) noexcept {
+    auto* p = const_cast<T*>(static_cast<const T*>(n));
+    p->~T();
     FreeNodes& kept = free_nodes<sizeof(T)>;
-    if (n == 1 && kept.count < kKeptNodes) {
+    if (kept.count < kKeptNodes) {
       kept.first = ::new (static_cast<void*>(p)) FreeNode{kept.first};
       ++kept.count;
       return;
     }
     ::operator delete(p);
   }
-  friend bool operator==(const NodeAllocator&, const NodeAllocator&) { return true; }
 };
 
+namespace {
+// Freeing a term frees its items, whose freeing frees theirs: recursion as
+// deep as the term. Up to kInlineFree levels that is fine; deeper down, the
+// items to free are handed to the frame that reached that level, which frees
+// them one after the other, so a term of any depth or length is freed in
+// bounded stack.
+constexpr int kInlineFree = 64;
+thread_local int free_depth = 0;
+thread_local std::vector<const void*>* free_later = nullptr;  // nodes with items
 }  // namespace
+
+void Term::free_node(const Node* n) noexcept {
+  if (!n->has_items) {  // a text frees no terms
+    TermNodes::destroy<Text>(n);
+    return;
+  }
+  if (free_depth < kInlineFree) {
+    ++free_depth;
+    TermNodes::destroy<Items>(n);
+    --free_depth;
+    return;
+  }
+  if (free_later) {
+    free_later->push_back(n);
+    return;
+  }
+  std::vector<const void*> pending;
+  free_later = &pending;
+  TermNodes::destroy<Items>(n);
+  while (!pending.empty()) {
+    const auto* next = static_cast<const Node*>(pending.back());
+    pending.pop_back();
+    TermNodes::destroy<Items>(next);  // its items land in pending in turn
+  }
+  free_later = nullptr;
+}
 
 Term Term::integer(std::int32_t v) {
   Term t;
@@ -205,7 +207,7 @@ Term Term::real(double v) {
 Term Term::str(std::string_view s) {
   Term t;
   t.kind_ = Kind::Str;
-  t.node_ = std::allocate_shared<const Text>(NodeAllocator<Text>{}, s);
+  t.node_ = NodeRef(TermNodes::make<Text>(s));
   return t;
 }
 
@@ -226,7 +228,7 @@ Term Term::ref(lumden::Ref r) {
 Term Term::list(Terms elements) {
   Term t;
   t.kind_ = Kind::List;
-  if (!elements.empty()) t.node_ = std::allocate_shared<const Items>(NodeAllocator<Items>{}, std::move(elements));
+  if (!elements.empty()) t.node_ = NodeRef(TermNodes::make<Items>(std::move(elements)));
   return t;
 }
 
@@ -234,7 +236,7 @@ Term Term::compound(Name functor, Terms args) {
   Term t;
   t.kind_ = Kind::Compound;
   t.name_ = functor.id();
-  if (!args.empty()) t.node_ = std::allocate_shared<const Items>(NodeAllocator<Items>{}, std::move(args));
+  if (!args.empty()) t.node_ = NodeRef(TermNodes::make<Items>(std::move(args)));
   return t;
 }
 
@@ -322,12 +324,13 @@ struct TermWalk {
     return 0;
   }
 
+  // Element by element, then the shorter first. The walks step through
+  // the elements rather than index them.
   static int order_items(const Terms& a, const Terms& b, int depth) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      if (int c = order(a[k], b[k], depth + 1)) return c;
-    }
-    return three_way(a.size(), b.size());
+    auto x = a.begin(), y = b.begin();
+    for (; x != a.end() && y != b.end(); ++x, ++y)
+      if (int c = order(*x, *y, depth + 1)) return c;
+    return x != a.end() ? 1 : y != b.end() ? -1 : 0;
   }
 
   static bool equal(const Term& a, const Term& b, int depth) {
@@ -352,8 +355,8 @@ struct TermWalk {
 
   static bool equal_items(const Terms& a, const Terms& b, int depth) {
     if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (!equal(a[k], b[k], depth + 1)) return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+      if (!equal(*x, *y, depth + 1)) return false;
     return true;
   }
 

@@ -4,7 +4,7 @@
 // cp1251 text; symbols are strings too), a character, a database reference,
 // a list of terms, or a compound: one alternative (functor) of a closed type
 // with its arguments in a fixed order. Terms are immutable values; copying one
-// is cheap (strings, lists and compounds share their contents).
+// is cheap (strings, lists and compounds share their contents, counted).
 //
 // Functors are interned names (Name): two functors are equal when their
 // numbers are, and a compound keeps only the number, not the text. Strings are
@@ -37,6 +37,65 @@ using Ref = std::uint32_t;
 
 class Term;
 using Terms = std::vector<Term>;
+
+// Whether this build checks addresses (AddressSanitizer): the term code then
+// keeps no freed memory for reuse, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMDEN_ADDRESS_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMDEN_ADDRESS_CHECKS 1
+#endif
+#endif
+
+namespace term_detail {
+// The element buffers of lists and compounds, and of every other vector of
+// terms, are made and freed by the million, mostly a few terms long (a
+// statement stored builds and frees some hundred). Freed buffers of up to
+// kKeptBufferTerms terms are kept on a list for their length and given out
+// again first, each list at most kKeptBuffers long; the rest go back to the
+// general allocator. Terms are made and freed on the program's one thread.
+struct FreeBuffer {
+  FreeBuffer* next;
+};
+struct FreeBuffers {
+  FreeBuffer* first = nullptr;
+  std::size_t count = 0;
+};
+inline constexpr std::size_t kKeptBufferTerms = 8;
+#ifdef LUMDEN_ADDRESS_CHECKS
+inline constexpr std::size_t kKeptBuffers = 0;
+#else
+inline constexpr std::size_t kKeptBuffers = 1024;
+#endif
+// Plain data, so that the lists outlive every static term.
+inline constinit FreeBuffers free_buffers[kKeptBufferTerms]{};
+}  // namespace term_detail
+
+}  // namespace lumden
+
+// Every std::vector<Term> takes its buffer from the free lists above: the
+// standard allocator for terms, specialised so that Terms stays the plain
+// vector its users name. Allocators of one type are all equal.
+template <>
+class std::allocator<lumden::Term> {
+ public:
+  using value_type = lumden::Term;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+
+  constexpr allocator() noexcept = default;
+  template <class U>
+  constexpr allocator(const allocator<U>&) noexcept {}  // NOLINT: converting, as allocators are
+
+  [[nodiscard]] lumden::Term* allocate(std::size_t n);
+  void deallocate(lumden::Term* p, std::size_t n) noexcept;
+  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
+};
+
+namespace lumden {
 
 // The nesting of lists and compounds every walk over terms accepts: a term
 // of kMaxTermDepth compounds one inside the other is fine, one more is an
@@ -117,9 +176,7 @@ class Term {
   Term(Term&&) noexcept = default;
   Term& operator=(const Term&) = default;
   Term& operator=(Term&&) noexcept = default;
-  ~Term() {
-    if (node_) release();
-  }
+  ~Term() = default;
 
   static Term integer(std::int32_t v);
   static Term real(double v);
@@ -196,7 +253,38 @@ class Term {
   struct Text;
   struct Items;
   friend struct TermWalk;
-  void release() noexcept;
+  friend struct TermNodes;
+  // Frees a node whose last reference went.
+  static void free_node(const Node* n) noexcept;
+
+  // A counted reference to a node, the last of which frees it. The count is
+  // a plain one: terms are made, shared and freed on the program's one
+  // thread. Assignments take the new node before they let go of the old, as
+  // the new one may live inside it.
+  class NodeRef {
+   public:
+    NodeRef() = default;
+    explicit NodeRef(const Node* n) noexcept : n_(n) {}  // takes over the node's first count
+    NodeRef(const NodeRef& o) noexcept;
+    NodeRef(NodeRef&& o) noexcept : n_(o.n_) { o.n_ = nullptr; }
+    NodeRef& operator=(const NodeRef& o) noexcept;
+    NodeRef& operator=(NodeRef&& o) noexcept {
+      const Node* n = o.n_;
+      o.n_ = nullptr;
+      drop();
+      n_ = n;
+      return *this;
+    }
+    ~NodeRef() { drop(); }
+    const Node* get() const { return n_; }
+    explicit operator bool() const { return n_ != nullptr; }
+    friend bool operator==(const NodeRef& a, const NodeRef& b) { return a.n_ == b.n_; }
+
+   private:
+    void drop() noexcept;
+    const Node* n_ = nullptr;
+  };
+
   const Terms& items() const;
   [[noreturn]] static void wrong_kind(const char* wanted);
   [[noreturn]] void no_such_arg() const;
@@ -210,26 +298,74 @@ class Term {
     std::uint32_t name_;  // a compound's functor
   };
   // A string's text, or a list's or compound's items (none when empty).
-  std::shared_ptr<const Node> node_;
+  NodeRef node_;
 };
 
 // A string's text, a list's or compound's items: defined here so that the
-// accessors above read them inline.
-struct Term::Node {};
+// accessors above read them inline. A node counts the terms that hold it
+// and knows which of the two it is, so that the last one frees it rightly.
+struct Term::Node {
+  explicit Node(bool with_items) : has_items(with_items) {}
+  mutable std::uint32_t refs = 1;
+  const bool has_items;
+};
 struct Term::Text : Node {
-  explicit Text(std::string_view s) : text(s) {}
+  explicit Text(std::string_view s) : Node(false), text(s) {}
   std::string text;
 };
 struct Term::Items : Node {
-  explicit Items(Terms t) : items(std::move(t)) {}
+  explicit Items(Terms t) : Node(true), items(std::move(t)) {}
   Terms items;
 };
+
+inline Term::NodeRef::NodeRef(const NodeRef& o) noexcept : n_(o.n_) {
+  if (n_) ++n_->refs;
+}
+inline Term::NodeRef& Term::NodeRef::operator=(const NodeRef& o) noexcept {
+  const Node* n = o.n_;
+  if (n) ++n->refs;
+  drop();
+  n_ = n;
+  return *this;
+}
+inline void Term::NodeRef::drop() noexcept {
+  if (n_ && --n_->refs == 0) free_node(n_);
+}
 namespace term_detail {
 inline constinit const Terms kNoTerms{};
 }  // namespace term_detail
 
+}  // namespace lumden
+
+inline lumden::Term* std::allocator<lumden::Term>::allocate(std::size_t n) {
+  using namespace lumden::term_detail;
+  static_assert(sizeof(lumden::Term) >= sizeof(FreeBuffer));
+  if (n - 1 < kKeptBufferTerms) {
+    FreeBuffers& kept = free_buffers[n - 1];
+    if (FreeBuffer* f = kept.first) {
+      kept.first = f->next;
+      --kept.count;
+      return reinterpret_cast<lumden::Term*>(f);
+    }
+  }
+  return static_cast<lumden::Term*>(::operator new(n * sizeof(lumden::Term)));
+}
+
+inline void std::allocator<lumden::Term>::deallocate(lumden::Term* p, std::size_t n) noexcept {
+  using namespace lumden::term_detail;
+  if (n - 1 < kKeptBufferTerms && free_buffers[n - 1].count < kKeptBuffers) {
+    FreeBuffers& kept = free_buffers[n - 1];
+    kept.first = ::new (static_cast<void*>(p)) FreeBuffer{kept.first};
+    ++kept.count;
+    return;
+  }
+  ::operator delete(p);
+}
+
+namespace lumden {
+
 inline const Terms& Term::items() const {
-  return node_ ? static_cast<const Items&>(*node_).items : term_detail::kNoTerms;
+  return node_ ? static_cast<const Items*>(node_.get())->items : term_detail::kNoTerms;
 }
 
 // Inline: the converters and the engine ask it at every node they meet.
@@ -241,7 +377,7 @@ inline bool Term::is(Name functor, int arity) const {
 inline const std::string& Term::as_str() const {
   if (kind_ != Kind::Str) [[unlikely]]
     wrong_kind("a string");
-  return static_cast<const Text&>(*node_).text;
+  return static_cast<const Text*>(node_.get())->text;
 }
 
 // Pattern matching: equality where any wildcard in the pattern matches any term.

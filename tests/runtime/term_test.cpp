@@ -201,6 +201,49 @@ TEST(Term, NodesOfFreedTermsServeNewTermsAndLeaveTheHeldOnesAlone) {
   }
 }
 
+// A term given a part of itself, or a term that only its old value held:
+// the new value is taken before the old one is let go, which would free it.
+TEST(Term, ATermAssignedAPartOfItselfKeepsThePart) {
+  Term x = t::f("a", {t::f("b", {t::s("inner"), t::l({t::i(1)})}), t::s("other")});
+  x = x.arg(0);
+  EXPECT_EQ(x, t::f("b", {t::s("inner"), t::l({t::i(1)})}));
+  x = x.arg(1);
+  EXPECT_EQ(x, t::l({t::i(1)}));
+  x = x.elements()[0];
+  EXPECT_EQ(x, t::i(1));
+
+  Term y = t::l({t::s("kept")});
+  Term z = y;
+  y = std::move(z);
+  y = y;  // NOLINT: assignment to itself on purpose
+  EXPECT_EQ(y, t::l({t::s("kept")}));
+}
+
+// The element buffers of every length, made by a list of that many terms and
+// by a vector grown one term at a time, while every other one is held: a
+// buffer given out twice, or one too short for its length, shows as a held
+// term that changed.
+TEST(Term, ElementBuffersOfFreedTermsServeNewOnesOfEveryLength) {
+  auto make = [](int n, int seed) {
+    Terms grown;
+    for (int k = 0; k < n; ++k) grown.push_back(t::s("e" + std::to_string(seed + k)));
+    Terms sized(grown.begin(), grown.end());
+    return t::f("w", {t::l(std::move(sized)), t::l(std::move(grown))});
+  };
+  std::vector<Term> held;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Term> passing;
+    for (int i = 0; i < 2000; ++i) (i % 2 ? passing : held).push_back(make(1 + i % 12, round * 2000 + i));
+    passing.clear();
+    for (int i = 0; i < 2000; ++i) passing.push_back(make(1 + i % 12, -i));
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(passing[static_cast<std::size_t>(i)], make(1 + i % 12, -i));
+  }
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const int i = static_cast<int>(k % 1000 * 2);
+    ASSERT_EQ(held[k], make(1 + i % 12, static_cast<int>(k / 1000 * 2000) + i)) << k;
+  }
+}
+
 TEST(Term, CompoundsOrderByFunctorThenArityThenArguments) {
   EXPECT_LT(t::f("a", {t::i(9), t::i(9)}), t::f("b", {t::i(1)}));
   EXPECT_LT(t::f("w", {t::i(2)}), t::f("w", {t::i(1), t::i(2)}));  // fewer arguments first
