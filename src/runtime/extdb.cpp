@@ -345,15 +345,19 @@ void configure(sqlite3* db, bool file, const std::string& label, bool scratch = 
   exec(db, "PRAGMA secure_delete=0; PRAGMA temp_store=MEMORY;", "cannot set up " + label);
 }
 
-// The page size of a new database. The keys table takes many small rows at
-// places all over it; pages of 16 KB make its trees shallower, so each
-// insert and look-up walks fewer pages, and they waste less room than
-// 4 KB ones. A file keeps the size it was made with: SQLite reads any.
-constexpr int kPageSize = 16384;
+// The page size of a new memory database. The keys table takes many small
+// rows at places all over it; pages of 16 KB make its trees shallower, so
+// each insert and look-up walks fewer pages, and they waste less room than
+// SQLite's 4 KB ones. A file keeps SQLite's size: every commit writes each
+// page it changed, and its journal a copy of it, so a file that is flushed
+// after every small change (a statement told, a record added) writes four
+// times the bytes with pages of 16 KB.
+constexpr int kMemoryPageSize = 16384;
 
-void init_schema(sqlite3* db, const std::string& label) {
-  std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) + "; PRAGMA application_id=" +
-                    std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
+// `page_size` 0 keeps SQLite's.
+void init_schema(sqlite3* db, const std::string& label, int page_size = 0) {
+  std::string sql = page_size > 0 ? "PRAGMA page_size=" + std::to_string(page_size) + "; " : std::string();
+  sql += "PRAGMA application_id=" + std::to_string(kAppId) + "; BEGIN; " + kSchema + " COMMIT;";
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -2781,7 +2785,7 @@ std::shared_ptr<Store> new_memory_store(std::string_view name) {
   std::string label = memory_label(name);
   DbHandle db = connect(":memory:", IfMissing::create, label);
   configure(db.get(), false, label);
-  init_schema(db.get(), label);
+  init_schema(db.get(), label, kMemoryPageSize);
   return std::make_shared<Store>(std::move(db), label);
 }
 

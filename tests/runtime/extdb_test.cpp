@@ -2390,7 +2390,7 @@ TEST_F(ExtDb, AMemoryCopyOfAFileAKilledWriterLeftHoldsWhatWasFlushed) {
     const std::string big(2000, 'u');
     // More rows than the page cache holds, so that pages go into the file
     // before the kill.
-    for (int k = 0; k < 80000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
+    for (int k = 0; k < 20000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
     ::raise(SIGKILL);
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
