@@ -34,15 +34,29 @@ class Encoder {
   static constexpr std::size_t kStep = 256;  // room made at once: a statement fits
 
   // Strings and integers, most of a term's nodes, are written without a
-  // call of their own.
-  [[gnu::always_inline]] void put_part(const Term& term, const TypeRef& type0, int depth) {
-    const TypeRef& type = type0.resolved();
-    if ((type.kind == TypeRef::Kind::String || type.kind == TypeRef::Kind::Symbol) && term.is_str())
-      put_text(term.as_str());
-    else if (type.kind == TypeRef::Kind::Integer && term.is_int())
-      put_int(term.as_int());
-    else
-      put_value(term, type, depth);
+  // call of their own, and a compound of a declared type (not a list
+  // alias) goes straight to its alternatives: its declaration is looked at
+  // once, not again to resolve the type and once more to encode it.
+  [[gnu::always_inline]] void put_part(const Term& term, const TypeRef& type, int depth) {
+    switch (type.kind) {
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol:
+        if (!term.is_str()) break;
+        put_text(term.as_str());
+        return;
+      case TypeRef::Kind::Integer:
+        if (!term.is_int()) break;
+        put_int(term.as_int());
+        return;
+      case TypeRef::Kind::Named: {
+        const TypeDecl& d = type.decl();
+        if (d.alias) break;
+        put_compound(term, type, d, depth);
+        return;
+      }
+      default: break;
+    }
+    put_value(term, type.resolved(), depth);
   }
 
   void put_value(const Term& term, const TypeRef& type, int depth) {
@@ -81,20 +95,21 @@ class Encoder {
         for (const Term& e : elems) put_part(e, elem, depth + 1);
         return;
       }
-      case TypeRef::Kind::Named: {
-        if (!term.is_compound()) not_of_type(type);
-        if (depth >= kMaxTermDepth) throw_term_too_deep();
-        const TypeDecl& d = type.decl();
-        const Terms& args = term.args();
-        int n = d.alt_number(term.name(), args.size());
-        if (n == 0) not_of_type(type);
-        put_varint(static_cast<std::uint64_t>(n));
-        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
-        for (std::size_t k = 0; k < args.size(); ++k) put_part(args[k], alt.args[k], depth + 1);
-        return;
-      }
+      case TypeRef::Kind::Named: put_compound(term, type, type.decl(), depth); return;
     }
     not_of_type(type);
+  }
+
+  // A compound of the declared type `type` (d its declaration, no alias).
+  void put_compound(const Term& term, const TypeRef& type, const TypeDecl& d, int depth) {
+    if (!term.is_compound()) not_of_type(type);
+    if (depth >= kMaxTermDepth) throw_term_too_deep();
+    const Terms& args = term.args();
+    int n = d.alt_number(term.name(), args.size());
+    if (n == 0) not_of_type(type);
+    put_varint(static_cast<std::uint64_t>(n));
+    const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
+    for (std::size_t k = 0; k < args.size(); ++k) put_part(args[k], alt.args[k], depth + 1);
   }
 
   // Zig-zag: 1 byte for -64..63.
