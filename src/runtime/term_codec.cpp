@@ -108,8 +108,11 @@ class Encoder {
     int n = d.alt_number(term.name(), args.size());
     if (n == 0) not_of_type(type);
     put_varint(static_cast<std::uint64_t>(n));
-    const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
-    for (std::size_t k = 0; k < args.size(); ++k) put_part(args[k], alt.args[k], depth + 1);
+    // The bounds are read once: every byte written through p_ may, for the
+    // compiler, have changed the vectors, which it would read again.
+    const TypeRef* arg_type = d.alts[static_cast<std::size_t>(n - 1)].args.data();
+    for (const Term *a = args.data(), *end = a + args.size(); a != end; ++a, ++arg_type)
+      put_part(*a, *arg_type, depth + 1);
   }
 
   // Zig-zag: 1 byte for -64..63.
