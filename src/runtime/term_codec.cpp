@@ -120,19 +120,26 @@ class Encoder {
     put_varint((static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
   }
   void put_text(const std::string& s) {
-    put_varint(s.size());
-    room(s.size());
+    room(10 + s.size());  // the length and the bytes, made room for at once
+    put_varint_in_room(s.size());
     std::memcpy(p_, s.data(), s.size());
     p_ += s.size();
   }
   // 7 bits a byte, low group first, the high bit set on all but the last.
+  // Written through a copy of p_: a byte written through p_ itself might,
+  // for the compiler, have changed p_, which it would read again.
   void put_varint(std::uint64_t v) {
     room(10);
+    put_varint_in_room(v);
+  }
+  void put_varint_in_room(std::uint64_t v) {
+    char* q = p_;
     while (v >= 0x80) {
-      *p_++ = static_cast<char>((v & 0x7F) | 0x80);
+      *q++ = static_cast<char>((v & 0x7F) | 0x80);
       v >>= 7;
     }
-    *p_++ = static_cast<char>(v);
+    *q++ = static_cast<char>(v);
+    p_ = q;
   }
   void room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - p_) < n) [[unlikely]]
