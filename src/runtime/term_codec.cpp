@@ -92,6 +92,11 @@ class Encoder {
         const Terms& elems = term.elements();
         put_varint(elems.size());
         const TypeRef& elem = *type.elem;
+        if (elem.kind == TypeRef::Kind::Named && !elem.decl().alias) {  // compounds: the declaration looked at once
+          const TypeDecl& d = elem.decl();
+          for (const Term& e : elems) put_compound(e, elem, d, depth + 1);
+          return;
+        }
         for (const Term& e : elems) put_part(e, elem, depth + 1);
         return;
       }
