@@ -34,15 +34,29 @@ class Encoder {
   static constexpr std::size_t kStep = 256;  // room made at once: a statement fits
 
   // Strings and integers, most of a term's nodes, are written without a
-  // call of their own.
-  [[gnu::always_inline]] void put_part(const Term& term, const TypeRef& type0, int depth) {
-    const TypeRef& type = type0.resolved();
-    if ((type.kind == TypeRef::Kind::String || type.kind == TypeRef::Kind::Symbol) && term.is_str())
-      put_text(term.as_str());
-    else if (type.kind == TypeRef::Kind::Integer && term.is_int())
-      put_int(term.as_int());
-    else
-      put_value(term, type, depth);
+  // call of their own, and a compound of a declared type (not a list
+  // alias) goes straight to its alternatives: its declaration is looked at
+  // once, not again to resolve the type and once more to encode it.
+  [[gnu::always_inline]] void put_part(const Term& term, const TypeRef& type, int depth) {
+    switch (type.kind) {
+      case TypeRef::Kind::String:
+      case TypeRef::Kind::Symbol:
+        if (!term.is_str()) break;
+        put_text(term.as_str());
+        return;
+      case TypeRef::Kind::Integer:
+        if (!term.is_int()) break;
+        put_int(term.as_int());
+        return;
+      case TypeRef::Kind::Named: {
+        const TypeDecl& d = type.decl();
+        if (d.alias) break;
+        put_compound(term, type, d, depth);
+        return;
+      }
+      default: break;
+    }
+    put_value(term, type.resolved(), depth);
   }
 
   void put_value(const Term& term, const TypeRef& type, int depth) {
@@ -78,23 +92,32 @@ class Encoder {
         const Terms& elems = term.elements();
         put_varint(elems.size());
         const TypeRef& elem = *type.elem;
+        if (elem.kind == TypeRef::Kind::Named && !elem.decl().alias) {  // compounds: the declaration looked at once
+          const TypeDecl& d = elem.decl();
+          for (const Term& e : elems) put_compound(e, elem, d, depth + 1);
+          return;
+        }
         for (const Term& e : elems) put_part(e, elem, depth + 1);
         return;
       }
-      case TypeRef::Kind::Named: {
-        if (!term.is_compound()) not_of_type(type);
-        if (depth >= kMaxTermDepth) throw_term_too_deep();
-        const TypeDecl& d = type.decl();
-        const Terms& args = term.args();
-        int n = d.alt_number(term.name(), args.size());
-        if (n == 0) not_of_type(type);
-        put_varint(static_cast<std::uint64_t>(n));
-        const AltDecl& alt = d.alts[static_cast<std::size_t>(n - 1)];
-        for (std::size_t k = 0; k < args.size(); ++k) put_part(args[k], alt.args[k], depth + 1);
-        return;
-      }
+      case TypeRef::Kind::Named: put_compound(term, type, type.decl(), depth); return;
     }
     not_of_type(type);
+  }
+
+  // A compound of the declared type `type` (d its declaration, no alias).
+  void put_compound(const Term& term, const TypeRef& type, const TypeDecl& d, int depth) {
+    if (!term.is_compound()) not_of_type(type);
+    if (depth >= kMaxTermDepth) throw_term_too_deep();
+    const Terms& args = term.args();
+    int n = d.alt_number(term.name(), args.size());
+    if (n == 0) not_of_type(type);
+    put_varint(static_cast<std::uint64_t>(n));
+    // The bounds are read once: every byte written through p_ may, for the
+    // compiler, have changed the vectors, which it would read again.
+    const TypeRef* arg_type = d.alts[static_cast<std::size_t>(n - 1)].args.data();
+    for (const Term *a = args.data(), *end = a + args.size(); a != end; ++a, ++arg_type)
+      put_part(*a, *arg_type, depth + 1);
   }
 
   // Zig-zag: 1 byte for -64..63.
@@ -102,19 +125,26 @@ class Encoder {
     put_varint((static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31));
   }
   void put_text(const std::string& s) {
-    put_varint(s.size());
-    room(s.size());
+    room(10 + s.size());  // the length and the bytes, made room for at once
+    put_varint_in_room(s.size());
     std::memcpy(p_, s.data(), s.size());
     p_ += s.size();
   }
   // 7 bits a byte, low group first, the high bit set on all but the last.
+  // Written through a copy of p_: a byte written through p_ itself might,
+  // for the compiler, have changed p_, which it would read again.
   void put_varint(std::uint64_t v) {
     room(10);
+    put_varint_in_room(v);
+  }
+  void put_varint_in_room(std::uint64_t v) {
+    char* q = p_;
     while (v >= 0x80) {
-      *p_++ = static_cast<char>((v & 0x7F) | 0x80);
+      *q++ = static_cast<char>((v & 0x7F) | 0x80);
       v >>= 7;
     }
-    *p_++ = static_cast<char>(v);
+    *q++ = static_cast<char>(v);
+    p_ = q;
   }
   void room(std::size_t n) {
     if (static_cast<std::size_t>(end_ - p_) < n) [[unlikely]]
