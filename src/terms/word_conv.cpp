@@ -55,7 +55,7 @@ std::optional<Term> convert_list(const Term& ml, Conv links) {
   if (!ml.is(alt::ml, 2) || !ml.arg(0).is_int()) return std::nullopt;
   auto chain = links(ml.arg(1));
   if (!chain) return std::nullopt;
-  return t::f(alt::ml, {ml.arg(0), *chain});
+  return t::f(alt::ml, {ml.arg(0), std::move(*chain)});
 }
 
 // The number, string and variable tokens have the same shape as their generic terms.
@@ -80,20 +80,20 @@ std::optional<Term> convert_tokens(const Term& list) {
 namespace to_generic {
 
 std::optional<Term> word_list(const Term& w) {
-  if (w.is(alt::n, 0)) return ga("n");
+  if (w.is(alt::n, 0)) return ga<"n">();
   if (auto v = var_to(w)) return v;
   if (auto name = word_var(w)) return gv(*name);
   if (same_in_both(w)) return w;
   if (w.is(alt::no, 2) && w.arg(0).is_str()) {
     auto inner = word_list(w.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {w.arg(0), *inner});
+    return t::f(alt::no, {w.arg(0), std::move(*inner)});
   }
   return std::nullopt;  // n1, fun and pred words have no generic form
 }
 
 std::optional<Term> logexp_list(const Term& x) {
-  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga<"n">();
   if (x.is(alt::le, 1)) return x;
   return std::nullopt;
 }
@@ -126,7 +126,7 @@ std::optional<Term> word_list(const Term& g) {
   if (g.is(alt::no, 2) && g.arg(0).is_str()) {
     auto inner = word_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
