@@ -56,7 +56,15 @@ const Term& kept() {
 }
 
 // The generic phrase c(name, [args...]), its name given as its string term.
-inline Term gc(const Term& name, Terms args) { return t::f(alt::c, {name, t::l(std::move(args))}); }
+// Its two arguments go straight into their place: a braced list would be
+// copied into it, and the copies' counts raised and dropped again.
+inline Term gc(const Term& name, Terms args) {
+  Terms both;
+  both.reserve(2);
+  both.push_back(name);
+  both.push_back(t::l(std::move(args)));
+  return t::f(alt::c, std::move(both));
+}
 template <Literal name>
 Term gc(Terms args) {
   return gc(kept<name>(), std::move(args));
