@@ -18,10 +18,26 @@ bool same_in_both(const Term& w) {
   return w.is(alt::w, 4) || w.is(alt::i, 1) || w.is(alt::r, 1) || w.is(alt::s, 1) || w.is(alt::p, 1) || w.is(alt::e, 1);
 }
 
+// The end of a link chain: n, or n1 when the end may be open.
+std::optional<Term> chain_end(const Term& last, ChainEnd end) {
+  if (last.is(alt::n, 0)) return t::f(alt::n);
+  if (end == ChainEnd::open && last.is(alt::n1, 0)) return t::f(alt::n1);
+  return std::nullopt;
+}
+
 // One link chain ll(separator, element, rest) ... ending in n, or in n1 when
 // the end may be open: the typed and the generic chains have the same shape, so this
 // serves both directions with the element converter of that direction.
 std::optional<Term> convert_links(const Term& links, Conv element, ChainEnd end) {
+  // Most chains are one link long: that one is built at once.
+  if (links.is(alt::ll, 3) && !links.arg(2).is(alt::ll, 3)) {
+    if (!links.arg(0).is_str()) return std::nullopt;
+    auto e = element(links.arg(1));
+    if (!e) return std::nullopt;
+    auto last = chain_end(links.arg(2), end);
+    if (!last) return std::nullopt;
+    return t::f(alt::ll, {links.arg(0), std::move(*e), std::move(*last)});
+  }
   // Separator and converted element of each link; a chain is mostly one or
   // two links long, and those need no vector.
   constexpr std::size_t kNear = 4;
@@ -39,10 +55,9 @@ std::optional<Term> convert_links(const Term& links, Conv element, ChainEnd end)
     ++n;
     cur = &cur->arg(2);
   }
-  Term chain;
-  if (cur->is(alt::n, 0)) chain = t::f(alt::n);
-  else if (end == ChainEnd::open && cur->is(alt::n1, 0)) chain = t::f(alt::n1);
-  else return std::nullopt;
+  auto last = chain_end(*cur, end);
+  if (!last) return std::nullopt;
+  Term chain = std::move(*last);
   for (std::size_t i = n; i-- > 0;) {
     const auto& [separator, e] = i < kNear ? near[i] : far[i - kNear];
     chain = t::f(alt::ll, {separator, e, chain});
