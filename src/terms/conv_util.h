@@ -1,6 +1,7 @@
 // Building and reading generic terms, for the converters' own files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,14 +36,50 @@ inline KeptText& kept_text(std::string_view text) {
   return k;
 }
 
-inline Term gc(std::string_view name, Terms args) {
-  return t::f(alt::c, {kept_text(name).text, t::l(std::move(args))});
+// A phrase or atom name spelt in the converters' source, as a template
+// argument: gc<"np">(...), ga<"n">().
+template <std::size_t N>
+struct Literal {
+  char text[N];
+  consteval Literal(const char (&s)[N]) {  // NOLINT: implicit, so that a literal stands for it
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The string term of a literal name, made at its first use and shared: the
+// name's own slot, with none of kept_text's looking up and comparing.
+template <Literal name>
+const Term& kept() {
+  static const Term text = t::s(name.view());
+  return text;
+}
+
+// The generic phrase c(name, [args...]), its name given as its string term.
+// Its two arguments go straight into their place: a braced list would be
+// copied into it, and the copies' counts raised and dropped again.
+inline Term gc(const Term& name, Terms args) {
+  Terms both;
+  both.reserve(2);
+  both.push_back(name);
+  both.push_back(t::l(std::move(args)));
+  return t::f(alt::c, std::move(both));
+}
+template <Literal name>
+Term gc(Terms args) {
+  return gc(kept<name>(), std::move(args));
 }
 inline Term gv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
+// The atom a(text) of a text known only when converting.
 inline Term ga(std::string_view text) {
   KeptText& k = kept_text(text);
   if (!k.atom.is_compound()) k.atom = t::f(alt::a, {k.text});
   return k.atom;
+}
+template <Literal text>
+const Term& ga() {
+  static const Term atom = t::f(alt::a, {kept<text>()});
+  return atom;
 }
 inline Term gs(std::string_view text) { return t::f(alt::s, {t::s(text)}); }
 

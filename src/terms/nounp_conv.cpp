@@ -12,17 +12,17 @@ using namespace conv;
 namespace to_generic {
 
 std::optional<Term> subjp_list(const Term& x) {
-  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga<"n">();
   if (auto v = var_to(x)) return v;
   if (x.is(alt::fs, 2) && x.arg(0).is_str()) {
     auto np = nounp_list(x.arg(1));
     if (!np) return std::nullopt;
-    return gc("fsp", {gs(x.arg(0).as_str()), *np});
+    return gc<"fsp">({gs(x.arg(0).as_str()), std::move(*np)});
   }
   if (x.is(alt::s, 1)) {
     auto np = nounp_list(x.arg(0));
     if (!np) return std::nullopt;
-    return gc("sp", {*np});
+    return gc<"sp">({std::move(*np)});
   }
   return std::nullopt;
 }
@@ -32,12 +32,12 @@ std::optional<Term> nounp_list(const Term& x) {
   if (x.is(alt::fn, 2) && x.arg(0).is_str()) {
     auto els = nounpl_list(x.arg(1));
     if (!els) return std::nullopt;
-    return gc("fnp", {gs(x.arg(0).as_str()), *els});
+    return gc<"fnp">({gs(x.arg(0).as_str()), std::move(*els)});
   }
   if (x.is(alt::n, 1)) {
     auto els = nounpl_list(x.arg(0));
     if (!els) return std::nullopt;
-    return gc("np", {*els});
+    return gc<"np">({std::move(*els)});
   }
   return std::nullopt;
 }
@@ -59,26 +59,26 @@ std::optional<Term> nounp1_list(const Term& x) {
   if (x.is(alt::n, 3)) {
     Terms parts;
     if (!noun_parts(parts, x)) return std::nullopt;
-    return gc("np1", std::move(parts));
+    return gc<"np1">(std::move(parts));
   }
   // The verbal element has the shape of a verb-phrase element.
   if (x.is(alt::vp, 5)) return verbp1_list(x);
   if (x.is(alt::cn, 1)) {
     auto c = subcla1_list(x.arg(0));
     if (!c) return std::nullopt;
-    return gc("cnp1", {*c});
+    return gc<"cnp1">({std::move(*c)});
   }
   if (x.is(alt::fn, 2) && x.arg(0).is_str()) {
     // Only a named noun has a generic form: its three parts follow the name.
     if (!x.arg(1).is(alt::n, 3)) return std::nullopt;
     Terms parts{gs(x.arg(0).as_str())};
     if (!noun_parts(parts, x.arg(1))) return std::nullopt;
-    return gc("fnp1", std::move(parts));
+    return gc<"fnp1">(std::move(parts));
   }
   if (x.is(alt::no, 2) && x.arg(0).is_str()) {
     auto inner = nounp1_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {x.arg(0), *inner});
+    return t::f(alt::no, {x.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
@@ -88,17 +88,17 @@ std::optional<Term> prepp_list(const Term& x) {
   if (x.is(alt::fp, 2) && x.arg(0).is_str()) {
     auto inner = prepp_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return gc("fpr", {gs(x.arg(0).as_str()), *inner});
+    return gc<"fpr">({gs(x.arg(0).as_str()), std::move(*inner)});
   }
   if (x.is(alt::p, 2) && x.arg(0).is_str()) {
     auto np = nounp_list(x.arg(1));
     if (!np) return std::nullopt;
-    return gc("pr", {gs(x.arg(0).as_str()), *np});
+    return gc<"pr">({gs(x.arg(0).as_str()), std::move(*np)});
   }
   if (x.is(alt::no, 2) && x.arg(0).is_str() && x.arg(1).is(alt::p, 2)) {
     auto inner = prepp_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {x.arg(0), *inner});
+    return t::f(alt::no, {x.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
@@ -107,19 +107,19 @@ std::optional<Term> subcla_list(const Term& x) {
   if (!x.is(alt::sc, 1)) return std::nullopt;
   auto clauses = subclal_list(x.arg(0));
   if (!clauses) return std::nullopt;
-  return gc("sc", {*clauses});
+  return gc<"sc">({std::move(*clauses)});
 }
 
 std::optional<Term> subcla1_list(const Term& x) {
-  const char* name = x.is(alt::sc, 3) ? "sc1" : x.is(alt::sc1, 3) ? "sc11" : nullptr;
+  const Term* name = x.is(alt::sc, 3) ? &kept<"sc1">() : x.is(alt::sc1, 3) ? &kept<"sc11">() : nullptr;
   if (!name || !x.arg(0).is_str()) return std::nullopt;
   Terms parts{gs(x.arg(0).as_str())};
   if (!add(parts, subjp_list, x.arg(1)) || !add(parts, predp_list, x.arg(2))) return std::nullopt;
-  return gc(name, std::move(parts));
+  return gc(*name, std::move(parts));
 }
 
 std::optional<Term> determ_list(const Term& x) {
-  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga<"n">();
   if (auto v = var_to(x)) return v;
   if (x.is(alt::d, 1)) {
     // A determiner led by an indefinite pronoun is a variable: the question
@@ -128,29 +128,29 @@ std::optional<Term> determ_list(const Term& x) {
     if (auto name = determs_var(x.arg(0))) return gv(*name);
     auto words = wordl_list(x.arg(0));
     if (!words) return std::nullopt;
-    return gc("d", {*words});
+    return gc<"d">({std::move(*words)});
   }
   if (x.is(alt::fd, 2) && x.arg(0).is_str()) {
     auto words = wordl_list(x.arg(1));
     if (!words) return std::nullopt;
-    return gc("fd", {gs(x.arg(0).as_str()), *words});
+    return gc<"fd">({gs(x.arg(0).as_str()), std::move(*words)});
   }
   return std::nullopt;
 }
 
 std::optional<Term> relcl_list(const Term& x) {
-  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga<"n">();
   if (x.is(alt::cd, 1)) {
     auto clauses = subcla_list(x.arg(0));
     if (!clauses) return std::nullopt;
-    return gc("c", {*clauses});
+    return gc<"c">({std::move(*clauses)});
   }
   // The prepositional attribute has the shape of a prepositional phrase.
   if (x.is(alt::p, 2)) return prepp_list(x);
   if (x.is(alt::r, 2) && x.arg(0).is_str()) {
     auto element = verbp1_list(x.arg(1));
     if (!element) return std::nullopt;
-    return gc("re", {gs(x.arg(0).as_str()), *element});
+    return gc<"re">({gs(x.arg(0).as_str()), std::move(*element)});
   }
   return std::nullopt;
 }
@@ -167,12 +167,12 @@ std::optional<Term> subjp_list(const Term& g) {
     if (!name) return std::nullopt;
     auto np = nounp_list((*a)[1]);
     if (!np) return std::nullopt;
-    return t::f(alt::fs, {t::s(*name), *np});
+    return t::f(alt::fs, {t::s(*name), std::move(*np)});
   }
   if (const Terms* a = c_args(g, "sp", 1)) {
     auto np = nounp_list((*a)[0]);
     if (!np) return std::nullopt;
-    return t::f(alt::s, {*np});
+    return t::f(alt::s, {std::move(*np)});
   }
   return std::nullopt;
 }
@@ -184,12 +184,12 @@ std::optional<Term> nounp_list(const Term& g) {
     if (!name) return std::nullopt;
     auto els = nounpl_list((*a)[1]);
     if (!els) return std::nullopt;
-    return t::f(alt::fn, {t::s(*name), *els});
+    return t::f(alt::fn, {t::s(*name), std::move(*els)});
   }
   if (const Terms* a = c_args(g, "np", 1)) {
     auto els = nounpl_list((*a)[0]);
     if (!els) return std::nullopt;
-    return t::f(alt::n, {*els});
+    return t::f(alt::n, {std::move(*els)});
   }
   return std::nullopt;
 }
@@ -214,19 +214,19 @@ std::optional<Term> nounp1_list(const Term& g) {
   if (const Terms* a = c_args(g, "cnp1", 1)) {
     auto c = subcla1_list((*a)[0]);
     if (!c) return std::nullopt;
-    return t::f(alt::cn, {*c});
+    return t::f(alt::cn, {std::move(*c)});
   }
   if (const Terms* a = c_args(g, "fnp1", 4)) {
     const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto noun = noun_from((*a)[1], (*a)[2], (*a)[3]);
     if (!noun) return std::nullopt;
-    return t::f(alt::fn, {t::s(*name), *noun});
+    return t::f(alt::fn, {t::s(*name), std::move(*noun)});
   }
   if (g.is(alt::no, 2) && g.arg(0).is_str()) {
     auto inner = nounp1_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
@@ -238,20 +238,20 @@ std::optional<Term> prepp_list(const Term& g) {
     if (!name) return std::nullopt;
     auto inner = prepp_list((*a)[1]);
     if (!inner) return std::nullopt;
-    return t::f(alt::fp, {t::s(*name), *inner});
+    return t::f(alt::fp, {t::s(*name), std::move(*inner)});
   }
   if (const Terms* a = c_args(g, "pr", 2)) {
     const std::string* prep = str1((*a)[0], alt::s);
     if (!prep) return std::nullopt;
     auto np = nounp_list((*a)[1]);
     if (!np) return std::nullopt;
-    return t::f(alt::p, {t::s(*prep), *np});
+    return t::f(alt::p, {t::s(*prep), std::move(*np)});
   }
   // Negation only around a prepositional phrase proper.
   if (g.is(alt::no, 2) && g.arg(0).is_str() && c_args(g.arg(1), "pr", 2)) {
     auto inner = prepp_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
@@ -261,7 +261,7 @@ std::optional<Term> subcla_list(const Term& g) {
   if (!a) return std::nullopt;
   auto clauses = subclal_list((*a)[0]);
   if (!clauses) return std::nullopt;
-  return t::f(alt::sc, {*clauses});
+  return t::f(alt::sc, {std::move(*clauses)});
 }
 
 std::optional<Term> subcla1_list(const Term& g) {
@@ -283,16 +283,16 @@ std::optional<Term> determ_list(const Term& g) {
   if (is_atom(g, "n")) return t::f(alt::n);
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "d", 1))
-    if (auto words = wordl_list((*a)[0])) return t::f(alt::d, {*words});
+    if (auto words = wordl_list((*a)[0])) return t::f(alt::d, {std::move(*words)});
   // A bare word is a determiner of that one word.
   if (auto word = word_list(g))
-    return t::f(alt::d, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), *word, t::f(alt::n)})})});
+    return t::f(alt::d, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), std::move(*word), t::f(alt::n)})})});
   if (const Terms* a = c_args(g, "fd", 2)) {
     const std::string* name = str1((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto words = wordl_list((*a)[1]);
     if (!words) return std::nullopt;
-    return t::f(alt::fd, {t::s(*name), *words});
+    return t::f(alt::fd, {t::s(*name), std::move(*words)});
   }
   return std::nullopt;
 }
@@ -304,12 +304,12 @@ std::optional<Term> relcl_list(const Term& g) {
     if (!word) return std::nullopt;
     auto element = verbp1_list((*a)[1]);
     if (!element) return std::nullopt;
-    return t::f(alt::r, {t::s(*word), *element});
+    return t::f(alt::r, {t::s(*word), std::move(*element)});
   }
   if (const Terms* a = c_args(g, "c", 1)) {
     auto clauses = subcla_list((*a)[0]);
     if (!clauses) return std::nullopt;
-    return t::f(alt::cd, {*clauses});
+    return t::f(alt::cd, {std::move(*clauses)});
   }
   // Anything else is read as a prepositional phrase, kept only when it is one
   // proper (not its variable, named form or negation).

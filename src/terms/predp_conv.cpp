@@ -19,22 +19,24 @@ struct PhraseNames {
   const FixedName& plain_alt;  // typed functor of the plain form
   const char* named_name;  // generic phrase name of the named form
   const char* plain_name;  // generic phrase name of the plain form
+  const Term& (*named_text)();  // the string terms of those names
+  const Term& (*plain_text)();
   Conv content_to;
   Conv content_from;
 };
 
 std::optional<Term> phrase_to(const PhraseNames& p, const Term& x) {
-  if (p.has_empty && x.is(alt::n, 0)) return ga("n");
+  if (p.has_empty && x.is(alt::n, 0)) return ga<"n">();
   if (auto v = var_to(x)) return v;
   if (x.is(p.named_alt, 2) && x.arg(0).is_str()) {
     auto content = p.content_to(x.arg(1));
     if (!content) return std::nullopt;
-    return gc(p.named_name, {gs(x.arg(0).as_str()), *content});
+    return gc(p.named_text(), {gs(x.arg(0).as_str()), std::move(*content)});
   }
   if (x.is(p.plain_alt, 1)) {
     auto content = p.content_to(x.arg(0));
     if (!content) return std::nullopt;
-    return gc(p.plain_name, {*content});
+    return gc(p.plain_text(), {std::move(*content)});
   }
   return std::nullopt;
 }
@@ -47,21 +49,21 @@ std::optional<Term> phrase_from(const PhraseNames& p, const Term& g) {
     if (!name) return std::nullopt;
     auto content = p.content_from((*a)[1]);
     if (!content) return std::nullopt;
-    return t::f(p.named_alt, {t::s(*name), *content});
+    return t::f(p.named_alt, {t::s(*name), std::move(*content)});
   }
   if (const Terms* a = c_args(g, p.plain_name, 1)) {
     auto content = p.content_from((*a)[0]);
     if (!content) return std::nullopt;
-    return t::f(p.plain_alt, {*content});
+    return t::f(p.plain_alt, {std::move(*content)});
   }
   return std::nullopt;
 }
 
-const PhraseNames kPredp{true, alt::fp, alt::p, "fpp", "pp", to_generic::verbp_list, from_generic::verbp_list};
-const PhraseNames kVerbp{false, alt::fvp, alt::vp, "fvp", "vp", to_generic::verbpl_list, from_generic::verbpl_list};
-const PhraseNames kDirobj{true, alt::fd, alt::d, "fdo", "do", to_generic::nounp_list, from_generic::nounp_list};
-const PhraseNames kIndirobj{true, alt::fi, alt::i, "fio", "io", to_generic::preppl_list, from_generic::preppl_list};
-const PhraseNames kAdvm{true, alt::fa, alt::a, "fam", "am", to_generic::adv_ml_list, from_generic::adv_ml_list};
+const PhraseNames kPredp{true, alt::fp, alt::p, "fpp", "pp", kept<"fpp">, kept<"pp">, to_generic::verbp_list, from_generic::verbp_list};
+const PhraseNames kVerbp{false, alt::fvp, alt::vp, "fvp", "vp", kept<"fvp">, kept<"vp">, to_generic::verbpl_list, from_generic::verbpl_list};
+const PhraseNames kDirobj{true, alt::fd, alt::d, "fdo", "do", kept<"fdo">, kept<"do">, to_generic::nounp_list, from_generic::nounp_list};
+const PhraseNames kIndirobj{true, alt::fi, alt::i, "fio", "io", kept<"fio">, kept<"io">, to_generic::preppl_list, from_generic::preppl_list};
+const PhraseNames kAdvm{true, alt::fa, alt::a, "fam", "am", kept<"fam">, kept<"am">, to_generic::adv_ml_list, from_generic::adv_ml_list};
 
 }  // namespace
 
@@ -73,7 +75,7 @@ std::optional<Term> indirobj_list(const Term& x) { return phrase_to(kIndirobj, x
 std::optional<Term> adv_m_list(const Term& x) { return phrase_to(kAdvm, x); }
 
 std::optional<Term> dirobj_list(const Term& x) {
-  if (x.is(alt::n1, 0)) return ga("n1");
+  if (x.is(alt::n1, 0)) return ga<"n1">();
   return phrase_to(kDirobj, x);
 }
 
@@ -82,7 +84,7 @@ std::optional<Term> verbp1_list(const Term& x) {
   if (x.is(alt::fvp, 2) && x.arg(0).is_str()) {
     auto inner = verbp1_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return gc("fvp1", {gs(x.arg(0).as_str()), *inner});
+    return gc<"fvp1">({gs(x.arg(0).as_str()), std::move(*inner)});
   }
   if (x.is(alt::vp, 5)) {
     Terms parts;
@@ -91,12 +93,12 @@ std::optional<Term> verbp1_list(const Term& x) {
         !add(parts, adv_m_list, x.arg(2)) || !add(parts, indirobj_list, x.arg(3)) ||
         !add(parts, adv_m_list, x.arg(4)))
       return std::nullopt;
-    return gc("vp1", std::move(parts));
+    return gc<"vp1">(std::move(parts));
   }
   if (x.is(alt::no, 2) && x.arg(0).is_str() && x.arg(1).is(alt::vp, 5)) {
     auto inner = verbp1_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {x.arg(0), *inner});
+    return t::f(alt::no, {x.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
@@ -105,17 +107,17 @@ std::optional<Term> adv_m1_list(const Term& x) {
   if (x.is(alt::a, 2) && x.arg(1).is_str()) {
     auto content = am_list(x.arg(0));
     if (!content) return std::nullopt;
-    return gc("a1", {*content, gs(x.arg(1).as_str())});
+    return gc<"a1">({std::move(*content), gs(x.arg(1).as_str())});
   }
   if (x.is(alt::no, 2) && x.arg(0).is_str() && x.arg(1).is(alt::a, 2)) {
     auto inner = adv_m1_list(x.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {x.arg(0), *inner});
+    return t::f(alt::no, {x.arg(0), std::move(*inner)});
   }
   if (x.is(alt::fa, 3) && x.arg(0).is_str() && x.arg(2).is_str()) {
     auto content = am_list(x.arg(1));
     if (!content) return std::nullopt;
-    return gc("fa1", {gs(x.arg(0).as_str()), *content, gs(x.arg(2).as_str())});
+    return gc<"fa1">({gs(x.arg(0).as_str()), std::move(*content), gs(x.arg(2).as_str())});
   }
   return var_to(x);
 }
@@ -129,12 +131,12 @@ std::optional<Term> am_list(const Term& x) {
   if (x.is(alt::ca, 1)) {
     auto c = subcla1_list(x.arg(0));
     if (!c) return std::nullopt;
-    return gc("ca", {*c});
+    return gc<"ca">({std::move(*c)});
   }
   if (x.is(alt::a, 1) || x.is(alt::ap, 1)) {
     auto w = word_list(x.arg(0));
     if (!w) return std::nullopt;
-    return gc(x.is(alt::a, 1) ? "ad" : "adp", {*w});
+    return gc(x.is(alt::a, 1) ? kept<"ad">() : kept<"adp">(), {std::move(*w)});
   }
   return std::nullopt;  // the question variable v(name) has no generic form
 }
@@ -160,7 +162,7 @@ std::optional<Term> verbp1_list(const Term& g) {
     if (!name) return std::nullopt;
     auto inner = verbp1_list((*a)[1]);
     if (!inner) return std::nullopt;
-    return t::f(alt::fvp, {t::s(*name), *inner});
+    return t::f(alt::fvp, {t::s(*name), std::move(*inner)});
   }
   if (const Terms* a = c_args(g, "vp1", 5)) {
     Terms parts;
@@ -173,7 +175,7 @@ std::optional<Term> verbp1_list(const Term& g) {
   if (g.is(alt::no, 2) && g.arg(0).is_str() && c_args(g.arg(1), "vp1", 5)) {
     auto inner = verbp1_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }
@@ -184,12 +186,12 @@ std::optional<Term> adv_m1_list(const Term& g) {
     if (!cls) return std::nullopt;
     auto content = am_list((*a)[0]);
     if (!content) return std::nullopt;
-    return t::f(alt::a, {*content, t::s(*cls)});
+    return t::f(alt::a, {std::move(*content), t::s(*cls)});
   }
   if (g.is(alt::no, 2) && g.arg(0).is_str() && c_args(g.arg(1), "a1", 2)) {
     auto inner = adv_m1_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   if (const Terms* a = c_args(g, "fa1", 3)) {
     const std::string* name = str1((*a)[0], alt::s);
@@ -197,7 +199,7 @@ std::optional<Term> adv_m1_list(const Term& g) {
     if (!name || !cls) return std::nullopt;
     auto content = am_list((*a)[1]);
     if (!content) return std::nullopt;
-    return t::f(alt::fa, {t::s(*name), *content, t::s(*cls)});
+    return t::f(alt::fa, {t::s(*name), std::move(*content), t::s(*cls)});
   }
   return var_from(g);
 }
@@ -218,17 +220,17 @@ std::optional<Term> am_list(const Term& g) {
   if (const Terms* a = c_args(g, "ca", 1)) {
     auto c = subcla1_list((*a)[0]);
     if (!c) return std::nullopt;
-    return t::f(alt::ca, {*c});
+    return t::f(alt::ca, {std::move(*c)});
   }
   if (const Terms* a = c_args(g, "ad", 1)) {
     auto w = word_list((*a)[0]);
     if (!w) return std::nullopt;
-    return t::f(alt::a, {*w});
+    return t::f(alt::a, {std::move(*w)});
   }
   if (const Terms* a = c_args(g, "adp", 1)) {
     auto w = word_list((*a)[0]);
     if (!w) return std::nullopt;
-    return t::f(alt::ap, {*w});
+    return t::f(alt::ap, {std::move(*w)});
   }
   return var_from(g);
 }

@@ -20,24 +20,24 @@ std::optional<Term> sent_list(const Term& s) {
     if (!add(parts, subjp_list, s.arg(0)) || !add(parts, predp_list, s.arg(1)) ||
         !add(parts, senttype_list, s.arg(2)))
       return std::nullopt;
-    return gc("s", std::move(parts));
+    return gc<"s">(std::move(parts));
   }
-  if (s.is(alt::l, 1)) return gc("l", {s.arg(0)});
+  if (s.is(alt::l, 1)) return gc<"l">({s.arg(0)});
   if (s.arity() == 2 && s.arg(0).is_str()) {
     const Term& name = s.arg(0);
     if (s.is(alt::comm, 2)) {
       auto inner = sent_list(s.arg(1));
       if (!inner) return std::nullopt;
-      return gc("comm", {t::f(alt::comm, {name, t::l({*inner})})});
+      return gc<"comm">({t::f(alt::comm, {name, t::l({std::move(*inner)})})});
     }
     if (s.is(alt::comm1, 2)) {
       auto args = tokl_terml(s.arg(1));
       if (!args) return std::nullopt;
-      return gc("comm1", {t::f(alt::comm, {name, *args})});
+      return gc<"comm1">({t::f(alt::comm, {name, std::move(*args)})});
     }
     if (!s.arg(1).is_list()) return std::nullopt;
-    if (s.is(alt::comm2, 2)) return gc("comm2", {t::f(alt::comm, {name, s.arg(1)})});
-    if (s.is(alt::fun, 2)) return gc("fun", {t::f(alt::fun, {name, s.arg(1)})});
+    if (s.is(alt::comm2, 2)) return gc<"comm2">({t::f(alt::comm, {name, s.arg(1)})});
+    if (s.is(alt::fun, 2)) return gc<"fun">({t::f(alt::fun, {name, s.arg(1)})});
     if (s.is(alt::pred, 2)) return t::f(alt::c, {name, s.arg(1)});
   }
   return std::nullopt;  // n, a rule c(..), a compound sentence b(..)
@@ -49,8 +49,8 @@ std::optional<Term> body_list(const Term& clal) {
   heads.reserve(clal.elements().size());
   for (const Term& e : clal.elements())
     if (!add(heads, sent_list, cla_sent(e))) return std::nullopt;
-  Term chain = ga("true");
-  for (auto it = heads.rbegin(); it != heads.rend(); ++it) chain = gc(",", {*it, chain});
+  Term chain = ga<"true">();
+  for (auto it = heads.rbegin(); it != heads.rend(); ++it) chain = gc<",">({*it, chain});
   return chain;
 }
 
@@ -61,9 +61,9 @@ std::optional<Term> csent_list(const Term& s) {
 }
 
 std::optional<Term> senttype_list(const Term& st) {
-  if (const std::string* kind = str1(st, alt::s)) return gc("st", {ga(*kind)});
-  if (const std::string* kind = str1(st, alt::q)) return gc("q", {ga(*kind)});
-  if (st.is(alt::o, 0)) return ga("or");
+  if (const std::string* kind = str1(st, alt::s)) return gc<"st">({ga(*kind)});
+  if (const std::string* kind = str1(st, alt::q)) return gc<"q">({ga(*kind)});
+  if (st.is(alt::o, 0)) return ga<"or">();
   return std::nullopt;
 }
 
@@ -107,11 +107,11 @@ std::optional<Term> sent_list(const Term& g, FunctionRef<std::optional<Term>(Par
   if (const Terms* a = c_args(g, "comm", 1)) {
     const Term* c = inner_comm(*a);
     if (c && c->arg(1).elements().size() == 1)
-      if (auto inner = sent_list(c->arg(1).elements()[0])) return t::f(alt::comm, {c->arg(0), *inner});
+      if (auto inner = sent_list(c->arg(1).elements()[0])) return t::f(alt::comm, {c->arg(0), std::move(*inner)});
   }
   if (const Terms* a = c_args(g, "comm1", 1)) {
     if (const Term* c = inner_comm(*a))
-      if (auto toks = tokl_terml(c->arg(1))) return t::f(alt::comm1, {c->arg(0), *toks});
+      if (auto toks = tokl_terml(c->arg(1))) return t::f(alt::comm1, {c->arg(0), std::move(*toks)});
   }
   if (const Terms* a = c_args(g, "comm2", 1)) {
     if (const Term* c = inner_comm(*a)) return t::f(alt::comm2, {c->arg(0), c->arg(1)});
@@ -162,9 +162,9 @@ std::optional<Term> term_list(const Term& g) {
   if (const std::string* name = c_name(g)) {
     for (const Row& row : rows)
       if (*name == row.name)
-        if (auto part = row.read(g)) return t::f(row.part, {*part});
+        if (auto part = row.read(g)) return t::f(row.part, {std::move(*part)});
   }
-  if (auto word = word_list(g)) return t::f(alt::stword, {*word});
+  if (auto word = word_list(g)) return t::f(alt::stword, {std::move(*word)});
   return std::nullopt;
 }
 

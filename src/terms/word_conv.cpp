@@ -18,10 +18,26 @@ bool same_in_both(const Term& w) {
   return w.is(alt::w, 4) || w.is(alt::i, 1) || w.is(alt::r, 1) || w.is(alt::s, 1) || w.is(alt::p, 1) || w.is(alt::e, 1);
 }
 
+// The end of a link chain: n, or n1 when the end may be open.
+std::optional<Term> chain_end(const Term& last, ChainEnd end) {
+  if (last.is(alt::n, 0)) return t::f(alt::n);
+  if (end == ChainEnd::open && last.is(alt::n1, 0)) return t::f(alt::n1);
+  return std::nullopt;
+}
+
 // One link chain ll(separator, element, rest) ... ending in n, or in n1 when
 // the end may be open: the typed and the generic chains have the same shape, so this
 // serves both directions with the element converter of that direction.
 std::optional<Term> convert_links(const Term& links, Conv element, ChainEnd end) {
+  // Most chains are one link long: that one is built at once.
+  if (links.is(alt::ll, 3) && !links.arg(2).is(alt::ll, 3)) {
+    if (!links.arg(0).is_str()) return std::nullopt;
+    auto e = element(links.arg(1));
+    if (!e) return std::nullopt;
+    auto last = chain_end(links.arg(2), end);
+    if (!last) return std::nullopt;
+    return t::f(alt::ll, {links.arg(0), std::move(*e), std::move(*last)});
+  }
   // Separator and converted element of each link; a chain is mostly one or
   // two links long, and those need no vector.
   constexpr std::size_t kNear = 4;
@@ -39,10 +55,9 @@ std::optional<Term> convert_links(const Term& links, Conv element, ChainEnd end)
     ++n;
     cur = &cur->arg(2);
   }
-  Term chain;
-  if (cur->is(alt::n, 0)) chain = t::f(alt::n);
-  else if (end == ChainEnd::open && cur->is(alt::n1, 0)) chain = t::f(alt::n1);
-  else return std::nullopt;
+  auto last = chain_end(*cur, end);
+  if (!last) return std::nullopt;
+  Term chain = std::move(*last);
   for (std::size_t i = n; i-- > 0;) {
     const auto& [separator, e] = i < kNear ? near[i] : far[i - kNear];
     chain = t::f(alt::ll, {separator, e, chain});
@@ -55,7 +70,7 @@ std::optional<Term> convert_list(const Term& ml, Conv links) {
   if (!ml.is(alt::ml, 2) || !ml.arg(0).is_int()) return std::nullopt;
   auto chain = links(ml.arg(1));
   if (!chain) return std::nullopt;
-  return t::f(alt::ml, {ml.arg(0), *chain});
+  return t::f(alt::ml, {ml.arg(0), std::move(*chain)});
 }
 
 // The number, string and variable tokens have the same shape as their generic terms.
@@ -80,20 +95,20 @@ std::optional<Term> convert_tokens(const Term& list) {
 namespace to_generic {
 
 std::optional<Term> word_list(const Term& w) {
-  if (w.is(alt::n, 0)) return ga("n");
+  if (w.is(alt::n, 0)) return ga<"n">();
   if (auto v = var_to(w)) return v;
   if (auto name = word_var(w)) return gv(*name);
   if (same_in_both(w)) return w;
   if (w.is(alt::no, 2) && w.arg(0).is_str()) {
     auto inner = word_list(w.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {w.arg(0), *inner});
+    return t::f(alt::no, {w.arg(0), std::move(*inner)});
   }
   return std::nullopt;  // n1, fun and pred words have no generic form
 }
 
 std::optional<Term> logexp_list(const Term& x) {
-  if (x.is(alt::n, 0)) return ga("n");
+  if (x.is(alt::n, 0)) return ga<"n">();
   if (x.is(alt::le, 1)) return x;
   return std::nullopt;
 }
@@ -126,7 +141,7 @@ std::optional<Term> word_list(const Term& g) {
   if (g.is(alt::no, 2) && g.arg(0).is_str()) {
     auto inner = word_list(g.arg(1));
     if (!inner) return std::nullopt;
-    return t::f(alt::no, {g.arg(0), *inner});
+    return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -485,4 +486,39 @@ TEST(SentenceConversion, TermListNamesTheSentencePart) {
     ASSERT_TRUE(part.has_value());
     EXPECT_EQ(term_text(*part), norm(r.part, "sentterm"));
   }
+}
+
+// Every reading of the analyser's corpus: its generic head reads back as a
+// sentence that converts to the very same head, so that the names the two
+// directions give each phrase agree for every shape the grammar makes. A
+// phrase variable f(name) in a noun element's place reads back as a noun
+// whose word is the variable; such a head is the same from the second
+// round on.
+TEST(SentenceConversion, CorpusReadingsGoBothWaysUnchanged) {
+  declare_sentence_types();
+  std::ifstream in(std::string(LUMDEN_SOURCE_DIR) + "/tests/analyser/data/corpus.txt");
+  ASSERT_TRUE(in) << "the corpus is missing";
+  bool some = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("= ", 0) != 0 || line == "= none") continue;
+    SCOPED_TRACE(line);
+    const Term reading = read_term_untyped(line.substr(2));
+    const std::optional<Term> head = to_generic::sent_list(reading);
+    if (!head) continue;
+    some = true;
+    const std::optional<Term> sent = from_generic::sent_list(*head);
+    ASSERT_TRUE(sent.has_value());
+    // A part read wrongly would make the whole a predicate of the same terms.
+    EXPECT_EQ(sent->name(), reading.name());
+    const std::optional<Term> again = to_generic::sent_list(*sent);
+    ASSERT_TRUE(again.has_value());
+    if (line.find("f(\"") == std::string::npos) {
+      EXPECT_EQ(term_text(*again), term_text(*head));
+      continue;
+    }
+    const std::optional<Term> sent2 = from_generic::sent_list(*again);
+    ASSERT_TRUE(sent2.has_value());
+    EXPECT_EQ(text_or_fail(to_generic::sent_list(*sent2)), term_text(*again));
+  }
+  EXPECT_TRUE(some);
 }
