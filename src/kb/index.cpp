@@ -201,6 +201,8 @@ std::optional<IndexWords> head_words(const Term& head) {
 
 namespace {
 
+constexpr std::size_t kRefsWordWidth = 15, kRefsRefWidth = 10;
+
 // The text cut to `width` bytes and right-aligned in them with spaces in
 // front, as "%15.15s" writes it; in place, since every store makes such keys.
 void append_field(std::string& out, std::string_view text, std::size_t width) {
@@ -213,16 +215,25 @@ void append_field(std::string& out, std::string_view text, std::size_t width) {
 
 std::string refs_key(std::string_view word, std::string_view ref_text) {
   std::string key;
-  key.reserve(25);
-  append_field(key, word, 15);
-  append_field(key, ref_text, 10);
+  key.reserve(kRefsWordWidth + kRefsRefWidth);
+  append_field(key, word, kRefsWordWidth);
+  append_field(key, ref_text, kRefsRefWidth);
   return key;
 }
 
 std::string refs_prefix(std::string_view word) {
   std::string key;
-  append_field(key, word, 15);
+  append_field(key, word, kRefsWordWidth);
   return key;
+}
+
+RefsKeys::RefsKeys(std::string_view ref_text) : ref_text_(ref_text), key_(refs_key({}, ref_text)) {}
+
+std::string_view RefsKeys::of(std::string_view word) {
+  const std::size_t n = std::min(word.size(), kRefsWordWidth);
+  std::fill_n(key_.begin(), kRefsWordWidth - n, ' ');
+  std::copy_n(word.data(), n, key_.begin() + static_cast<std::ptrdiff_t>(kRefsWordWidth - n));
+  return key_;
 }
 
 void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
@@ -269,12 +280,12 @@ std::string cut(DbSelector db, BtSelector bt, std::string_view key) {
 
 // A word tree whose cursor scans may be walking ("preds", "subjs").
 void insert_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                 const std::string& t) {
+                 RefsKeys& rk) {
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   for (const std::string& k : keys) {
     extdb::key_insert(kKb, *w, k, ref);
-    extdb::key_insert(kKb, refs, refs_key(k, t), ref);
+    extdb::key_insert(kKb, refs, rk.of(k), ref);
   }
   if (saved)
     extdb::key_search_ref(kKb, *w, saved->first, saved->second);
@@ -291,13 +302,13 @@ bool delete_pair(BtSelector bt, std::string_view key, Ref ref) {
 }
 
 void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                 const std::string& t) {
+                 RefsKeys& rk) {
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   bool saved_gone = false;
   for (const std::string& k : keys) {
     const bool removed = delete_pair(*w, k, ref);
-    delete_pair(refs, refs_key(k, t), ref);
+    delete_pair(refs, rk.of(k), ref);
     if (removed && saved && cut(kKb, *w, k) == saved->first && ref == saved->second) saved_gone = true;
   }
   if (!saved) {
@@ -310,24 +321,24 @@ void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& ke
 }
 
 void insert_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                    const std::string& t) {
+                    RefsKeys& rk) {
   if (!objs) return;
   for (const std::string& k : keys) {
     extdb::key_insert(kKb, *objs, k, ref);
-    extdb::key_insert(kKb, refs, refs_key(k, t), ref);
+    extdb::key_insert(kKb, refs, rk.of(k), ref);
   }
 }
 
 void delete_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                    const std::string& t) {
+                    RefsKeys& rk) {
   if (!objs) return;
   for (const std::string& k : keys) {
     delete_pair(*objs, k, ref);
-    delete_pair(refs, refs_key(k, t), ref);
+    delete_pair(refs, rk.of(k), ref);
   }
 }
 
-void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view chain) {
+void insert_chain_entry(const Trees& tr, std::string_view t, std::string_view chain) {
   if (auto c = extdb::key_search(kKb, *tr.chainn, chain)) {
     extdb::key_insert(kKb, *tr.chains, t, *c);
     return;
@@ -340,23 +351,23 @@ void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view 
 }
 
 void index_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
-  const std::string t = ref_text(ref);
-  insert_kept(tr.preds, words.preds, *tr.refs, ref, t);
-  insert_kept(tr.subjs, words.subjs, *tr.refs, ref, t);
-  insert_objects(tr.objs, words.objs, *tr.refs, ref, t);
-  insert_chain_entry(tr, t, chain);
+  RefsKeys rk(ref_text(ref));
+  insert_kept(tr.preds, words.preds, *tr.refs, ref, rk);
+  insert_kept(tr.subjs, words.subjs, *tr.refs, ref, rk);
+  insert_objects(tr.objs, words.objs, *tr.refs, ref, rk);
+  insert_chain_entry(tr, rk.ref_text(), chain);
 }
 
 // The word entries of one sentence, then its chain entry; false when the
 // chain is not registered (the word entries are gone already).
 bool unindex_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
-  const std::string t = ref_text(ref);
-  delete_kept(tr.preds, words.preds, *tr.refs, ref, t);
-  delete_kept(tr.subjs, words.subjs, *tr.refs, ref, t);
-  delete_objects(tr.objs, words.objs, *tr.refs, ref, t);
+  RefsKeys rk(ref_text(ref));
+  delete_kept(tr.preds, words.preds, *tr.refs, ref, rk);
+  delete_kept(tr.subjs, words.subjs, *tr.refs, ref, rk);
+  delete_objects(tr.objs, words.objs, *tr.refs, ref, rk);
   auto c = extdb::key_search(kKb, *tr.chainn, chain);
   if (!c) return false;
-  delete_pair(*tr.chains, t, *c);
+  delete_pair(*tr.chains, rk.ref_text(), *c);
   return true;
 }
 
