@@ -5,6 +5,7 @@
 
 #include "kb/chains.h"
 #include "kb/kb_file.h"
+#include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "terms/accessors.h"
 #include "terms/conv_util.h"
@@ -351,7 +352,7 @@ void insert_chain_entry(const Trees& tr, std::string_view t, std::string_view ch
 }
 
 void index_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
-  RefsKeys rk(ref_text(ref));
+  RefsKeys rk(lumden::ref_text(ref));  // the reference's text, without making its term
   insert_kept(tr.preds, words.preds, *tr.refs, ref, rk);
   insert_kept(tr.subjs, words.subjs, *tr.refs, ref, rk);
   insert_objects(tr.objs, words.objs, *tr.refs, ref, rk);
