@@ -193,11 +193,27 @@ class PlainHead {
 
 }  // namespace
 
+namespace {
+
+// As head_words, into `words` (emptied first, their room kept); false when
+// the head converts to no sentence.
+bool read_head_words(const Term& head, IndexWords& words) {
+  words.preds.clear();
+  words.subjs.clear();
+  words.objs.clear();
+  if (PlainHead(words).read(head)) return true;
+  auto sent = terms::from_generic::sent_list(head);
+  if (!sent) return false;
+  words = index_words(*sent);
+  return true;
+}
+
+}  // namespace
+
 std::optional<IndexWords> head_words(const Term& head) {
   IndexWords words;
-  if (PlainHead(words).read(head)) return words;
-  if (auto sent = terms::from_generic::sent_list(head)) return index_words(*sent);
-  return std::nullopt;
+  if (!read_head_words(head, words)) return std::nullopt;
+  return words;
 }
 
 namespace {
@@ -397,7 +413,9 @@ void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
 
 void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
   if (flag != 1 || !entry.is(alt::c, 2) || !indexing_flag()) return;
-  if (auto words = head_words(entry.arg(0))) index_words_of(chain, *words, ref);
+  // Every store reads its keys: their lists keep their room from one to the next.
+  thread_local IndexWords words;
+  if (read_head_words(entry.arg(0), words)) index_words_of(chain, words, ref);
 }
 
 bool delete_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
