@@ -3280,12 +3280,16 @@ namespace {
 // count and its cursor, which change nothing).
 enum class Txn { begin, as_is };
 
-// A tree selector whose database is closed is stale like any other.
+// A tree selector whose database is closed is stale like any other. The
+// session is looked up once: every key call of a store comes through here.
 Store& tree_store(DbSelector sel, Txn txn = Txn::begin) {
-  if (!is_open(sel))
+  auto& s = slot(sel);
+  if (!s)
     throw RunError(err::kBadTree, std::string("B+tree selector is not open: database ") + selector_name(sel) +
                                       " is closed");
-  return txn == Txn::begin ? active(sel) : store_of(sel);
+  Store& st = *s->store;
+  if (txn == Txn::begin) st.begin();  // as active() does
+  return st;
 }
 
 OpenTree& open_tree(Store& st, DbSelector sel, BtSelector bt) {
