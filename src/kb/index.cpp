@@ -5,6 +5,7 @@
 
 #include "kb/chains.h"
 #include "kb/kb_file.h"
+#include "runtime/term_text.h"
 #include "runtime/text.h"
 #include "terms/accessors.h"
 #include "terms/conv_util.h"
@@ -192,14 +193,32 @@ class PlainHead {
 
 }  // namespace
 
+namespace {
+
+// As head_words, into `words` (emptied first, their room kept); false when
+// the head converts to no sentence.
+bool read_head_words(const Term& head, IndexWords& words) {
+  words.preds.clear();
+  words.subjs.clear();
+  words.objs.clear();
+  if (PlainHead(words).read(head)) return true;
+  auto sent = terms::from_generic::sent_list(head);
+  if (!sent) return false;
+  words = index_words(*sent);
+  return true;
+}
+
+}  // namespace
+
 std::optional<IndexWords> head_words(const Term& head) {
   IndexWords words;
-  if (PlainHead(words).read(head)) return words;
-  if (auto sent = terms::from_generic::sent_list(head)) return index_words(*sent);
-  return std::nullopt;
+  if (!read_head_words(head, words)) return std::nullopt;
+  return words;
 }
 
 namespace {
+
+constexpr std::size_t kRefsWordWidth = 15, kRefsRefWidth = 10;
 
 // The text cut to `width` bytes and right-aligned in them with spaces in
 // front, as "%15.15s" writes it; in place, since every store makes such keys.
@@ -213,16 +232,25 @@ void append_field(std::string& out, std::string_view text, std::size_t width) {
 
 std::string refs_key(std::string_view word, std::string_view ref_text) {
   std::string key;
-  key.reserve(25);
-  append_field(key, word, 15);
-  append_field(key, ref_text, 10);
+  key.reserve(kRefsWordWidth + kRefsRefWidth);
+  append_field(key, word, kRefsWordWidth);
+  append_field(key, ref_text, kRefsRefWidth);
   return key;
 }
 
 std::string refs_prefix(std::string_view word) {
   std::string key;
-  append_field(key, word, 15);
+  append_field(key, word, kRefsWordWidth);
   return key;
+}
+
+RefsKeys::RefsKeys(std::string_view ref_text) : ref_text_(ref_text), key_(refs_key({}, ref_text)) {}
+
+std::string_view RefsKeys::of(std::string_view word) {
+  const std::size_t n = std::min(word.size(), kRefsWordWidth);
+  std::fill_n(key_.begin(), kRefsWordWidth - n, ' ');
+  std::copy_n(word.data(), n, key_.begin() + static_cast<std::ptrdiff_t>(kRefsWordWidth - n));
+  return key_;
 }
 
 void insert_key(DbSelector db, BtSelector bt, std::string_view key, Ref ref) {
@@ -269,12 +297,12 @@ std::string cut(DbSelector db, BtSelector bt, std::string_view key) {
 
 // A word tree whose cursor scans may be walking ("preds", "subjs").
 void insert_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                 const std::string& t) {
+                 RefsKeys& rk) {
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   for (const std::string& k : keys) {
     extdb::key_insert(kKb, *w, k, ref);
-    extdb::key_insert(kKb, refs, refs_key(k, t), ref);
+    extdb::key_insert(kKb, refs, rk.of(k), ref);
   }
   if (saved)
     extdb::key_search_ref(kKb, *w, saved->first, saved->second);
@@ -291,13 +319,13 @@ bool delete_pair(BtSelector bt, std::string_view key, Ref ref) {
 }
 
 void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                 const std::string& t) {
+                 RefsKeys& rk) {
   if (!w) return;
   auto saved = extdb::key_current(kKb, *w);
   bool saved_gone = false;
   for (const std::string& k : keys) {
     const bool removed = delete_pair(*w, k, ref);
-    delete_pair(refs, refs_key(k, t), ref);
+    delete_pair(refs, rk.of(k), ref);
     if (removed && saved && cut(kKb, *w, k) == saved->first && ref == saved->second) saved_gone = true;
   }
   if (!saved) {
@@ -310,24 +338,24 @@ void delete_kept(std::optional<BtSelector> w, const std::vector<std::string>& ke
 }
 
 void insert_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                    const std::string& t) {
+                    RefsKeys& rk) {
   if (!objs) return;
   for (const std::string& k : keys) {
     extdb::key_insert(kKb, *objs, k, ref);
-    extdb::key_insert(kKb, refs, refs_key(k, t), ref);
+    extdb::key_insert(kKb, refs, rk.of(k), ref);
   }
 }
 
 void delete_objects(std::optional<BtSelector> objs, const std::vector<std::string>& keys, BtSelector refs, Ref ref,
-                    const std::string& t) {
+                    RefsKeys& rk) {
   if (!objs) return;
   for (const std::string& k : keys) {
     delete_pair(*objs, k, ref);
-    delete_pair(refs, refs_key(k, t), ref);
+    delete_pair(refs, rk.of(k), ref);
   }
 }
 
-void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view chain) {
+void insert_chain_entry(const Trees& tr, std::string_view t, std::string_view chain) {
   if (auto c = extdb::key_search(kKb, *tr.chainn, chain)) {
     extdb::key_insert(kKb, *tr.chains, t, *c);
     return;
@@ -340,23 +368,23 @@ void insert_chain_entry(const Trees& tr, const std::string& t, std::string_view 
 }
 
 void index_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
-  const std::string t = ref_text(ref);
-  insert_kept(tr.preds, words.preds, *tr.refs, ref, t);
-  insert_kept(tr.subjs, words.subjs, *tr.refs, ref, t);
-  insert_objects(tr.objs, words.objs, *tr.refs, ref, t);
-  insert_chain_entry(tr, t, chain);
+  RefsKeys rk(lumden::ref_text(ref));  // the reference's text, without making its term
+  insert_kept(tr.preds, words.preds, *tr.refs, ref, rk);
+  insert_kept(tr.subjs, words.subjs, *tr.refs, ref, rk);
+  insert_objects(tr.objs, words.objs, *tr.refs, ref, rk);
+  insert_chain_entry(tr, rk.ref_text(), chain);
 }
 
 // The word entries of one sentence, then its chain entry; false when the
 // chain is not registered (the word entries are gone already).
 bool unindex_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
-  const std::string t = ref_text(ref);
-  delete_kept(tr.preds, words.preds, *tr.refs, ref, t);
-  delete_kept(tr.subjs, words.subjs, *tr.refs, ref, t);
-  delete_objects(tr.objs, words.objs, *tr.refs, ref, t);
+  RefsKeys rk(ref_text(ref));
+  delete_kept(tr.preds, words.preds, *tr.refs, ref, rk);
+  delete_kept(tr.subjs, words.subjs, *tr.refs, ref, rk);
+  delete_objects(tr.objs, words.objs, *tr.refs, ref, rk);
   auto c = extdb::key_search(kKb, *tr.chainn, chain);
   if (!c) return false;
-  delete_pair(*tr.chains, t, *c);
+  delete_pair(*tr.chains, rk.ref_text(), *c);
   return true;
 }
 
@@ -385,7 +413,9 @@ void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {
 
 void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref) {
   if (flag != 1 || !entry.is(alt::c, 2) || !indexing_flag()) return;
-  if (auto words = head_words(entry.arg(0))) index_words_of(chain, *words, ref);
+  // Every store reads its keys: their lists keep their room from one to the next.
+  thread_local IndexWords words;
+  if (read_head_words(entry.arg(0), words)) index_words_of(chain, words, ref);
 }
 
 bool delete_ind1(int flag, std::string_view chain, const Term& sent, Ref ref) {

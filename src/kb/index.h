@@ -47,6 +47,20 @@ std::optional<IndexWords> head_words(const Term& head);
 std::string refs_key(std::string_view word, std::string_view ref_text);
 // What every "refs" key of the word begins with.
 std::string refs_prefix(std::string_view word);
+// The "refs" keys of one reference, word after word: the reference's field
+// is written once and each word's field over the one before, so a store
+// makes no string a key.
+class RefsKeys {
+ public:
+  explicit RefsKeys(std::string_view ref_text);
+  std::string_view ref_text() const { return ref_text_; }
+  // As refs_key(word, ref_text), valid until the next call.
+  std::string_view of(std::string_view word);
+
+ private:
+  std::string ref_text_;
+  std::string key_;
+};
 
 void insert_ind(int flag, std::string_view chain, const Term& entry, Ref ref);
 void insert_ind1(int flag, std::string_view chain, const Term& sent, Ref ref);

@@ -504,18 +504,25 @@ std::uint32_t next_bt_id = 1;
 constexpr std::size_t kMaxPackedRun = 127;
 
 void pack_key(std::string_view key, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < key.size();) {
-    if (key[i] != ' ') {
-      out.push_back(key[i++]);
+  // Written through a pointer into room made once (every key inserted is
+  // packed): a lone space takes two bytes, so twice the key is enough.
+  out.resize(2 * key.size());
+  char* o = out.data();
+  const char* p = key.data();
+  const char* const end = p + key.size();
+  while (p != end) {
+    if (*p != ' ') {
+      *o++ = *p++;
       continue;
     }
-    std::size_t n = 0;
-    for (; i < key.size() && key[i] == ' '; ++i) ++n;  // no key is longer than kMaxPackedRun
-    const bool above = i < key.size() && static_cast<unsigned char>(key[i]) > 0x20;
-    out.push_back(' ');
-    out.push_back(static_cast<char>(above ? 255 - n : n));
+    const char* const run = p;
+    while (p != end && *p == ' ') ++p;  // no key is longer than kMaxPackedRun
+    const auto n = static_cast<std::size_t>(p - run);
+    const bool above = p != end && static_cast<unsigned char>(*p) > 0x20;
+    *o++ = ' ';
+    *o++ = static_cast<char>(above ? 255 - n : n);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::string unpack_key(std::string_view packed) {
@@ -3277,12 +3284,16 @@ namespace {
 // count and its cursor, which change nothing).
 enum class Txn { begin, as_is };
 
-// A tree selector whose database is closed is stale like any other.
+// A tree selector whose database is closed is stale like any other. The
+// session is looked up once: every key call of a store comes through here.
 Store& tree_store(DbSelector sel, Txn txn = Txn::begin) {
-  if (!is_open(sel))
+  auto& s = slot(sel);
+  if (!s)
     throw RunError(err::kBadTree, std::string("B+tree selector is not open: database ") + selector_name(sel) +
                                       " is closed");
-  return txn == Txn::begin ? active(sel) : store_of(sel);
+  Store& st = *s->store;
+  if (txn == Txn::begin) st.begin();  // as active() does
+  return st;
 }
 
 OpenTree& open_tree(Store& st, DbSelector sel, BtSelector bt) {

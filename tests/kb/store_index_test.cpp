@@ -130,6 +130,13 @@ TEST_F(KbTest, TheRefsKeyIsTwentyFiveCharacters) {
   EXPECT_EQ(kb::refs_key("", "~123456789AB"), "               ~123456789");
   EXPECT_EQ(kb::refs_prefix("teacher"), "        teacher");
   EXPECT_EQ(kb::refs_prefix("internationalisation"), "internationalis");
+  // Keys made one after the other over the same reference are each the key
+  // of their own word, whatever the word before left: longer, shorter, none.
+  kb::RefsKeys keys("~1F");
+  for (std::string_view word : {"internationalisation", "teacher", "", "a", "exactly fifteen", "sixteen letters!", "b c",
+                                "internationalisation", "\xe0\xff"})
+    EXPECT_EQ(keys.of(word), kb::refs_key(word, "~1F")) << word;
+  EXPECT_EQ(keys.ref_text(), "~1F");
   // A long word is kept as its first 15 characters, in its tree and in "refs".
   const Ref r = store(simple("internationalisation", "be"));
   EXPECT_EQ(dump("subjs"), (Lines{"internationalis|" + kb::ref_text(r)}));
