@@ -215,7 +215,8 @@ TEST(Term, ATermAssignedAPartOfItselfKeepsThePart) {
   Term y = t::l({t::s("kept")});
   Term z = y;
   y = std::move(z);
-  y = y;  // NOLINT: assignment to itself on purpose
+  Term& same = y;
+  y = same;  // assignment to itself, through a reference the compilers do not warn of
   EXPECT_EQ(y, t::l({t::s("kept")}));
 }
 
