@@ -16,6 +16,7 @@
 #include "kb/retrieval.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
+#include "runtime/term_text.h"
 #include "runtime/ui_port.h"
 #include "runtime/user_break.h"
 #include "terms/accessors.h"
@@ -120,7 +121,7 @@ void inc_del_cntr() {
 std::optional<std::string> ref_chain(DbSelector db, Ref ref) {
   static const TypeRef string_type = TypeRef::parse("string");
   if (auto chains = kb::ind_name(kb::kChainsTree))
-    if (auto name_entry = extdb::key_search(db, *chains, kb::ref_text(ref))) {
+    if (auto name_entry = extdb::key_search(db, *chains, ref_text(ref))) {
       const Term name = extdb::ref_term(db, *name_entry, string_type);
       if (name.is_str()) return name.as_str();
     }

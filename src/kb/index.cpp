@@ -191,9 +191,6 @@ class PlainHead {
   }
 };
 
-}  // namespace
-
-namespace {
 
 // As head_words, into `words` (emptied first, their room kept); false when
 // the head converts to no sentence.
@@ -368,7 +365,7 @@ void insert_chain_entry(const Trees& tr, std::string_view t, std::string_view ch
 }
 
 void index_sentence(const Trees& tr, std::string_view chain, const IndexWords& words, Ref ref) {
-  RefsKeys rk(lumden::ref_text(ref));  // the reference's text, without making its term
+  RefsKeys rk(ref_text(ref));
   insert_kept(tr.preds, words.preds, *tr.refs, ref, rk);
   insert_kept(tr.subjs, words.subjs, *tr.refs, ref, rk);
   insert_objects(tr.objs, words.objs, *tr.refs, ref, rk);
@@ -388,9 +385,6 @@ bool unindex_sentence(const Trees& tr, std::string_view chain, const IndexWords&
   return true;
 }
 
-}  // namespace
-
-namespace {
 
 void index_words_of(std::string_view chain, const IndexWords& words, Ref ref) {
   Trees tr = index_trees();

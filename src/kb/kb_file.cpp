@@ -227,6 +227,5 @@ std::optional<ProblemId> problem(const FactKind& kind) {
 std::optional<ProblemId> probl_id0() { return problem(fact::probl_id0); }
 std::optional<ProblemId> get_probl_id() { return problem(fact::probl_id); }
 
-std::string ref_text(Ref ref) { return term_text(Term::ref(ref)); }
 
 }  // namespace lumden::kb

@@ -73,7 +73,5 @@ struct ProblemId {
 std::optional<ProblemId> probl_id0();
 std::optional<ProblemId> get_probl_id();  // the problem being solved (probl_id)
 
-// The text of a reference: "~" and its number in upper-case hexadecimal.
-std::string ref_text(Ref ref);
 
 }  // namespace lumden::kb

@@ -14,6 +14,7 @@
 #include "kb/kb_file.h"
 #include "runtime/errors.h"
 #include "runtime/term_codec.h"
+#include "runtime/term_text.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
 

@@ -78,7 +78,7 @@ std::vector<std::string> KbTest::dump(const char* tree) const {
   auto bt = kb::ind_name(tree);
   if (!bt) return out;
   kb::all_keys(DbSelector::kb, *bt, [&](const std::string& key, Ref ref) {
-    out.push_back(key + "|" + kb::ref_text(ref));
+    out.push_back(key + "|" + ref_text(ref));
     return kNext;
   });
   return out;
@@ -87,7 +87,7 @@ std::vector<std::string> KbTest::dump(const char* tree) const {
 std::vector<std::string> KbTest::candidates(const Term& goal) const {
   std::vector<std::string> out;
   kb::ind_clause(goal, [&](const Term& head, const Term&, Ref ref) {
-    out.push_back(kb::ref_text(ref) + ": " + term_text(head));
+    out.push_back(ref_text(ref) + ": " + term_text(head));
     return kNext;
   });
   return out;

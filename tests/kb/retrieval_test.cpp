@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 std::string head_text(const Term& sent) { return term_text(clause_of(sent).arg(0)); }
 
 // "ref: head" of each stored statement.
-std::string line(Ref r, const Term& sent) { return kb::ref_text(r) + ": " + head_text(sent); }
+std::string line(Ref r, const Term& sent) { return ref_text(r) + ": " + head_text(sent); }
 
 Term variable_verb_goal() { return statement(t::f(alt::n), pred({vp(t::f(alt::f, {t::s("V")}))})); }
 
@@ -125,7 +125,7 @@ TEST_F(KbTest, StoringInsideARetrievalNeitherSkipsNorRepeats) {
   Lines seen;
   int n = 0;
   kb::ind_clause(simple("", "see"), [&](const Term&, const Term&, Ref r) {
-    seen.push_back(kb::ref_text(r));
+    seen.push_back(ref_text(r));
     if (n++ == 1) {
       store(simple("eve", "hate"));                                // another key
       candidates(simple("", "see"));                               // a retrieval inside
@@ -133,7 +133,7 @@ TEST_F(KbTest, StoringInsideARetrievalNeitherSkipsNorRepeats) {
     }
     return kNext;
   });
-  EXPECT_EQ(seen, (Lines{kb::ref_text(stored[0]), kb::ref_text(stored[1]), kb::ref_text(stored[3])}));
+  EXPECT_EQ(seen, (Lines{ref_text(stored[0]), ref_text(stored[1]), ref_text(stored[3])}));
 }
 
 TEST_F(KbTest, DeletedEntriesAreNeverDelivered) {

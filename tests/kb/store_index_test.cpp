@@ -59,7 +59,7 @@ TEST_F(KbTest, ReopeningPlacesTheScanCursorsOnTheirFirstKeys) {
 
 TEST_F(KbTest, OneStatementFillsEveryTree) {
   const Ref r = store(simple("john", "like", "mary"));
-  const std::string t = kb::ref_text(r);
+  const std::string t = ref_text(r);
   EXPECT_EQ(dump("preds"), (Lines{"like|" + t}));
   EXPECT_EQ(dump("subjs"), (Lines{"john|" + t}));
   EXPECT_EQ(dump("objs"), (Lines{"mary|" + t}));
@@ -68,14 +68,14 @@ TEST_F(KbTest, OneStatementFillsEveryTree) {
   const auto names = extdb::chain_first(DbSelector::kb, "chains");
   ASSERT_TRUE(names);
   EXPECT_EQ(extdb::ref_term(DbSelector::kb, *names, TypeRef::parse("string")), t::s("general"));
-  const std::string c = kb::ref_text(*names);
+  const std::string c = ref_text(*names);
   EXPECT_EQ(dump("chainn"), (Lines{"general|" + c}));
   EXPECT_EQ(dump("chains"), (Lines{t + "|" + c}));
 
   // A second entry of the chain writes no second name entry.
   const Ref r2 = store(simple("ann", "see", "bob"));
   EXPECT_EQ(dump("chainn").size(), 1u);
-  EXPECT_EQ(dump("chains"), (Lines{t + "|" + c, kb::ref_text(r2) + "|" + c}));
+  EXPECT_EQ(dump("chains"), (Lines{t + "|" + c, ref_text(r2) + "|" + c}));
 }
 
 TEST_F(KbTest, NothingIsIndexedWithFlagZeroOrIndexingOff) {
@@ -120,7 +120,7 @@ TEST_F(KbTest, KeysOfOpenSlotsAndOddWords) {
   }
   // Only the head of a rule is indexed.
   const Ref r = store(open_pred);
-  const std::string t = kb::ref_text(r);
+  const std::string t = ref_text(r);
   EXPECT_EQ(dump("refs"), (Lines{pad("@", t) + "|" + t, pad("@", t) + "|" + t, pad("john", t) + "|" + t}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(KbTest, TheRefsKeyIsTwentyFiveCharacters) {
   EXPECT_EQ(keys.ref_text(), "~1F");
   // A long word is kept as its first 15 characters, in its tree and in "refs".
   const Ref r = store(simple("internationalisation", "be"));
-  EXPECT_EQ(dump("subjs"), (Lines{"internationalis|" + kb::ref_text(r)}));
+  EXPECT_EQ(dump("subjs"), (Lines{"internationalis|" + ref_text(r)}));
 }
 
 TEST_F(KbTest, WritesKeepTheScanCursors) {
@@ -168,7 +168,7 @@ TEST_F(KbTest, UnindexingRemovesExactlyWhatIndexingWrote) {
   EXPECT_EQ(dump("subjs").size(), 3u);  // two equal pairs for the two "ann"
   ASSERT_TRUE(kb::delete_ind1(1, "general", s, r));
   EXPECT_EQ(dump("refs"), before_refs);
-  EXPECT_EQ(dump("subjs"), (Lines{"carl|" + kb::ref_text(*extdb::chain_first(DbSelector::kb, "general"))}));
+  EXPECT_EQ(dump("subjs"), (Lines{"carl|" + ref_text(*extdb::chain_first(DbSelector::kb, "general"))}));
   EXPECT_EQ(dump("chainn").size(), 1u);  // the chain stays registered
 }
 
@@ -256,7 +256,7 @@ TEST_F(KbTest, ABaseOfTheEarlierKeysLayoutOpensWithItsEntries) {
   ASSERT_TRUE(kb::delete_ind1(1, "general", simple("ann", "see", "mary"), r));
   const Ref r4 = store(simple("bob", "like", "mary"));
   const Lines after = all();
-  const std::string t = kb::ref_text(r), t4 = kb::ref_text(r4);
+  const std::string t = ref_text(r), t4 = ref_text(r4);
   EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const std::string& l) { return l.ends_with("|" + t); }), 0);
   EXPECT_EQ(std::count(after.begin(), after.end(), "refs: " + pad("mary", t4) + "|" + t4), 1);
   EXPECT_EQ(after.size(), before.size());  // seven rows out, seven in

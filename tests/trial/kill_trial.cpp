@@ -41,6 +41,7 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/paths.h"
+#include "runtime/term_text.h"
 #include "shell/menu.h"
 #include "shell/startup.h"
 #include "shell/subsystems.h"
@@ -176,8 +177,8 @@ long check_statements(const std::string& dir) {
       for (const std::string& w : (*more)(*sent)) words.push_back(w);
     if (words.empty()) fail("a stored statement without words to index");
     for (const std::string& w : words)
-      if (!extdb::key_search(DbSelector::kb, refs, kb::refs_key(w, kb::ref_text(ref))))
-        fail("statement " + kb::ref_text(ref) + " without its word key \"" + w + "\"");
+      if (!extdb::key_search(DbSelector::kb, refs, kb::refs_key(w, ref_text(ref))))
+        fail("statement " + ref_text(ref) + " without its word key \"" + w + "\"");
     return kNext;
   });
   extdb::discard(DbSelector::kb);
