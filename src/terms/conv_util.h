@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,28 +12,6 @@
 namespace lumden::terms::conv {
 
 using Conv = std::optional<Term> (*)(const Term&);
-
-// The converters name generic phrases and atoms by literals, met again in
-// every sentence: the string term of such a text, and the atom a(text), are
-// made once and shared (terms are values). A text is found by the address
-// of its bytes and checked by the bytes themselves, as a buffer may hold
-// another text later; any other text just takes the place.
-struct KeptText {
-  const char* data = nullptr;
-  Term text;  // t::s(text)
-  Term atom;  // a(text) once asked for, else the integer 0
-};
-inline KeptText& kept_text(std::string_view text) {
-  static KeptText slots[64];
-  const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 0x9E3779B97F4A7C15u;
-  KeptText& k = slots[mixed >> 58];
-  if (k.data != text.data() || !k.text.is_str() || k.text.as_str() != text) {
-    k.text = t::s(text);
-    k.atom = Term();
-    k.data = text.data();
-  }
-  return k;
-}
 
 // A phrase or atom name spelt in the converters' source, as a template
 // argument: gc<"np">(...), ga<"n">().
@@ -47,8 +24,9 @@ struct Literal {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-// The string term of a literal name, made at its first use and shared: the
-// name's own slot, with none of kept_text's looking up and comparing.
+// The converters name generic phrases and atoms by literals, met again in
+// every sentence: the string term of a literal name is made at its first
+// use and shared (terms are values).
 template <Literal name>
 const Term& kept() {
   static const Term text = t::s(name.view());
@@ -71,11 +49,7 @@ Term gc(Terms args) {
 }
 inline Term gv(std::string_view name) { return t::f(alt::v, {t::s(name)}); }
 // The atom a(text) of a text known only when converting.
-inline Term ga(std::string_view text) {
-  KeptText& k = kept_text(text);
-  if (!k.atom.is_compound()) k.atom = t::f(alt::a, {k.text});
-  return k.atom;
-}
+inline Term ga(std::string_view text) { return t::f(alt::a, {t::s(text)}); }
 template <Literal text>
 const Term& ga() {
   static const Term atom = t::f(alt::a, {kept<text>()});
