@@ -139,10 +139,10 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
       throw;
     }
   }
-  // Its word-index keys wait in memory between flushes: a bulk store writes
-  // them in order instead of one by one (every store that is reported is
-  // flushed first).
-  extdb::hold_key_inserts(db);
+  // Its word-index keys and its appended statements wait in memory between
+  // flushes: a bulk store writes them in order and many at a time instead
+  // of one by one (every store that is reported is flushed first).
+  extdb::hold_inserts(db);
   record_trees(bts);
 }
 

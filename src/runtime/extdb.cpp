@@ -1083,6 +1083,9 @@ class Store {
     Ref last;
   };
   static constexpr std::size_t kMaxHeldRows = std::size_t{1} << 16;
+  // Terms appended wait in fewer numbers: each holds its bytes, and 64 of
+  // them go into the file with one statement.
+  static constexpr std::size_t kMaxHeldAppends = std::size_t{1} << 12;
   static constexpr std::size_t kMaxHeldData = std::size_t{1} << 24;
   static constexpr std::size_t kMaxGroups = std::size_t{1} << 16;
   std::unordered_map<Ref, HeldRow> held_rows_;
@@ -1539,12 +1542,30 @@ class Store {
   }
 
   // Inserts a term between prev and next (either 0 for an end of the chain).
-  Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term) {
+  // `may_hold`: the term goes at the chain's end in a call of its own (no
+  // group of changes is open), so its row and its neighbour's new link may
+  // wait in memory with the held rows (see hold_inserts).
+  Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term, bool may_hold = false) {
     data_buf_.clear();
     append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
     std::int64_t tid = packed_type_id(type);
     Ref ref = new_ref();
     touch(c);
+    if (may_hold && next == 0) {
+      if (held_rows_.size() >= kMaxHeldAppends || held_data_ >= kMaxHeldData) write_held();
+      if (!holds_chain(c.id)) group_chains_.push_back(c.id);
+      hold_new(ref, c.id, prev, 0, tid, data_buf_);
+      if (prev) {
+        hold_next(prev, ref);
+        if (auto it = known_links_.find(prev); it != known_links_.end()) it->second.next = ref;
+      } else {
+        c.first = ref;
+      }
+      c.last = ref;
+      c.dirty = true;
+      content_changed();
+      return ref;
+    }
     {
       Use u(*this, st_term_new_);
       u.i(1, ref).i(2, c.id).i(3, prev).i(4, next).i(5, tid).b(6, data_buf_).run();
@@ -1910,6 +1931,7 @@ class Store {
     Ref ref;
     std::uint32_t at;   // in held_bytes_
     std::uint32_t len;
+    std::uint32_t slot;  // the tree's place in held_trees_
   };
   // Eight bytes of a key from `from` on as a number, the first the highest,
   // zeros after a shorter key: two keys whose heads differ are in the order
@@ -1929,17 +1951,19 @@ class Store {
   }
   static constexpr std::size_t kMaxHeldKeys = std::size_t{1} << 18;
   static constexpr std::size_t kMaxHeldBytes = std::size_t{1} << 24;
-  bool holds_key_inserts = false;  // hold_key_inserts() was called for the database
+  bool holds_inserts = false;  // hold_inserts() was called for the database
   std::vector<HeldKey> held_;
   std::string held_bytes_;
   std::vector<std::int64_t> held_trees_;  // the trees with keys waiting
 
   void hold_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
-    if (std::find(held_trees_.begin(), held_trees_.end(), tree) == held_trees_.end()) held_trees_.push_back(tree);
+    auto t = std::find(held_trees_.begin(), held_trees_.end(), tree);
+    if (t == held_trees_.end()) t = held_trees_.insert(t, tree);
+    const auto slot = static_cast<std::uint32_t>(t - held_trees_.begin());
     const auto at = static_cast<std::uint32_t>(held_bytes_.size());  // below kMaxHeldBytes and one key
     held_bytes_.append(key);
     try {
-      held_.push_back({tree, {key_head(key, 0), key_head(key, 8)}, seq, ref, at, static_cast<std::uint32_t>(key.size())});
+      held_.push_back({tree, {key_head(key, 0), key_head(key, 8)}, seq, ref, at, static_cast<std::uint32_t>(key.size()), slot});
     } catch (...) {
       held_bytes_.resize(at);
       throw;
@@ -1988,26 +2012,96 @@ class Store {
   // Writes the waiting keys into the table. When one cannot be written the
   // transaction is given up: the stores those keys belong to were not
   // flushed, and an index that missed some of them would be wrong.
+  // Sorts [first, last) by insertion where that takes few moves (keys that
+  // came nearly in order: numbers and references that grow, a few places
+  // apart); false, the range in some other order, where it would take more.
+  template <class It, class Less>
+  static bool sort_nearly_sorted(It first, It last, Less less) {
+    if (last - first < 2) return true;
+    const auto limit = static_cast<std::size_t>(last - first) / 2;
+    std::size_t moves = 0;
+    for (It i = first + 1; i != last; ++i) {
+      if (!less(*i, *(i - 1))) continue;
+      auto v = std::move(*i);
+      It j = i;
+      do {
+        *j = std::move(*(j - 1));
+        --j;
+        ++moves;
+      } while (j != first && less(v, *(j - 1)));
+      *j = std::move(v);
+      if (moves > limit) return false;
+    }
+    return true;
+  }
+
+  // A waiting key as it is sorted: its heads, its length and its place in
+  // held_, which is the order of the keys' numbers.
+  struct SortKey {
+    std::uint64_t head[2];
+    std::uint32_t len;
+    std::uint32_t at;  // in held_
+  };
+
+  // The waiting keys in the order of tree, key bytes and number. Each tree's
+  // keys are put in its place, in the order they came, and then sorted by
+  // key and place, by insertion where they came nearly in order (keys that
+  // grow with the references stored): the trees are few, and a tree's keys
+  // sort faster without them.
+  std::vector<SortKey> held_in_order() const {
+    const std::string_view bytes = held_bytes_;
+    auto key_of = [&](const SortKey& k) { return bytes.substr(held_[k.at].at, k.len); };
+    auto less = [&](const SortKey& a, const SortKey& b) {
+      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+      if (a.len > 16 || b.len > 16) {
+        if (int c = key_of(a).compare(key_of(b)); c != 0) return c < 0;
+      } else if (a.len != b.len) {  // the shorter one is a start of the other
+        return a.len < b.len;
+      }
+      return a.at < b.at;
+    };
+    // Where each tree's keys begin, the trees in the order of their numbers.
+    std::vector<std::uint32_t> slots(held_trees_.size());
+    for (std::uint32_t i = 0; i < slots.size(); ++i) slots[i] = i;
+    std::sort(slots.begin(), slots.end(), [&](std::uint32_t a, std::uint32_t b) { return held_trees_[a] < held_trees_[b]; });
+    std::vector<std::size_t> begin(held_trees_.size() + 1, 0);
+    for (const HeldKey& h : held_) ++begin[h.slot + 1];
+    std::vector<std::size_t> from(held_trees_.size(), 0);
+    std::size_t n = 0;
+    for (std::uint32_t s : slots) {
+      const std::size_t count = begin[s + 1];
+      from[s] = n;
+      n += count;
+    }
+    std::vector<SortKey> out(held_.size());
+    std::vector<std::size_t> next = from;
+    for (std::uint32_t i = 0; i < held_.size(); ++i) {
+      const HeldKey& h = held_[i];
+      out[next[h.slot]++] = {{h.head[0], h.head[1]}, h.len, i};
+    }
+    for (std::size_t s = 0; s < from.size(); ++s) {
+      const auto first = out.begin() + static_cast<std::ptrdiff_t>(from[s]);
+      const auto last = out.begin() + static_cast<std::ptrdiff_t>(next[s]);
+      if (!sort_nearly_sorted(first, last, less)) std::sort(first, last, less);
+    }
+    return out;
+  }
+
   void settle_keys() {
     if (held_.empty()) return;
     stop_all_walks();
     const std::string_view bytes = held_bytes_;
-    auto key_of = [&](const HeldKey& h) { return bytes.substr(h.at, h.len); };
-    std::sort(held_.begin(), held_.end(), [&](const HeldKey& a, const HeldKey& b) {
-      if (a.tree != b.tree) return a.tree < b.tree;
-      if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-      if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-      if (int c = key_of(a).compare(key_of(b)); c != 0) return c < 0;
-      return a.seq < b.seq;
-    });
+    const std::vector<SortKey> order = held_in_order();  // nothing written yet when it fails
     try {
       // No row can clash (every number is new, no key is null), and a
       // statement that cannot be undone alone needs no copy of each page it
       // touches kept aside: OR IGNORE says so, and a failure half-way gives
       // up the whole transaction, as below.
-      insert_many(st_keys_new_, st_key_new_, "INSERT OR IGNORE INTO keys(tree, key, seq, ref)", "(?, ?, ?, ?)", 4, held_,
-                  [&](Use& u, int col, const HeldKey& h) {
-                    u.i(col, h.tree).b(col + 1, key_of(h)).i(col + 2, h.seq).i(col + 3, h.ref);
+      insert_many(st_keys_new_, st_key_new_, "INSERT OR IGNORE INTO keys(tree, key, seq, ref)", "(?, ?, ?, ?)", 4, order,
+                  [&](Use& u, int col, const SortKey& k) {
+                    const HeldKey& h = held_[k.at];
+                    u.i(col, h.tree).b(col + 1, bytes.substr(h.at, h.len)).i(col + 2, h.seq).i(col + 3, h.ref);
                   });
     } catch (...) {
       drop_held_keys();
@@ -3093,7 +3187,11 @@ enum class Side { front, back };
 // and the type): a failure takes out what it wrote, without the savepoint
 // whose statements and copies of pages every store would pay for.
 Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, Side side) {
-  Store& st = terms_store(sel, chain);
+  // An append of its own to a database that holds its inserts may wait in
+  // memory, and so need not write what the chain holds first.
+  const Store& held = store_of(sel);
+  const bool may_hold = side == Side::back && held.holds_inserts && held.change_depth() == 0;
+  Store& st = may_hold ? active(sel) : terms_store(sel, chain);
   return as_change(
       st,
       [&] {
@@ -3103,7 +3201,7 @@ Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, c
           c = &st.chain_for_insert(chain);
         }
         return side == Side::front ? st.insert_term(*c, 0, c->first, type, term)
-                                   : st.insert_term(*c, c->last, 0, type, term);
+                                   : st.insert_term(*c, c->last, 0, type, term, may_hold);
       },
       Writes::additions);
 }
@@ -3400,11 +3498,11 @@ void group_add(DbSelector sel, BtSelector bt, std::string_view key, std::string_
 void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);
   OpenTree& t = open_tree(st, sel, bt);
-  const bool may_hold = st.holds_key_inserts && st.change_depth() == 0;
+  const bool may_hold = st.holds_inserts && st.change_depth() == 0;
   as_change(st, [&] { st.insert_key(t.tree_id, cut(key, t), ref, may_hold); }, Writes::one_statement);
 }
 
-void hold_key_inserts(DbSelector sel) { store_of(sel).holds_key_inserts = true; }
+void hold_inserts(DbSelector sel) { store_of(sel).holds_inserts = true; }
 
 bool key_insert_new(DbSelector sel, BtSelector bt, std::string_view key, Ref ref) {
   Store& st = tree_store(sel);

@@ -305,14 +305,16 @@ void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
 // may wait in memory and go into the file with others, sorted, at the next
 // read or delete of a tree with keys waiting, the next ChangeScope or
 // bt_delete, the flush or the close, or when many wait: a bulk of inserts
-// costs much less so. Every read gives what it would have given. What
-// differs is a failure: a waiting key that cannot be written fails the call
-// that writes it, and the transaction is given up (the changes since the
-// last flush are lost, and the error says so), as a failed commit would.
-// For the knowledge base, whose every store is flushed before it is
+// costs much less so. So may a chain_insertz (or chain_insertz_own) made
+// outside a ChangeScope, until the next call that reads or writes terms
+// otherwise, the flush, the close, or when many wait. Every read gives what
+// it would have given. What differs is a failure: a waiting key or term
+// that cannot be written fails the call that writes it, and the transaction
+// is given up (the changes since the last flush are lost, and the error
+// says so), as a failed commit would. For the knowledge base, whose every store is flushed before it is
 // reported. Holds while the database stays open (a memory database: until
 // it is deleted).
-void hold_key_inserts(DbSelector sel);
+void hold_inserts(DbSelector sel);
 // An index group: terms of a chain, a head and then one entry for each
 // reference filed under a key of a tree, in the order they were filed; the
 // key's first entry points at the head, and the head names the first

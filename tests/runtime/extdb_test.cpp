@@ -1042,8 +1042,8 @@ TEST_F(ExtDb, HeldKeyInsertsReadBackAsInsertsMadeAtOnce) {
   extdb::create(kKb, "plain", Place::in_memory);
   extdb::create(kTmp, "held", Place::in_memory);
   extdb::create(kBare, "bare", Place::in_memory);
-  extdb::hold_key_inserts(kTmp);
-  extdb::hold_key_inserts(kBare);
+  extdb::hold_inserts(kTmp);
+  extdb::hold_inserts(kBare);
   struct Trees {
     BtSelector words, refs;
   };
@@ -1519,6 +1519,119 @@ TEST_F(ExtDb, AFileOfTheEarlierFormatHeldByAnotherProgramOpensAndReads) {
   EXPECT_EQ(lumden::testing::db_layout(f), earlier);
 }
 
+// Held appends change no read either: the same work on a database that
+// holds its inserts and on one that does not reads back the same, through
+// every way of reading a chain and every other write, inside and outside
+// groups of changes, and over more appends than are held at once.
+TEST_F(ExtDb, HeldAppendsReadBackAsAppendsWrittenAtOnce) {
+  extdb::create(kKb, "plain", Place::in_memory);
+  extdb::create(kTmp, "held", Place::in_memory);
+  extdb::hold_inserts(kTmp);
+  auto add = [](DbSelector sel, std::string_view chain, std::initializer_list<const char*> words) {
+    std::string refs;
+    for (const char* w : words) refs += std::to_string(extdb::chain_insertz(sel, chain, str_type(), t::s(w))) + ",";
+    return refs;
+  };
+  // The chain walked by its links both ways and read term by term.
+  auto walk = [](DbSelector sel, std::string_view chain) {
+    std::string out;
+    for (auto r = extdb::chain_first(sel, chain); r; r = extdb::chain_next(sel, *r))
+      out += extdb::ref_term(sel, *r, str_type()).as_str() + " ";
+    out += "|";
+    for (auto r = extdb::chain_last(sel, chain); r; r = extdb::chain_prev(sel, *r)) out += std::to_string(*r) + " ";
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<std::string(DbSelector)> op;
+  };
+  const Step steps[] = {
+      {"appends to a new chain, then both walks",
+       [&](DbSelector sel) { return add(sel, "c", {"a", "b", "c"}) + walk(sel, "c"); }},
+      {"a term put in front and one after a waiting term",
+       [&](DbSelector sel) {
+         std::string out = add(sel, "c", {"d", "e"});
+         const Ref front = extdb::chain_inserta(sel, "c", str_type(), t::s("front"));
+         out += add(sel, "c", {"f"});
+         const Ref last = *extdb::chain_last(sel, "c");
+         const Ref after = extdb::chain_insertafter(sel, "c", str_type(), last, t::s("after"));
+         return out + std::to_string(front) + "," + std::to_string(after) + " " + walk(sel, "c");
+       }},
+      {"waiting terms replaced and deleted, the last one too",
+       [&](DbSelector sel) {
+         add(sel, "c", {"g", "h", "i"});
+         const Ref i = *extdb::chain_last(sel, "c");
+         const Ref h = *extdb::chain_prev(sel, i);
+         add(sel, "c", {"j"});
+         extdb::term_replace(sel, h, str_type(), t::s("H"));
+         add(sel, "c", {"k"});
+         extdb::term_delete(sel, "c", i);
+         extdb::term_delete(sel, "c", *extdb::chain_last(sel, "c"));
+         return add(sel, "c", {"l"}) + walk(sel, "c");
+       }},
+      {"two chains in turns, read whole and scanned",
+       [&](DbSelector sel) {
+         for (const char* w : {"m", "n", "o"}) add(sel, "c", {w}), add(sel, "d", {w});
+         std::string out;
+         for (const std::string& w : texts(sel, "d")) out += w + " ";
+         const Ref first = *extdb::chain_first(sel, "c");
+         add(sel, "c", {"p"});
+         extdb::chain_scan(sel, first, true, str_type(), [&](Ref r, std::optional<std::string_view> bytes) {
+           out += std::to_string(r) + (bytes ? ":" + decode_term(*bytes, str_type()).as_str() : std::string(":-")) + " ";
+           return kNext;
+         });
+         return out;
+       }},
+      {"groups of changes, one undone, with appends waiting before them",
+       [&](DbSelector sel) {
+         add(sel, "c", {"q"});
+         {
+           extdb::ChangeScope group(sel);
+           add(sel, "c", {"kept"});
+           group.commit();
+         }
+         for (auto undo : {extdb::ChangeScope::Undo::savepoint, extdb::ChangeScope::Undo::additions}) {
+           add(sel, "c", {"r"});
+           try {
+             extdb::ChangeScope group(sel, undo);
+             add(sel, "c", {"undone"});
+             throw RunError(err::kDbIo, "stop");
+           } catch (const RunError&) {
+           }
+         }
+         std::string out = add(sel, "c", {"s"});
+         // A term of the wrong type is refused before anything is held.
+         EXPECT_THROW(extdb::chain_insertz(sel, "c", str_type(), t::i(1)), RunError);
+         return out + add(sel, "c", {"t"}) + walk(sel, "c");
+       }},
+      {"more appends than wait at once, a flush, then a copy",
+       [&](DbSelector sel) {
+         for (int k = 0; k < 5000; ++k) extdb::chain_insertz(sel, "bulk", str_type(), t::s("w" + std::to_string(k)));
+         const std::vector<std::string> bulk = texts(sel, "bulk");
+         std::string out = std::to_string(bulk.size()) + " " + bulk.front() + " " + bulk.back() + " ";
+         extdb::flush(sel);
+         add(sel, "c", {"u"});
+         const std::string copy = sel == kKb ? "plain copy" : "held copy";
+         extdb::copy(sel, copy, Place::in_memory);
+         extdb::open(DbSelector::bib, copy, Place::in_memory);
+         out += walk(DbSelector::bib, "c") + std::to_string(texts(DbSelector::bib, "bulk").size());
+         extdb::close(DbSelector::bib);
+         return out;
+       }},
+      {"a chain deleted with waiting terms, then made again",
+       [&](DbSelector sel) {
+         add(sel, "e", {"v", "w"});
+         extdb::chain_delete(sel, "e");
+         return add(sel, "e", {"x"}) + walk(sel, "e");
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::string plain = s.op(kKb);
+    EXPECT_EQ(s.op(kTmp), plain);
+  }
+}
+
 // Held keys reach the table in the order of tree, key bytes and number, as
 // the file's pages would have them; a trigger writes down each row as it
 // comes. The keys are alike in their first sixteen bytes and more, or differ
@@ -1536,7 +1649,7 @@ TEST_F(ExtDb, HeldKeysGoIntoTheTableInTreeKeyAndNumberOrder) {
           "CREATE TRIGGER note_keys AFTER INSERT ON keys BEGIN "
           "INSERT INTO came(tree, key, seq) VALUES(NEW.tree, NEW.key, NEW.seq); END;");
   extdb::open(kKb, f, Place::in_file);
-  extdb::hold_key_inserts(kKb);
+  extdb::hold_inserts(kKb);
   const BtSelector trees[] = {extdb::bt_open(kKb, "b"), extdb::bt_open(kKb, "a")};
   const std::string stems[] = {"",
                                "x",
@@ -1593,15 +1706,18 @@ TEST_F(ExtDb, HeldKeysGoIntoTheTableInTreeKeyAndNumberOrder) {
   }
 }
 
-// Held keys go with the transaction they belong to: into the file at the
-// flush, nowhere when the database is closed without one, and a waiting key
-// the file refuses gives up the unflushed changes and says so.
+// Held keys and appends go with the transaction they belong to: into the
+// file at the flush, nowhere when the database is closed without one, and a
+// waiting key or term the file refuses gives up the unflushed changes and
+// says so.
 TEST_F(ExtDb, HeldKeysAreFlushedOrLostWithTheirTransaction) {
   std::string f = path("held.dba");
   BtSelector bt = reopened_after(f,
                                  "CREATE TRIGGER refuse_keys BEFORE INSERT ON keys WHEN CAST(NEW.key AS TEXT) = "
-                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-  extdb::hold_key_inserts(kKb);
+                                 "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                                 "CREATE TRIGGER refuse_terms BEFORE INSERT ON terms WHEN "
+                                 "instr(CAST(NEW.data AS TEXT), 'refused term') > 0 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  extdb::hold_inserts(kKb);
   Ref a = extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
   extdb::key_insert(kKb, bt, "kept", a);
   extdb::flush(kKb);
@@ -1609,18 +1725,22 @@ TEST_F(ExtDb, HeldKeysAreFlushedOrLostWithTheirTransaction) {
   extdb::key_insert(kKb, bt, "gone", b);
   extdb::discard(kKb);
   extdb::open(kKb, f, Place::in_file);
-  extdb::hold_key_inserts(kKb);
+  extdb::hold_inserts(kKb);
   bt = extdb::bt_open(kKb, "t");
   EXPECT_EQ(entries(kKb, bt), (Entries{{"kept", a}}));
 
+  // The error of a flush that fails.
+  auto flush_error = [] {
+    try {
+      extdb::flush(kKb);
+    } catch (const RunError& e) {
+      return e;
+    }
+    return RunError(0);
+  };
   Ref c = extdb::chain_insertz(kKb, "c", str_type(), t::s("c"));
   extdb::key_insert(kKb, bt, "refused", c);  // waits: nothing refused yet
-  RunError failed(0);
-  try {
-    extdb::flush(kKb);
-  } catch (const RunError& e) {
-    failed = e;
-  }
+  RunError failed = flush_error();
   EXPECT_EQ(failed.code(), err::kDbIo) << failed.what();
   EXPECT_NE(failed.detail().find("refused"), std::string::npos) << failed.detail();
   EXPECT_NE(failed.detail().find("changes since the last flush are lost"), std::string::npos) << failed.detail();
@@ -1628,9 +1748,20 @@ TEST_F(ExtDb, HeldKeysAreFlushedOrLostWithTheirTransaction) {
   EXPECT_EQ(entries(kKb, bt), (Entries{{"kept", a}}));
   // Work goes on from the flushed state.
   extdb::key_insert(kKb, bt, "later", a);
+  extdb::flush(kKb);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("d"));
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("refused term"));  // waits too
+  extdb::key_insert(kKb, bt, "lost", a);
+  failed = flush_error();
+  EXPECT_EQ(failed.code(), err::kDbIo) << failed.what();
+  EXPECT_NE(failed.detail().find("changes since the last flush are lost"), std::string::npos) << failed.detail();
+  EXPECT_EQ(texts(kKb, "c"), Texts{"a"});
+  EXPECT_EQ(extdb::chain_last(kKb, "c"), a);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("e"));
   extdb::close(kKb);
   extdb::open(kKb, f, Place::in_file);
   EXPECT_EQ(entries(kKb, extdb::bt_open(kKb, "t")), (Entries{{"kept", a}, {"later", a}}));
+  EXPECT_EQ(texts(kKb, "c"), (Texts{"a", "e"}));
 }
 
 namespace {
