@@ -2009,9 +2009,6 @@ class Store {
     }
   }
 
-  // Writes the waiting keys into the table. When one cannot be written the
-  // transaction is given up: the stores those keys belong to were not
-  // flushed, and an index that missed some of them would be wrong.
   // Sorts [first, last) by insertion where that takes few moves (keys that
   // came nearly in order: numbers and references that grow, a few places
   // apart); false, the range in some other order, where it would take more.
@@ -2065,14 +2062,13 @@ class Store {
     std::vector<std::uint32_t> slots(held_trees_.size());
     for (std::uint32_t i = 0; i < slots.size(); ++i) slots[i] = i;
     std::sort(slots.begin(), slots.end(), [&](std::uint32_t a, std::uint32_t b) { return held_trees_[a] < held_trees_[b]; });
-    std::vector<std::size_t> begin(held_trees_.size() + 1, 0);
-    for (const HeldKey& h : held_) ++begin[h.slot + 1];
+    std::vector<std::size_t> count(held_trees_.size(), 0);
+    for (const HeldKey& h : held_) ++count[h.slot];
     std::vector<std::size_t> from(held_trees_.size(), 0);
     std::size_t n = 0;
     for (std::uint32_t s : slots) {
-      const std::size_t count = begin[s + 1];
       from[s] = n;
-      n += count;
+      n += count[s];
     }
     std::vector<SortKey> out(held_.size());
     std::vector<std::size_t> next = from;
@@ -2088,6 +2084,9 @@ class Store {
     return out;
   }
 
+  // Writes the waiting keys into the table. When one cannot be written the
+  // transaction is given up: the stores those keys belong to were not
+  // flushed, and an index that missed some of them would be wrong.
   void settle_keys() {
     if (held_.empty()) return;
     stop_all_walks();

@@ -311,9 +311,9 @@ void key_insert(DbSelector sel, BtSelector bt, std::string_view key, Ref ref);
 // it would have given. What differs is a failure: a waiting key or term
 // that cannot be written fails the call that writes it, and the transaction
 // is given up (the changes since the last flush are lost, and the error
-// says so), as a failed commit would. For the knowledge base, whose every store is flushed before it is
-// reported. Holds while the database stays open (a memory database: until
-// it is deleted).
+// says so), as a failed commit would. For the knowledge base, whose every
+// store is flushed before it is reported. Holds while the database stays
+// open (a memory database: until it is deleted).
 void hold_inserts(DbSelector sel);
 // An index group: terms of a chain, a head and then one entry for each
 // reference filed under a key of a tree, in the order they were filed; the
