@@ -191,7 +191,6 @@ class PlainHead {
   }
 };
 
-
 // As head_words, into `words` (emptied first, their room kept); false when
 // the head converts to no sentence.
 bool read_head_words(const Term& head, IndexWords& words) {

@@ -1150,15 +1150,24 @@ class Store {
     h.data.assign(data.data(), data.size());
     held_data_ += data.size();
   }
+  // A held link keeps the known links true, as set_prev and set_next do.
   void hold_prev(Ref ref, Ref prev) {
     HeldRow& h = hold(ref);
     h.prev = prev;
     h.has_prev = true;
+    if (auto it = known_links_.find(ref); it != known_links_.end()) it->second.prev = prev;
   }
   void hold_next(Ref ref, Ref next) {
     HeldRow& h = hold(ref);
     h.next = next;
     h.has_next = true;
+    if (auto it = known_links_.find(ref); it != known_links_.end()) it->second.next = next;
+  }
+  // Before rows of chain `c` are held: the held rows are written first when
+  // `max_rows` of them or too many bytes wait.
+  void make_room_to_hold(const ChainInfo& c, std::size_t max_rows) {
+    if (held_rows_.size() >= max_rows || held_data_ >= kMaxHeldData) write_held();
+    if (!holds_chain(c.id)) group_chains_.push_back(c.id);
   }
   void hold_data(Ref ref, std::int64_t type, std::string_view data) {
     HeldRow& h = hold(ref);
@@ -1288,8 +1297,7 @@ class Store {
   // Files `ref` in the group of the key (see group_add).
   void add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const TypeRef& type, Ref ref,
                     const GroupForm& form) {
-    if (held_rows_.size() >= kMaxHeldRows || held_data_ >= kMaxHeldData) write_held();
-    if (!holds_chain(c.id)) group_chains_.push_back(c.id);
+    make_room_to_hold(c, kMaxHeldRows);
     group_probe_.assign(reinterpret_cast<const char*>(&t.tree_id), sizeof t.tree_id);
     group_probe_.append(key.data(), key.size());
     std::optional<GroupAt> at;
@@ -1551,31 +1559,21 @@ class Store {
     std::int64_t tid = packed_type_id(type);
     Ref ref = new_ref();
     touch(c);
-    if (may_hold && next == 0) {
-      if (held_rows_.size() >= kMaxHeldAppends || held_data_ >= kMaxHeldData) write_held();
-      if (!holds_chain(c.id)) group_chains_.push_back(c.id);
+    const bool held = may_hold && next == 0;
+    if (held) {
+      make_room_to_hold(c, kMaxHeldAppends);
       hold_new(ref, c.id, prev, 0, tid, data_buf_);
-      if (prev) {
-        hold_next(prev, ref);
-        if (auto it = known_links_.find(prev); it != known_links_.end()) it->second.next = ref;
-      } else {
-        c.first = ref;
-      }
-      c.last = ref;
-      c.dirty = true;
-      content_changed();
-      return ref;
-    }
-    {
+    } else {
       Use u(*this, st_term_new_);
       u.i(1, ref).i(2, c.id).i(3, prev).i(4, next).i(5, tid).b(6, data_buf_).run();
+      added(Added::Kind::term, ref, prev, next);
     }
-    added(Added::Kind::term, ref, prev, next);
-    if (prev) set_next(prev, ref);
-    else c.first = ref;
+    if (!prev) c.first = ref;
+    else if (held) hold_next(prev, ref);
+    else set_next(prev, ref);
     if (next) set_prev(next, ref);
     else c.last = ref;
-    know_links(ref, TermRow{c.id, prev, next});
+    if (!held) know_links(ref, TermRow{c.id, prev, next});
     c.dirty = true;
     content_changed();
     return ref;
@@ -1925,7 +1923,6 @@ class Store {
   // key has a higher number than any key of the table, so the first entry
   // (key, ref) found in the table is the first of the tree.
   struct HeldKey {
-    std::int64_t tree;
     std::uint64_t head[2];  // the key's first sixteen bytes as numbers (see key_head)
     std::int64_t seq;
     Ref ref;
@@ -1954,7 +1951,7 @@ class Store {
   bool holds_inserts = false;  // hold_inserts() was called for the database
   std::vector<HeldKey> held_;
   std::string held_bytes_;
-  std::vector<std::int64_t> held_trees_;  // the trees with keys waiting
+  std::vector<std::int64_t> held_trees_;  // the trees with keys waiting, as first met (a key's slot)
 
   void hold_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref) {
     auto t = std::find(held_trees_.begin(), held_trees_.end(), tree);
@@ -1963,7 +1960,7 @@ class Store {
     const auto at = static_cast<std::uint32_t>(held_bytes_.size());  // below kMaxHeldBytes and one key
     held_bytes_.append(key);
     try {
-      held_.push_back({tree, {key_head(key, 0), key_head(key, 8)}, seq, ref, at, static_cast<std::uint32_t>(key.size()), slot});
+      held_.push_back({{key_head(key, 0), key_head(key, 8)}, seq, ref, at, static_cast<std::uint32_t>(key.size()), slot});
     } catch (...) {
       held_bytes_.resize(at);
       throw;
@@ -2100,7 +2097,7 @@ class Store {
       insert_many(st_keys_new_, st_key_new_, "INSERT OR IGNORE INTO keys(tree, key, seq, ref)", "(?, ?, ?, ?)", 4, order,
                   [&](Use& u, int col, const SortKey& k) {
                     const HeldKey& h = held_[k.at];
-                    u.i(col, h.tree).b(col + 1, bytes.substr(h.at, h.len)).i(col + 2, h.seq).i(col + 3, h.ref);
+                    u.i(col, held_trees_[h.slot]).b(col + 1, bytes.substr(h.at, h.len)).i(col + 2, h.seq).i(col + 3, h.ref);
                   });
     } catch (...) {
       drop_held_keys();
