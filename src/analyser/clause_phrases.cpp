@@ -60,6 +60,35 @@ bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
   return memo(Memo::dirobj, modal == 0 ? 0 : 1, in, yield, [&](PhraseYield y) { return dirobj_read(modal, in, y); });
 }
 
+namespace {
+
+// A word that stands alone as an adjective, as an element of the object.
+bool adjective_alone(Tokens in, PhraseYield yield) {
+  if (in.empty() || !in[0].is(alt::t, 1)) return false;
+  auto adj = is_adj(in[0].arg(0).as_str());
+  return adj && yield(t::f(alt::n, {nil(), *adj, nil()}), in.subspan(1));
+}
+
+}  // namespace
+
+bool s_dirobj_of_be(Tokens in, PhraseYield yield) {
+  return memo(Memo::dirobj, 2, in, yield, [&](PhraseYield y) {
+    auto adjectives = [&] {
+      auto element = [](Tokens t, PhraseYield e) { return adjective_alone(t, e); };
+      return parse_list(ListStyle{.end = ChainEnd::open}, element, in, [&](const Term& list, Tokens rest) {
+        return y(t::f(alt::d, {t::f(alt::n, {list})}), rest);
+      });
+    };
+    // A word that can be an adjective is one first ("the sky is blue").
+    if (!in.empty() && has_reading(in[0], alt::adj)) {
+      if (adjectives()) return true;
+      return dirobj_read(0, in, y);
+    }
+    if (dirobj_read(0, in, y)) return true;
+    return adjectives();
+  });
+}
+
 bool s_indirobj(Tokens in, PhraseYield yield) {
   return memo(Memo::indirobj, 0, in, yield, [&](PhraseYield y) { return indirobj_read(in, y); });
 }

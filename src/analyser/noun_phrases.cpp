@@ -21,16 +21,18 @@ bool nounp_of(Family fam, Tokens in, PhraseYield yield);
 bool nounp1_of(Family fam, Tokens in, PhraseYield yield);
 bool onenounp_of(Family fam, Tokens in, PhraseYield yield);
 
-std::optional<Term> noun_of(Family fam, const Term& token) { return fam.subject ? is_noun_s(token) : is_noun(token); }
+bool each_noun_of(Family fam, const Term& token, FunctionRef<bool(const Term&)> yield) {
+  return fam.subject ? each_noun_s(token, yield) : each_noun(token, yield);
+}
 
 // The determiner, one noun token and the relative clause after it.
 bool noun_element(Family fam, Tokens in, FunctionRef<Term(const Term&)> wrap, PhraseYield yield) {
   return s_determ(in, [&](const Term& det, Tokens r1) {
     if (r1.empty()) return kNext;
-    auto noun = noun_of(fam, r1[0]);
-    if (!noun) return kNext;
-    return s_relcl(r1.subspan(1), [&](const Term& rel, Tokens rest) {
-      return yield(wrap(t::f(alt::n, {det, *noun, rel})), rest);
+    return each_noun_of(fam, r1[0], [&](const Term& noun) {
+      return s_relcl(r1.subspan(1), [&](const Term& rel, Tokens rest) {
+        return yield(wrap(t::f(alt::n, {det, noun, rel})), rest);
+      });
     });
   });
 }
@@ -52,11 +54,22 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
   return memo(Memo::onenounp, family_args(fam), in, yield, [&](PhraseYield y) { return onenounp_read(fam, in, y); });
 }
 
+// An infinitive ("tu go", or "go" after a modal).
+bool infinitive_element(Family fam, Tokens in, PhraseYield yield) {
+  return s_oneverbp(0, fam.subject ? 0 : fam.modal, VerbWanted::infinitive, in, [&](const Term& vp, Tokens rest) {
+    auto element = infin_noun(vp);
+    return element ? yield(*element, rest) : kNext;
+  });
+}
+
 bool onenounp_read(Family fam, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {fam.subject ? "sp1" : "do1", "np1"})
     if (auto name = first_var(in, tag)) return element_var(fam, *name, in.subspan(1), yield);
 
+  // After a modal a word that can be a verb is its infinitive first.
+  const bool verb_first = fam.modal == 1 && !fam.subject && !in.empty() && has_reading(in[0], alt::v);
+  if (verb_first && infinitive_element(fam, in, yield)) return true;
   // not + article + noun
   if (first_is(in, alt::no)) {
     auto [art, after_art] = s_art(in.subspan(1));
@@ -86,12 +99,7 @@ bool onenounp_read(Family fam, Tokens in, PhraseYield yield) {
           }))
         return true;
     }
-  // An infinitive ("tu go", or "go" after a modal).
-  if (s_oneverbp(0, fam.subject ? 0 : fam.modal, VerbWanted::infinitive, in, [&](const Term& vp, Tokens rest) {
-        auto element = infin_noun(vp);
-        return element ? yield(*element, rest) : kNext;
-      }))
-    return true;
+  if (!verb_first && infinitive_element(fam, in, yield)) return true;
   return s_onesubcla(in, [&](const Term& c, Tokens rest) { return yield(t::f(alt::cn, {c}), rest); });
 }
 
@@ -145,9 +153,45 @@ bool s_determ(Tokens in, PhraseYield yield) {
                     [&](const Term& w) { return t::f(alt::fd, {t::s(*name), w}); }, t::f(alt::f, {t::s(*name)})),
                 yield);
   if (in.empty()) return false;
-  // A word that can be the noun is the noun first.
-  if (is_noun_so(in[0]) && yield(nil(), in)) return true;
-  return s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
+  auto determiners = [&] {
+    if (s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); }))
+      return true;
+    return side_by_side(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
+  };
+  // A word that can be the noun is the noun first; but a word first taken
+  // for an adjective is the next noun's first ("the old man").
+  const bool noun = is_noun_so(in[0]).has_value();
+  if (noun && adjective_first(in[0])) {
+    if (determiners()) return true;
+    return yield(nil(), in);
+  }
+  if (noun && yield(nil(), in)) return true;
+  return determiners();
+}
+
+namespace {
+
+// Adjectives side by side before their noun ("the small black cat"), the
+// longest list first: each word first taken for an adjective, two or more,
+// kept as a list joined by commas. Determiners of the closed lists are
+// joined by a separator only.
+bool adjectives_from(Tokens in, std::size_t count, PhraseYield yield) {
+  if (in.empty() || !in[0].is(alt::t, 1) || !adjective_first(in[0])) return false;
+  auto adj = is_adj(in[0].arg(0).as_str());
+  if (!adj) return false;
+  count_steps(1);
+  if (adjectives_from(in.subspan(1), count + 1, [&](const Term& more, Tokens rest) {
+        return yield(ml(0, ll("", *adj, more.arg(1))), rest);
+      }))
+    return true;
+  return count >= 1 && yield(ml(0, ll("", *adj, nil())), in.subspan(1));
+}
+
+}  // namespace
+
+bool side_by_side(Tokens in, PhraseYield yield) {
+  if (in.size() < 2 || !adjective_first(in[1])) return false;
+  return adjectives_from(in, 0, yield);
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
@@ -196,7 +240,24 @@ bool clause_after(bool (*word_list)(std::string_view), Tokens in, PhraseYield yi
 }  // namespace
 
 bool s_onesubcla(Tokens in, PhraseYield yield) { return clause_after(is_qword_s, in, yield); }
-bool s_onesubcla_d(Tokens in, PhraseYield yield) { return clause_after(is_qword_d, in, yield); }
+
+bool s_onesubcla_d(Tokens in, PhraseYield yield) {
+  // "that", "which" or "who" and a word that can be a verb: the relative
+  // word is the clause's subject and the verb opens its predicate ("a dog
+  // that barks"), before the word is read as the clause's own subject.
+  if (in.size() >= 2 && in[0].is(alt::t, 1) && in[1].is(alt::t, 1) && has_reading(in[1], alt::v)) {
+    const std::string& word = in[0].arg(0).as_str();
+    if (word == "that" || word == "which" || word == "who") {
+      auto verb_first = [](const Term& c) { return c.is(alt::sc, 3) && c.arg(1).is(alt::n, 0) && !c.arg(2).is(alt::n, 0); };
+      if (s_onesubcla1(word, in.subspan(1),
+                       [&](const Term& c, Tokens rest) { return verb_first(c) ? yield(c, rest) : kNext; }))
+        return true;
+      return s_onesubcla1(word, in.subspan(1),
+                          [&](const Term& c, Tokens rest) { return verb_first(c) ? kNext : yield(c, rest); });
+    }
+  }
+  return clause_after(is_qword_d, in, yield);
+}
 
 bool s_onesubcla1(const std::string& conj, Tokens in, PhraseYield yield) {
   Depth level;

@@ -36,6 +36,19 @@ inline std::optional<std::string> first_var(Tokens in, std::string_view tag) {
 // phrases.h.
 void count_steps(long n);
 
+// A lower bound on the steps of the outermost calls while it lives (never
+// above the sentence's own); past it, the same run error.
+class StepBudget {
+ public:
+  explicit StepBudget(long steps);
+  ~StepBudget();
+  StepBudget(const StepBudget&) = delete;
+  StepBudget& operator=(const StepBudget&) = delete;
+
+ private:
+  long was_;
+};
+
 // One level of phrase nesting, counted while a parser runs; the outermost
 // level also counts the steps of the whole call. Throws the run errors of
 // phrases.h at the bounds.

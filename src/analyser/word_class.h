@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/function_ref.h"
 #include "runtime/term.h"
 #include "terms/helpers.h"
 
@@ -40,11 +41,20 @@ std::optional<Separator> is_separator(const Term& token);
 std::optional<Term> is_noun(const Term& token);
 std::optional<Term> is_noun_s(const Term& token);
 std::optional<Term> is_noun_so(const Term& token);
+// The same tests as enumerations: the one reading of the test, or, with the
+// grammar's commits relaxed (phrase_util.h), each noun reading of the word
+// that tells another base or form, then the pronoun. kStop ends it.
+bool each_noun(const Term& token, FunctionRef<bool(const Term&)> yield);
+bool each_noun_s(const Term& token, FunctionRef<bool(const Term&)> yield);
+// The verb test as one: its one reading, or relaxed each verb reading of
+// another base or form.
+bool each_verb(std::string_view word, FunctionRef<bool(const Term&)> yield);
 
 // The word tests, given the word of a t(word) token.
 std::optional<Term> is_art(std::string_view word);        // art(any kind)
 std::optional<Term> is_verb(std::string_view word);       // v(any forms)
 std::optional<Term> is_adv(std::string_view word);        // adv(any forms)
+std::optional<Term> is_adj(std::string_view word);        // adj(any forms)
 std::optional<Term> is_rel(std::string_view word);        // pro("rel")
 std::optional<Term> is_prep(std::string_view word);       // pre
 std::optional<Term> is_do(std::string_view word);         // base "do", a verb
@@ -53,6 +63,12 @@ std::optional<Term> is_have_be(std::string_view word);    // base "have", else "
 std::optional<Term> is_who_what(std::string_view word);   // base "who", else "what", pro("int")
 std::optional<Term> is_what_whom(std::string_view word);  // base "what", else "whom", pro("int")
 std::optional<Term> is_many_much(std::string_view word);  // base "many", else "much", any part
+
+// The word of the token has a reading of the part (v, n, adj, adv, pre, ...).
+bool has_reading(const Term& token, Name part);
+// The word of the token is first taken for an adjective: its first reading
+// of a noun, verb or adjective is the adjective's ("old", "small", "poor").
+bool adjective_first(const Term& token);
 
 // The reverse forms, given a word term: its word when it is a verb reading
 // of "be" (is_be) or of "have" or "be" (is_have_be) that the sentence's
