@@ -9,6 +9,7 @@
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/tokens.h"
+#include "analyser/word_class.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "dictionary/lookup.h"
@@ -285,6 +286,18 @@ bool states_or_asks(const Term& s) {
   return s.is(alt::c, 2);
 }
 
+// An imperative whose verb is no base form ("birds can fly" as the verb
+// "bird"), or is first taken for a noun ("fish swim", "people read books"):
+// a statement that reads cleanly is what was meant.
+bool doubtful_imperative(const Term& s) {
+  if (!s.is(alt::s, 3) || !s.arg(2).is(alt::o, 0)) return false;
+  auto one = sentence::one_verb(s.arg(1));
+  if (!one) return false;
+  auto slots = sentence::slots(one->element);
+  if (!slots || !slots->verb.is(alt::w, 4)) return false;
+  return slots->verb.arg(3).as_int() != 1 || first_class(slots->verb) == Name(alt::n);
+}
+
 // How many readings, and how many grammar steps, the choice of the reading a
 // reader means may weigh beyond the first.
 constexpr int kReadingsWeighed = 16;
@@ -293,15 +306,17 @@ constexpr long kStepsWeighing = 60'000;
 // The reading a reader means, of the first few the grammar gives (the
 // commits relaxed, so that a later reading of every committing step is among
 // them): the one of least weight, the earliest of equal ones. `first` is the
-// grammar's first reading, of weight `weight`.
-Parsed meant_reading(Tokens in, Parsed first, ReadingWeight weight) {
+// grammar's first reading, of weight `weight`; with `statements_too` only a
+// statement that holds no misreading stands for it.
+Parsed meant_reading(Tokens in, Parsed first, ReadingWeight weight, bool statements_too) {
   RelaxedCommits relaxed;
   StepBudget budget(kStepsWeighing);
   int weighed = 0;
   try {
     whole_readings(in, [&](const Term& s, Tokens rest) {
-      if (!same_kind(s, first->first)) return kNext;
+      if (statements_too ? !(s.is(alt::s, 3) && s.arg(2).is(alt::s, 1)) : !same_kind(s, first->first)) return kNext;
       const ReadingWeight w = weigh_reading(s);
+      if (statements_too && !w.clean()) return kNext;
       if (w < weight) {
         first.emplace(s, rest);
         weight = w;
@@ -327,9 +342,11 @@ Parsed read_whole(Tokens in) {
       RelaxedCommits relaxed;
       got = first();
     }
-    if (!got || !states_or_asks(got->first)) return got;
+    if (!got) return got;
+    if (doubtful_imperative(got->first)) return meant_reading(in, got, ReadingWeight{1}, true);
+    if (!states_or_asks(got->first)) return got;
     const ReadingWeight weight = weigh_reading(got->first);
-    return weight.clean() ? got : meant_reading(in, got, weight);
+    return weight.clean() ? got : meant_reading(in, got, weight, false);
   } catch (const RunError& e) {
     if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
   }

@@ -7,6 +7,7 @@
 
 #include "analyser/parse_session.h"
 #include "analyser/readings.h"
+#include "analyser/word_class.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {
@@ -31,17 +32,6 @@ bool has_class(const Term& word, Name part) {
   if (const auto* readings = readings_of(word))
     for (const phrase::WordReading& r : *readings)
       if (part_is(r.part(), part)) return true;
-  return false;
-}
-
-// The word's first reading of a noun, verb or adjective is its adjective
-// reading: what it is first taken for, where it could be any of them.
-bool adjective_first(const Term& word) {
-  if (const auto* readings = readings_of(word))
-    for (const phrase::WordReading& r : *readings) {
-      if (part_is(r.part(), alt::adj)) return true;
-      if (part_is(r.part(), alt::n) || part_is(r.part(), alt::v)) return false;
-    }
   return false;
 }
 
@@ -233,6 +223,10 @@ struct Weigher {
     const bool passive = (form & 0x8000) != 0;
     if (passive) form &= 0x7fff;
     if (!agrees(subject, passive ? "be" : *base, form)) misread();
+    // "be" says something: it has an object, a modifier or a phrase after it.
+    if (*base == "be" && !passive && element.arg(1).is(alt::n, 0) && element.arg(2).is(alt::n, 0) &&
+        element.arg(3).is(alt::n, 0) && element.arg(4).is(alt::n, 0))
+      misread();
     // A clause's own verb is no infinitive ("John wants tu go").
     if (form == 0 && subject != Person::unknown) misread();
     const Term& dirobj = element.arg(1);
@@ -264,6 +258,20 @@ struct Weigher {
     if (!predp.is(alt::p, 1) || !predp.arg(0).is(alt::vp, 1)) return;
     elements(predp.arg(0).arg(0), [&](const Term& e) { verb_element(e, subject); });
   }
+
+  // The verb of the first verb element of a predicate; n when it has none.
+  static const Term& first_verb(const Term& predp) {
+    static const Term kNone = t::f(alt::n);
+    if (!predp.is(alt::p, 1) || !predp.arg(0).is(alt::vp, 1) || !predp.arg(0).arg(0).is(alt::ml, 2)) return kNone;
+    const Term& first = predp.arg(0).arg(0).arg(1);
+    if (!first.is(alt::ll, 3)) return kNone;
+    const Term* e = &first.arg(1);
+    if (e->is(alt::no, 2)) e = &e->arg(1);
+    return e->is(alt::vp, 5) ? e->arg(0) : kNone;
+  }
+  // It is a passive's participle (whose agent, when it has none, is the
+  // empty subject).
+  static bool passive(const Term& predp) { return (form_of(first_verb(predp)) & 0x8000) != 0; }
 
   // A clause: its subject (or, in a relative clause without one, the noun
   // it belongs to) and its predicate.
@@ -297,7 +305,15 @@ struct Weigher {
       return;
     }
     if (!t.is_compound()) return;
-    if (t.is(alt::s, 3) && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) clause(t.arg(0), t.arg(1), Person::unknown);
+    if (t.is(alt::s, 3) && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) {
+      // A statement has a subject, unless a passive's agent is left out; and
+      // a participle without its agent that is first taken for an adjective
+      // is that ("the men are tired").
+      const bool agentless = t.arg(0).is(alt::n, 0) && commands_ == 0;
+      if (agentless && t.arg(2).is(alt::s, 1) && !passive(t.arg(1))) misread();
+      if (agentless && passive(t.arg(1)) && adjective_first(first_verb(t.arg(1)))) misread();
+      clause(t.arg(0), t.arg(1), Person::unknown);
+    }
     if (t.is(alt::sc, 3)) subordinate(t, antecedent);
     if (t.is(alt::n, 3)) {
       noun_element(t);

@@ -39,8 +39,6 @@ std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, To
     const std::string& next = after[0].arg(0).as_str();
     if (base == "will")
       if (auto v2 = is_verb(next); v2 && v2->arg(3).as_int() == 1) return Verb{with_form(*v2, 10), after.subspan(1)};
-    if (base == "be")
-      if (auto p = participle2(next)) return Verb{with_form(*p, v.arg(3).as_int() | kPassiveMark), after.subspan(1)};
   }
   if (tu == 1) {
     if (v.arg(3).as_int() != 1) return std::nullopt;
@@ -53,8 +51,20 @@ std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, To
 // with the commits relaxed, each of them).
 bool s_pred(int tu, Tokens in, FunctionRef<bool(const Verb&)> yield) {
   if (in.empty() || !in[0].is(alt::t, 1)) return false;
+  const Tokens after = in.subspan(1);
   return each_verb(in[0].arg(0).as_str(), [&](const Term& v) {
-    auto verb = chk_tense(tu, v.arg(1).as_str(), v, in.subspan(1));
+    if (tu == 0 && v.arg(1).as_str() == "be" && !after.empty() && after[0].is(alt::t, 1))
+      if (auto p = participle2(after[0].arg(0).as_str())) {
+        // "be" and a second participle: the passive, or "be" and the
+        // participle's adjective. Without an agent ("by ...") a word first
+        // taken for an adjective is that first ("the streets are wet").
+        const Verb passive{with_form(*p, v.arg(3).as_int() | kPassiveMark), after.subspan(1)};
+        const Verb plain{v, after};
+        const bool adjective = has_reading(after[0], alt::adj);
+        if (adjective_first(after[0]) && !first_word(after.subspan(1), "by")) return yield(plain) || yield(passive);
+        return yield(passive) || (adjective && yield(plain));
+      }
+    auto verb = chk_tense(tu, v.arg(1).as_str(), v, after);
     return verb && yield(*verb);
   });
 }

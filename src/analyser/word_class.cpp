@@ -169,15 +169,18 @@ bool has_reading(const Term& token, Name part) {
       .has_value();
 }
 
-bool adjective_first(const Term& token) {
-  if (!token.is(alt::t, 1) && !token.is(alt::w, 4)) return false;
-  bool adjective = false;
+std::optional<Name> first_class(const Term& token) {
+  if (!token.is(alt::t, 1) && !token.is(alt::w, 4)) return std::nullopt;
+  std::optional<Name> cls;
   first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) {
-    adjective = part_is(p, alt::adj);
-    return adjective || part_is(p, alt::n) || part_is(p, alt::v);
+    for (Name c : {Name(alt::n), Name(alt::v), Name(alt::adj)})
+      if (part_is(p, c)) cls = c;
+    return cls.has_value();
   });
-  return adjective;
+  return cls;
 }
+
+bool adjective_first(const Term& token) { return first_class(token) == Name(alt::adj); }
 
 std::optional<Term> is_art(std::string_view word) { return reading_of(word, alt::art); }
 std::optional<Term> is_verb(std::string_view word) { return reading_of(word, alt::v); }

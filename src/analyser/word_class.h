@@ -66,8 +66,11 @@ std::optional<Term> is_many_much(std::string_view word);  // base "many", else "
 
 // The word of the token has a reading of the part (v, n, adj, adv, pre, ...).
 bool has_reading(const Term& token, Name part);
-// The word of the token is first taken for an adjective: its first reading
-// of a noun, verb or adjective is the adjective's ("old", "small", "poor").
+// What the word of the token is first taken for: the part of its first
+// reading of a noun, verb or adjective (n, v or adj); nothing when it has
+// none.
+std::optional<Name> first_class(const Term& token);
+// It is first taken for an adjective ("old", "small", "poor").
 bool adjective_first(const Term& token);
 
 // The reverse forms, given a word term: its word when it is a verb reading
