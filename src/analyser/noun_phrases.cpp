@@ -2,6 +2,7 @@
 #include "analyser/closed_lists.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "terms/sentence_types.h"
 
@@ -171,27 +172,34 @@ bool s_determ(Tokens in, PhraseYield yield) {
 
 namespace {
 
-// Adjectives side by side before their noun ("the small black cat"), the
-// longest list first: each word first taken for an adjective, two or more,
-// kept as a list joined by commas. Determiners of the closed lists are
-// joined by a separator only.
-bool adjectives_from(Tokens in, std::size_t count, PhraseYield yield) {
+// Adjectives side by side before their noun ("the small black cat", "my
+// old car"), the longest list first: words first taken for adjectives,
+// after one of them or after a pronoun or a number that can be a
+// determiner, kept as a list joined by commas.
+bool adjectives_from(Tokens in, PhraseYield yield) {
   if (in.empty() || !in[0].is(alt::t, 1) || !adjective_first(in[0])) return false;
   auto adj = is_adj(in[0].arg(0).as_str());
   if (!adj) return false;
   count_steps(1);
-  if (adjectives_from(in.subspan(1), count + 1, [&](const Term& more, Tokens rest) {
+  if (adjectives_from(in.subspan(1), [&](const Term& more, Tokens rest) {
         return yield(ml(0, ll("", *adj, more.arg(1))), rest);
       }))
     return true;
-  return count >= 1 && yield(ml(0, ll("", *adj, nil())), in.subspan(1));
+  return yield(ml(0, ll("", *adj, nil())), in.subspan(1));
 }
 
 }  // namespace
 
 bool side_by_side(Tokens in, PhraseYield yield) {
   if (in.size() < 2 || !adjective_first(in[1])) return false;
-  return adjectives_from(in, 0, yield);
+  auto first = is_det(in[0]);
+  if (!first) return false;
+  const bool opens = adjective_first(in[0]) || in[0].is(alt::i, 1) || in[0].is(alt::r, 1) ||
+                     (first->is(alt::w, 4) && part_is(first->arg(2), alt::pro));
+  if (!opens) return false;
+  return adjectives_from(in.subspan(1), [&](const Term& more, Tokens rest) {
+    return yield(ml(0, ll("", *first, more.arg(1))), rest);
+  });
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {

@@ -104,7 +104,9 @@ TEST_F(NounPhrases, DeterminerLists) {
   const std::string dog = "dog";
   check({
       {"article and adjective", onenounp0, "the big dog", {"n(d(ml(0,ll('',big,n))),dog,n) ~ "}, true},
-      {"two adjectives side by side make no list", onenounp0, "big red dog", {}, true},
+      {"adjectives side by side are a list joined by commas", onenounp0, "big red dog",
+       {"n(d(ml(0,ll('',big,ll('',red,n)))),dog,n) ~ "}, true},
+      {"a noun after them is no adjective", onenounp0, "big dog red", {"n(d(ml(0,ll('',big,n))),dog,n) ~ red"}, true},
       {"joined by and", onenounp0, "big and red dog", {"n(d(ml(0,ll('and',big,ll('',red,n)))),dog,n) ~ "}, true},
       {"joined by or", onenounp0, "big or red dog", {"n(d(ml(1,ll('or',big,ll('',red,n)))),dog,n) ~ "}, true},
       {"and must be followed by a determiner word", s_determ, "big and .", {}, true},
