@@ -62,11 +62,17 @@ bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
 
 namespace {
 
-// A word that stands alone as an adjective, as an element of the object.
+// A word that stands alone as an adjective, as an element of the object;
+// after "not", the element negated ("is not black").
 bool adjective_alone(Tokens in, PhraseYield yield) {
+  const bool negated = first_is(in, alt::no);
+  if (negated) in = in.subspan(1);
   if (in.empty() || !in[0].is(alt::t, 1)) return false;
   auto adj = is_adj(in[0].arg(0).as_str());
-  return adj && yield(t::f(alt::n, {nil(), *adj, nil()}), in.subspan(1));
+  if (!adj) return false;
+  Term element = t::f(alt::n, {nil(), *adj, nil()});
+  if (negated) element = t::f(alt::no, {t::s(""), element});
+  return yield(element, in.subspan(1));
 }
 
 }  // namespace
@@ -80,7 +86,8 @@ bool s_dirobj_of_be(Tokens in, PhraseYield yield) {
       });
     };
     // A word that can be an adjective is one first ("the sky is blue").
-    if (!in.empty() && has_reading(in[0], alt::adj)) {
+    const Tokens word = first_is(in, alt::no) ? in.subspan(1) : in;
+    if (!word.empty() && has_reading(word[0], alt::adj)) {
       if (adjectives()) return true;
       return dirobj_read(0, in, y);
     }

@@ -273,7 +273,9 @@ bool whole_readings(Tokens in, PhraseYield yield) {
 // other reading of the sentence the user wrote.
 bool same_kind(const Term& a, const Term& b) {
   if (!a.is_compound() || !b.is_compound() || a.name() != b.name() || a.arity() != b.arity()) return false;
-  if (a.is(alt::s, 3)) return a.arg(2) == b.arg(2);
+  // A question may be read as a question of another kind ("what man reads
+  // books?" asks for the man, not for what "man reads books").
+  if (a.is(alt::s, 3)) return a.arg(2) == b.arg(2) || (a.arg(2).is(alt::q, 1) && b.arg(2).is(alt::q, 1));
   if (a.is(alt::comm, 2)) return a.arg(0) == b.arg(0) && same_kind(a.arg(1), b.arg(1));
   return true;
 }

@@ -35,6 +35,12 @@ bool has_class(const Term& word, Name part) {
   return false;
 }
 
+// The word's first reading is an adverb's ("there", "here").
+bool adverb_first(const Term& word) {
+  const auto* readings = readings_of(word);
+  return readings && !readings->empty() && part_is(readings->front().part(), alt::adv);
+}
+
 const std::string* base_of(const Term& word) {
   return word.is(alt::w, 4) && word.arg(1).is_str() ? &word.arg(1).as_str() : nullptr;
 }
@@ -43,7 +49,9 @@ bool is_part(const Term& word, Name part) { return word.is(alt::w, 4) && part_is
 
 // ---- Number and person -----------------------------------------------------------
 
-enum class Person { unknown, first, second, third, plural };
+// `asked`: "who" or "what" asking for the subject, which takes a verb in
+// the third person singular ("who sleeps?"), "be" in any ("who are they?").
+enum class Person { unknown, first, second, third, plural, asked };
 
 Person pronoun_person(std::string_view base) {
   if (base == "i" || base == "me") return Person::first;
@@ -112,6 +120,9 @@ Person nounp_person(const Term& np) {
 }
 
 Person subject_person(const Term& subjp) {
+  // "who" and "what" asking for the subject take the verb of one: "who sleeps?"
+  if (subjp.is(alt::f, 1) && subjp.arg(0).is_str() && one_of(subjp.arg(0).as_str(), {"Who", "What"}))
+    return Person::asked;
   return subjp.is(alt::s, 1) ? nounp_person(subjp.arg(0)) : Person::unknown;
 }
 
@@ -121,6 +132,7 @@ bool modal_base(std::string_view base) {
 
 // The verb's form agrees with a subject of this person.
 bool agrees(Person subject, const std::string& base, int form) {
+  if (subject == Person::asked) subject = base == "be" ? Person::unknown : Person::third;
   if (subject == Person::unknown || modal_base(base)) return true;
   const bool third = subject == Person::third;
   if (base == "be") {
@@ -197,10 +209,13 @@ struct Weigher {
       const Person has = noun_number(word);
       if (has != Person::unknown && has != asked) misread();
     }
-    // A preposition before a noun is the preposition, not an adjective.
+    // A preposition before a noun is the preposition, not an adjective;
+    // and a noun in the plural is no other noun's determiner ("drinks
+    // milk" is a verb and its object).
     if (det.is(alt::d, 1))
       elements(det.arg(0), [&](const Term& w) {
         if (w.is(alt::w, 4) && !part_is(w.arg(2), alt::pre) && has_class(w, alt::pre)) misread();
+        if (is_part(w, alt::n) && noun_number(w) == Person::plural) misread();
       });
   }
 
@@ -231,6 +246,11 @@ struct Weigher {
     if (form == 0 && subject != Person::unknown) misread();
     const Term& dirobj = element.arg(1);
     const bool objects = dirobj.is(alt::d, 1) && dirobj.arg(0).is(alt::n, 1);
+    // A word first taken for an adverb is no object alone ("works there").
+    if (objects)
+      elements(dirobj.arg(0).arg(0), [&](const Term& e) {
+        if (const Term* w = bare_noun(e); w && is_part(*w, alt::n) && adverb_first(*w)) misread();
+      });
     // A word after a modal is its verb.
     if (objects && modal_base(*base) && *base != "will" && *base != "shall")
       if (const Term* w = first_word_of(dirobj.arg(0)); w && !is_part(*w, alt::v) && has_class(*w, alt::v)) misread();
@@ -280,7 +300,7 @@ struct Weigher {
     // A statement has a predicate of its own (the argument of a command may
     // be a bare noun phrase); the verb is not one of a relative clause's.
     if (subject && predp.is(alt::n, 0) && (commands_ == 0 || holds_relative_clause(subjp))) misread();
-    predicate(predp, subject ? subject_person(subjp) : of_antecedent);
+    predicate(predp, subjp.is(alt::n, 0) ? of_antecedent : subject_person(subjp));
   }
 
   // A clause after a clause word: sc(Word, Subject, Predicate). In a

@@ -175,7 +175,7 @@ std::optional<Name> first_class(const Term& token) {
   first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) {
     for (Name c : {Name(alt::n), Name(alt::v), Name(alt::adj)})
       if (part_is(p, c)) cls = c;
-    return cls.has_value();
+    return true;
   });
   return cls;
 }

@@ -67,8 +67,8 @@ std::optional<Term> is_many_much(std::string_view word);  // base "many", else "
 // The word of the token has a reading of the part (v, n, adj, adv, pre, ...).
 bool has_reading(const Term& token, Name part);
 // What the word of the token is first taken for: the part of its first
-// reading of a noun, verb or adjective (n, v or adj); nothing when it has
-// none.
+// reading when that is a noun, a verb or an adjective (n, v or adj);
+// nothing otherwise ("in" is first a preposition).
 std::optional<Name> first_class(const Term& token);
 // It is first taken for an adjective ("old", "small", "poor").
 bool adjective_first(const Term& token);

@@ -5,8 +5,10 @@
 // change without the record saying so.
 //
 // data/corpus.txt holds pairs of lines: the sentence as typed, then "= "
-// and the term text of its reading. With LUMDEN_UPDATE_CORPUS set in the
-// environment the test writes the file anew from what the grammar reads.
+// and the term text of its reading; lines that begin with "#" are
+// comments. With LUMDEN_UPDATE_CORPUS set in the environment the test
+// writes the file anew from what the grammar reads, its comments kept;
+// every reading written so is read by eye before it is kept.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,6 +30,7 @@ namespace {
 const std::string kCorpus = std::string(LUMDEN_SOURCE_DIR) + "/tests/analyser/data/corpus.txt";
 
 struct Entry {
+  std::string comments;  // the comment lines before the sentence, kept when the file is written anew
   std::string sentence;
   std::string reading;
 };
@@ -35,10 +38,18 @@ struct Entry {
 std::vector<Entry> load() {
   std::vector<Entry> entries;
   std::ifstream in(kCorpus);
+  std::string comments;
   for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("= ", 0) == 0 && !entries.empty()) entries.back().reading = line.substr(2);
-    else entries.push_back({line, ""});
+    if (line.empty() || line[0] == '#') {
+      comments += line + "\n";
+      continue;
+    }
+    if (line.rfind("= ", 0) == 0 && !entries.empty()) {
+      entries.back().reading = line.substr(2);
+    } else {
+      entries.push_back({comments, line, ""});
+      comments.clear();
+    }
   }
   return entries;
 }
@@ -67,12 +78,8 @@ TEST_F(Corpus, EverySentenceReadsAsRecorded) {
   std::vector<Entry> entries = load();
   ASSERT_FALSE(entries.empty()) << kCorpus;
   if (std::getenv("LUMDEN_UPDATE_CORPUS")) {
-    std::ifstream in(kCorpus);
-    std::vector<std::string> header;
-    for (std::string line; std::getline(in, line) && line.rfind("#", 0) == 0;) header.push_back(line);
     std::ofstream out(kCorpus);
-    for (const auto& h : header) out << h << "\n";
-    for (const Entry& e : entries) out << e.sentence << "\n= " << reading_of(e.sentence) << "\n";
+    for (const Entry& e : entries) out << e.comments << e.sentence << "\n= " << reading_of(e.sentence) << "\n";
     GTEST_SKIP() << "written anew: " << kCorpus;
   }
   for (const Entry& e : entries) EXPECT_EQ(reading_of(e.sentence), e.reading) << e.sentence;
