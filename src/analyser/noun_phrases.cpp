@@ -1,5 +1,6 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
+#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
@@ -145,9 +146,12 @@ bool s_determ(Tokens in, PhraseYield yield) {
                     [&](const Term& w) { return t::f(alt::fd, {t::s(*name), w}); }, t::f(alt::f, {t::s(*name)})),
                 yield);
   if (in.empty()) return false;
-  // A word that can be the noun is the noun first.
-  if (is_noun_so(in[0]) && yield(nil(), in)) return true;
-  return s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
+  // A word that can be the noun is the noun first; a number word is the
+  // number first ("two cats") and the noun after ("at five").
+  const bool number = in[0].is(alt::t, 1) && number_word(in[0].arg(0).as_str());
+  if (!number && is_noun_so(in[0]) && yield(nil(), in)) return true;
+  if (s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); })) return true;
+  return number && is_noun_so(in[0]) && yield(nil(), in);
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
