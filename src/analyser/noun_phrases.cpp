@@ -1,5 +1,6 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
+#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
@@ -160,9 +161,11 @@ bool s_determ(Tokens in, PhraseYield yield) {
     return side_by_side(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
   };
   // A word that can be the noun is the noun first; but a word first taken
-  // for an adjective is the next noun's first ("the old man").
+  // for an adjective is the next noun's first ("the old man"), and a number
+  // word is the number first ("two cats") and the noun after ("at five").
   const bool noun = is_noun_so(in[0]).has_value();
-  if (noun && adjective_first(in[0])) {
+  const bool number = in[0].is(alt::t, 1) && number_word(in[0].arg(0).as_str());
+  if (noun && (number || adjective_first(in[0]))) {
     if (determiners()) return true;
     return yield(nil(), in);
   }

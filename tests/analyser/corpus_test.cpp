@@ -85,5 +85,26 @@ TEST_F(Corpus, EverySentenceReadsAsRecorded) {
   for (const Entry& e : entries) EXPECT_EQ(reading_of(e.sentence), e.reading) << e.sentence;
 }
 
+// A number written in words reads as its digits do, wherever a number stands.
+TEST_F(Corpus, NumberWordsReadAsTheirDigits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Mary has two cats.", "Mary has 2 cats."},
+      {"two cats sleep.", "2 cats sleep."},
+      {"one dog barks.", "1 dog barks."},
+      {"John has three thousand five hundred dollars.", "John has 3500 dollars."},
+      {"John gave a hundred and one books to ten boys.", "John gave 101 books to 10 boys."},
+      {"does Mary have twenty-one cats?", "does Mary have 21 cats?"},
+      {"who has twenty one cats?", "who has 21 cats?"},
+      {"John has two or three cats.", "John has 2 or 3 cats."},
+      {"John likes Mary if Mary has @X cats; @X > five.", "John likes Mary if Mary has @X cats; @X > 5."},
+      {"@X := twenty-one * two.", "@X := 21 * 2."},
+  };
+  for (const auto& [words, digits] : cases) {
+    const std::string reading = reading_of(words);
+    EXPECT_NE(reading, "none") << words;
+    EXPECT_EQ(reading, reading_of(digits)) << words;
+  }
+}
+
 }  // namespace
 }  // namespace lumden

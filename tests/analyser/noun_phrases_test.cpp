@@ -100,7 +100,8 @@ TEST_F(NounPhrases, GerundsInfinitivesAndClausesAsElements) {
 
 TEST_F(NounPhrases, DeterminerLists) {
   words({R"(the the art("def") 1)", "big big adj([]) 1", "red red adj([]) 1", "dog dog n([]) 1",
-         "cat cat n([]) 1", R"(who who pro("rel") 1)"});
+         "cat cat n([]) 1", R"(who who pro("rel") 1)", "five five n([]) 1", "two two n([]) 1",
+         "two two adj([]) 1"});
   const std::string dog = "dog";
   check({
       {"article and adjective", onenounp0, "the big dog", {"n(d(ml(0,ll('',big,n))),dog,n) ~ "}, true},
@@ -116,6 +117,11 @@ TEST_F(NounPhrases, DeterminerLists) {
        {"n(d(ml(0,ll('',no('',big),n))),dog,n) ~ "}, true},
       {"a noun before the noun slot is the noun first", s_determ, "dog cat",
        {"n ~ dog cat", "d(ml(0,ll('',dog,n))) ~ cat"}, true},
+      {"a number word is the number first, the noun after", s_determ, "five dog",
+       {"d(ml(0,ll('',i(5),n))) ~ dog", "n ~ five dog"}, true},
+      {"number words as digits", onenounp0, "two or five dog",
+       {"n(d(ml(1,ll('or',i(2),ll('',i(5),n)))),dog,n) ~ ", "n(n,two,n) ~ or five dog"}, true},
+      {"a number word alone is the noun", onenounp0, "five", {"n(n,five,n) ~ "}, true},
       {"determiner variable with its words", s_determ, "det:D ( big , red ) dog",
        {"fd('D',ml(0,ll('',big,ll('',red,n)))) ~ dog"}, true},
       {"determiner variable not closed", s_determ, "det:D ( big", {}, true},
