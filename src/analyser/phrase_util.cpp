@@ -99,7 +99,11 @@ bool list_tail(ListStyle style, ElementParser element, Tokens in, TailYield yiel
       });
       if (stopped || style.separator_commits) return stopped;
     }
-  return yield(in, 0, "", nil());
+  if (yield(in, 0, "", nil())) return true;
+  if (!style.juxtaposed || in.empty()) return false;
+  return parse_list(style, element, in, [&](const Term& inner, Tokens rest) {
+    return yield(rest, inner.arg(0).as_int(), "", inner.arg(1));
+  });
 }
 
 }  // namespace

@@ -120,10 +120,13 @@ std::optional<bool> alternative(Parse&& parse, PhraseYield yield) {
 // A conjunction list ml(or-flag, ll(separator, element, ...)): an open end
 // lets "|" after an element end it as n1 (and commit); separator_commits
 // makes a separator bind (no shorter list before it, a separator must be
-// followed by an element).
+// followed by an element); juxtaposed lets an element follow the one before
+// it with no separator (kept as the empty one), tried only after the list
+// ending there.
 struct ListStyle {
   ChainEnd end = ChainEnd::closed;
   bool separator_commits = false;
+  bool juxtaposed = false;
 };
 using ElementParser = FunctionRef<bool(Tokens, PhraseYield)>;
 bool parse_list(ListStyle style, ElementParser element, Tokens in, PhraseYield yield);

@@ -444,10 +444,12 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  for (const char* data : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / data, dir / data);
+  // The data files as shipped, the semantics among them: a fixture reads its
+  // sentences as the user's program does (one that needs other semantics
+  // writes its own "sem.kbo" and restarts).
+  for (const char* data : {"sarvel.err", "import.cfg", "sem.kbo"}) fs::copy_file(data_dir() / data, dir / data);
   // The dictionary the build generated beside the program.
   for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
-  std::ofstream(dir / "sem.kbo").close();
   testing::InDirectory in_dir(tmp.path());
 
   std::string out;
