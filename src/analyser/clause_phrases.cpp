@@ -85,9 +85,12 @@ bool s_dirobj_of_be(Tokens in, PhraseYield yield) {
         return y(t::f(alt::d, {t::f(alt::n, {list})}), rest);
       });
     };
-    // A word that can be an adjective is one first ("the sky is blue").
+    // A word first taken for an adjective, or that is an adjective and no
+    // adverb, is one first ("the sky is blue", "John is happy"); "here"
+    // stays the adverb of place it is first.
     const Tokens word = first_is(in, alt::no) ? in.subspan(1) : in;
-    if (!word.empty() && has_reading(word[0], alt::adj)) {
+    if (!word.empty() && (adjective_first(word[0]) ||
+                          (has_reading(word[0], alt::adj) && !has_reading(word[0], alt::adv)))) {
       if (adjectives()) return true;
       return dirobj_read(0, in, y);
     }

@@ -459,12 +459,14 @@ std::optional<std::string> small_letter_sentence(Tokens in, const Parsed& got, s
 
 // "The cat sleeps." would state something of a cat called THE: a sentence
 // whose capitalised first word is a closed-class word is taken as nothing,
-// whatever it might read as. A word that is also a common name, as the
-// modals "Will" and "May", keeps the rule above.
-std::optional<std::string> closed_word_sentence(Tokens in, std::string_view typed) {
+// whatever it might read as; the user is shown the sentence in small
+// letters when that reads. A word that is also a common name, as the modals
+// "Will" and "May", keeps the rule above.
+std::optional<Parsed> closed_word_sentence(Tokens in) {
   auto word = first_name_word(in);
   if (!word || !closed_class_word(*word)) return std::nullopt;
-  return with_small_first_letter(typed);
+  auto tokens = with_small_first_word(in);
+  return tokens ? read_whole(Tokens(*tokens)) : Parsed();
 }
 
 }  // namespace
@@ -484,10 +486,14 @@ std::optional<Term> parse(const Term& tokens) {
 
 std::optional<Term> parse_typed(const Term& tokens, std::string_view typed) {
   const Tokens in(tokens.elements());
-  std::optional<std::string> small = closed_word_sentence(in, typed);
-  Parsed got = small ? Parsed() : read_whole(in);
-  if (!small) small = small_letter_sentence(in, got, typed);
-  if (auto sentence = small) {
+  if (auto lower = closed_word_sentence(in)) {
+    if (!*lower) return not_understood();
+    set_edit_flag();
+    out("\nBegin with a small letter: \"" + with_small_first_letter(typed) + "\"");
+    return std::nullopt;
+  }
+  Parsed got = read_whole(in);
+  if (auto sentence = small_letter_sentence(in, got, typed)) {
     set_edit_flag();
     out("\nBegin with a small letter: \"" + *sentence + "\"");
     return std::nullopt;

@@ -87,8 +87,8 @@ Person determiner_number(const Term& determ) {
         asked = Person::third;
       else if (one_of(*base, {"these", "those", "many", "several", "few", "both"}))
         asked = Person::plural;
-    } else if (w.is(alt::e, 1) && w.arg(0).is_compound() && w.arg(0).arity() == 1 && w.arg(0).arg(0).is_int()) {
-      asked = w.arg(0).arg(0).as_int() == 1 ? Person::third : Person::plural;
+    } else if (w.is(alt::i, 1) && w.arg(0).is_int()) {
+      asked = w.arg(0).as_int() == 1 ? Person::third : Person::plural;
     }
   }
   return asked;

@@ -1,5 +1,5 @@
 // A few hundred sentences of every shape the grammar knows, read with the
-// shipped dictionary: each must give the sentence term recorded beside it
+// shipped dictionary and semantics: each must give the sentence term recorded beside it
 // (or no reading, where "none" is recorded). The grammar's search and its
 // word tests may be made faster or smarter; what a sentence means may not
 // change without the record saying so.
@@ -62,6 +62,9 @@ class Corpus : public testing::FreshState {
     ASSERT_TRUE(file_exists(join_path(LUMDEN_DATA_DIR, kWordsFile))) << "build the target dictionary_files";
     app_state().replace_all(t::f(fact::exe_dir, {t::s(std::string(LUMDEN_DATA_DIR) + "/")}));
     ASSERT_TRUE(begin_dic());
+    // The semantics the program starts with: the modifier classes of the
+    // shipped words.
+    ASSERT_TRUE(semantics().consult(join_path(LUMDEN_DATA_DIR, "sem.kbo")).file_found);
   }
   void TearDown() override {
     end_dic();

@@ -1,6 +1,6 @@
 // readings [--words] [FILE...]: each sentence of the files (or of standard
 // input), one a line, read as the dialogue reads it over the dictionary
-// beside the program. Lines that begin with "#" or "= " are passed over, so
+// and the semantics ("sem.kbo") beside the program. Lines that begin with "#" or "= " are passed over, so
 // the reading corpus of the tests can be given as it is. For each sentence
 // it prints the sentence, "= " and the reading's term text ("none" when there
 // is none), and ": " with the class the reading gives each word of the
@@ -101,6 +101,8 @@ int run(int argc, char** argv) {
     std::cerr << "readings: no dictionary beside the program in " << dir << "\n";
     return 1;
   }
+  // The semantics the program starts with, when they are beside it.
+  semantics().consult(dir + "sem.kbo");
   bool with_words = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
