@@ -85,5 +85,17 @@ std::string utf8_to_cp1251(std::string_view s, char missing);
 // As utf8_to_cp1251, but nullopt instead of any "?" put in: for names that
 // must come through unchanged (file names from the file system).
 std::optional<std::string> utf8_to_cp1251_exact(std::string_view s);
+// As utf8_to_cp1251, and how many "?" were put in (for characters cp1251
+// has no byte for and for bytes that are no UTF-8).
+std::string utf8_to_cp1251_counted(std::string_view s, std::size_t& replaced);
+
+// UTF-8 that a file may begin with, the byte-order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Whether bytes read from a file are UTF-8 rather than cp1251: every byte
+// belongs to a valid UTF-8 sequence and at least one sequence is of several
+// bytes. Text in cp1251 with letters beyond ASCII is hardly ever that (its
+// small Cyrillic letters, 0xE0..0xFF, would each have to lead a sequence
+// of three or four bytes); ASCII text is both, and is read alike.
+bool is_utf8_text(std::string_view s);
 
 }  // namespace lumden::text
