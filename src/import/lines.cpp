@@ -230,7 +230,10 @@ void FileImport::analn(const std::string& line) {
   }
   if (auto ml = multiline_field()) {
     std::string joined = line;
-    if (auto old = rec_form().first(value_of(*ml)))
+    // Joined onto an empty value (a field-name line that gave the field its
+    // value, empty, or an empty first line), the line would start with the
+    // separator.
+    if (auto old = rec_form().first(value_of(*ml)); old && !old->arg(1).as_str().empty())
       joined = old->arg(1).as_str() + records::get_listsep() + " " + line;
     set_value(*ml, strings::skipspa(joined));
     return;

@@ -46,6 +46,8 @@ const Case kCases[] = {
      {"text | title=T | text=#text: head\nbody\n"}},
     {"MultilineJoinsWithTheListSeparator", START "prop_type(\"abstract\",\"multiline\")\n",
      "#abstract:\n  A\nB\n\n", {"text | abstract=A; B; "}},
+    {"MultilineAfterAnEmptyValue", START "prop_type(\"abstract\",\"multiline\")\nimp_vsl_flag\n",
+     "#record\n#abstract:\nA\nB\n#record\n#abstract:\n\nC\n", {"text | abstract=A; B", "text | abstract=C"}},
     {"MultilineWithTheDatabaseSeparator", START "prop_type(\"abstract\",\"multiline\")\nlistsep(\"//\")\n",
      "#abstract:\nA\nB\n", {"text | abstract=A// B"}},
     {"ASourceIsSplitAtTheBar", START "prop_type(\"source\",\"bib source\")\n",
