@@ -1,6 +1,7 @@
 // cp1251 text services, independent of the process locale: byte classes,
 // case mapping, the front token of a text, number reading, and the
-// conversion to and from UTF-8 that the desktop boundary needs.
+// conversion to and from UTF-8 that the desktop boundary and the import of
+// UTF-8 files need.
 //
 // Case mapping moves "A".."Z" and the Cyrillic capitals 0xC0..0xDF by 0x20
 // to their small letters, and back; no other byte changes case (so 0xA8 and
@@ -75,9 +76,11 @@ std::optional<std::int32_t> str_to_int(std::string_view s);
 // too large or too small for a double.
 std::optional<double> str_to_real(std::string_view s);
 
-// cp1251 <-> UTF-8, for the desktop boundary only. The unassigned byte 0x98
-// maps to U+0098 so that every byte survives the round trip. Text that is not
-// valid UTF-8, and characters cp1251 has no byte for, become "?".
+// cp1251 <-> UTF-8, where text comes in from outside or goes out: the
+// desktop boundary, and the import of a file written in UTF-8. The
+// unassigned byte 0x98 maps to U+0098 so that every byte survives the round
+// trip. Text that is not valid UTF-8, and characters cp1251 has no byte
+// for, become "?".
 std::string cp1251_to_utf8(std::string_view s);
 std::string utf8_to_cp1251(std::string_view s);
 // As utf8_to_cp1251 with another byte than "?" for what has none.

@@ -407,5 +407,27 @@ TEST_F(ImportTest, TheShippedSampleImportsThreeRecords) {
   EXPECT_EQ(log().size(), 2u);
 }
 
+// The settings the manual gives for a tagged bibliography, on such a file in
+// UTF-8: the authors under one name line or each under its own, titles with
+// colons, records without a key (never doubles) and one with a key met before.
+TEST_F(ImportTest, TheShippedBibliographySettingsImportATaggedBibliography) {
+  ASSERT_TRUE(db_settings().consult(std::string(LUMDEN_SOURCE_DIR) + "/data/bibliography.cfg").ok());
+  write("bib.txt",
+        "\xef\xbb\xbf#record\n#key:\nsolo1977\n#authors:\nSolo, H.\nOrgana, L.\n#title:\nStructuralism: a reader\n"
+        "#source:\nJournal|12(3)\n#year:\n1977\n"
+        "#record\n#authors:\nG\xc3\xb6" "del, K.\n#authors:\n\xd0\x95\xd1\x80\xd1\x88\xd0\xbe\xd0\xb2, \xd0\x90.\n"  // "Ершов, А."
+        "#title:\nSets: an introduction\n"
+        "#record\n#title:\nTales\n"
+        "#record\n#key:\nsolo1977\n#title:\nAgain\n");
+  EXPECT_EQ(import({"bib.txt"}), 3);
+  EXPECT_EQ(stored(), (Lines{"text | key=solo1977 | authors=Solo, H.; Organa, L. | title=Structuralism: a reader | "
+                             "source1=Journal | source2=12(3) | year=1977",
+                             "text | authors=G?del, K.; \xc5\xf0\xf8\xee\xe2, \xc0. | title=Sets: an introduction",
+                             "text | title=Tales"}));
+  EXPECT_EQ(ui_.events().back().text,
+            "\nImport: 3 record(s) stored, 1 skipped as doubles, 0 line(s) not recognised, 1 character(s) that cp1251 "
+            "lacks became \"?\". The log " + path("ovra.log") + " tells more.");
+}
+
 }  // namespace
 }  // namespace lumden::testing
