@@ -127,8 +127,9 @@ void FileImport::record_boundary() {
     records::put_type("text");
     store_record();
   } else if (holds_anything()) {
-    // A record that ends at this line, not one that begins here: the
-    // settings make the wrong line the boundary, and the user should know.
+    // What came before the first boundary is the file's header and is
+    // dropped; when it held fields, the boundary is likely a record's end
+    // taken for its start, which the user should learn from the log.
     warn("the fields and text read before the file's first record boundary are its header and are not stored");
   }
   discard_record();
