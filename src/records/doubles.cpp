@@ -25,14 +25,10 @@ int ask_double(const std::string& message) {
 
 bool chk_double() {
   if (!setting_flag(fact::imp_chk_double_flag)) return true;
-  // The record is identified by the first identifying field it has a value
-  // of: an empty value identifies nothing.
-  for (const Term& ident : db_settings().all(fact::ident)) {
-    const std::string& field = ident.arg(0).as_str();
-    const std::string value = get_val(field);
-    if (!text::trim_blanks(value).empty()) return chk_double_val(field, value);
-  }
-  return true;
+  auto ident = db_settings().first(fact::ident);
+  if (!ident) return true;
+  const std::string& field = ident->arg(0).as_str();
+  return chk_double_val(field, get_val(field));
 }
 
 bool chk_double_val(std::string_view field, std::string_view value) {

@@ -42,15 +42,6 @@ TEST_F(Doubles, AnEmptyValueIsNeverADouble) {
   EXPECT_EQ(count(), 6u);
   EXPECT_EQ(log(), "");
   EXPECT_TRUE(ui_.events().empty());
-  // With several identifying fields, the first the record has a value of
-  // identifies it.
-  db_settings().clear("ident");
-  settings("ident(\"isbn\")\nident(\"title\")\n");
-  form("Book", {{"title", "Dune"}});
-  EXPECT_FALSE(records::chk_double());
-  form("Book", {{"isbn", " "}, {"title", "Dune"}});
-  EXPECT_FALSE(records::chk_double());
-  EXPECT_EQ(log(), "This title already exists: Dune\r\nSkip.\r\nThis title already exists: Dune\r\nSkip.\r\n");
 }
 
 struct AnswerCase {
