@@ -47,7 +47,7 @@ Term str_val(std::string_view proptype, std::string_view text) {
       break;
     }
     items.insert(items.begin(), t::s(cutspaces(rest.substr(0, at))));
-    rest.remove_prefix(at + 1);
+    rest.remove_prefix(at + sep.size());
   }
   return t::f("sl", {t::l(std::move(items))});
 }
