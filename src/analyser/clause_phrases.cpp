@@ -1,6 +1,7 @@
 // The phrases around a verb: subject, predicate, direct and indirect object.
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
 #include "terms/sentence_types.h"
@@ -131,14 +132,28 @@ bool predp_read(Tokens in, PhraseYield yield) {
 
 bool dirobj_read(int modal, Tokens in, PhraseYield yield) {
   if (first_is(in, alt::eol)) return yield(t::f(alt::n1), in.subspan(1));
-  return phrase_or_empty(
-      {"do", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_nounp1(0, t, y); },
-       [](const std::string& name, const Term& l) { return t::f(alt::d, {named(alt::fn, name, l)}); },
-       [](const std::string& name) { return t::f(alt::d, {bare(name)}); }},
-      [&](Tokens t, PhraseYield y) {
-        return wrapped(alt::d, [&](Tokens t2, PhraseYield y2) { return s_nounp(modal, t2, y2); }, t, y);
-      },
-      in, yield);
+  auto objects = [&](PhraseYield y) {
+    return phrase_or_empty(
+        {"do", UnclosedParen::nothing, [](Tokens t, PhraseYield e) { return s_nounp1(0, t, e); },
+         [](const std::string& name, const Term& l) { return t::f(alt::d, {named(alt::fn, name, l)}); },
+         [](const std::string& name) { return t::f(alt::d, {bare(name)}); }},
+        [&](Tokens t, PhraseYield e) {
+          return wrapped(alt::d, [&](Tokens t2, PhraseYield y2) { return s_nounp(modal, t2, y2); }, t, e);
+        },
+        in, y);
+  };
+  // A word first taken for a preposition or an adverb opens no object: the
+  // verb has none first ("lives in London", "works there"), the other
+  // readings after.
+  if (!in.empty() && in[0].is(alt::t, 1))
+    if (const auto* readings = session_readings(in[0].arg(0).as_str()); readings && !readings->empty()) {
+      const Term& part = readings->front().part();
+      if (part_is(part, alt::pre) || part_is(part, alt::adv)) {
+        if (yield(nil(), in)) return true;
+        return objects([&](const Term& d, Tokens rest) { return d.is(alt::n, 0) ? kNext : yield(d, rest); });
+      }
+    }
+  return objects(yield);
 }
 
 bool indirobj_read(Tokens in, PhraseYield yield) {

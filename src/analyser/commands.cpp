@@ -302,15 +302,15 @@ bool doubtful_imperative(const Term& s) {
 
 // How many readings, and how many grammar steps, the choice of the reading a
 // reader means may weigh beyond the first.
-constexpr int kReadingsWeighed = 16;
-constexpr long kStepsWeighing = 60'000;
+constexpr int kReadingsWeighed = 12;
+constexpr long kStepsWeighing = 30'000;
 
 // The reading a reader means, of the first few the grammar gives (the
 // commits relaxed, so that a later reading of every committing step is among
 // them): the one of least weight, the earliest of equal ones. `first` is the
 // grammar's first reading, of weight `weight`; with `statements_too` only a
 // statement that holds no misreading stands for it.
-Parsed meant_reading(Tokens in, Parsed first, ReadingWeight weight, bool statements_too) {
+[[gnu::cold, gnu::noinline]] Parsed meant_reading(Tokens in, Parsed first, ReadingWeight weight, bool statements_too) {
   RelaxedCommits relaxed;
   StepBudget budget(kStepsWeighing);
   int weighed = 0;
@@ -413,14 +413,18 @@ std::optional<std::string> first_name_word(Tokens in) {
 bool closed_class_word(const std::string& word) {
   if (word == "i") return false;
   if (word == "there" || word == "how" || word == "why") return true;
-  auto readings = dictionary_readings(word);
-  if (!readings) return false;
-  for (const Term& tw : *readings) {
-    const Term& part = tw.arg(2);
-    if (tw.arg(1).as_str() != word) continue;
-    if (part.is(alt::art, 1) || part.is(alt::pro, 1) || part.is(alt::pre, 0) || part.is(alt::c, 0)) return true;
-  }
-  return false;
+  bool closed = false;
+  const bool found_before = formflag();
+  ddic(word, [&](const lumden::Reading& r) {
+    const Term& part = r.part;
+    closed = r.base == word &&
+             (part.is(alt::art, 1) || part.is(alt::pro, 1) || part.is(alt::pre, 0) || part.is(alt::c, 0));
+    return closed ? kStop : kNext;
+  });
+  // The lookup leaves the end rule's flag as the sentence left it.
+  clear_formflag();
+  if (found_before) set_formflag();
+  return closed;
 }
 
 // The sentence as typed with its first letter small.

@@ -31,11 +31,16 @@ bool each_noun_of(Family fam, const Term& token, FunctionRef<bool(const Term&)> 
 bool noun_element(Family fam, Tokens in, FunctionRef<Term(const Term&)> wrap, PhraseYield yield) {
   return s_determ(in, [&](const Term& det, Tokens r1) {
     if (r1.empty()) return kNext;
-    return each_noun_of(fam, r1[0], [&](const Term& noun) {
+    auto with_noun = [&](const Term& noun) {
       return s_relcl(r1.subspan(1), [&](const Term& rel, Tokens rest) {
         return yield(wrap(t::f(alt::n, {det, noun, rel})), rest);
       });
-    });
+    };
+    // The grammar's own search takes the word's one noun reading; with the
+    // commits relaxed, each.
+    if (commits_relaxed()) return each_noun_of(fam, r1[0], with_noun);
+    auto noun = fam.subject ? is_noun_s(r1[0]) : is_noun(r1[0]);
+    return noun && with_noun(*noun);
   });
 }
 
@@ -155,17 +160,18 @@ bool s_determ(Tokens in, PhraseYield yield) {
                     [&](const Term& w) { return t::f(alt::fd, {t::s(*name), w}); }, t::f(alt::f, {t::s(*name)})),
                 yield);
   if (in.empty()) return false;
+  // Adjectives side by side are taken before one alone when the second is
+  // first taken for one too ("the small black cat").
   auto determiners = [&] {
-    if (s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); }))
-      return true;
-    return side_by_side(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
+    auto words = [&](const Term& list, Tokens rest) { return yield(t::f(alt::d, {list}), rest); };
+    if (in.size() >= 2 && adjective_first(in[1])) return side_by_side(in, words) || s_determ1(in, words);
+    return s_determ1(in, words);
   };
   // A word that can be the noun is the noun first; but a word first taken
   // for an adjective is the next noun's first ("the old man"), and a number
   // word is the number first ("two cats") and the noun after ("at five").
   const bool noun = is_noun_so(in[0]).has_value();
-  const bool number = in[0].is(alt::t, 1) && number_word(in[0].arg(0).as_str());
-  if (noun && (number || adjective_first(in[0]))) {
+  if (noun && (adjective_first(in[0]) || (in[0].is(alt::t, 1) && number_of(in[0].arg(0).as_str())))) {
     if (determiners()) return true;
     return yield(nil(), in);
   }
@@ -259,10 +265,14 @@ bool s_onesubcla_d(Tokens in, PhraseYield yield) {
   if (in.size() >= 2 && in[0].is(alt::t, 1) && in[1].is(alt::t, 1) && has_reading(in[1], alt::v)) {
     const std::string& word = in[0].arg(0).as_str();
     if (word == "that" || word == "which" || word == "who") {
-      auto verb_first = [](const Term& c) { return c.is(alt::sc, 3) && c.arg(1).is(alt::n, 0) && !c.arg(2).is(alt::n, 0); };
-      if (s_onesubcla1(word, in.subspan(1),
-                       [&](const Term& c, Tokens rest) { return verb_first(c) ? yield(c, rest) : kNext; }))
+      // The clause's readings with no subject of its own first (as the
+      // clause would give them, in its order), then the others.
+      const Term conj = t::s(word);
+      if (s_predp(in.subspan(1), [&](const Term& pp, Tokens rest) {
+            return pp.is(alt::n, 0) ? kNext : yield(t::f(alt::sc, {conj, nil(), pp}), rest);
+          }))
         return true;
+      auto verb_first = [](const Term& c) { return c.is(alt::sc, 3) && c.arg(1).is(alt::n, 0) && !c.arg(2).is(alt::n, 0); };
       return s_onesubcla1(word, in.subspan(1),
                           [&](const Term& c, Tokens rest) { return verb_first(c) ? kNext : yield(c, rest); });
     }

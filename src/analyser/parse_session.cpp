@@ -1,7 +1,9 @@
 #include "analyser/parse_session.h"
 
+#include <optional>
 #include <utility>
 
+#include "analyser/number_words.h"
 #include "analyser/phrase_util.h"
 #include "terms/shared_state.h"
 
@@ -23,6 +25,7 @@ struct Entry {
 struct Word {
   std::string text;
   std::vector<WordReading> readings;
+  mutable std::optional<WordClasses> classes;
 };
 
 // The state of the open session. It is kept from one session to the next
@@ -41,6 +44,7 @@ struct State {
   std::uint32_t session = 1;
   bool readings_taken = false;
   std::vector<Word> words;
+  const Word* last_found = nullptr;  // the word last found among the words
   std::vector<std::shared_ptr<const std::vector<Term>>> joined;
 
   void clear() {
@@ -51,6 +55,7 @@ struct State {
     }
     readings_taken = false;
     words.clear();
+    last_found = nullptr;
     joined.clear();
   }
 };
@@ -102,7 +107,7 @@ void take_readings(State& s) {
     Word* word = nullptr;
     for (Word& w : s.words)
       if (w.text == text) word = &w;
-    if (!word) word = &s.words.emplace_back(Word{text, {}});
+    if (!word) word = &s.words.emplace_back(Word{text, {}, {}});
     word->readings.emplace_back(tw);
     return kNext;
   });
@@ -164,12 +169,61 @@ bool memo(Memo parser, unsigned args, Tokens in, PhraseYield yield, FunctionRef<
   return stopped;
 }
 
+namespace {
+
+WordClasses classes_of(const std::vector<WordReading>& readings) {
+  WordClasses c;
+  for (const WordReading& r : readings) {
+    const Term& part = r.part();
+    if (!part.is_compound()) continue;
+    if (c.first == Name()) c.first = part.name();
+    if (part.is(alt::n, 1)) {
+      c.noun = true;
+      (r.form() == 2 ? c.plural_noun : c.singular_noun) = true;
+    } else if (part.is(alt::v, 1)) {
+      c.verbs = c.verb;
+      c.verb = true;
+    } else if (part.is(alt::adj, 1)) {
+      c.adjective = true;
+    } else if (part.is(alt::adv, 1)) {
+      c.adverb = true;
+    } else if (part.is(alt::pre, 0)) {
+      c.preposition = true;
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+const WordClasses* session_classes(std::string_view word) {
+  const std::vector<WordReading>* readings = session_readings(word);
+  if (!readings) return nullptr;
+  State& s = state();
+  const Word* w = s.last_found && &s.last_found->readings == readings ? s.last_found : nullptr;
+  if (!w) {
+    static const WordClasses kNone;
+    return &kNone;
+  }
+  if (!w->classes) {
+    w->classes = classes_of(w->readings);
+    w->classes->number = number_word(w->text);
+  }
+  return &*w->classes;
+}
+
 const std::vector<WordReading>* session_readings(std::string_view word) {
   State& s = state();
   if (!s.open) return nullptr;
   if (!s.readings_taken) take_readings(s);
+  // The grammar asks about one word many times over: the word last found
+  // is compared first.
+  if (s.last_found && s.last_found->text == word) return &s.last_found->readings;
   for (const Word& w : s.words)
-    if (w.text == word) return &w.readings;
+    if (w.text == word) {
+      s.last_found = &w;
+      return &w.readings;
+    }
   static const std::vector<WordReading> kNone;
   return &kNone;
 }

@@ -390,7 +390,7 @@ bool s_sentence(Tokens in, PhraseYield yield) {
   };
   for (Alternative each : kQuestions)
     if (auto r = alternative([&](PhraseYield y) { return each(in, y); }, yield)) return *r;
-  return s_stat(in, yield);
+  return s_stat_agreeing(in, yield);
 }
 
 Parsed s_sentence(Tokens in) {

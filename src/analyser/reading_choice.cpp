@@ -1,5 +1,6 @@
 #include "analyser/reading_choice.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -7,7 +8,6 @@
 
 #include "analyser/parse_session.h"
 #include "analyser/readings.h"
-#include "analyser/word_class.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {
@@ -22,24 +22,16 @@ bool one_of(std::string_view word, std::initializer_list<std::string_view> words
 
 // ---- The word's readings -------------------------------------------------------
 
-const std::vector<phrase::WordReading>* readings_of(const Term& word) {
-  if (!word.is(alt::w, 4) || !word.arg(0).is_str()) return nullptr;
-  return phrase::session_readings(word.arg(0).as_str());
+// What the word's readings say of its classes; no class at all outside a
+// parse session, or for what is no word term.
+const phrase::WordClasses& classes_of(const Term& word) {
+  static const phrase::WordClasses kNone;
+  if (!word.is(alt::w, 4) || !word.arg(0).is_str()) return kNone;
+  const phrase::WordClasses* c = phrase::session_classes(word.arg(0).as_str());
+  return c ? *c : kNone;
 }
 
-// The word has a reading of the part (v, n, adj, adv, pre, ...).
-bool has_class(const Term& word, Name part) {
-  if (const auto* readings = readings_of(word))
-    for (const phrase::WordReading& r : *readings)
-      if (part_is(r.part(), part)) return true;
-  return false;
-}
-
-// The word's first reading is an adverb's ("there", "here").
-bool adverb_first(const Term& word) {
-  const auto* readings = readings_of(word);
-  return readings && !readings->empty() && part_is(readings->front().part(), alt::adv);
-}
+bool first_is(const Term& word, Name part) { return classes_of(word).first == part; }
 
 const std::string* base_of(const Term& word) {
   return word.is(alt::w, 4) && word.arg(1).is_str() ? &word.arg(1).as_str() : nullptr;
@@ -68,11 +60,8 @@ Person pronoun_person(std::string_view base) {
 // The number of a noun word: plural, singular (third), or unknown where the
 // word is read both ways ("people", "sheep", "men" of "men" and of "man").
 Person noun_number(const Term& word) {
-  bool singular = false, plural = false;
-  if (const auto* readings = readings_of(word))
-    for (const phrase::WordReading& r : *readings)
-      if (part_is(r.part(), alt::n)) (r.form() == 2 ? plural : singular) = true;
-  if (singular && plural) return Person::unknown;
+  const phrase::WordClasses& c = classes_of(word);
+  if (c.singular_noun && c.plural_noun) return Person::unknown;
   return form_of(word) == 2 ? Person::plural : Person::third;
 }
 
@@ -127,6 +116,7 @@ Person subject_person(const Term& subjp) {
 }
 
 bool modal_base(std::string_view base) {
+  if (base.size() < 3 || base.size() > 6) return false;
   return one_of(base, {"can", "may", "must", "will", "shall", "ought", "cannot"});
 }
 
@@ -155,6 +145,8 @@ bool agrees(Person subject, const std::string& base, int form) {
 struct Weigher {
   ReadingWeight weight;
   int commands_ = 0;  // the command sentences the walk is inside
+  const Term* subject_ = nullptr;  // of the clause whose predicate is weighed
+  bool agreement_only = false;     // the verbs' agreement with their subject, and no more
 
   void misread() { ++weight.misreadings; }
 
@@ -203,7 +195,7 @@ struct Weigher {
     const Term& word = e.arg(1);
     // An adjective before a noun is the noun's: "the old man" is no man
     // called "old".
-    if (is_part(word, alt::n) && adjective_first(word)) misread();
+    if (is_part(word, alt::n) && first_is(word, alt::adj)) misread();
     const Person asked = determiner_number(det);
     if (asked != Person::unknown && is_part(word, alt::n)) {
       const Person has = noun_number(word);
@@ -214,7 +206,7 @@ struct Weigher {
     // milk" is a verb and its object).
     if (det.is(alt::d, 1))
       elements(det.arg(0), [&](const Term& w) {
-        if (w.is(alt::w, 4) && !part_is(w.arg(2), alt::pre) && has_class(w, alt::pre)) misread();
+        if (w.is(alt::w, 4) && !part_is(w.arg(2), alt::pre) && classes_of(w).preposition) misread();
         if (is_part(w, alt::n) && noun_number(w) == Person::plural) misread();
       });
   }
@@ -238,9 +230,11 @@ struct Weigher {
     const bool passive = (form & 0x8000) != 0;
     if (passive) form &= 0x7fff;
     if (!agrees(subject, passive ? "be" : *base, form)) misread();
-    // "be" says something: it has an object, a modifier or a phrase after it.
+    if (agreement_only) return;
+    // "be" says something of a subject with a relative clause: a clause
+    // that takes the adjective meant for "be" leaves it nothing after it.
     if (*base == "be" && !passive && element.arg(1).is(alt::n, 0) && element.arg(2).is(alt::n, 0) &&
-        element.arg(3).is(alt::n, 0) && element.arg(4).is(alt::n, 0))
+        element.arg(3).is(alt::n, 0) && element.arg(4).is(alt::n, 0) && subject_ && holds_relative_clause(*subject_))
       misread();
     // A clause's own verb is no infinitive ("John wants tu go").
     if (form == 0 && subject != Person::unknown) misread();
@@ -249,17 +243,17 @@ struct Weigher {
     // A word first taken for an adverb is no object alone ("works there").
     if (objects)
       elements(dirobj.arg(0).arg(0), [&](const Term& e) {
-        if (const Term* w = bare_noun(e); w && is_part(*w, alt::n) && adverb_first(*w)) misread();
+        if (const Term* w = bare_noun(e); w && is_part(*w, alt::n) && first_is(*w, alt::adv)) misread();
       });
     // A word after a modal is its verb.
     if (objects && modal_base(*base) && *base != "will" && *base != "shall")
-      if (const Term* w = first_word_of(dirobj.arg(0)); w && !is_part(*w, alt::v) && has_class(*w, alt::v)) misread();
+      if (const Term* w = first_word_of(dirobj.arg(0)); w && !is_part(*w, alt::v) && classes_of(*w).verb) misread();
     // A word alone after "be" is an adjective; so is one read as an adverb
     // of no known class there.
     if (*base == "be" && !passive) {
       if (objects)
         elements(dirobj.arg(0).arg(0), [&](const Term& e) {
-          if (const Term* w = bare_noun(e); w && !is_part(*w, alt::adj) && has_class(*w, alt::adj)) misread();
+          if (const Term* w = bare_noun(e); w && !is_part(*w, alt::adj) && classes_of(*w).adjective) misread();
         });
       if (dirobj.is(alt::n, 0) && element.arg(3).is(alt::n, 0)) adverbs_of_be(element.arg(4));
     }
@@ -270,7 +264,7 @@ struct Weigher {
     elements(mods.arg(0), [&](const Term& m) {
       if (!m.is(alt::a, 2) || !m.arg(0).is(alt::a, 1) || !m.arg(1).is_str()) return;
       const Term& w = m.arg(0).arg(0);
-      if (m.arg(1).as_str() == "unknown" && is_part(w, alt::adv) && has_class(w, alt::adj)) misread();
+      if (m.arg(1).as_str() == "unknown" && is_part(w, alt::adv) && classes_of(w).adjective) misread();
     });
   }
 
@@ -300,7 +294,9 @@ struct Weigher {
     // A statement has a predicate of its own (the argument of a command may
     // be a bare noun phrase); the verb is not one of a relative clause's.
     if (subject && predp.is(alt::n, 0) && (commands_ == 0 || holds_relative_clause(subjp))) misread();
+    subject_ = subject ? &subjp : nullptr;
     predicate(predp, subjp.is(alt::n, 0) ? of_antecedent : subject_person(subjp));
+    subject_ = nullptr;
   }
 
   // A clause after a clause word: sc(Word, Subject, Predicate). In a
@@ -313,52 +309,199 @@ struct Weigher {
         subjp.is(alt::s, 1) && subjp.arg(0).is(alt::n, 1) && subjp.arg(0).arg(0).is(alt::ml, 2)) {
       const Term& first = subjp.arg(0).arg(0).arg(1);
       if (first.is(alt::ll, 3))
-        if (const Term* w = bare_noun(first.arg(1)); w && is_part(*w, alt::n) && has_class(*w, alt::v)) misread();
+        if (const Term* w = bare_noun(first.arg(1)); w && is_part(*w, alt::n) && classes_of(*w).verb) misread();
     }
     clause(subjp, c.arg(2), antecedent);
   }
 
   // `antecedent`: the person of the noun whose relative clauses are walked.
+  // The phrases of a reading in the shapes the grammar builds, so that only
+  // the nodes that hold clauses, noun elements and verb elements are met;
+  // a shape of any other kind is walked node by node (walk).
+  void sentence(const Term& t) {
+    if (t.is(alt::s, 3) && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) {
+      statement(t);
+      subject_phrase(t.arg(0));
+      predicate_phrases(t.arg(1));
+    } else if (t.is(alt::c, 2) && t.arg(1).is_list()) {
+      sentence(t.arg(0));
+      for (const Term& e : t.arg(1).elements()) sentence(e);
+    } else if (t.is(alt::b, 1) && t.arg(0).is_list()) {
+      for (const Term& e : t.arg(0).elements()) sentence(e);
+    } else if (t.is(alt::comm, 2)) {
+      ++commands_;
+      sentence(t.arg(1));
+      --commands_;
+    } else {
+      walk(t);
+    }
+  }
+
+  // What a statement or question needs beyond its clause's: a subject,
+  // unless a passive's agent is left out; and a participle without its
+  // agent that is first taken for an adjective is that ("the men are tired").
+  void statement(const Term& t) {
+    const bool agentless = t.arg(0).is(alt::n, 0) && commands_ == 0;
+    if (agentless && t.arg(2).is(alt::s, 1) && !passive(t.arg(1))) misread();
+    if (agentless && passive(t.arg(1)) && first_is(first_verb(t.arg(1)), alt::adj)) misread();
+    clause(t.arg(0), t.arg(1), Person::unknown);
+  }
+
+  void subject_phrase(const Term& subjp) {
+    if (subjp.is(alt::s, 1)) noun_phrase(subjp.arg(0));
+  }
+
+  void noun_phrase(const Term& np) {
+    if (np.is(alt::n, 1) && np.arg(0).is(alt::ml, 2)) elements(np.arg(0), [&](const Term& e) { noun_phrase_element(e); });
+  }
+
+  void noun_phrase_element(const Term& e) {
+    if (e.is(alt::n, 3)) {
+      noun_element(e);
+      const Term& rel = e.arg(2);
+      if (rel.is(alt::cd, 1) && rel.arg(0).is(alt::sc, 1)) {
+        const Person antecedent = element_person(e);
+        elements(rel.arg(0).arg(0), [&](const Term& c) { clause_word_clause(c, antecedent); });
+      } else if (rel.is(alt::p, 2)) {
+        noun_phrase(rel.arg(1));
+      } else if (!rel.is(alt::n, 0)) {
+        walk(rel, element_person(e));
+      }
+    } else if (e.is(alt::no, 2)) {
+      noun_phrase_element(e.arg(1));
+    } else if (e.is(alt::vp, 5)) {
+      verb_phrase_objects(e);  // a gerund or an infinitive
+    } else if (e.is(alt::cn, 1)) {
+      clause_word_clause(e.arg(0), Person::unknown);
+    }
+  }
+
+  // sc(Word, Subject, Predicate) after a clause word; in a relative clause
+  // `antecedent` is the person of the noun it belongs to.
+  void clause_word_clause(const Term& c, Person antecedent) {
+    if (!c.is(alt::sc, 3)) {
+      walk(c, antecedent);
+      return;
+    }
+    subordinate(c, antecedent);
+    subject_phrase(c.arg(1));
+    predicate_phrases(c.arg(2));
+  }
+
+  void predicate_phrases(const Term& predp) {
+    if (predp.is(alt::p, 1) && predp.arg(0).is(alt::vp, 1))
+      elements(predp.arg(0).arg(0), [&](const Term& e) { verb_phrase_objects(e); });
+  }
+
+  // The phrases of one verb element vp(Verb, Dirobj, Mods, Indirobj, Mods).
+  void verb_phrase_objects(const Term& e) {
+    if (e.is(alt::no, 2)) {
+      verb_phrase_objects(e.arg(1));
+      return;
+    }
+    if (!e.is(alt::vp, 5)) return;
+    if (e.arg(1).is(alt::d, 1)) noun_phrase(e.arg(1).arg(0));
+    modifiers(e.arg(2));
+    if (e.arg(3).is(alt::i, 1) && e.arg(3).arg(0).is(alt::ml, 2))
+      elements(e.arg(3).arg(0), [&](const Term& p) { prepositional(p); });
+    modifiers(e.arg(4));
+  }
+
+  void prepositional(const Term& p) {
+    if (p.is(alt::no, 2)) prepositional(p.arg(1));
+    else if (p.is(alt::p, 2)) noun_phrase(p.arg(1));
+  }
+
+  void modifiers(const Term& mods) {
+    if (!mods.is(alt::a, 1) || !mods.arg(0).is(alt::ml, 2)) return;
+    elements(mods.arg(0), [&](const Term& m) {
+      const Term* x = &m;
+      if (x->is(alt::no, 2)) x = &x->arg(1);
+      if (!x->is(alt::a, 2)) return;
+      const Term& content = x->arg(0);
+      if (content.is(alt::p, 2)) noun_phrase(content.arg(1));
+      else if (content.is(alt::ca, 1)) clause_word_clause(content.arg(0), Person::unknown);
+    });
+  }
+
+  // The functors the walk tells apart, by their numbers: it meets every
+  // node of the reading.
+  struct Functors {
+    std::uint32_t w = Name(alt::w).id(), p = Name(alt::p).id(), i = Name(alt::i).id(), r = Name(alt::r).id(),
+                  s = Name(alt::s).id(), sc = Name(alt::sc).id(), n = Name(alt::n).id(),
+                  comm = Name(alt::comm).id(), cd = Name(alt::cd).id(), ml = Name(alt::ml).id(),
+                  ll = Name(alt::ll).id();
+  };
+  static const Functors& functors() {
+    static const Functors k;
+    return k;
+  }
+
   void walk(const Term& t, Person antecedent = Person::unknown) {
     if (t.is_list()) {
       for (const Term& e : t.elements()) walk(e);
       return;
     }
     if (!t.is_compound()) return;
-    if (t.is(alt::s, 3) && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) {
+    const std::size_t arity = t.arity();
+    if (arity == 0) return;
+    const Functors& k = functors();
+    const std::uint32_t f = t.name().id();
+    // A word, a name or a number holds nothing more to weigh.
+    if (f == k.w || f == k.i || f == k.r || (f == k.p && arity == 1 && t.arg(0).is_list())) return;
+    if (f == k.s && arity == 3 && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) {
       // A statement has a subject, unless a passive's agent is left out; and
       // a participle without its agent that is first taken for an adjective
       // is that ("the men are tired").
       const bool agentless = t.arg(0).is(alt::n, 0) && commands_ == 0;
       if (agentless && t.arg(2).is(alt::s, 1) && !passive(t.arg(1))) misread();
-      if (agentless && passive(t.arg(1)) && adjective_first(first_verb(t.arg(1)))) misread();
+      if (agentless && passive(t.arg(1)) && first_is(first_verb(t.arg(1)), alt::adj)) misread();
       clause(t.arg(0), t.arg(1), Person::unknown);
     }
-    if (t.is(alt::sc, 3)) subordinate(t, antecedent);
-    if (t.is(alt::n, 3)) {
+    if (f == k.sc && arity == 3) subordinate(t, antecedent);
+    if (f == k.n && arity == 3) {
+      // Its determiners hold words only, which noun_element weighs.
       noun_element(t);
-      walk(t.arg(0));
-      walk(t.arg(1));
-      walk(t.arg(2), element_person(t));
+      if (!t.arg(2).is(alt::n, 0)) walk(t.arg(2), element_person(t));
       return;
     }
-    if (t.is(alt::comm, 2)) {
+    if (f == k.comm && arity == 2) {
       ++commands_;
       walk(t.arg(1));
       --commands_;
       return;
     }
     // The clause list of a relative clause keeps the noun it belongs to.
-    const bool keeps = t.is(alt::cd, 1) || t.is(alt::sc, 1) || t.is(alt::ml, 2) || t.is(alt::ll, 3);
-    for (const Term& a : t.args()) walk(a, keeps ? antecedent : Person::unknown);
+    const bool keeps = f == k.cd || (f == k.sc && arity == 1) || f == k.ml || f == k.ll;
+    for (const Term& a : t.args())
+      if (a.is_list() || (a.is_compound() && a.arity() > 0)) walk(a, keeps ? antecedent : Person::unknown);
   }
 };
 
 }  // namespace
 
+bool subject_agrees(const Term& statement) {
+  if (!statement.is(alt::s, 3)) return true;
+  // A subject without a verb agrees with none.
+  if (statement.arg(0).is(alt::s, 1) && statement.arg(1).is(alt::n, 0)) return false;
+  // Only a verb that has other readings can be read otherwise to agree.
+  bool other_verbs = false;
+  if (statement.arg(1).is(alt::p, 1) && statement.arg(1).arg(0).is(alt::vp, 1))
+    Weigher::elements(statement.arg(1).arg(0).arg(0), [&](const Term& e) {
+      const Term* v = &e;
+      if (v->is(alt::no, 2)) v = &v->arg(1);
+      if (v->is(alt::vp, 5)) other_verbs = other_verbs || classes_of(v->arg(0)).verbs;
+    });
+  if (!other_verbs) return true;
+  Weigher w;
+  w.agreement_only = true;
+  w.predicate(statement.arg(1), subject_person(statement.arg(0)));
+  return w.weight.misreadings == 0;
+}
+
 ReadingWeight weigh_reading(const Term& sentence) {
   Weigher w;
-  w.walk(sentence);
+  w.sentence(sentence);
   return w.weight;
 }
 

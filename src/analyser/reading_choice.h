@@ -33,4 +33,9 @@ struct ReadingWeight {
 
 ReadingWeight weigh_reading(const Term& sentence);
 
+// The subject and the verbs of a statement s(Subject, Predicate, Type)
+// agree in number and person (what weigh_reading counts first); a subject
+// with no predicate agrees with none.
+bool subject_agrees(const Term& statement);
+
 }  // namespace lumden

@@ -75,6 +75,8 @@ Parsed s_stat(Tokens in);   // statement, else formula; the rest passes tom
 Parsed s_stat1(Tokens in);  // the first statement reading, no end test
 Parsed s_stat2(Tokens in);  // statement before the end, "." or ")", else a call token
 bool s_stat(Tokens in, PhraseYield yield);
+// s_stat's readings, those whose subject and verb agree first.
+bool s_stat_agreeing(Tokens in, PhraseYield yield);
 bool s_stat1(Tokens in, PhraseYield yield);
 bool s_stat2(Tokens in, PhraseYield yield);
 // The general question; mode 1 after a question word.

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "analyser/closed_lists.h"
+#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
@@ -156,7 +157,7 @@ bool each_noun_s(const Term& token, FunctionRef<bool(const Term&)> yield) {
 }
 
 bool each_verb(std::string_view word, FunctionRef<bool(const Term&)> yield) {
-  if (!phrase::commits_relaxed() || !phrase::session_readings(word)) {
+  if (!phrase::session_readings(word)) {
     auto v = is_verb(word);
     return v && yield(*v);
   }
@@ -165,16 +166,36 @@ bool each_verb(std::string_view word, FunctionRef<bool(const Term&)> yield) {
 
 bool has_reading(const Term& token, Name part) {
   if (!token.is(alt::t, 1) && !token.is(alt::w, 4)) return false;
+  if (const phrase::WordClasses* c = phrase::session_classes(token.arg(0).as_str())) {
+    if (part == alt::n) return c->noun;
+    if (part == alt::v) return c->verb;
+    if (part == alt::adj) return c->adjective;
+    if (part == alt::adv) return c->adverb;
+    if (part == alt::pre) return c->preposition;
+  }
   return first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) { return part_is(p, part); })
       .has_value();
+}
+
+std::optional<std::int32_t> number_of(std::string_view word) {
+  if (const phrase::WordClasses* c = phrase::session_classes(word); c && !phrase::session_readings(word)->empty())
+    return c->number;
+  return number_word(word);
 }
 
 std::optional<Name> first_class(const Term& token) {
   if (!token.is(alt::t, 1) && !token.is(alt::w, 4)) return std::nullopt;
   std::optional<Name> cls;
-  first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) {
+  auto class_of = [&](const Term& p) {
     for (Name c : {Name(alt::n), Name(alt::v), Name(alt::adj)})
       if (part_is(p, c)) cls = c;
+  };
+  if (const phrase::WordClasses* c = phrase::session_classes(token.arg(0).as_str())) {
+    if (c->first == alt::n || c->first == alt::v || c->first == alt::adj) cls = c->first;
+    return cls;
+  }
+  first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) {
+    class_of(p);
     return true;
   });
   return cls;

@@ -15,6 +15,7 @@
 // semantics (is0 facts). No test changes a fact.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,8 @@ std::optional<Term> is_noun_so(const Term& token);
 // that tells another base or form, then the pronoun. kStop ends it.
 bool each_noun(const Term& token, FunctionRef<bool(const Term&)> yield);
 bool each_noun_s(const Term& token, FunctionRef<bool(const Term&)> yield);
-// The verb test as one: its one reading, or relaxed each verb reading of
-// another base or form.
+// The verb test as one: the word's verb readings in their order, each of
+// another base or form ("found" of "found", then of "find").
 bool each_verb(std::string_view word, FunctionRef<bool(const Term&)> yield);
 
 // The word tests, given the word of a t(word) token.
@@ -66,6 +67,10 @@ std::optional<Term> is_many_much(std::string_view word);  // base "many", else "
 
 // The word of the token has a reading of the part (v, n, adj, adv, pre, ...).
 bool has_reading(const Term& token, Name part);
+// The number a number word stands for ("two" is 2), nothing for another
+// word; within a parse session looked up once a word.
+std::optional<std::int32_t> number_of(std::string_view word);
+
 // What the word of the token is first taken for: the part of its first
 // reading when that is a noun, a verb or an adjective (n, v or adj);
 // nothing otherwise ("in" is first a preposition).
