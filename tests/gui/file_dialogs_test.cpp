@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -96,6 +97,29 @@ TEST_F(FileDialogsQt, TheReplaceQuestionComesAfterTheDialogAndNeverForARefusedNa
     EXPECT_EQ(chosen, c.chosen);
     EXPECT_EQ(answers.shown, c.shown);
   }
+}
+
+TEST_F(FileDialogsQt, AFilterOfTwoPatternsListsTheFilesOfBoth) {
+  for (const char* f : {"a.htm", "b.html", "c.txt"}) std::ofstream(cwd() + f) << "x";
+  QtUi ui;
+  QStringList listed;
+  int looks = 0;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    // The directory is read in the background: looked at until both are there.
+    listed.clear();
+    if (auto* view = d->findChild<QListView*>("listView"))
+      for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    if (listed.size() >= 2 || ++looks > 400) d->reject();
+  });
+  look.start(5);
+  // The import's filters for HTML input.
+  ui.open_file_names("", {{"*.htm, *.html", "*.htm *.html"}, {"*.txt", "*.txt"}}, cwd());
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"a.htm", "b.html"}));
 }
 
 }  // namespace

@@ -109,11 +109,11 @@ std::string ScriptedUi::open_file_name(const std::string& title, const std::vect
   return ok ? a : std::string();
 }
 
-std::vector<std::string> ScriptedUi::open_file_names(const std::string& title, const std::vector<FileFilter>&,
-                                                     const std::string&) {
+std::vector<std::string> ScriptedUi::open_file_names(const std::string& title, const std::vector<FileFilter>& filters,
+                                                     const std::string& start) {
   std::string a;
   bool ok = next(a);
-  events_.push_back({"open_many", title, "", a});
+  events_.push_back({"open_many", title, "", a, file_dialog_detail(start, filters)});
   std::vector<std::string> out;
   if (!ok) return out;
   std::size_t p = 0;
