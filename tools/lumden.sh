@@ -81,6 +81,10 @@ runfuzz() {  # runfuzz DIR
 case "${1:-}" in
   deps) deps ;;
   run)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "lumden needs a display and none is set (DISPLAY, WAYLAND_DISPLAY): run it on a desktop, or under a virtual X server with xvfb-run -a $0 run (Debian's xvfb)" >&2
+      exit 1
+    fi
     deps
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMDEN_WERROR=OFF
     cd build/bin && exec ./lumden

@@ -215,7 +215,9 @@ void import_command() {
   }
   std::vector<FileFilter> filters = kImportFilters;
   const std::string mask = make_imp_mask();
-  if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});
+  // HTML files end in ".htm" or ".html": the dialog lists both.
+  if (mask == "*.htm") filters.insert(filters.begin(), {"*.htm, *.html", "*.htm *.html"});
+  else if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});
   import_files(ui().open_file_names("", filters, ""));
 }
 

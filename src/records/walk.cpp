@@ -413,7 +413,9 @@ bool proc_templ() {
   }
   if (chk_mode("export")) {
     CloseRecordFile file;
-    std::string name = ui().save_file_name("Export", kExportFilters, join_path(current_dir(), "export.txt"));
+    // A file in use is refused before the dialog asks whether to replace it.
+    std::string name = ui().save_file_name_refusing("Export", kExportFilters, join_path(current_dir(), "export.txt"),
+                                                    [](const std::string& n) { return file_in_use(n).has_value(); });
     if (name.empty()) return false;
     if (auto in_use = file_in_use(name)) {
       ui().error("Export", "The export cannot be written over " + *in_use + ".");

@@ -82,7 +82,8 @@ TEST_F(Headers, SkipLinesCountsOnlyPositiveNumbers) {
     db_settings().clear_all();
     settings(std::string("skiplines(") + n + ")\nheader(\"title\")\nheader(\"e\")\nheader_type(\"e\",\"recend\")\n");
     write("s.txt", "first\n");
-    import({"s.txt"});
+    // The record of this row, not one an earlier row left in the database.
+    EXPECT_EQ(import({"s.txt"}), 1) << n;
     EXPECT_EQ(stored().back(), "text | title=first") << n;
   }
 }

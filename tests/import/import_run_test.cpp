@@ -353,6 +353,18 @@ TEST_F(ImportRun, TheLogIsEmptiedAlsoWhenNoFileIsChosen) {
   EXPECT_EQ(ui_.events().front().kind, "open_many");
 }
 
+TEST_F(ImportRun, TheFileDialogListsTheFilesOfTheInputFormatFirst) {
+  // Text files, and with HTML input the files ending in ".htm" or ".html" before them.
+  for (const char* patterns : {" | *.txt *.*", " | *.htm *.html *.txt *.*"}) {
+    ui_.forget();
+    ui_.answer("<cancel>");
+    import::import_command();
+    ASSERT_FALSE(ui_.events().empty());
+    EXPECT_EQ(ui_.events().front().detail, patterns);
+    settings("inp_format(\"html\")\n");
+  }
+}
+
 TEST_F(ImportRun, TheChosenThesaurusCountsFromTheNextRun) {
   write("my.thr", "field_syn(\"t\",\"title\")\n");
   EXPECT_EQ(import::get_pnthr_name(), path("f_syn.thr"));

@@ -376,7 +376,9 @@ TEST_F(Talk, APeerHeardNothingFromForTheIdleTimeoutIsDropped) {
     EXPECT_EQ(messages().find("refused") == std::string::npos, c.dropped) << c.silent;
     inetmsg_close();
   }
-  // A peer whose message waits for this side is not idle.
+  // A peer whose message waits for this side is not idle, with the idle
+  // watch on as it is by default (the last row turned it off).
+  screen_cfg().clear(fact::talk_idle_timeout);
   serve();
   dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
   steps_.reaction = [](int, const std::string& text, const Term&) {
@@ -388,6 +390,13 @@ TEST_F(Talk, APeerHeardNothingFromForTheIdleTimeoutIsDropped) {
   };
   go("Local.");
   EXPECT_EQ(talk_lines(), "\n@ Waiting.");
+  // Nor is one whose sentence this side is running.
+  steps_.reaction = [](int, const std::string& text, const Term&) {
+    if (text == "Slow.") talk_check_idle(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    return true;
+  };
+  talk_event(got(7, "Slow."));
+  EXPECT_EQ(talk_lines(), "\n@ Waiting.\n@ Slow.");
 }
 
 TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
@@ -460,7 +469,19 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
     std::string shown;       // a line the peer's sentence gets here
   };
   for (const Case& c : {
-           Case{"#open_file(\"peer_wrote.txt\"). #write_file(\"written by the peer \", 1).", "", refused},
+           // Each function refused to the peer outright, one row each.
+           Case{"#open_file(\"peer_wrote.txt\").", "", refused},
+           Case{"#write_file(\"written by the peer \", 1).", "", refused},
+           Case{"#close_file().", "", refused},
+           Case{"#open_inet(\"server\", \"\", 50200).", "", refused},
+           Case{"#close_inet().", "", refused},
+           // A message that begins with it is a control message, asked about.
+           Case{"Bob waits. #inet_protocol(\"plain\").", "", refused},
+           Case{"#timer_on(100).", "", refused},
+           Case{"#timer_off().", "", refused},
+           Case{"#note(\"From the peer\", \"Hello\").", "", refused},
+           Case{"#ask(\"From the peer\", \"Name?\", \"\").", "", refused},
+           Case{"#trace(\"on\").", "", refused},
            Case{"John writes if #open_file(\"peer_wrote.txt\").", "does John write?", refused},
            Case{"Ann counts if #time(1, 2, 3, 4).", "", refused},
            // A goal held in a variable may be any function when it runs.
@@ -468,8 +489,6 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
            Case{"John reads if _not(@G).", "", refused},
            Case{"John hums if _tune(@G); _call(@G).", "", refused},
            Case{"#time(1, 2, 3, 4).", "", refused},
-           Case{"#close_inet().", "", refused},
-           Case{"#note(\"From the peer\", \"Hello\"). #trace(\"on\").", "", refused},
            Case{"the zorglub is green. the glorb is red.", "", ">> Unknown word: zorglub"},
        }) {
     ui_.clear_messages();

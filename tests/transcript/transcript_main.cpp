@@ -260,10 +260,21 @@ class TranscriptUi : public testing::ScriptedUi {
                             const std::string& d) override {
     std::size_t before = events().size();
     auto r = ScriptedUi::new_file_name(title, f, d);
-    for (std::size_t i = before; i < events().size(); ++i) {
-      const testing::UiEvent& e = events()[i];
-      timeline.push_back({e.kind, e.title, e.text, e.answer});
-    }
+    copy_from(before);
+    return r;
+  }
+  std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& f,
+                                      const std::string& d, const RefusedName& refused) override {
+    std::size_t before = events().size();
+    auto r = ScriptedUi::save_file_name_refusing(title, f, d, refused);
+    copy_from(before);
+    return r;
+  }
+  std::string new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& f,
+                                     const std::string& d, const RefusedName& refused) override {
+    std::size_t before = events().size();
+    auto r = ScriptedUi::new_file_name_refusing(title, f, d, refused);
+    copy_from(before);
     return r;
   }
   void beep() override {
@@ -275,6 +286,13 @@ class TranscriptUi : public testing::ScriptedUi {
   void copy_last() {
     const testing::UiEvent& e = events().back();
     timeline.push_back({e.kind, e.title, e.text, e.answer});
+  }
+  // The events since `before`: a dialog that asks a question of its own.
+  void copy_from(std::size_t before) {
+    for (std::size_t i = before; i < events().size(); ++i) {
+      const testing::UiEvent& e = events()[i];
+      timeline.push_back({e.kind, e.title, e.text, e.answer});
+    }
   }
 };
 
