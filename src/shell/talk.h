@@ -25,7 +25,10 @@
 //   the message window.
 // - The peer's #inet_protocol and #talk_to are obeyed only with remote
 //   control allowed (Settings>Allow remote control) or when the user says
-//   Yes to the question they raise; each is logged, obeyed or refused.
+//   Yes to the question they raise, which names the peer by its address;
+//   and only while that peer is in the talk: one that has left (before its
+//   message was treated, or while the question was open) changes nothing.
+//   Each is logged, obeyed or refused.
 // - Sentences run for the peer are restricted (peer_run_restricted(),
 //   terms/shared_state.h) unless remote control is allowed.
 // - What the peer sends while a run is going on (a local run, a run of an
@@ -114,9 +117,9 @@ void inetmsg_close();
 // the newest connection (then the older ones); false when none takes it.
 bool inetmsg_write(const std::string& text);
 
-// Treats one received message (the cases of the wire format above); false
-// when no case took it.
-bool proc_inet_str(const std::string& text);
+// Treats one received message of the connection's peer (the cases of the
+// wire format above); false when no case took it.
+bool proc_inet_str(int conn, const std::string& text);
 // Succeeds when talk_to is "remote_machine" or "remote_user".
 bool chk_chat();
 

@@ -96,7 +96,8 @@ TEST_F(TwoCopies, ChatControlASecondPeerAndDisconnect) {
 
   go("#talk_to(\"remote_user\").");
   ASSERT_TRUE(copy.shows("\n@ #talk_to(\"remote_user\")"
-                         "\n[yes_no] Remote control | The peer asks to set talk_to to \"remote_user\". Allow it? -> no"
+                         "\n[yes_no] Remote control | The peer at 127.0.0.1:" + std::to_string(port_) +
+                         " asks to set talk_to to \"remote_user\". Allow it? -> no"
                          "\nRefused the peer's talk_to(\"remote_user\"): remote control is not allowed."))
       << copy.out();
   go("#talk_to(\"remote_user\").");

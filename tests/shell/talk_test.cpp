@@ -17,6 +17,7 @@
 #include "shell/dialogue.h"
 #include "shell/talk.h"
 #include "shell_fixture.h"
+#include "support/meanwhile.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -97,9 +98,10 @@ class Talk : public ShellTest {
   std::string messages() { return unstamped(ui_.messages()); }
   // The messages without the line each run ends with when its text has no
   // sentence left.
-  std::string talk_lines() {
+  std::string talk_lines() { return talk_lines_of(ui_); }
+  static std::string talk_lines_of(const ScriptedUi& user) {
     static const std::regex end_of_text("\nSet cursor in front of the sentence\\.");
-    return std::regex_replace(messages(), end_of_text, "");
+    return std::regex_replace(unstamped(user.messages()), end_of_text, "");
   }
   std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   void serve() {
@@ -211,13 +213,55 @@ TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
             "\nRefused the peer's inet_protocol(\"natural\"): remote control is not allowed."
             "\n@ #talk_to(\"remote_user please\")\nThe peer set talk_to to \"remote_user\"."
             "\n@ #inet_protocol(\"natural\")\nThe peer set inet_protocol to \"natural\".");
-  EXPECT_NE(ui_.transcript().find("[yes_no] Remote control | The peer asks to set inet_protocol to \"natural\". "
-                                  "Allow it? -> no"),
+  EXPECT_NE(ui_.transcript().find("[yes_no] Remote control | The peer at 127.0.0.1:40000 asks to set inet_protocol to "
+                                  "\"natural\". Allow it? -> no"),
             std::string::npos)
       << ui_.transcript();
   EXPECT_TRUE(reacted.empty());
   ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
   EXPECT_FALSE(remote_control_allowed());
+}
+
+TEST_F(Talk, TheRemoteControlQuestionNamesItsPeerAndHoldsForThatPeerOnly) {
+  serve();
+  {
+    SlowToAnswer user;
+    // The peer leaves while its question is open, and another comes: the
+    // Yes is not the new peer's.
+    user.answer("yes");
+    user.meanwhile = [] {
+      talk_event(ev(SocketEvent::Kind::closed, 7));
+      talk_event(accept(8, "127.0.0.1:40001"));
+    };
+    talk_event(got(7, "#talk_to(\"remote_user\")"));
+    EXPECT_EQ(current_talk_to(), "");
+    // The new peer's own question names it, and its Yes holds.
+    user.answer("yes");
+    talk_event(got(8, "#talk_to(\"remote_machine\")"));
+    EXPECT_EQ(current_talk_to(), "remote_machine");
+    // A control message that waited while its peer left is not asked about.
+    dialogue_state().replace_all(t::f(fact::talk_to, {t::s("me")}));
+    steps_.reaction = [](int, const std::string&, const Term&) {
+      talk_event(got(8, "#inet_protocol(\"natural\")"));
+      talk_event(ev(SocketEvent::Kind::closed, 8));
+      return true;
+    };
+    go("Local.");
+    EXPECT_FALSE(dialogue_state().exists(fact::inet_protocol));
+    EXPECT_EQ(talk_lines_of(user),
+              "\n@ #talk_to(\"remote_user\")\nServer: close(7)\nServer: accept(8,\"127.0.0.1:40001\")"
+              "\nRefused the peer's talk_to(\"remote_user\"): the peer at 127.0.0.1:40000 has left."
+              "\n@ #talk_to(\"remote_machine\")\nThe peer set talk_to to \"remote_machine\"."
+              "\n@ #inet_protocol(\"natural\")\nServer: close(8)"
+              "\nRefused the peer's inet_protocol(\"natural\"): the peer at 127.0.0.1:40001 has left.");
+    std::vector<std::string> asked;
+    for (const UiEvent& e : user.events())
+      if (e.kind == "yes_no") asked.push_back(e.text + " -> " + e.answer);
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "The peer at 127.0.0.1:40000 asks to set talk_to to \"remote_user\". Allow it? -> yes",
+                         "The peer at 127.0.0.1:40001 asks to set talk_to to \"remote_machine\". Allow it? -> yes"}));
+  }
+  set_ui(&ui_);
 }
 
 TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
