@@ -230,13 +230,6 @@ void cut_backlog(int conn, const char* why) {
   if (cut > 0) out(format("\n%s%s not treated: %s.", {prefix(), waiting(cut), why}));
 }
 
-// The seconds of silence after which the peer is dropped; 0: never.
-int idle_timeout() {
-  auto f = screen_cfg().first(fact::talk_idle_timeout);
-  if (!f) return kDefaultTalkIdleTimeout;
-  return std::max(0, f->arg(0).as_int());
-}
-
 void watch_tick();
 
 // The watch runs while there is a peer to watch or a message waits.
@@ -345,7 +338,7 @@ void talk_event(const SocketEvent& e) {
 }
 
 void talk_check_idle(std::chrono::steady_clock::time_point now) {
-  const int seconds = idle_timeout();
+  const int seconds = talk_idle_timeout();
   if (seconds == 0) return;
   Talk& tk = talk();
   const std::set<int> live = tk.live;

@@ -45,6 +45,11 @@
 // - A run of the peer's message that ends in a run error writes one line
 //   here; no box is shown on this side for it, as for its unknown words
 //   (add_w asks nothing in a peer run).
+// - A run of the peer's message and a run of this side's never mix: while
+//   the peer's goes on, GO (and so File>Dialogue) is refused with a line, a
+//   timer's tick is dropped, and the Command dialog opened meanwhile leaves
+//   that run's state alone; Break ends it as it ends this side's, and a wait
+//   in it lasts at most the idle timeout.
 #pragma once
 
 #include <chrono>
@@ -125,10 +130,9 @@ bool chk_chat();
 
 // A connection is open (client), or the server listens.
 bool talk_open();
-// The idle timeout when "screen.cfg" sets none, in seconds.
-inline constexpr int kDefaultTalkIdleTimeout = 300;
-// Drops every peer not heard from for the idle timeout by `now`; the talk's
-// watch calls it every second with the present time.
+// Drops every peer not heard from for the idle timeout (talk_idle_timeout(),
+// terms/shared_state.h) by `now`; the talk's watch calls it every second
+// with the present time.
 void talk_check_idle(std::chrono::steady_clock::time_point now);
 // Messages waiting for the present run to end.
 std::size_t talk_queue_size();

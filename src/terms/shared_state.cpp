@@ -146,6 +146,12 @@ bool peer_run() { return dialogue_state().exists(t::f(fact::stream_type, {t::s("
 
 bool peer_run_restricted() { return peer_run() && !remote_control_allowed(); }
 
+int talk_idle_timeout() {
+  auto f = screen_cfg().first(fact::talk_idle_timeout);
+  if (!f) return kDefaultTalkIdleTimeout;
+  return std::max(0, f->arg(0).as_int());
+}
+
 bool refuse_for_peer() {
   if (!peer_run_restricted()) return false;
   out("\nNot for the peer: Settings\\Allow remote control is off.");

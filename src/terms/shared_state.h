@@ -330,6 +330,11 @@ bool peer_run();
 // does file I/O, opens a named record file, changes records, sets the clock
 // or opens sockets refuses to act (it fails, after a message) while this holds.
 bool peer_run_restricted();
+// The seconds of silence after which the talk drops its peer: the line
+// talk_idle_timeout(N) of screen_cfg, kDefaultTalkIdleTimeout without it;
+// 0: never. A peer's run waits no longer than that either.
+inline constexpr int kDefaultTalkIdleTimeout = 300;
+int talk_idle_timeout();
 // The check to call first: when peer_run_restricted() holds, writes
 // "\nNot for the peer: Settings\\Allow remote control is off." and gives true
 // (the caller then fails); otherwise gives false and writes nothing.

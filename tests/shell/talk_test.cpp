@@ -538,5 +538,80 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
   EXPECT_EQ(read("allowed.txt"), "by the peer") << messages();
 }
 
+TEST_F(PeerRights, ThisSidesRunsStayOutOfThePeersRunAndBreakEndsIt) {
+  WaitClock clock;
+  set_clock_port(&clock);
+  // This side's own rules: one writes a file, one a timer's tick answers.
+  go("Zed writes if #open_file(\"zed.txt\"). #ehandler(\"timer\", @Id) if #open_file(\"tick.txt\"). "
+     "#timer_on(100).");
+  // The peer's run waits, and meanwhile a tick comes, the user presses GO,
+  // closes the dialog and opens it again, and presses Exit and Break.
+  ui_.clear_messages();
+  ui_.forget();
+  bool exit_refused = false;
+  clock.meanwhile = [&] {
+    ui_.fire_timers();
+    go("does Zed write?");
+    command_dialog_closed();
+    ASSERT_TRUE(menu_command(menu_id::kNotebook));
+    exit_refused = !command_exit();
+    command_break();
+  };
+  talk_event(got(7, "#wait_t(15). #wait(). #open_file(\"peer.txt\"). Ann sings."));
+  // GO ran nothing, the tick nothing, Exit asked for the stop, and Break
+  // ended the peer's run in its wait: its later sentences never ran.
+  EXPECT_EQ(messages(),
+            "\n@ #wait_t(15). #wait(). #open_file(\"peer.txt\"). Ann sings."
+            "\nPlease wait... the peer's sentence is running; Break stops it."
+            "\nPlease wait..."
+            "\nThe peer's sentence stopped:  Break.");
+  EXPECT_TRUE(exit_refused);
+  EXPECT_LT(clock.ms, 15000);
+  EXPECT_EQ(read("zed.txt"), "<missing>");
+  EXPECT_EQ(read("tick.txt"), "<missing>");
+  EXPECT_EQ(read("peer.txt"), "<missing>");
+  EXPECT_TRUE(sockets.sent.empty()) << sockets.sent.front();
+  // That Break is over with the run: the peer's next message runs.
+  ui_.clear_messages();
+  talk_event(got(7, "Ann sings."));
+  EXPECT_NE(messages().find("\nAccepted."), std::string::npos) << messages();
+  // Now this side's GO and ticks are its own again.
+  go("does Zed write?");
+  EXPECT_NE(messages().find("\n Yes."), std::string::npos) << messages();
+  EXPECT_NE(read("zed.txt"), "<missing>");
+  go("#close_file(). #timer_on(100).");
+  ui_.fire_timers();
+  EXPECT_NE(read("tick.txt"), "<missing>");
+  go("#close_file(). #timer_off().");
+  set_clock_port(nullptr);
+}
+
+TEST_F(PeerRights, APeersWaitIsBoundedByTheIdleTimeout) {
+  WaitClock clock;
+  set_clock_port(&clock);
+  screen_cfg().replace_all(t::f(fact::talk_idle_timeout, {t::i(20)}));
+  talk_event(got(7, "#wait_t(400000). #wait()."));
+  EXPECT_EQ(clock.ms, 20000);
+  // The wait time the peer set holds this side's waits no longer either.
+  clock.ms = 0;
+  go("#wait().");
+  EXPECT_EQ(clock.ms, 20000);
+  // This side's own wait is as long as it says; the peer's wait no longer
+  // than the idle timeout, whoever set its time.
+  clock.ms = 0;
+  go("#wait_t(100). #wait().");
+  EXPECT_EQ(clock.ms, 100000);
+  clock.ms = 0;
+  talk_event(got(7, "#wait()."));
+  EXPECT_EQ(clock.ms, 20000);
+  // No idle timeout: the peer's wait is bounded only by Break.
+  screen_cfg().replace_all(t::f(fact::talk_idle_timeout, {t::i(0)}));
+  clock.ms = 0;
+  talk_event(got(7, "#wait()."));
+  EXPECT_EQ(clock.ms, 100000);
+  screen_cfg().clear(fact::talk_idle_timeout);
+  set_clock_port(nullptr);
+}
+
 }  // namespace
 }  // namespace lumden::testing
