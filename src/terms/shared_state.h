@@ -349,8 +349,9 @@ bool refused_to_peer(std::string_view function);
 // A restricted peer run may not store this (a rule, a chapter's or a
 // compiled chain's sentence): it calls, anywhere inside, a function of
 // refused_to_peer, a record, clock or goto function, or a goal held in a
-// variable ("call" or "not" of a variable, a variable as a goal), which
-// could be any of those when it runs. What the peer stores runs later from
+// variable ("call" or "not" of a variable, a variable as a goal, a
+// condition that is a variable alone, "... if @G."), which could be any of
+// those when it runs. What the peer stores runs later from
 // the local user's sentences, where the restriction of the peer's run no
 // longer holds, and the knowledge base keeps no mark of who stored an
 // entry (its files stay as they are); so it is checked as it is stored.

@@ -613,5 +613,33 @@ TEST_F(PeerRights, APeersWaitIsBoundedByTheIdleTimeout) {
   set_clock_port(nullptr);
 }
 
+TEST_F(PeerRights, APeersRuleWithAVariableAloneAsAConditionIsRefused) {
+  const std::string refused = "\nNot for the peer: Settings\\Allow remote control is off.";
+  struct Case {
+    std::string from_peer;
+    bool stored;
+  };
+  for (const Case& c : {Case{"Zed hums @G if @G.", false}, Case{"Zed hums @G if John sings; @G.", false},
+                        Case{"Zed hums @G if @G; John sings.", false}, Case{"Zed hums @G if @G sings.", true},
+                        Case{"Zed hums @G if John sings.", true}}) {
+    ui_.clear_messages();
+    talk_event(got(7, c.from_peer));
+    const std::string m = messages();
+    EXPECT_EQ(m.find("\nRule accepted.") != std::string::npos, c.stored) << c.from_peer << "\n" << m;
+    EXPECT_EQ(m.find(refused) != std::string::npos, !c.stored) << c.from_peer << "\n" << m;
+  }
+  // A block the peer compiles holds the same rule to the same check.
+  ui_.clear_messages();
+  talk_event(got(7, "block: \"compile to\" \"peer_chain\". Zed hums @G if @G. end block: \"compile\"."));
+  EXPECT_NE(messages().find(refused), std::string::npos) << messages();
+  go("run: \"peer_chain\".");
+  EXPECT_EQ(messages().find("Rule accepted."), std::string::npos) << messages();
+  // Typed here, the rule is this side's own, and answers.
+  ui_.clear_messages();
+  go("John is a teacher. Mary hums @G if @G. does Mary hum John?");
+  EXPECT_NE(messages().find("\nRule accepted."), std::string::npos) << messages();
+  EXPECT_NE(messages().find("\n Yes."), std::string::npos) << messages();
+}
+
 }  // namespace
 }  // namespace lumden::testing
