@@ -458,7 +458,7 @@ void talk_drain_queue() {
     tk.queue.pop_front();
     tk.waiting_bytes -= data.size();
     struct Treating {
-      explicit Treating(int conn) : before(std::exchange(talk().treating, conn)) {}
+      explicit Treating(int treated) : before(std::exchange(talk().treating, treated)) {}
       ~Treating() { talk().treating = before; }
       int before;
     } treating(conn);
