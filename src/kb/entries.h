@@ -7,7 +7,9 @@
 // bytes, pointing at the entry. A find reads the entries under the key and
 // takes the one whose stored bytes are those of the entry sought, so a key
 // shared by two entries, or left by an entry that is gone (a chain deleted
-// whole), finds nothing wrong. A file made before the tree existed gets it
+// whole), finds nothing wrong. (The chain is told by the hash alone: the
+// same entry in two chains whose keys were equal, one chance in 2^64, would
+// be taken for the other.) A file made before the tree existed gets it
 // when it is opened, filled in one pass over its chains' stored bytes; one
 // whose tree cannot be made then (another program holds the file, a chain
 // is damaged) is searched by reading the chain.
