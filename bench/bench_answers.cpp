@@ -35,37 +35,23 @@
 #include "writer/writer.h"
 #include "prolog_text.h"
 #include "scratch_dir.h"
+#include "statement_terms.h"
 #include "swipl_run.h"
 
 using namespace lumden;
 
 namespace {
 
-Term word(const std::string& w, Name part, int form) {
-  return t::f(alt::w, {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
-}
-Term noun_phrase(const Term& noun) {
-  return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}), t::f(alt::n)})})});
-}
-// "Subject verbs object." (or "who verbs object?") as the analyser builds it.
-Term sentence(const Term& subject, const std::string& v, const std::string& o, Term type) {
-  Term vp = t::f(alt::vp, {word(v, alt::v, 5), t::f(alt::d, {noun_phrase(word(o, alt::n, 1))}), t::f(alt::n), t::f(alt::n), t::f(alt::n)});
-  Term pred = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), vp, t::f(alt::n)})})})});
-  return t::f(alt::s, {t::f(alt::s, {noun_phrase(subject)}), pred, std::move(type)});
-}
-std::string verb_of(int i) { return "v" + std::to_string(i % 1000); }
-std::string object_of(int i) { return "o" + std::to_string(i); }
-
-std::string subject_of(int i) { return "s" + std::to_string(i % 5000); }
+using bench::object_of;
+using bench::question;
+using bench::subject_of;
+using bench::verb_of;
 
 Term statement_of(const std::string& s, const std::string& v, const std::string& o) {
-  Term sent = sentence(word(s, alt::n, 1), v, o, t::f(alt::s, {t::s("n")}));
+  Term sent = bench::sentence(bench::word(s, alt::n, 1), v, o, t::f(alt::s, {t::s("n")}));
   return t::f(alt::c, {*terms::to_generic::sent_list(sent), t::f(alt::a, {t::s("true")})});
 }
 Term statement(int i) { return statement_of(subject_of(i), verb_of(i), object_of(i)); }
-Term question(int i) {
-  return sentence(t::f(alt::v, {t::s("X")}), verb_of(i), object_of(i), t::f(alt::q, {t::s("s")}));
-}
 
 int statements() {
   const char* n = std::getenv("LUMDEN_BENCH_STATEMENTS");

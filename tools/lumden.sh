@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${LUMDEN_JOBS:-$(nproc)}  # parallel compile and test jobs
 
-PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3 liblz4-dev
+PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3 liblz4-dev libxxhash-dev
           libgtest-dev libgmock-dev libbenchmark-dev wordnet-base locales clang libclang-rt-14-dev swi-prolog-nox
           libcmark-gfm-dev libcmark-gfm-extensions-dev)
 

@@ -1,10 +1,86 @@
 #include "runtime/output.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 
 namespace lumden {
+
+namespace {
+
+// The error of a write to the file that failed just now (errno as the
+// failing call left it): no room on the disk is an error of its own.
+RunError write_error(int error, const std::string& path) {
+  return RunError(error == ENOSPC || error == EDQUOT ? err::kDiskFull : err::kFileWrite, path);
+}
+
+struct WriteLimit {
+  std::string file;
+  std::uint64_t bytes;
+};
+std::optional<WriteLimit>& write_limit() {
+  static std::optional<WriteLimit> limit;
+  return limit;
+}
+
+#ifdef __GLIBC__
+// A file that takes so many bytes more and then has no room.
+struct LimitedFile {
+  std::FILE* real;
+  std::uint64_t left;
+};
+
+// What fits goes into the file; a write that does not fit whole fails
+// (stdio takes a short write of such a file for a failed one), with the
+// part that fitted written, as a disk leaves it.
+ssize_t limited_write(void* cookie, const char* data, std::size_t size) {
+  auto* f = static_cast<LimitedFile*>(cookie);
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, f->left));
+  if (std::fwrite(data, 1, n, f->real) != n || std::fflush(f->real) != 0) return -1;
+  f->left -= n;
+  if (n < size) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+int limited_close(void* cookie) {
+  auto* f = static_cast<LimitedFile*>(cookie);
+  const int rc = std::fclose(f->real);
+  delete f;
+  return rc;
+}
+
+// The file opened for writing, behind the test's limit when it has one.
+std::FILE* limited(std::FILE* f, const std::string& path, const char* mode) {
+  const auto& limit = write_limit();
+  if (!f || !limit || file_name(path) != limit->file) return f;
+  auto* cookie = new LimitedFile{f, limit->bytes};
+  std::FILE* wrapped = fopencookie(cookie, mode, cookie_io_functions_t{nullptr, limited_write, nullptr, limited_close});
+  if (!wrapped) {
+    delete cookie;
+    std::fclose(f);
+  }
+  return wrapped;
+}
+#else
+std::FILE* limited(std::FILE* f, const std::string&, const char*) { return f; }
+#endif
+
+}  // namespace
+
+void limit_file_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
+  if (bytes)
+    write_limit() = WriteLimit{std::string(file), *bytes};
+  else
+    write_limit().reset();
+}
 
 const char* stream_name(Stream s) {
   static const char* names[kStreamCount] = {"screen", "infil", "outfil", "tmpfil", "logfil", "rwfil", "ansfil", "repfil"};
@@ -24,6 +100,7 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
   close(s);
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "wb" : mode == OpenMode::append ? "ab" : "r+b";
   std::FILE* f = open_file(path0, m);
+  if (mode == OpenMode::write || mode == OpenMode::append) f = limited(f, path0, m);
   if (!f) {
     bool missing = (mode == OpenMode::read || mode == OpenMode::modify) && !file_exists(path0);
     throw RunError(missing ? err::kFileNotFound : err::kFileOpen, path0);
@@ -34,13 +111,14 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
 
 void Streams::close(Stream s) {
   int i = static_cast<int>(s);
-  bool failed = files_[i] && std::fclose(files_[i]) != 0;
+  const bool failed = files_[i] && std::fclose(files_[i]) != 0;
+  const int error = errno;
   std::string closed = std::move(paths_[i]);
   files_[i] = nullptr;
   paths_[i].clear();
   if (write_ == s) write_ = Stream::screen;
   if (read_ == s) read_ = Stream::screen;
-  if (failed) throw RunError(err::kFileWrite, closed);
+  if (failed) throw write_error(error, closed);
 }
 
 void Streams::close_all() {
@@ -80,12 +158,12 @@ void Streams::write(Stream s, std::string_view text) {
   }
   std::FILE* f = file(s);
   if (!f) throw RunError(err::kFileWrite, std::string(stream_name(s)) + " is not open");
-  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw RunError(err::kFileWrite, path(s));
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw write_error(errno, path(s));
 }
 
 void Streams::flush(Stream s) {
   std::FILE* f = file(s);
-  if (f && std::fflush(f) != 0) throw RunError(err::kFileWrite, path(s));
+  if (f && std::fflush(f) != 0) throw write_error(errno, path(s));
 }
 
 std::optional<std::string> Streams::read_line() {
@@ -109,7 +187,7 @@ Streams& io() {
   return s;
 }
 
-OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s) {
+OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s), name_(name) {
   io().open(s, name, OpenMode::write);
   to_.emplace(s);
 }
@@ -117,7 +195,12 @@ OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s) {
 void OutputFile::close() {
   if (!to_) return;
   to_.reset();
-  io().close(stream_);
+  try {
+    io().close(stream_);
+  } catch (const RunError&) {
+    remove_unfinished();
+    throw;
+  }
 }
 
 OutputFile::~OutputFile() {
@@ -127,6 +210,16 @@ OutputFile::~OutputFile() {
     io().close(stream_);
   } catch (const RunError&) {
     // Left by an error: that error is the one the user sees.
+  }
+  remove_unfinished();
+}
+
+void OutputFile::remove_unfinished() noexcept {
+  try {
+    struct stat st {};
+    if (::lstat(os_path(name_).c_str(), &st) == 0 && S_ISREG(st.st_mode)) delete_file(name_);
+  } catch (...) {
+    // A name the file system cannot take was never opened.
   }
 }
 
