@@ -277,6 +277,14 @@ bool same_kind(const Term& a, const Term& b) {
   // books?" asks for the man, not for what "man reads books").
   if (a.is(alt::s, 3)) return a.arg(2) == b.arg(2) || (a.arg(2).is(alt::q, 1) && b.arg(2).is(alt::q, 1));
   if (a.is(alt::comm, 2)) return a.arg(0) == b.arg(0) && same_kind(a.arg(1), b.arg(1));
+  // A rule's head and each condition keep their kinds.
+  if (a.is(alt::c, 2) && a.arg(1).is_list() && b.arg(1).is_list()) {
+    const Terms& x = a.arg(1).elements();
+    const Terms& y = b.arg(1).elements();
+    if (x.size() != y.size() || !same_kind(a.arg(0), b.arg(0))) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (!same_kind(x[i], y[i])) return false;
+  }
   return true;
 }
 

@@ -183,6 +183,14 @@ struct Weigher {
     return e.arg(1).is(alt::w, 4) ? &e.arg(1) : nullptr;
   }
 
+  // A subject that is one script variable ("@G" as a condition).
+  static bool variable_alone(const Term& subjp) {
+    if (!subjp.is(alt::s, 1) || !subjp.arg(0).is(alt::n, 1) || !subjp.arg(0).arg(0).is(alt::ml, 2)) return false;
+    const Term& first = subjp.arg(0).arg(0).arg(1);
+    return first.is(alt::ll, 3) && first.arg(2).is(alt::n, 0) && first.arg(1).is(alt::n, 3) &&
+           first.arg(1).arg(1).is(alt::v, 1);
+  }
+
   // A bare noun: no determiner, no clause after it.
   static const Term* bare_noun(const Term& e) {
     if (!e.is(alt::n, 3) || !e.arg(0).is(alt::n, 0) || !e.arg(2).is(alt::n, 0)) return nullptr;
@@ -293,7 +301,8 @@ struct Weigher {
     const bool subject = subjp.is(alt::s, 1);
     // A statement has a predicate of its own (the argument of a command may
     // be a bare noun phrase); the verb is not one of a relative clause's.
-    if (subject && predp.is(alt::n, 0) && (commands_ == 0 || holds_relative_clause(subjp))) misread();
+    if (subject && predp.is(alt::n, 0) && !variable_alone(subjp) && (commands_ == 0 || holds_relative_clause(subjp)))
+      misread();
     subject_ = subject ? &subjp : nullptr;
     predicate(predp, subjp.is(alt::n, 0) ? of_antecedent : subject_person(subjp));
     subject_ = nullptr;
