@@ -22,6 +22,7 @@
 #include "scripts/cycles.h"
 #include "scripts/headers.h"
 #include "scripts/if_blocks.h"
+#include "scripts/modes.h"
 #include "scripts/subroutines.h"
 #include "scripts/variables.h"
 #include "support/fresh_state.h"
@@ -114,16 +115,7 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The cases of the dispatcher that scripts need, in their order.
   void react(int blanks, const std::string& text, const Term& sent) {
-    for (const Term& f : ds().all(fact::block_flag1))
-      if (f.arg(0).as_str() == "chapt" && chk_chapt(sent)) return;
-    for (const Term& f : ds().all(fact::block_flag))
-      if (f.arg(0).as_str() == "comp" && chk_compile(sent)) return;
-    for (const Term& f : ds().all(fact::end_cycle_flag))
-      if (chk_end_cycle(f.arg(0).as_str(), sent)) return;
-    for (const Term& f : ds().all(fact::call_flag))
-      if (chk_sub(f.arg(0).as_str(), sent)) return;
-    for (const Term& f : ds().all(fact::end_if_flag))
-      if (chk_end_if(f.arg(0).as_str(), sent)) return;
+    if (taken_by_mode(sent)) return;
     if (command(blanks, text, sent)) return;
     if (sent.is(alt::s, 3) && sent.arg(2).is(alt::s, 1)) {
       kb::insert_kb(1, "general", t::f(alt::c, {*terms::to_generic::sent_list(sent), t::f(alt::a, {t::s("true")})}));
