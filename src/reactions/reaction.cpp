@@ -23,8 +23,6 @@ namespace lumden::reactions {
 
 namespace {
 
-FactDb& ds() { return dialogue_state(); }
-
 // Function and predicate sentences, compound sentences and imperatives go
 // to the executor, which always gives a reply.
 bool executes(const Term& sent) {
@@ -52,11 +50,11 @@ bool rule_case(const Term& sent) {
   return true;
 }
 
-// Nothing took the sentence: the run stops through the flags.
-void no_reaction() {
+// Nothing took the sentence: the run stops, chains and all.
+void no_reaction(DialogueRun& run) {
   write_reply(" No reaction for this sentence.");
-  ds().add(fact::stop_flag);
-  ds().add(fact::edit_flag);
+  run.chains_stopped = true;
+  run.halted = true;
 }
 
 }  // namespace
@@ -67,23 +65,23 @@ void write_reply(const std::string& reply) {
   out(reply);
 }
 
-void reaction(int leading_blanks, const std::string& text, const Term& sent) {
+void reaction(DialogueRun& run, int leading_blanks, const std::string& text, const Term& sent) {
   if (scripts::taken_by_mode(sent)) return;  // a chapter or chain recorded, a block passed over
   if (ins_statem(sent)) return;  // statements, word definitions, the conscience
-  if (command_case(leading_blanks, text, sent)) return;
+  if (command_case(run, leading_blanks, text, sent)) return;
   if (executes(sent)) {
-    write_reply(execute(sent));
+    write_reply(execute(run, sent));
     return;
   }
   if (rule_case(sent)) return;
-  if (question_case(sent)) return;
-  no_reaction();
+  if (question_case(run, sent)) return;
+  no_reaction(run);
 }
 
 void install_reactions() {
   scripts::SentenceReactions& r = scripts::sentence_reactions();
-  r.react = [](const Term& sent) { reaction(0, "", sent); };
-  r.execute = [](const Term& sent) { write_reply(execute(sent)); };
+  r.react = [](DialogueRun& run, const Term& sent) { reaction(run, 0, "", sent); };
+  r.execute = [](DialogueRun& run, const Term& sent) { write_reply(execute(run, sent)); };
 }
 
 }  // namespace lumden::reactions

@@ -44,8 +44,8 @@ void show_object(const Term& sent) {
 bool chk_interr_flag() { return screen_cfg().exists(fact::interr_flag); }
 
 // get_cur_chain: the chain of the innermost run, or the end of the run.
-std::optional<std::string> get_cur_chain() {
-  if (ds().exists(fact::stop_flag)) {
+std::optional<std::string> get_cur_chain(const DialogueRun& run) {
+  if (run.chains_stopped) {
     ds().retract(any_cpos());
     return std::nullopt;
   }
@@ -83,19 +83,19 @@ std::optional<Term> get_chain_sent(const std::string& chain) {
 }
 
 // run_chain3: one entry; stored clauses c(Head, Body) are not sentences.
-void run_chain3(const Term& entry) {
+void run_chain3(DialogueRun& run, const Term& entry) {
   if (chk_interr_flag()) ui().process_events();
   if (!entry.is(alt::s, 1)) return;
   const Term& sent = entry.arg(0);
   bee_beep();
   show_object(sent);
-  sentence_reactions().react(sent);
+  sentence_reactions().react(run, sent);
 }
 
 // The loop: true when it ended normally.
-void run_loop() {
+void run_loop(DialogueRun& run) {
   for (;;) {
-    auto chain = get_cur_chain();
+    auto chain = get_cur_chain(run);
     if (!chain) return;
     // The working terms of one sentence are given back after it, so a chain
     // of any length runs in the memory of one sentence.
@@ -106,9 +106,9 @@ void run_loop() {
         inference::undo(m);
         return;
       }
-      run_chain3(*entry);
+      run_chain3(run, *entry);
     } catch (const RunError& e) {
-      proc_err_ch(e.code());
+      proc_err_ch(run, e.code());
     }
     inference::undo(m);
   }
@@ -117,8 +117,8 @@ void run_loop() {
 // The run's own facts removed when it ends, however it ends.
 class RunFacts {
  public:
-  explicit RunFacts(const std::string& chain) {
-    ds().clear(fact::stop_flag);
+  RunFacts(DialogueRun& run, const std::string& chain) {
+    run.chains_stopped = false;
     ds().clear(fact::not_shift_cpos_flag);
     ds().clear(fact::first_cpos);
     ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
@@ -152,18 +152,18 @@ RunNesting::RunNesting() {
 
 RunNesting::~RunNesting() { --run_depth; }
 
-void run_chain(const std::string& chain) {
+void run_chain(DialogueRun& run, const std::string& chain) {
   RunNesting nesting;
-  RunFacts facts(chain);
-  run_loop();
+  RunFacts facts(run, chain);
+  run_loop(run);
 }
 
 std::string get_errmsg_ch(int code) { return get_errmsg(code); }
 
-void proc_err_ch(int code) {
+void proc_err_ch(DialogueRun& run, int code) {
   bee_beep();
-  ds().add(fact::stop_flag);
-  ds().add(fact::edit_flag);
+  run.chains_stopped = true;
+  run.halted = true;
   ui().error("Error", get_errmsg_ch(code));
   io().close(Stream::ansfil);
 }

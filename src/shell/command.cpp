@@ -5,7 +5,6 @@
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
-#include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "shell/windows.h"
@@ -75,13 +74,13 @@ void command_go() {
     return;
   }
   WinHandle aw = inference::answer_window();
-  app_state().replace_all(t::f(fact::tmp_str1, {t::s(desktop().editor_text(cw))}));
-  set_pos(desktop().caret(cw) - 1);
+  const std::string text = desktop().editor_text(cw);
+  const int caret = desktop().caret(cw);
   ds().clear(fact::break_flag);
   if (aw) desktop().focus(aw);
-  dialogue();
+  const RunOutcome outcome = dialogue(text, caret);
   desktop().focus(cw);
-  desktop().set_caret(cw, get_err_pos());
+  desktop().set_caret(cw, outcome.caret);
 }
 
 bool command_exit() {

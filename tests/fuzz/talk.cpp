@@ -37,9 +37,9 @@ class NoNetwork final : public SocketLayer {
 // Every sentence the cutter gives is answered to the peer with its text.
 class EchoSteps final : public DialogueSteps {
  public:
-  std::optional<Term> tokens(int, const std::string&) override { return t::l({}); }
-  std::optional<Term> parse(const Term&, const std::string&) override { return t::f("n"); }
-  bool react(int, const std::string& text, const Term&) override {
+  std::optional<Term> tokens(DialogueRun&, int, const std::string&) override { return t::l({}); }
+  std::optional<Term> parse(DialogueRun&, const Term&, const std::string&) override { return t::f("n"); }
+  bool react(DialogueRun&, int, const std::string& text, const Term&) override {
     inetmsg_write(text);
     return true;
   }

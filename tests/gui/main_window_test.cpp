@@ -433,7 +433,7 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
-    dialogue_state().add(fact::edit_flag);
+    steps_.run().halted = true;
     return std::nullopt;
   };
   editor_titled("Command")->editor()->setPlainText("Wait for me.");

@@ -96,8 +96,10 @@ class ScriptsTest : public lumden::testing::FreshState {
     // The reactions, which stand above the scripts: each sentence a chain
     // run hands on is recorded with the chain it came from, and a sentence
     // carried out replies with itself, a line in the message window.
-    sentence_reactions().execute = [](const Term& sent) { out("\n" + write_sent(sent).value_or("(no English)")); };
-    sentence_reactions().react = [this](const Term& sent) {
+    sentence_reactions().execute = [](DialogueRun&, const Term& sent) {
+      out("\n" + write_sent(sent).value_or("(no English)"));
+    };
+    sentence_reactions().react = [this](DialogueRun&, const Term& sent) {
       auto chain = dialogue_state().first(fact::cur_chain);
       const std::string name = chain ? chain->arg(0).as_str() : std::string();
       if (runs_.empty() || runs_.back() != name) {
@@ -135,6 +137,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   std::string window() { return window_->text(); }
 
   EventUi ui_;
+  DialogueRun run_;  // the dialogue run the scripts run in
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   int waits_ = 0;
   std::function<void()> on_wait;

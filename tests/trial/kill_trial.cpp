@@ -90,7 +90,8 @@ void statements() {
     ui.clear_messages();
     auto sent = read_sentence(text);
     if (!sent) std::abort();
-    reactions::reaction(0, text, *sent);
+    DialogueRun run{text};
+    reactions::reaction(run, 0, text, *sent);
     if (ui.messages().find("Accepted.") != std::string::npos) tell(text);
   }
 }
