@@ -42,6 +42,7 @@ std::string escaped_quotes(std::size_t size) {
 
 void run_notebook(benchmark::State& state, const std::string& text) {
   reset_all_state();
+  set_dialogue_steps(&program_dialogue_steps());
   // The run's messages go nowhere rather than onto the terminal.
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);

@@ -78,10 +78,21 @@ void reaction(DialogueRun& run, int leading_blanks, const std::string& text, con
   no_reaction(run);
 }
 
+namespace {
+
+// What the scripts hand back: a chain's sentences, and the function
+// sentences and imperatives of a telling and of the virtual machine.
+class ChainSentenceReactions final : public scripts::SentenceReactions {
+ public:
+  void react(DialogueRun& run, const Term& sent) override { reaction(run, 0, "", sent); }
+  void execute(DialogueRun& run, const Term& sent) override { write_reply(reactions::execute(run, sent)); }
+};
+
+}  // namespace
+
 void install_reactions() {
-  scripts::SentenceReactions& r = scripts::sentence_reactions();
-  r.react = [](DialogueRun& run, const Term& sent) { reaction(run, 0, "", sent); };
-  r.execute = [](DialogueRun& run, const Term& sent) { write_reply(execute(run, sent)); };
+  static ChainSentenceReactions reactions;
+  scripts::set_sentence_reactions(&reactions);
 }
 
 }  // namespace lumden::reactions

@@ -1,6 +1,7 @@
 #include "scripts/runner.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include "inference/live.h"
 #include "inference/prove.h"
@@ -168,9 +169,21 @@ void proc_err_ch(DialogueRun& run, int code) {
   io().close(Stream::ansfil);
 }
 
-SentenceReactions& sentence_reactions() {
-  static SentenceReactions reactions;
+namespace {
+
+SentenceReactions*& installed_reactions() {
+  static SentenceReactions* reactions = nullptr;
   return reactions;
+}
+
+}  // namespace
+
+void set_sentence_reactions(SentenceReactions* reactions) { installed_reactions() = reactions; }
+
+SentenceReactions& sentence_reactions() {
+  if (!installed_reactions()) [[unlikely]]
+    throw std::logic_error("nothing installed the sentence reactions");
+  return *installed_reactions();
 }
 
 }  // namespace lumden::scripts

@@ -1,6 +1,7 @@
 #include "shell/dialogue.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "analyser/sentences.h"
 #include "inference/trace_dialog.h"
@@ -41,9 +42,29 @@ DialogueSteps*& installed_steps() {
 }
 
 DialogueSteps& steps() {
-  static DialogueSteps program;
-  return installed_steps() ? *installed_steps() : program;
+  if (!installed_steps()) [[unlikely]]
+    throw std::logic_error("nothing installed the dialogue's steps");
+  return *installed_steps();
 }
+
+// The analyser, the reactions and the talk.
+class ProgramSteps final : public DialogueSteps {
+ public:
+  std::optional<Term> tokens(DialogueRun& run, int offset, const std::string& text) override {
+    forget_readings();
+    return tokl(run, offset, text);
+  }
+  std::optional<Term> parse(DialogueRun& run, const Term& tokens, const std::string& text) override {
+    return parse_typed(run, tokens, text);
+  }
+  bool react(DialogueRun& run, int offset, const std::string& text, const Term& sent) override {
+    // The reactions always take the sentence: at worst with " No reaction
+    // for this sentence." and a stop.
+    reactions::reaction(run, offset, text, sent);
+    return true;
+  }
+  bool send(const std::string& text) override { return inetmsg_write(text); }
+};
 
 bool peer_write(const std::string& text) { return steps().send(text); }
 
@@ -211,25 +232,12 @@ RunOutcome run_text(DialogueRun& run, const char* routing) {
 
 }  // namespace
 
-std::optional<Term> DialogueSteps::tokens(DialogueRun& run, int offset, const std::string& text) {
-  forget_readings();
-  return tokl(run, offset, text);
-}
-
-std::optional<Term> DialogueSteps::parse(DialogueRun& run, const Term& tokens, const std::string& text) {
-  return parse_typed(run, tokens, text);
-}
-
-bool DialogueSteps::react(DialogueRun& run, int offset, const std::string& text, const Term& sent) {
-  // The reactions always take the sentence: at worst with " No reaction for
-  // this sentence." and a stop.
-  reactions::reaction(run, offset, text, sent);
-  return true;
-}
-
-bool DialogueSteps::send(const std::string& text) { return inetmsg_write(text); }
-
 void set_dialogue_steps(DialogueSteps* steps) { installed_steps() = steps; }
+
+DialogueSteps& program_dialogue_steps() {
+  static ProgramSteps program;
+  return program;
+}
 
 std::size_t search_endmark(DialogueRun& run, std::string_view text) {
   std::size_t length = 0;

@@ -23,26 +23,32 @@
 
 namespace lumden {
 
-// The steps a sentence takes once the loop has cut it out, and the way a
-// sentence goes to a remote partner. The program's are the analyser (the
-// previous sentence's readings forgotten, tokl, then parse), the reactions
-// and the talk; a test of the loop puts steps of its own in their place.
+// What the loop asks for each sentence once it has cut it out, and for a
+// sentence that goes to a remote partner. The program's steps
+// (program_dialogue_steps) are the analyser, the reactions and the talk;
+// install_subsystems (shell/subsystems.h) installs them, and a test of the
+// loop installs steps of its own (tests/support/dialogue_steps.h). A run
+// with no steps installed is a fault of the program (std::logic_error).
 class DialogueSteps {
  public:
   virtual ~DialogueSteps() = default;
   // The token list of the text (`offset` blanks stood before it); nullopt
   // when the sentence fails (the tokenizer has said why).
-  virtual std::optional<Term> tokens(DialogueRun& run, int offset, const std::string& text);
+  virtual std::optional<Term> tokens(DialogueRun& run, int offset, const std::string& text) = 0;
   // The sentence term of the tokens of the text; nullopt (after the
   // analyser's report, the run halted) for a sentence that cannot be parsed.
-  virtual std::optional<Term> parse(DialogueRun& run, const Term& tokens, const std::string& text);
+  virtual std::optional<Term> parse(DialogueRun& run, const Term& tokens, const std::string& text) = 0;
   // What the sentence does; false when it could not be handled.
-  virtual bool react(DialogueRun& run, int offset, const std::string& text, const Term& sent);
+  virtual bool react(DialogueRun& run, int offset, const std::string& text, const Term& sent) = 0;
   // The text to the peer; false when no connection takes it.
-  virtual bool send(const std::string& text);
+  virtual bool send(const std::string& text) = 0;
 };
-// Puts a test's steps in place; nullptr gives the program's back.
+// The steps the loop takes; nullptr: none.
 void set_dialogue_steps(DialogueSteps* steps);
+// The program's: the previous sentence's readings forgotten, tokl and
+// parse_typed (the analyser), reaction (the reactions), and the talk's
+// write to the peer.
+DialogueSteps& program_dialogue_steps();
 
 // How a run ended.
 enum class RunEnd {

@@ -4,7 +4,7 @@
 #include "functions/state.h"
 #include "functions_fixture.h"
 #include "kb/store.h"
-#include "scripts/reactions.h"
+#include "support/sentence_reactions.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
@@ -38,9 +38,11 @@ TEST_F(Control, TellTellsTheChainThroughTheScripts) {
   const Term beep = t::f(alt::fun, {t::s("beep"), t::l({})});
   kb::insert_kb(0, "story", t::f(alt::s, {beep}));
   std::vector<Term> carried_out;
-  scripts::sentence_reactions().execute = [&](DialogueRun&, const Term& sent) { carried_out.push_back(sent); };
-  EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
-  scripts::sentence_reactions() = scripts::SentenceReactions{};
+  {
+    lumden::testing::StandInReactions reactions;
+    reactions.on_execute = [&](DialogueRun&, const Term& sent) { carried_out.push_back(sent); };
+    EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
+  }
   EXPECT_EQ(carried_out, std::vector<Term>{beep});
   EXPECT_FALSE(dialogue_state().exists(fact::tell_flag));  // the telling has ended
   EXPECT_EQ(call("tell", {si(1)}), "fails");

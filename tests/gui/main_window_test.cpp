@@ -119,8 +119,8 @@ class DesktopTest : public lumden::testing::FreshShell {
       }
     });
     watchdog_->start(20);
-    set_dialogue_steps(&steps_);
     program_ = std::make_unique<Program>();
+    set_dialogue_steps(&steps_);  // in the place of the program's, which it installed
     started_ = program_->start();
     settle();
   }

@@ -59,7 +59,7 @@ class ReactionTest : public lumden::testing::FreshState {
     inference::set_peer_write(nullptr);
     window_.reset();
     inference::engine_services() = saved_engine_;
-    scripts::sentence_reactions() = scripts::SentenceReactions{};
+    scripts::set_sentence_reactions(nullptr);
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
     end_dic();
     FreshState::TearDown();

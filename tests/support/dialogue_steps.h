@@ -1,7 +1,8 @@
 // The dialogue's steps of a test (shell/dialogue.h): each step a test sets
 // takes the place of the program's, the others stay the program's. Installed
-// with set_dialogue_steps(&steps); FreshShell puts the program's back. While
-// a step runs, run() is the dialogue run it belongs to.
+// with set_dialogue_steps(&steps), after install_subsystems (which installs
+// the program's); FreshShell takes them back. While a step runs, run() is
+// the dialogue run it belongs to.
 //
 // Header only: it names shell functions, and only test programs that link
 // the shell include it.
@@ -25,17 +26,19 @@ class TestSteps : public DialogueSteps {
 
   std::optional<Term> tokens(DialogueRun& run, int offset, const std::string& text) override {
     In in(this, run);
-    return tokl ? tokl(offset, text) : DialogueSteps::tokens(run, offset, text);
+    return tokl ? tokl(offset, text) : program_dialogue_steps().tokens(run, offset, text);
   }
   std::optional<Term> parse(DialogueRun& run, const Term& tokens, const std::string& text) override {
     In in(this, run);
-    return parse_as ? parse_as(tokens) : DialogueSteps::parse(run, tokens, text);
+    return parse_as ? parse_as(tokens) : program_dialogue_steps().parse(run, tokens, text);
   }
   bool react(DialogueRun& run, int offset, const std::string& text, const Term& sent) override {
     In in(this, run);
-    return reaction ? reaction(offset, text, sent) : DialogueSteps::react(run, offset, text, sent);
+    return reaction ? reaction(offset, text, sent) : program_dialogue_steps().react(run, offset, text, sent);
   }
-  bool send(const std::string& text) override { return send_as ? send_as(text) : DialogueSteps::send(text); }
+  bool send(const std::string& text) override {
+    return send_as ? send_as(text) : program_dialogue_steps().send(text);
+  }
 
   // The run of the step in progress.
   DialogueRun& run() { return *run_; }

@@ -128,7 +128,6 @@ void import_work() {
   static testing::FakeDesktop desk;
   set_desktop(&desk);
   testing::reset_program();
-  reset_menu_handlers();
   install_subsystems();
   if (!start_up()) std::abort();
   screen_cfg().replace_all(t::f(fact::indexing_flag));
