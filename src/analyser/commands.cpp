@@ -14,6 +14,7 @@
 #include "runtime/output.h"
 #include "dictionary/lookup.h"
 #include "runtime/text.h"
+#include "terms/dialogue_run.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
 

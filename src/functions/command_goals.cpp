@@ -16,6 +16,7 @@
 #include "scripts/runner.h"
 #include "scripts/variables.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/sentence_types.h"
 
 namespace lumden::functions {

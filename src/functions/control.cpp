@@ -11,6 +11,7 @@
 #include "runtime/ui_port.h"
 #include "scripts/telling.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 

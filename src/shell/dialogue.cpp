@@ -298,16 +298,9 @@ std::string current_talk_to() {
 RunOutcome dialogue(const std::string& text, int caret) {
   // GO pressed again while a run is going on (the run lets events through):
   // the running run goes on, no second one starts inside it.
-  if (ds().exists(fact::noexit_flag)) return RunOutcome{RunEnd::not_started, caret - 1, last_sentence_start(), {}};
+  if (run_in_progress()) return RunOutcome{RunEnd::not_started, caret - 1, last_sentence_start(), {}};
   DialogueRun run{text, caret - 1, last_sentence_start()};
-  RunOutcome outcome;
-  {
-    ds().replace_all(t::f(fact::noexit_flag));
-    struct InProgress {
-      ~InProgress() { dialogue_state().clear(fact::noexit_flag); }
-    } in_progress;
-    outcome = run_text(run, "ansfile");
-  }
+  const RunOutcome outcome = run_text(run, "ansfile");
   // What the peer sent while the run went on is treated now that it is over.
   talk_drain_queue();
   return outcome;

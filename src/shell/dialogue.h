@@ -72,7 +72,7 @@ struct RunOutcome {
 
 // Runs the text from the caret (an editor position, from 1) to its end or
 // to a stop, its answers going to the answer file and window. A call while
-// a local run is in progress (noexit_flag) starts nothing.
+// a run is in progress (run_in_progress) starts nothing.
 RunOutcome dialogue(const std::string& text, int caret);
 // Runs a text that came from the peer from its start; its answers go back to
 // the peer. A Break asked for before it starts is dropped, as GO drops one;

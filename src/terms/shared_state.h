@@ -37,7 +37,6 @@ FactDb& dialogue_state();
   FACT(object_flag, "")                              \
   FACT(tell_flag, "")                                \
   FACT(run_chain_flag, "")                           \
-  FACT(noexit_flag, "")                              \
   FACT(wait_flag1, "")                               \
   FACT(wait_click_flag, "")                          \
   FACT(dlg_continue_flag, "integer")                 \

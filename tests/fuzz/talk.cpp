@@ -101,9 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talk_event(event(SocketEvent::Kind::accepted));
   if (settings & 8) {
     // A local run is going on: what comes waits for it.
-    dialogue_state().replace_all(t::f(fact::noexit_flag));
-    deliver_all(rest);
-    dialogue_state().clear(fact::noexit_flag);
+    {
+      DialogueRun run;
+      RunInProgress in_progress(run);
+      deliver_all(rest);
+    }
     talk_event(event(SocketEvent::Kind::closed));
     talk_drain_queue();
   } else {

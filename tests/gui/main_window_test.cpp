@@ -486,7 +486,7 @@ TEST_F(DesktopTest, BreakExitAndTheCloseBoxEndACycleThatOnlyWrites) {
     // The run has stopped; Exit and the close box have not closed anything yet.
     ASSERT_TRUE(alive);
     EXPECT_TRUE(main().isVisible());
-    EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+    EXPECT_EQ(run_in_progress(), nullptr);
   }
   // Idle again, the close box closes.
   main().close();

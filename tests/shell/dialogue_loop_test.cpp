@@ -150,7 +150,8 @@ TEST_F(DialogueLoop, HowARunEndedComesBackWithIt) {
     EXPECT_EQ(outcome.error, c.error);
   }
   // A run in progress starts no other.
-  dialogue_state().add(fact::noexit_flag);
+  DialogueRun running;
+  RunInProgress in_progress(running);
   EXPECT_EQ(dialogue("One.", 1).end, RunEnd::not_started);
 }
 
@@ -200,7 +201,6 @@ TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
   go("One.");
   EXPECT_NE(during, nullptr);
   EXPECT_EQ(run_in_progress(), nullptr);
-  EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
   EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("ansfile")})}));
 }
 
