@@ -51,11 +51,11 @@ std::optional<Term> entry_at(Ref ref) {
   }
 }
 
-bool jump_chain(Ref target) {
+bool jump_chain(DialogueRun& run, Ref target) {
   if (!entry_at(target)) return false;
   if (auto f = ds().first(fact::cpos)) ds().retract(*f);
   ds().asserta(t::f(fact::cpos, {Term::ref(target)}));
-  ds().add(fact::not_shift_cpos_flag);
+  run.chain_jumped = true;
   return true;
 }
 

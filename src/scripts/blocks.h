@@ -5,9 +5,9 @@
 // chain entries (cpos, the first fact being the innermost run's), or the
 // notebook text, where positions are offsets (the dialogue run's pos,
 // terms/dialogue_run.h). A block steers the run only through those: a jump
-// puts the position at its target and leaves a not_shift_cpos_flag or marks
-// the run as jumped, so that the runner or the dialogue driver takes the
-// sentence at the target next.
+// puts the position at its target and marks the dialogue run (chain_jumped
+// or jumped), so that the runner or the dialogue driver takes the sentence
+// at the target next.
 //
 // Open blocks are block_flag facts, innermost first: "cyc @I" (a cycle),
 // "if 3" (a conditional block), "sub greet" (a subroutine), "stat",
@@ -41,7 +41,7 @@ std::optional<Term> entry_at(Ref ref);
 // gone. Positions of enclosing runs stay as they are, so an outer run goes
 // on after an inner run that jumped. jump_text does the same for the
 // notebook text.
-bool jump_chain(Ref target);
+bool jump_chain(DialogueRun& run, Ref target);
 void jump_text(DialogueRun& run, int offset);
 
 // A stop request: ends the chain runs and tellings of the run, or, when

@@ -79,7 +79,7 @@ bool cycle_start(DialogueRun& run, const Terms& clauses) {
 bool exe_cycle(DialogueRun& run, const std::string& var, const Term& condition) {
   if (condition_holds(condition)) return true;
   if (chain_running()) {
-    if (auto end = first_named(fact::end_cycle_cpos, var)) jump_chain(end->as_ref());
+    if (auto end = first_named(fact::end_cycle_cpos, var)) jump_chain(run, end->as_ref());
   } else if (auto end = first_named(fact::end_cycle_pos, var)) {
     jump_text(run, end->as_int());
   }
@@ -104,7 +104,7 @@ bool exe_end_cycle(DialogueRun& run, const std::string& var) {
     if (!here) return false;
     replace_named(fact::end_cycle_cpos, var, Term::ref(*here));
     auto start = first_named(fact::cycle_cpos, var);
-    if (!start || !jump_chain(start->as_ref())) return false;
+    if (!start || !jump_chain(run, start->as_ref())) return false;
   } else {
     replace_named(fact::end_cycle_pos, var, t::i(run.pos));
     auto start = first_named(fact::cycle_pos, var);

@@ -21,14 +21,6 @@ namespace {
 
 FactDb& ds() { return dialogue_state(); }
 
-const Term& first_cpos_fact() {
-  static const Term f = Term::compound(fact::first_cpos, {});
-  return f;
-}
-const Term& not_shift_fact() {
-  static const Term f = Term::compound(fact::not_shift_cpos_flag, {});
-  return f;
-}
 const Term& any_cpos() {
   static const Term f = t::f(fact::cpos, {Term::any()});
   return f;
@@ -62,14 +54,16 @@ std::optional<std::string> get_cur_chain(const DialogueRun& run) {
 Term entry_at(Ref ref) { return extdb::ref_term(DbSelector::kb, ref, kb::kbterm_type()); }
 
 // get_chain_sent: the next entry to process, the position moved to it.
-std::optional<Term> get_chain_sent(const std::string& chain) {
-  if (ds().retract(first_cpos_fact())) {
+std::optional<Term> get_chain_sent(DialogueRun& run, const std::string& chain) {
+  if (run.chain_begins) {
+    run.chain_begins = false;
     auto ref = extdb::chain_first(DbSelector::kb, chain);
     if (!ref) return std::nullopt;
     ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
     return entry_at(*ref);
   }
-  if (ds().retract(not_shift_fact())) {
+  if (run.chain_jumped) {
+    run.chain_jumped = false;
     auto pos = ds().first(any_cpos());
     if (!pos) return std::nullopt;
     return entry_at(pos->arg(0).as_ref());
@@ -102,7 +96,7 @@ void run_loop(DialogueRun& run) {
     // of any length runs in the memory of one sentence.
     const inference::Mark m = inference::mark();
     try {
-      auto entry = get_chain_sent(*chain);
+      auto entry = get_chain_sent(run, *chain);
       if (!entry) {
         inference::undo(m);
         return;
@@ -120,11 +114,10 @@ class RunFacts {
  public:
   RunFacts(DialogueRun& run, const std::string& chain) {
     run.chains_stopped = false;
-    ds().clear(fact::not_shift_cpos_flag);
-    ds().clear(fact::first_cpos);
+    run.chain_jumped = false;
     ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
     ds().asserta(Term::compound(fact::run_chain_flag, {}));
-    ds().assertz(first_cpos_fact());
+    run.chain_begins = true;
   }
   ~RunFacts() {
     // The end of a compile block or a behaviour switched off inside the

@@ -5,9 +5,10 @@
 // A run keeps its state in the stack facts of dialogue_state: cur_chain and
 // run_chain_flag (added at the front when a run starts, the first of each
 // removed when it ends) and cpos (the entry last taken; the first fact is
-// the innermost run's). first_cpos makes the next fetch take the chain's
-// first entry, not_shift_cpos_flag the entry at the first cpos itself (a
-// jump of a block or subroutine has put its target there). A stop of the
+// the innermost run's). The dialogue run's chain_begins makes the next
+// fetch take the chain's first entry, its chain_jumped the entry at the
+// first cpos itself (a jump of a block or subroutine has put its target
+// there). A stop of the
 // dialogue run's chains (DialogueRun::chains_stopped) ends every active run before
 // its next sentence; break_flag raises the break (error code 0) there. Runs
 // nest: a sentence of a running chain may run another chain, and the outer

@@ -102,7 +102,7 @@ bool exe_call3(DialogueRun& run, const std::string& name) {
 
 bool exe_call1(DialogueRun& run, const std::string& name) {
   ds().retract_all(call_flag(name));
-  if (auto header = recorded_header(name)) return jump_chain(*header);
+  if (auto header = recorded_header(name)) return jump_chain(run, *header);
   // The header is searched for from the chain's first entry. A stop
   // requested meanwhile ends the run instead, and a break breaks it.
   if (run.chains_stopped) {
@@ -116,7 +116,7 @@ bool exe_call1(DialogueRun& run, const std::string& name) {
   auto chain = cur_chain();
   if (!chain) return false;
   auto first = extdb::chain_first(DbSelector::kb, *chain);
-  if (!first || !jump_chain(*first)) return false;
+  if (!first || !jump_chain(run, *first)) return false;
   ds().assertz(call_flag(name));
   return true;
 }

@@ -82,16 +82,19 @@ struct Fetched {
 
 Term entry_at(Ref ref) { return extdb::ref_term(DbSelector::kb, ref, kb::kbterm_type()); }
 
-// get_chain_sent: the next entry, by first_cpos, a jump's
-// not_shift_cpos_flag or the step past the first cpos.
-std::optional<Fetched> get_chain_sent(const std::string& chain) {
-  if (ds().retract(Term::compound(fact::first_cpos, {}))) {
+// get_chain_sent: the next entry: the first one of a telling that has just
+// begun, the one a jump has put the position at, or the one after the first
+// cpos.
+std::optional<Fetched> get_chain_sent(DialogueRun& run, const std::string& chain) {
+  if (run.chain_begins) {
+    run.chain_begins = false;
     auto ref = extdb::chain_first(DbSelector::kb, chain);
     if (!ref) return std::nullopt;
     ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
     return Fetched{entry_at(*ref), 1};
   }
-  if (ds().retract(Term::compound(fact::not_shift_cpos_flag, {}))) {
+  if (run.chain_jumped) {
+    run.chain_jumped = false;
     auto pos = ds().first(t::f(fact::cpos, {Term::any()}));
     if (!pos) return std::nullopt;
     return Fetched{entry_at(pos->arg(0).as_ref()), 0};
@@ -184,19 +187,18 @@ void report_chain_error(DialogueRun& run, const RunError& e) {
 void tell_o(DialogueRun& run, const std::string& chain) {
   RunNesting nesting;  // a chapter that uses itself
   run.chains_stopped = false;
-  ds().clear(fact::first_cpos);
-  // A jump's flag left by a run that ended right after the jump would make
+  // A jump's mark left by a run that ended right after the jump would make
   // the second fetch take the first entry again.
-  ds().clear(fact::not_shift_cpos_flag);
+  run.chain_jumped = false;
   ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
   ds().asserta(Term::compound(fact::tell_flag, {}));
-  ds().add(fact::first_cpos);
+  run.chain_begins = true;
   try {
     for (;;) {
       chk_pause(run);
       auto current = get_cur_chain(run);
       if (!current) break;
-      auto fetched = get_chain_sent(*current);
+      auto fetched = get_chain_sent(run, *current);
       if (!fetched) break;
       const inference::Mark m = inference::mark();
       tell_o2(run, *fetched);

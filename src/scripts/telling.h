@@ -7,7 +7,8 @@
 //
 // A telling keeps its state in the stack facts of dialogue_state it shares
 // with the chain runner: cur_chain and tell_flag (front, the first removed at
-// the end), cpos (the entry last taken), first_cpos and not_shift_cpos_flag.
+// the end) and cpos (the entry last taken), and the dialogue run's
+// chain_begins and chain_jumped.
 // A stop of the dialogue run's chains (DialogueRun::chains_stopped) ends it before
 // its next entry, break_flag raises the break (error code 0) there, and the
 // run's pause (DialogueRun::paused) holds it while the user's events run.

@@ -34,6 +34,13 @@ struct DialogueRun {
   // "pause.": a telling holds before its next entry while the user's
   // events run, until "continue.", a stop or a Break.
   bool paused = false;
+  // A chain run or telling has just begun: it takes its chain's first entry
+  // next.
+  bool chain_begins = false;
+  // A jump (a block, a subroutine call) has put the innermost chain run's
+  // position at its target: the entry there is taken next, not the one
+  // after it.
+  bool chain_jumped = false;
 };
 
 // The run in progress, for what reaches it from outside its road: the

@@ -74,8 +74,6 @@ FactDb& dialogue_state();
   FACT(bcktrck_ch_ptr, "ref")                        \
   FACT(chapt_w, "string, integer")                   \
   FACT(cpos, "ref")                                  \
-  FACT(first_cpos, "")                               \
-  FACT(not_shift_cpos_flag, "")                      \
   FACT(cycle_cpos, "string, ref")                    \
   FACT(end_cycle_cpos, "string, ref")                \
   FACT(sub_cpos, "string, string, ref")              \

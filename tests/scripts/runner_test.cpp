@@ -52,9 +52,10 @@ class Runner : public reactions::testing::ReactionTest {
   }
   bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
   void expect_no_run_left() {
-    for (const FactKind& kind :
-         {fact::cur_chain, fact::run_chain_flag, fact::cpos, fact::first_cpos, fact::not_shift_cpos_flag})
+    for (const FactKind& kind : {fact::cur_chain, fact::run_chain_flag, fact::cpos})
       EXPECT_FALSE(has(kind)) << kind.text();
+    EXPECT_FALSE(run_.chain_begins);
+    EXPECT_FALSE(run_.chain_jumped);
   }
 
   std::map<std::string, std::function<void()>> actions_;
@@ -154,7 +155,7 @@ TEST_F(Runner, AJumpMovesOnlyTheInnermostRun) {
     auto first = extdb::chain_first(DbSelector::kb, "inner");
     dialogue_state().retract(t::f(fact::cpos, {Term::any()}));
     dialogue_state().asserta(t::f(fact::cpos, {Term::ref(*first)}));
-    dialogue_state().add(fact::not_shift_cpos_flag);
+    run_.chain_jumped = true;
   };
   EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
   EXPECT_EQ(jumps, 2);

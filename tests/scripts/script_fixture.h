@@ -188,13 +188,13 @@ class ScriptTest : public lumden::testing::FreshState {
     for (const Term& s : sents) kb::insert_kb1(0, chain, s);
   }
 
-  // The runner's loop over a chain, with its position facts.
+  // The runner's loop over a chain, with its position facts and the run's marks.
   void run_chain(const std::string& chain, int most = 1000) {
     run_.chains_stopped = false;
-    for (const FactKind& f : {fact::not_shift_cpos_flag, fact::first_cpos}) ds().clear(f);
+    run_.chain_jumped = false;
     ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
     ds().asserta(t::f(fact::run_chain_flag));
-    ds().add(fact::first_cpos);
+    run_.chain_begins = true;
     for (int steps = 0; steps < most; ++steps) {
       if (run_.chains_stopped) {
         if (auto f = ds().first(fact::cpos)) ds().retract(*f);
@@ -203,11 +203,13 @@ class ScriptTest : public lumden::testing::FreshState {
       auto first = ds().first(fact::cur_chain);
       std::string name = first ? first->arg(0).as_str() : chain;
       std::optional<Ref> ref;
-      if (ds().retract(t::f(fact::first_cpos))) {
+      if (run_.chain_begins) {
+        run_.chain_begins = false;
         ref = extdb::chain_first(DbSelector::kb, name);
         if (!ref) break;
         ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
-      } else if (ds().retract(t::f(fact::not_shift_cpos_flag))) {
+      } else if (run_.chain_jumped) {
+        run_.chain_jumped = false;
         auto f = ds().first(fact::cpos);
         if (!f) break;
         ref = f->arg(0).as_ref();

@@ -35,7 +35,8 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
   EXPECT_EQ(waits_, 3);
   EXPECT_FALSE(dialogue_state().exists(fact::mark_head_flag));
   // The telling's facts are gone again.
-  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos") + count("first_cpos"), 0);
+  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
+  EXPECT_FALSE(run_.chain_begins);
 
   // A second telling: its heading starts on a new line right after the last sentence.
   tell_o(run_, "story");
@@ -118,8 +119,8 @@ TEST_F(Telling, AnErrorIsReportedOnceAndEndsTheTelling) {
   EXPECT_EQ(count("tell_flag") + count("cur_chain"), 0);
 }
 
-TEST_F(Telling, ALeftoverJumpFlagDoesNotTellAnEntryTwice) {
-  dialogue_state().add(fact::not_shift_cpos_flag);
+TEST_F(Telling, ALeftoverJumpMarkDoesNotTellAnEntryTwice) {
+  run_.chain_jumped = true;
   dialogue_state().add(fact::add_flag);
   tell_o(run_, "story");
   EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(second_) + text(third_));
