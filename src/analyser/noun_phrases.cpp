@@ -5,6 +5,7 @@
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "runtime/errors.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {
@@ -185,16 +186,26 @@ namespace {
 // old car"), the longest list first: words first taken for adjectives,
 // after one of them or after a pronoun or a number that can be a
 // determiner, kept as a list joined by commas.
-bool adjectives_from(Tokens in, PhraseYield yield) {
-  if (in.empty() || !in[0].is(alt::t, 1) || !adjective_first(in[0])) return false;
-  auto adj = is_adj(in[0].arg(0).as_str());
-  if (!adj) return false;
-  count_steps(1);
-  if (adjectives_from(in.subspan(1), [&](const Term& more, Tokens rest) {
-        return yield(ml(0, ll("", *adj, more.arg(1))), rest);
-      }))
-    return true;
-  return yield(ml(0, ll("", *adj, nil())), in.subspan(1));
+bool adjectives_after(const Term& first, Tokens in, PhraseYield yield) {
+  Terms words{first};
+  std::size_t n = 0;
+  while (n < in.size() && in[n].is(alt::t, 1) && adjective_first(in[n])) {
+    auto adj = is_adj(in[n].arg(0).as_str());
+    if (!adj) break;
+    words.push_back(*adj);
+    ++n;
+  }
+  count_steps(static_cast<long>(n));
+  // A list nests one level an element, as any list the grammar reads.
+  if (words.size() > static_cast<std::size_t>(kMaxPhraseDepth)) throw RunError(err::kPhraseTooDeep);
+  // Each shorter list in turn, built from its end.
+  for (std::size_t length = words.size(); length >= 2; --length) {
+    Term list = nil();
+    for (std::size_t i = length; i-- > 0;) list = ll("", words[i], list);
+    count_steps(static_cast<long>(length));
+    if (yield(ml(0, list), in.subspan(length - 1))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -206,9 +217,7 @@ bool side_by_side(Tokens in, PhraseYield yield) {
   const bool opens = adjective_first(in[0]) || in[0].is(alt::i, 1) || in[0].is(alt::r, 1) ||
                      (first->is(alt::w, 4) && part_is(first->arg(2), alt::pro));
   if (!opens) return false;
-  return adjectives_from(in.subspan(1), [&](const Term& more, Tokens rest) {
-    return yield(ml(0, ll("", *first, more.arg(1))), rest);
-  });
+  return adjectives_after(*first, in.subspan(1), yield);
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
