@@ -25,6 +25,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/paths.h"
+#include "runtime/read_ahead.h"
 #include "runtime/term_codec.h"
 
 namespace lumden::extdb {
@@ -317,7 +318,7 @@ DbHandle connect(const std::string& path, IfMissing missing, const std::string& 
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   if (missing == IfMissing::create) flags |= SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, read_ahead::vfs_name());
   DbHandle db(raw);
   if (rc != SQLITE_OK) {
     std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -635,9 +636,11 @@ struct Scan {
 // the most before the pass looks the next term up instead.
 constexpr int kMaxPassedOver = 64;
 
-// scan(ref, chain, prev, next, type, data) for each row of the pass, in the
+// scan(ref, data, chain, prev, next, type) for each row of the pass, in the
 // order of the references: 0 to go on to the next row, 1 to hand the row
-// back to Store::scan, whose pass says why.
+// back to Store::scan, whose pass says why. (The data comes before the
+// numbers: SQLite then reads the row's header in one go, not column by
+// column.)
 void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
   Scan& s = **static_cast<Scan**>(sqlite3_user_data(ctx));
   auto stop = [&](Scan::Outcome why) {
@@ -653,15 +656,15 @@ void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
   }
   s.sought = false;
   s.passed = 0;
-  const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 2 : 3]));
-  if (sqlite3_value_int64(v[1]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
+  const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 4]));
+  if (sqlite3_value_int64(v[2]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
   std::optional<std::string_view> bytes;
-  const std::int64_t type = sqlite3_value_int64(v[4]);
-  const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 2]));
+  const std::int64_t type = sqlite3_value_int64(v[5]);
+  const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 4 : 3]));
   try {
     if (type == s.type_id || (type == -s.type_id && s.type_id > 0)) {
-      const void* p = sqlite3_value_blob(v[5]);
-      bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
+      const void* p = sqlite3_value_blob(v[1]);
+      bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[1])) : 0);
       if (type < 0) {
         if (!s.packer) throw RunError(err::kDbDamaged, *s.label + " is damaged: a packed term without a dictionary");
         s.packer->unpack(*bytes, s.unpacked, *s.label);
@@ -2532,10 +2535,10 @@ class Store {
                                         nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throw_sqlite(db_, rc, label_ + ": cannot set up");
     st_scan_down_.prepare(label_, db_,
-                          "SELECT ref FROM terms WHERE ref >= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                          "SELECT ref FROM terms WHERE ref >= ?1 AND lumden_scan(ref, data, chain, prev, next, type) "
                           "ORDER BY ref");
     st_scan_up_.prepare(label_, db_,
-                        "SELECT ref FROM terms WHERE ref <= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                        "SELECT ref FROM terms WHERE ref <= ?1 AND lumden_scan(ref, data, chain, prev, next, type) "
                         "ORDER BY ref DESC");
   }
 
@@ -3361,12 +3364,16 @@ void ChangeScope::commit() {
 // ---- Reads over the whole file ----------------------------------------------------
 
 OnePass::OnePass(DbSelector sel) : sel_(sel) {
-  if (is_open(sel)) sqlite3_exec(store_of(sel).db(), kOnePassCacheSize, nullptr, nullptr, nullptr);
+  if (!is_open(sel)) return;
+  sqlite3_exec(store_of(sel).db(), kOnePassCacheSize, nullptr, nullptr, nullptr);
+  read_ahead::set(store_of(sel).db(), true);
 }
 
 OnePass::~OnePass() {
-  // A database opened again meanwhile has its own cache size already.
-  if (is_open(sel_)) sqlite3_exec(store_of(sel_).db(), kCacheSize, nullptr, nullptr, nullptr);
+  // A database opened again meanwhile has its own cache size already, and reads no more ahead.
+  if (!is_open(sel_)) return;
+  read_ahead::set(store_of(sel_).db(), false);
+  sqlite3_exec(store_of(sel_).db(), kCacheSize, nullptr, nullptr, nullptr);
 }
 
 // ---- B+trees ----------------------------------------------------------------
