@@ -19,6 +19,7 @@
 #include "runtime/term_text.h"
 #include "runtime/types.h"
 #include "support/earlier_format.h"
+#include "support/failing_disk.h"
 #include "support/temp_dir.h"
 
 using namespace lumden;
@@ -2694,7 +2695,7 @@ TEST_F(ExtDb, AFullDiskRefusesTheChangeAndKeepsWhatWasFlushed) {
   extdb::create(kKb, f, Place::in_file);
   extdb::chain_insertz(kKb, "c", str_type(), t::s("flushed"));
   extdb::close(kKb);
-  extdb::limit_writes("full.dba", 0);
+  lumden::testing::limit_writes("full.dba", 0);
   extdb::open(kKb, f, Place::in_file);
   RunError failed(0);
   try {
@@ -2708,14 +2709,14 @@ TEST_F(ExtDb, AFullDiskRefusesTheChangeAndKeepsWhatWasFlushed) {
   // Closed without a word.
   extdb::discard(kKb);
   EXPECT_FALSE(extdb::is_open(kKb));
-  extdb::limit_writes("full.dba", std::nullopt);
+  lumden::testing::limit_writes("full.dba", std::nullopt);
   extdb::open(kKb, f, Place::in_file);
   EXPECT_EQ(texts(kKb, "c"), Texts{"flushed"});
   extdb::close(kKb);
   // A file that cannot even be made is not left behind.
-  extdb::limit_writes("never.dba", 0);
+  lumden::testing::limit_writes("never.dba", 0);
   EXPECT_EQ(run_error_code([&] { extdb::create(kKb, path("never.dba"), Place::in_file); }), err::kDiskFull);
-  extdb::limit_writes("never.dba", std::nullopt);
+  lumden::testing::limit_writes("never.dba", std::nullopt);
   EXPECT_FALSE(fs::exists(path("never.dba")));
   EXPECT_FALSE(extdb::is_open(kKb));
 }
