@@ -177,6 +177,8 @@ void Store::commit() {
     c->dirty = false;
   }
   if (meta_dirty_) {
+    // Within what opening the file accepts (new_ref, new_seq).
+    assert(next_ref_ <= kMaxNextRef && next_seq_ <= kMaxNextSeq);
     set_meta("next_ref", static_cast<std::int64_t>(next_ref_));
     set_meta("next_seq", next_seq_);
     meta_dirty_ = false;

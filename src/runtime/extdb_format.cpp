@@ -127,13 +127,13 @@ void check_ours(sqlite3* db, const std::string& label) {
 // ---- The counters
 
 Ref Store::new_ref() {
-  if (next_ref_ > kMaxNextRef) throw RunError(err::kDbIo, label_ + ": no references left");
+  if (next_ref_ >= kMaxNextRef) throw RunError(err::kDbIo, label_ + ": no references left");
   meta_dirty_ = true;
   return static_cast<Ref>(next_ref_++);
 }
 
 std::int64_t Store::new_seq() {
-  if (next_seq_ > kMaxNextSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
+  if (next_seq_ >= kMaxNextSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
   // Every key number handed out is above the numbers of the stored keys, the
   // held keys' order and the pair search rely on it.
   assert(next_seq_ >= stored_seq_below_);
@@ -168,6 +168,11 @@ void Store::check_counters() {
     if (u.column_int64(0) >= static_cast<std::int64_t>(next_ref_)) damaged_counter("next_ref", "is behind a stored term");
   });
   stored_seq_below_ = 1;
+  query("SELECT max(seq) FROM keys", [&](Use& u) {
+    if (!u.column_is_int(0)) return;  // no keys
+    if (u.column_int64(0) >= next_seq_) damaged_counter("next_seq", "is behind a stored key");
+    stored_seq_below_ = u.column_int64(0) + 1;
+  });
 }
 
 // ---- Reading the state of the database

@@ -2670,12 +2670,15 @@ TEST_F(ExtDb, ADamagedCounterIsADamagedFileWhenOpened) {
       {"next_ref negative", "UPDATE meta SET value = -1 WHERE key = 'next_ref'"},
       {"next_ref past every reference", "UPDATE meta SET value = 9223372036854775807 WHERE key = 'next_ref'"},
       {"next_ref behind a stored term", "UPDATE meta SET value = 3 WHERE key = 'next_ref'"},
+      {"next_seq at a stored key's number", "UPDATE meta SET value = 1 WHERE key = 'next_seq'"},
+      {"next_seq behind the stored keys", "UPDATE meta SET value = 2 WHERE key = 'next_seq'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     extdb::create(kKb, f, Place::in_file);
     for (const char* x : {"a", "b", "c"}) extdb::chain_insertz(kKb, "c", str_type(), t::s(x));
-    extdb::key_insert(kKb, extdb::bt_create(kKb, "t", 10, 4), "k", 2);
+    BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+    for (const char* k : {"k", "l", "m"}) extdb::key_insert(kKb, bt, k, 2);
     extdb::close(kKb);
     raw_sql(f, c.sql);
     try {
@@ -2683,8 +2686,59 @@ TEST_F(ExtDb, ADamagedCounterIsADamagedFileWhenOpened) {
       ADD_FAILURE() << "opened";
     } catch (const RunError& e) {
       EXPECT_EQ(e.code(), err::kDbDamaged) << e.what();
+      const std::string counter = std::string(c.what).substr(0, 8);  // the message names it
+      EXPECT_NE(e.detail().find("counter \"" + counter + "\""), std::string::npos) << e.detail();
     }
     EXPECT_FALSE(extdb::is_open(kKb));
+  }
+}
+
+// A counter at the end of its range hands out no more numbers: the store
+// that would need one fails, and the file keeps a counter its next opening
+// takes, held inserts or not.
+TEST_F(ExtDb, ACounterAtTheEndOfItsRangeRefusesTheStoreAndTheFileStillOpens) {
+  std::string f = path("full counters.dba");
+  struct Case {
+    const char* counter;
+    const char* largest;  // the largest value a file may hold
+    std::function<void(BtSelector)> store;
+  };
+  const Case cases[] = {
+      {"next_ref", "4294967295", [](BtSelector) { extdb::chain_insertz(kKb, "c", str_type(), t::s("new")); }},
+      {"next_seq", "9223372036854775806", [](BtSelector bt) { extdb::key_insert(kKb, bt, "new", 2); }},
+  };
+  auto counter = [&](const char* name) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+    const std::int64_t value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+  };
+  for (const Case& c : cases) {
+    for (bool hold : {false, true}) {
+      for (int left : {0, 1}) {  // numbers left below the largest value
+        SCOPED_TRACE(std::string(c.counter) + (hold ? ", held" : "") + ", " + std::to_string(left) + " left");
+        extdb::create(kKb, f, Place::in_file);
+        extdb::chain_insertz(kKb, "c", str_type(), t::s("old"));
+        extdb::key_insert(kKb, extdb::bt_create(kKb, "t", 10, 4), "old", 2);
+        extdb::close(kKb);
+        raw_sql(f, "UPDATE meta SET value = " + std::string(c.largest) + " - " + std::to_string(left) +
+                       " WHERE key = '" + c.counter + "'");
+        extdb::open(kKb, f, Place::in_file);
+        if (hold) extdb::hold_inserts(kKb);
+        BtSelector bt = extdb::bt_open(kKb, "t");
+        for (int i = 0; i < left; ++i) c.store(bt);
+        EXPECT_EQ(run_error_code([&] { c.store(bt); }), err::kDbIo);
+        extdb::close(kKb);
+        extdb::open(kKb, f, Place::in_file);  // the counter was written as it was after the last number
+        extdb::close(kKb);
+        EXPECT_EQ(std::to_string(counter(c.counter)), c.largest) << "the counter";
+      }
+    }
   }
 }
 
