@@ -157,6 +157,9 @@ Store::Store(DbHandle conn, std::string label) : conn_(std::move(conn)), label_(
 void Store::begin() {
   if (broken_) throw RunError(err::kDbIo, label_ + ": the database failed earlier; close it");
   if (in_txn_) return;
+  // Nothing waits in memory outside a transaction: the commit writes it, and
+  // a lost transaction takes it.
+  assert(held_rows_.empty() && held_keys_.empty());
   int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw_sqlite(db_, rc, "cannot start a transaction on " + label_);
   in_txn_ = true;
@@ -343,6 +346,7 @@ void require_closed(DbSelector sel) {
 
 void detach(DbSelector sel) {
   auto& s = slot(sel);
+  assert(s && s->store->users > 0);
   std::erase_if(s->store->open_trees, [sel](const auto& e) { return e.second.owner == sel; });
   --s->store->users;
   s.reset();

@@ -160,19 +160,20 @@ void Store::set_meta(const char* key, std::int64_t value) {
 
 // Every stored term has a reference below the next one, and every stored
 // key a number below the next one: a counter behind them would hand out a
-// reference or a number that is taken (the terms are found by their
-// reference, so the largest is read at once; the largest key number takes
-// a pass over the keys).
+// reference or a number that is taken, and keys of one value would no
+// longer come in the order they were stored. The terms are found by their
+// reference, so the largest is read at once; the keys take a pass over the
+// table (about a tenth of a second for a million entries).
 void Store::check_counters() {
   query("SELECT max(ref) FROM terms", [&](Use& u) {
     if (u.column_int64(0) >= static_cast<std::int64_t>(next_ref_)) damaged_counter("next_ref", "is behind a stored term");
   });
-  stored_seq_below_ = 1;
-  query("SELECT max(seq) FROM keys", [&](Use& u) {
-    if (!u.column_is_int(0)) return;  // no keys
-    if (u.column_int64(0) >= next_seq_) damaged_counter("next_seq", "is behind a stored key");
-    stored_seq_below_ = u.column_int64(0) + 1;
-  });
+  Stmt s;
+  s.prepare(label_, db_, "SELECT 1 FROM keys WHERE seq >= ?1 LIMIT 1");
+  Use u(*this, s);
+  u.int64(1, next_seq_);
+  if (u.step()) damaged_counter("next_seq", "is behind a stored key");
+  stored_seq_below_ = next_seq_;
 }
 
 // ---- Reading the state of the database

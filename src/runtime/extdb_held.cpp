@@ -108,14 +108,14 @@ void HeldRows::restore_step() {
   groups_.clear();
 }
 
-void HeldRows::written() noexcept {
+void HeldRows::rows_written() noexcept {
   rows_.clear();
   data_bytes_ = 0;
   journal_.clear();
 }
 
 void HeldRows::drop() noexcept {
-  written();
+  rows_written();
   groups_.clear();
   chains_.clear();
 }
@@ -417,7 +417,7 @@ void Store::write_held() {
     drop_held();
     give_up_transaction();
   }
-  held_rows_.written();
+  held_rows_.rows_written();
 }
 
 // Files `ref` in the group of the key (see group_add).
@@ -493,7 +493,7 @@ void Store::add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const 
     c.last = head;
     at = GroupAt{head, insert_key(tree, key, head)};
   }
-  assert((c.first == 0) == (c.last == 0));
+  assert(ends_agree(c));
   c.dirty = true;
   content_changed();
   if (!remembered && first_of_key) held_rows_.note_group(group_probe_, *at);

@@ -38,7 +38,6 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <map>
 #include <memory>
@@ -303,7 +302,7 @@ class HeldRows {
   // A failed step: the rows it changed are as they were before it.
   void restore_step();
   // The rows are written: none is held any more.
-  void written() noexcept;
+  void rows_written() noexcept;
   void drop() noexcept;
 
   std::optional<GroupAt> group(const std::string& probe) const;
@@ -436,7 +435,7 @@ struct KeyStatements {
   Stmt tree_new, tree_del, keys_del_tree;
   Stmt key_new, key_exists, key_find_ref, key_find_ref_walk, key_del;
   Stmt key_entries, key_ref_seqs, key_ref_seqs_walk, key_range_refs, key_all_refs;
-  Stmt key_first, key_last, key_ge;
+  Stmt key_first, key_last, key_at_or_after;
   Stmt key_new_many;  // prepared when first needed (extdb_held.cpp)
   void prepare(const std::string& label, sqlite3* db);
 };
@@ -551,6 +550,10 @@ class Store {
   std::string chain_name(std::int64_t id) const;
   // Where an enumeration goes on after `ref`, which it has just delivered.
   Ref successor(Ref ref);
+  // The chain's ends as kept agree with the links held of its end terms:
+  // empty at both ends or at neither, nothing before its first term or
+  // after its last (the file's links are not read: for assertions).
+  bool ends_agree(const ChainInfo& c) const;
   void stop_term_read();
   void content_changed() noexcept;
   ChainInfo& add_chain(std::int64_t id, std::string name, Ref first, Ref last);
@@ -653,7 +656,7 @@ class Store {
   // extdb_undo.cpp
   bool take_out_written() noexcept;
   // extdb_keys.cpp
-  Stmt& by_ref(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
+  Stmt& pair_statement(std::int64_t tree, Stmt& indexed, Stmt& walked) { return tree > 0 ? indexed : walked; }
   std::optional<std::int64_t> find_key_ref_stored(std::int64_t tree, std::string_view key, Ref ref);
   static void take_entry(Cursor& c, sqlite3_stmt* s);
 

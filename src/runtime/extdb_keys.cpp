@@ -34,7 +34,7 @@ void KeyStatements::prepare(const std::string& label, sqlite3* db) {
   key_all_refs.prepare(label, db, "SELECT ref FROM keys WHERE tree = ?1 ORDER BY key, seq");
   key_first.prepare(label, db, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key, seq LIMIT 1");
   key_last.prepare(label, db, "SELECT key, seq, ref FROM keys WHERE tree = ?1 ORDER BY key DESC, seq DESC LIMIT 1");
-  key_ge.prepare(label, db, "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
+  key_at_or_after.prepare(label, db, "SELECT key, seq, ref FROM keys WHERE tree = ?1 AND key >= ?2 ORDER BY key, seq LIMIT 1");
 }
 
 // ---- What is known of keys
@@ -219,7 +219,7 @@ void Store::take_entry(Cursor& c, sqlite3_stmt* s) {
 bool Store::seek(OpenTree& t, Seek how, std::string_view key) {
   settle_keys_of(t.keys());
   stop_walks(t);
-  Stmt* st = how == Seek::first ? &keys_sql_.key_first : how == Seek::last ? &keys_sql_.key_last : &keys_sql_.key_ge;
+  Stmt* st = how == Seek::first ? &keys_sql_.key_first : how == Seek::last ? &keys_sql_.key_last : &keys_sql_.key_at_or_after;
   Use u(*this, *st);
   u.int64(1, t.keys());
   if (how == Seek::at_or_after) u.blob(2, key);
@@ -338,7 +338,7 @@ std::optional<std::int64_t> Store::find_key_ref(std::int64_t tree, std::string_v
 // and along the entries of the key where it has not. A pair found in the
 // table is the tree's first: every key waiting has a higher number.
 std::optional<std::int64_t> Store::find_key_ref_stored(std::int64_t tree, std::string_view key, Ref ref) {
-  Stmt& st = by_ref(tree, keys_sql_.key_find_ref, keys_sql_.key_find_ref_walk);
+  Stmt& st = pair_statement(tree, keys_sql_.key_find_ref, keys_sql_.key_find_ref_walk);
   {
     Use u(*this, st);
     u.int64(1, tree).blob(2, key).int64(3, ref);
@@ -364,7 +364,7 @@ std::vector<KeyEntry> Store::key_entries(std::int64_t tree, std::string_view key
 std::vector<std::int64_t> Store::key_ref_seqs(std::int64_t tree, std::string_view key, Ref ref) {
   settle_keys_of(tree);
   std::vector<std::int64_t> out;
-  Use u(*this, by_ref(tree, keys_sql_.key_ref_seqs, keys_sql_.key_ref_seqs_walk));
+  Use u(*this, pair_statement(tree, keys_sql_.key_ref_seqs, keys_sql_.key_ref_seqs_walk));
   u.int64(1, tree).blob(2, key).int64(3, ref);
   while (u.step()) out.push_back(u.column_int64(0));
   return out;

@@ -100,6 +100,7 @@ bool TermPacker::pack(std::string_view in, std::string& out) {
                                            static_cast<int>(out.size() - head), 1);
   if (n <= 0) return false;  // no shorter
   out.resize(head + static_cast<std::size_t>(n));
+  assert(out.size() < in.size());
   return true;
 }
 

@@ -174,7 +174,7 @@ std::int64_t Store::packed_type_id(const TypeRef& type) {
 // wait in memory with the held rows (see hold_inserts).
 Ref Store::insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term, bool may_hold) {
   assert(in_txn_);
-  assert((c.first == 0) == (c.last == 0));  // a chain is empty at both ends or at neither
+  assert(ends_agree(c));
   data_buf_.clear();
   append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
   std::int64_t tid = packed_type_id(type);
@@ -197,6 +197,7 @@ Ref Store::insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, co
   else c.last = ref;
   c.dirty = true;
   content_changed();
+  assert(ends_agree(c));
   return ref;
 }
 
@@ -236,6 +237,7 @@ void Store::delete_term(ChainInfo& c, Ref ref, const TermRow& r) {
   else c.first = r.next;
   if (r.next) set_prev(r.next, r.prev);
   else c.last = r.prev;
+  assert(ends_agree(c));
   c.dirty = true;
   {
     Use u(*this, terms_sql_.term_del);
@@ -402,6 +404,13 @@ std::optional<Ref> Store::neighbour(Ref ref, Step step) {
 void Store::damaged_chain(const std::string& chain, Ref at) const {
   throw RunError(err::kDbDamaged,
                  label_ + " is damaged: the links of chain \"" + chain + "\" break at " + std::to_string(at));
+}
+
+bool Store::ends_agree(const ChainInfo& c) const {
+  if ((c.first == 0) != (c.last == 0)) return false;
+  const HeldRow* first = held_rows_.find(c.first);
+  const HeldRow* last = held_rows_.find(c.last);
+  return (!first || !first->has_prev || first->prev == 0) && (!last || !last->has_next || last->next == 0);
 }
 
 Ref Store::successor(Ref ref) {

@@ -16,6 +16,7 @@ namespace lumden::extdb::internal {
 
 void Store::begin_change(Guard guard) {
   assert(change_depth_ >= 0);
+  assert(in_txn_);  // every call that changes the database begins its transaction first
   stop_term_read();  // the rows it stands on may change
   if (change_depth_ == 0) {
     // A savepoint rolled back would take held rows of earlier steps with it.
@@ -156,71 +157,49 @@ void Store::only_additions(const char* what) const {
   if (in_adding_step()) throw RunError(err::kDbIo, label_ + ": " + what + " inside a step that only adds");
 }
 
+namespace {
+
+void bind(sqlite3_stmt* st, int col, std::int64_t v) { sqlite3_bind_int64(st, col, v); }
+void bind(sqlite3_stmt* st, int col, const std::string& v) {
+  sqlite3_bind_blob(st, col, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+}
+
+// Runs the statement once with the values as its parameters, in order; false
+// when it fails.
+template <class... Values>
+bool run_with(Stmt& st, const Values&... values) {
+  int col = 0;
+  (bind(st.get(), ++col, values), ...);
+  const int rc = sqlite3_step(st.get());
+  sqlite3_reset(st.get());
+  return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
 // Takes out, newest first, what the failed step wrote; false when a
 // statement fails (the database is then broken).
 bool Store::take_out_written() noexcept {
   if (undo_.cannot_take_out) return false;
-  auto run = [](Stmt& st) {
-    int rc = sqlite3_step(st.get());
-    sqlite3_reset(st.get());
-    return rc == SQLITE_DONE;
-  };
-  auto bind_int = [](Stmt& st, int col, std::int64_t v) { sqlite3_bind_int64(st.get(), col, v); };
-  auto bind_blob = [](Stmt& st, int col, const std::string& v) {
-    sqlite3_bind_blob(st.get(), col, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-  };
-  // The neighbours of a term taken out link to each other again.
-  auto relink = [&](Stmt& st, Ref ref, Ref to) {
-    if (!ref) return true;
-    bind_int(st, 1, ref);
-    bind_int(st, 2, to);
-    return run(st);
-  };
+  using Id = std::int64_t;
   TermStatements& t = terms_sql_;
   KeyStatements& k = keys_sql_;
   for (auto it = undo_.written.rbegin(); it != undo_.written.rend(); ++it) {
     const LoggedWrite& w = *it;
     bool ok = true;
     switch (w.kind) {
-      case LoggedWrite::Kind::term:
-        bind_int(t.term_del, 1, w.id);
-        ok = run(t.term_del) && relink(t.set_next, w.prev, w.next) && relink(t.set_prev, w.next, w.prev);
+      case LoggedWrite::Kind::term:  // its neighbours link to each other again
+        ok = run_with(t.term_del, w.id) && (!w.prev || run_with(t.set_next, Id{w.prev}, Id{w.next})) &&
+             (!w.next || run_with(t.set_prev, Id{w.next}, Id{w.prev}));
         break;
-      case LoggedWrite::Kind::key:
-        bind_int(k.key_del, 1, w.id);
-        bind_blob(k.key_del, 2, w.key);
-        bind_int(k.key_del, 3, w.seq);
-        ok = run(k.key_del);
-        break;
-      case LoggedWrite::Kind::chain:
-        bind_int(t.chain_del, 1, w.id);
-        ok = run(t.chain_del);
-        break;
-      case LoggedWrite::Kind::type:
-        bind_int(t.type_del, 1, w.id);
-        ok = run(t.type_del);
-        break;
-      case LoggedWrite::Kind::replaced:
-        bind_int(t.term_set, 1, w.id);
-        bind_int(t.term_set, 2, w.type);
-        bind_blob(t.term_set, 3, w.bytes);
-        ok = run(t.term_set);
-        break;
+      case LoggedWrite::Kind::key: ok = run_with(k.key_del, w.id, w.key, w.seq); break;
+      case LoggedWrite::Kind::chain: ok = run_with(t.chain_del, w.id); break;
+      case LoggedWrite::Kind::type: ok = run_with(t.type_del, w.id); break;
+      case LoggedWrite::Kind::replaced: ok = run_with(t.term_set, w.id, w.type, w.bytes); break;
       case LoggedWrite::Kind::restored:
-        bind_int(t.term_update, 1, w.id);
-        bind_int(t.term_update, 2, w.prev);
-        bind_int(t.term_update, 3, w.next);
-        bind_int(t.term_update, 4, w.type);
-        bind_blob(t.term_update, 5, w.bytes);
-        ok = run(t.term_update);
+        ok = run_with(t.term_update, w.id, Id{w.prev}, Id{w.next}, w.type, w.bytes);
         break;
-      case LoggedWrite::Kind::key_removed:
-        bind_int(k.key_new, 1, w.id);
-        bind_blob(k.key_new, 2, w.key);
-        bind_int(k.key_new, 3, w.seq);
-        bind_int(k.key_new, 4, w.ref);
-        ok = run(k.key_new);
-        break;
+      case LoggedWrite::Kind::key_removed: ok = run_with(k.key_new, w.id, w.key, w.seq, Id{w.ref}); break;
     }
     if (!ok) return false;
   }
