@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/extdb_internal.h"
@@ -142,7 +143,8 @@ constexpr int kMemoryPageSize = 16384;
 
 // ---- The Store and its transaction
 
-Store::Store(DbHandle conn, std::string label) : conn_(std::move(conn)), label_(std::move(label)) {
+Store::Store(DbHandle conn, std::string label, std::string file)
+    : conn_(std::move(conn)), label_(std::move(label)), file_(std::move(file)) {
   db_ = conn_.get();
   savepoint_.prepare(label_, db_, "SAVEPOINT call");
   release_.prepare(label_, db_, "RELEASE call");
@@ -152,9 +154,44 @@ Store::Store(DbHandle conn, std::string label) : conn_(std::move(conn)), label_(
   keys_sql_.prepare(label_, db_);
   prepare_scan();
   load();
+  note_counters_good();
 }
 
-void Store::begin() {
+std::optional<FileState> file_state(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  unsigned char counter[4] = {};  // big-endian, at offset 24 of the header
+  const bool read = ::fstat(fd, &st) == 0 && ::pread(fd, counter, sizeof counter, 24) == sizeof counter;
+  ::close(fd);
+  if (!read) return std::nullopt;
+  return FileState{static_cast<std::uint64_t>(st.st_dev),
+                   static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   st.st_mtim.tv_sec,
+                   st.st_mtim.tv_nsec,
+                   st.st_ctim.tv_sec,
+                   st.st_ctim.tv_nsec,
+                   static_cast<std::uint32_t>(counter[0]) << 24 | static_cast<std::uint32_t>(counter[1]) << 16 |
+                       static_cast<std::uint32_t>(counter[2]) << 8 | counter[3]};
+}
+
+bool Store::counters_known_good() const {
+  if (file_.empty()) return false;
+  const auto& good = registry().counters_good;
+  auto it = good.find(file_);
+  return it != good.end() && file_state(file_) == it->second;
+}
+
+// The counters only grow above what this store writes: a file as this store
+// left it is as good as it found it.
+void Store::note_counters_good() const {
+  if (file_.empty()) return;
+  if (auto state = file_state(file_)) registry().counters_good.insert_or_assign(file_, *state);
+  else registry().counters_good.erase(file_);
+}
+
+void Store::begin_transaction() {
   if (broken_) throw RunError(err::kDbIo, label_ + ": the database failed earlier; close it");
   if (in_txn_) return;
   // Nothing waits in memory outside a transaction: the commit writes it, and
@@ -199,6 +236,7 @@ void Store::commit() {
   in_txn_ = false;
   read_buf_of_ = 0;  // another program may write the file now
   held_rows_.forget_groups();
+  note_counters_good();
 }
 
 void Store::rollback() noexcept {
@@ -249,84 +287,23 @@ void Store::lose_transaction() noexcept {
 
 // ---- Sessions
 
-namespace {
-
-struct Session {
-  std::shared_ptr<Store> store;
-  std::string name;
-  Place place;
-  std::string path;  // canonical, for files
-};
-
-struct Registry {
-  std::array<std::optional<Session>, 8> sessions;
-  std::map<std::string, std::shared_ptr<Store>, std::less<>> memory;
-  std::map<std::string, std::weak_ptr<Store>> files;  // open files by canonical path
-
-  ~Registry() {
-    for (auto& s : sessions) s.reset();
-    memory.clear();
-  }
-
-  std::shared_ptr<Store> open_file_store(const std::string& path) {
-    auto it = files.find(path);
-    if (it == files.end()) return nullptr;
-    auto st = it->second.lock();
-    if (!st) files.erase(it);
-    return st;
-  }
-};
-
-Registry& reg() {
-  static Registry r;
-  return r;
+Registry::~Registry() {
+  for (auto& s : sessions) s.reset();
+  memory.clear();
 }
 
-std::optional<Session>& slot(DbSelector sel) {
-  auto i = static_cast<std::size_t>(sel);
-  if (i >= 8) throw RunError(err::kDbNotOpen, "no such database selector");
-  return reg().sessions[i];
-}
-
-}  // namespace
-
-Store& store_of(DbSelector sel) {
-  auto& s = slot(sel);
-  if (!s) throw RunError(err::kDbNotOpen, std::string("database ") + selector_name(sel) + " is not open");
-  return *s->store;
-}
-
-Store* open_store(DbSelector sel) {
-  auto& s = slot(sel);
-  return s ? s->store.get() : nullptr;
-}
-
-std::shared_ptr<Store> shared_store_of(DbSelector sel) {
-  store_of(sel);
-  return slot(sel)->store;
-}
-
-bool is_same_store(DbSelector sel, const std::shared_ptr<Store>& st) {
-  auto& s = slot(sel);
-  return s && s->store == st;
-}
-
-Store& active(DbSelector sel) {
-  Store& st = store_of(sel);
-  st.begin();
+std::shared_ptr<Store> Registry::open_file_store(const std::string& path) {
+  auto it = files.find(path);
+  if (it == files.end()) return nullptr;
+  auto st = it->second.lock();
+  if (!st) files.erase(it);
   return st;
 }
 
-Store& terms_store(DbSelector sel) {
-  Store& st = active(sel);
-  st.settle_terms();
-  return st;
-}
+void no_such_selector() { throw RunError(err::kDbNotOpen, "no such database selector"); }
 
-Store& terms_store(DbSelector sel, std::string_view chain) {
-  Store& st = active(sel);
-  st.settle_terms_of(chain);
-  return st;
+void not_open(DbSelector sel) {
+  throw RunError(err::kDbNotOpen, std::string("database ") + selector_name(sel) + " is not open");
 }
 
 namespace {
@@ -421,7 +398,7 @@ void create_file(DbSelector sel, std::string_view name, Place place, bool scratc
 
 void create(DbSelector sel, std::string_view name, Place place) {
   require_closed(sel);
-  Registry& r = reg();
+  Registry& r = registry();
   if (!in_memory(place)) return create_file(sel, name, place, false);
   {
     if (r.memory.count(name))
@@ -440,7 +417,7 @@ void create_scratch(DbSelector sel, std::string_view name) {
 namespace {
 
 void create_file(DbSelector sel, std::string_view name, Place place, bool scratch) {
-  Registry& r = reg();
+  Registry& r = registry();
   std::string label = file_label(name);
   if (name.empty()) throw RunError(err::kDbOpen, "cannot create a database without a file name");
   std::string path = canonical_path(name);
@@ -466,7 +443,7 @@ void create_file(DbSelector sel, std::string_view name, Place place, bool scratc
     remove_file(sp + "-journal");
     throw;
   }
-  auto st = std::make_shared<Store>(std::move(db), label);
+  auto st = std::make_shared<Store>(std::move(db), label, path);
   r.files[path] = st;
   attach(sel, st, name, place, path);
 }
@@ -475,7 +452,7 @@ void create_file(DbSelector sel, std::string_view name, Place place, bool scratc
 
 void open(DbSelector sel, std::string_view name, Place place) {
   require_closed(sel);
-  Registry& r = reg();
+  Registry& r = registry();
   if (in_memory(place)) {
     auto it = r.memory.find(name);
     if (it == r.memory.end()) throw RunError(err::kNoSuchMemDb, "no " + memory_label(name));
@@ -493,7 +470,7 @@ void open(DbSelector sel, std::string_view name, Place place) {
   check_ours(db.get(), label);
   check_writable(db.get(), name, label);
   configure(db.get(), true, label);
-  auto st = std::make_shared<Store>(std::move(db), label);
+  auto st = std::make_shared<Store>(std::move(db), label, path);
   r.files[path] = st;
   attach(sel, st, name, place, path);
 }
@@ -521,7 +498,7 @@ bool is_open(DbSelector sel) { return slot(sel).has_value(); }
 void flush(DbSelector sel) { store_of(sel).commit(); }
 
 bool delete_db(std::string_view name, Place place) {
-  Registry& r = reg();
+  Registry& r = registry();
   if (in_memory(place)) {
     auto it = r.memory.find(name);
     if (it == r.memory.end()) return false;
@@ -531,6 +508,7 @@ bool delete_db(std::string_view name, Place place) {
   }
   if (r.open_file_store(canonical_path(name)))
     throw RunError(err::kDbOpen, "cannot delete " + file_label(name) + ": it is open");
+  r.counters_good.erase(canonical_path(name));
   std::string sp = sqlite_path(name);
   bool removed = remove_file(sp);
   remove_file(sp + "-journal");
@@ -541,7 +519,7 @@ void copy(DbSelector sel, std::string_view name, Place place) {
   Store& src = store_of(sel);
   std::shared_ptr<Store> src_ptr = slot(sel)->store;
   src.commit();
-  Registry& r = reg();
+  Registry& r = registry();
   if (in_memory(place)) {
     auto it = r.memory.find(name);
     if (it != r.memory.end()) {
@@ -614,7 +592,7 @@ std::optional<std::pair<unsigned char*, sqlite3_int64>> file_image(std::string_v
 
 void open_copy(DbSelector sel, std::string_view file, std::string_view memory_name) {
   require_closed(sel);
-  Registry& r = reg();
+  Registry& r = registry();
   const std::string label = file_label(file);
   auto by_copy = [&] {
     open(sel, file, Place::in_file);
@@ -674,13 +652,13 @@ void close_all() {
       if (!first_error) first_error = e;
     }
   }
-  reg().memory.clear();
+  registry().memory.clear();
   if (first_error) throw *first_error;
 }
 
 std::vector<std::string> memory_names() {
   std::vector<std::string> out;
-  for (const auto& [name, st] : reg().memory) out.push_back(name);
+  for (const auto& [name, st] : registry().memory) out.push_back(name);
   return out;
 }
 

@@ -163,16 +163,19 @@ void Store::set_meta(const char* key, std::int64_t value) {
 // reference or a number that is taken, and keys of one value would no
 // longer come in the order they were stored. The terms are found by their
 // reference, so the largest is read at once; the keys take a pass over the
-// table (about a tenth of a second for a million entries).
+// table (about a tenth of a second for a million entries), made again only
+// when the file changed since it was last found good.
 void Store::check_counters() {
   query("SELECT max(ref) FROM terms", [&](Use& u) {
     if (u.column_int64(0) >= static_cast<std::int64_t>(next_ref_)) damaged_counter("next_ref", "is behind a stored term");
   });
-  Stmt s;
-  s.prepare(label_, db_, "SELECT 1 FROM keys WHERE seq >= ?1 LIMIT 1");
-  Use u(*this, s);
-  u.int64(1, next_seq_);
-  if (u.step()) damaged_counter("next_seq", "is behind a stored key");
+  if (!counters_known_good()) {
+    Stmt s;
+    s.prepare(label_, db_, "SELECT 1 FROM keys WHERE seq >= ?1 LIMIT 1");
+    Use u(*this, s);
+    u.int64(1, next_seq_);
+    if (u.step()) damaged_counter("next_seq", "is behind a stored key");
+  }
   stored_seq_below_ = next_seq_;
 }
 

@@ -253,8 +253,7 @@ std::vector<HeldKeys::SortKey> HeldKeys::in_order() const {
 
 // ---- The Store's held rows
 
-void Store::settle_terms() {
-  if (!held_rows_.holds_anything()) return;
+void Store::write_held_terms() {
   write_held();
   held_rows_.forget_groups();
 }
@@ -301,10 +300,10 @@ std::optional<TermRow> Store::current_links(Ref ref) {
 }
 
 // Nullopt when there is no term of that type at the reference.
-std::optional<std::string_view> Store::current_bytes(Ref ref, const TypeRef& type) {
+std::optional<std::string_view> Store::current_bytes(Ref ref, const TypeRef& type, std::int64_t type_id) {
   if (ref < kFirstRef) return std::nullopt;
   if (const HeldRow* h = held_rows_.find(ref); h && h->has_data) {
-    if (known_type_id(type) != h->type) return std::nullopt;
+    if (h->type != type_id) return std::nullopt;
     return std::string_view(h->data);
   }
   try {
@@ -424,6 +423,7 @@ void Store::write_held() {
 void Store::add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const TypeRef& type, Ref ref,
                          const GroupForm& form) {
   make_room_to_hold(c, HeldRows::kMaxRows);
+  const std::int64_t tid = type_id(type);  // the group's terms are stored unpacked
   const std::int64_t tree = t.keys();
   group_probe_.assign(reinterpret_cast<const char*>(&tree), sizeof tree);
   group_probe_.append(key.data(), key.size());
@@ -433,7 +433,7 @@ void Store::add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const 
   bool first_of_key = true;  // the group's entry will be the first of its key in the tree
   if (auto g = held_rows_.group(group_probe_)) {
     // A group is forgotten whenever anything else could change its head.
-    if (auto bytes = current_bytes(g->head, type)) ends = form.read_head(*bytes);
+    if (auto bytes = current_bytes(g->head, type, tid)) ends = form.read_head(*bytes);
     assert(ends);
     if (ends) {
       at = g;
@@ -450,7 +450,7 @@ void Store::add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const 
   if (!remembered && seek(t, Seek::at_or_after, key) && t.cur.key == key) {
     const Ref old = t.cur.ref;
     const std::int64_t seq = t.cur.seq;
-    if (auto bytes = current_bytes(old, type)) ends = form.read_head(*bytes);
+    if (auto bytes = current_bytes(old, type, tid)) ends = form.read_head(*bytes);
     if (ends) {
       at = GroupAt{old, seq};
     } else {
@@ -469,7 +469,6 @@ void Store::add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const 
       throw RunError(err::kBadRef, label_ + ": no term " + std::to_string(last) + " in chain \"" + c.name + "\"");
     data_buf_.clear();
     append_encoded_term(data_buf_, form.entry(ref), type);
-    const std::int64_t tid = type_id(type);
     const Ref entry = new_ref();
     touch(c);
     hold_new(entry, c.id, last, l->next, tid, data_buf_);
@@ -483,7 +482,6 @@ void Store::add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const 
     // A new group at the chain's end: its head is its own last element.
     data_buf_.clear();
     append_encoded_term(data_buf_, form.head(ref, coming_ref()), type);
-    const std::int64_t tid = type_id(type);
     const Ref head = new_ref();
     touch(c);
     const Ref prev = c.last;

@@ -453,8 +453,9 @@ std::uint64_t next_content_version();
 // state that goes with it. Shared by the selectors that have it open.
 class Store {
  public:
-  // `conn` holds a database of this program (checked or just created).
-  Store(DbHandle conn, std::string label);
+  // `conn` holds a database of this program (checked or just created);
+  // `file` is its file's canonical path, empty for a memory database.
+  Store(DbHandle conn, std::string label, std::string file = {});
   // What was not committed goes: a close that commits is the caller's, where
   // its failure can be reported.
   ~Store() { rollback(); }
@@ -468,7 +469,12 @@ class Store {
   bool holds_inserts = false;  // hold_inserts() was called for the database
 
   // ---- the transaction (extdb.cpp)
-  void begin();
+  // Begins the transaction unless one is open: every call that reads or
+  // writes comes through here first.
+  void begin() {
+    if (in_txn_ && !broken_) return;
+    begin_transaction();
+  }
   void commit();
   // Gives up the open transaction: the file keeps its last committed state
   // and the in-memory state is read back from it.
@@ -572,7 +578,9 @@ class Store {
   // Before a call that reads or writes terms other than by group_add: the
   // file is made current, and the groups met are forgotten (the call may
   // change a head or a key).
-  void settle_terms();
+  void settle_terms() {
+    if (held_rows_.holds_anything()) write_held_terms();
+  }
   void settle_terms_of(std::string_view chain);
   void write_held();
   void drop_held() noexcept;
@@ -583,7 +591,8 @@ class Store {
   void make_room_to_hold(const ChainInfo& c, std::size_t max_rows);
   // The links and the bytes of the term as the file is to have them.
   std::optional<TermRow> current_links(Ref ref);
-  std::optional<std::string_view> current_bytes(Ref ref, const TypeRef& type);
+  // `type_id` is the type's stored id.
+  std::optional<std::string_view> current_bytes(Ref ref, const TypeRef& type, std::int64_t type_id);
   void add_to_group(OpenTree& t, std::string_view key, ChainInfo& c, const TypeRef& type, Ref ref,
                     const GroupForm& form);
   void hold_key(std::int64_t tree, std::string_view key, std::int64_t seq, Ref ref);
@@ -648,7 +657,15 @@ class Store {
   void set_prev(Ref ref, Ref prev);
   // extdb_scan.cpp
   void prepare_scan();
+  // extdb.cpp
+  void begin_transaction();
+  // Whether the file is as it was when its counters were last found above
+  // what it stores (checked when it was opened, or kept so by this store's
+  // commits); a file that is not is checked again when it is read.
+  bool counters_known_good() const;
+  void note_counters_good() const;
   // extdb_held.cpp
+  void write_held_terms();
   void log_held_for_undo();
   template <class Row, class Bind>
   void insert_many(Stmt& many, Stmt& one, std::string_view insert, std::string_view values, int columns,
@@ -664,6 +681,7 @@ class Store {
   DbHandle conn_;
   sqlite3* db_ = nullptr;
   std::string label_;
+  std::string file_;  // canonical path; empty for a memory database
   bool in_txn_ = false;
   bool broken_ = false;
   bool recovering_ = false;
@@ -796,22 +814,102 @@ void Store::run_once(const char* sql, Bind&& bind) {
 }
 
 // ---- Sessions: the selectors (extdb.cpp) ------------------------------------------
+//
+// Every call finds its store here; the look-ups are inline, as a call of
+// extdb.h costs little more than them when it reads a term or a key.
 
-Store& store_of(DbSelector sel);
-// The shared store of the selector, to keep it alive across a callback.
-std::shared_ptr<Store> shared_store_of(DbSelector sel);
-bool is_same_store(DbSelector sel, const std::shared_ptr<Store>& st);
+struct Session {
+  std::shared_ptr<Store> store;
+  std::string name;
+  Place place;
+  std::string path;  // canonical, for files
+};
+
+// What the system and the file's header say of a database file: it holds
+// what it held while this is the same. SQLite counts every transaction that
+// changes a file in its header (the file change counter); the file's times
+// and size change with any other write.
+struct FileState {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+  std::uint32_t change_counter = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+std::optional<FileState> file_state(const std::string& path);
+
+struct Registry {
+  std::array<std::optional<Session>, 8> sessions;
+  std::map<std::string, std::shared_ptr<Store>, std::less<>> memory;
+  std::map<std::string, std::weak_ptr<Store>> files;  // open files by canonical path
+  // Files whose counters were found good, by canonical path, as they were
+  // then: the pass over a file's keys is made once while nothing else
+  // writes it (a record file is opened for each command).
+  std::map<std::string, FileState> counters_good;
+
+  ~Registry();
+  std::shared_ptr<Store> open_file_store(const std::string& path);
+};
+
+inline Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+[[noreturn]] void no_such_selector();
+[[noreturn]] void not_open(DbSelector sel);
+
+inline std::optional<Session>& slot(DbSelector sel) {
+  const auto i = static_cast<std::size_t>(sel);
+  if (i >= 8) no_such_selector();
+  return registry().sessions[i];
+}
+
+inline Store& store_of(DbSelector sel) {
+  auto& s = slot(sel);
+  if (!s) not_open(sel);
+  return *s->store;
+}
+
 // The store of an open selector; nullptr when it is closed.
-Store* open_store(DbSelector sel);
+inline Store* open_store(DbSelector sel) {
+  auto& s = slot(sel);
+  return s ? s->store.get() : nullptr;
+}
+
+// The shared store of the selector, to keep it alive across a callback.
+inline std::shared_ptr<Store> shared_store_of(DbSelector sel) {
+  store_of(sel);
+  return slot(sel)->store;
+}
+
+inline bool is_same_store(DbSelector sel, const std::shared_ptr<Store>& st) {
+  auto& s = slot(sel);
+  return s && s->store == st;
+}
+
 // The store with its transaction open, ready for reads and writes.
-Store& active(DbSelector sel);
+inline Store& active(DbSelector sel) {
+  Store& st = store_of(sel);
+  st.begin();
+  return st;
+}
+
 // The store for a call that reads or writes the terms of chains: every such
 // call but group_add takes its store here, so that what group_add holds in
 // memory is in the file before the call meets it. Given a chain, only when
 // that chain holds some (the records chain gets a record while the index
 // groups are held).
-Store& terms_store(DbSelector sel);
-Store& terms_store(DbSelector sel, std::string_view chain);
+inline Store& terms_store(DbSelector sel) {
+  Store& st = active(sel);
+  st.settle_terms();
+  return st;
+}
+
+inline Store& terms_store(DbSelector sel, std::string_view chain) {
+  Store& st = active(sel);
+  st.settle_terms_of(chain);
+  return st;
+}
 
 // The store of a tree call (extdb_keys.cpp): a selector whose database is
 // closed is stale like any other. A call begins the database's transaction,
