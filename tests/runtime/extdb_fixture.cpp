@@ -25,7 +25,7 @@ TypeRef entry_type() {
   declare_extdb_types();
   return TypeRef::parse("textdb_entry");
 }
-Term e(std::string_view s, int n) { return t::f("textdb_e", {t::s(s), t::i(n)}); }
+Term entry_term(std::string_view s, int n) { return t::f("textdb_e", {t::s(s), t::i(n)}); }
 
 int run_error_code(const std::function<void()>& f) {
   try {
@@ -110,8 +110,8 @@ void make_earlier_file(const std::string& f) {
 
 // Fills a database with two chains and two trees.
 void fill(DbSelector sel) {
-  Ref r = extdb::chain_insertz(sel, "general", entry_type(), e("\xEA\xEE\xF2", 1));
-  extdb::chain_insertz(sel, "general", entry_type(), t::f("textdb_rule", {e("h", 2), t::l({e("b1", 3), e("b2", 4)})}));
+  Ref r = extdb::chain_insertz(sel, "general", entry_type(), entry_term("\xEA\xEE\xF2", 1));
+  extdb::chain_insertz(sel, "general", entry_type(), t::f("textdb_rule", {entry_term("h", 2), t::l({entry_term("b1", 3), entry_term("b2", 4)})}));
   extdb::chain_insertz(sel, "chains", str_type(), t::s("general"));
   BtSelector a = extdb::bt_create(sel, "preds", 15, 4);
   BtSelector b = extdb::bt_create(sel, "chainn", 30, 3);

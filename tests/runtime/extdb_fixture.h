@@ -32,7 +32,7 @@ void declare_extdb_types();
 TypeRef str_type();
 // textdb_entry = textdb_e(string, integer) ; textdb_rule(textdb_entry, textdb_entry*) ; textdb_at(ref)
 TypeRef entry_type();
-Term e(std::string_view s, int n);  // textdb_e(s, n)
+Term entry_term(std::string_view s, int n);  // textdb_e(s, n)
 
 // The code, or the detail, of the run error the call throws (-1, "" for none).
 int run_error_code(const std::function<void()>& f);

@@ -56,7 +56,7 @@ TEST_F(ExtDb, PackedTermsReadBackAsStoredByEveryRead) {
   extdb::pack_terms(kKb, encode_term(t::s("another dictionary, not looked at"), s));
   want.push_back(fox + ", stored last");
   const Ref last = extdb::chain_insertz(kKb, "c", s, t::s(want.back()));
-  const Ref entry = extdb::chain_insertz(kKb, "e", entry_type(), e(fox, 7));
+  const Ref entry = extdb::chain_insertz(kKb, "e", entry_type(), entry_term(fox, 7));
 
   // Every read: the walk, each term and its bytes by reference, a scan.
   auto reads = [&](DbSelector sel) {
@@ -76,7 +76,7 @@ TEST_F(ExtDb, PackedTermsReadBackAsStoredByEveryRead) {
       return kNext;
     });
     EXPECT_EQ(k, refs.size());
-    EXPECT_EQ(extdb::ref_term(sel, entry, entry_type()), e(fox, 7));
+    EXPECT_EQ(extdb::ref_term(sel, entry, entry_type()), entry_term(fox, 7));
     EXPECT_EQ(run_error_code([&] { extdb::ref_term(sel, last, entry_type()); }), err::kTermType);
   };
   reads(kKb);

@@ -52,7 +52,7 @@ TEST_F(ExtDb, AScanGivesTheTermsTheLinksGiveInOnePass) {
        [&] {
          for (int k = 0; k < 30; ++k) {
            add(2);
-           extdb::chain_insertz(kKb, "c", entry_type(), e("entry", k));
+           extdb::chain_insertz(kKb, "c", entry_type(), entry_term("entry", k));
          }
        }},
   };

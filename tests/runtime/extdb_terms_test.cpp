@@ -140,7 +140,7 @@ TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
   extdb::create(kKb, "refs", Place::in_memory);
   TypeRef s = str_type();
   Ref in_c = extdb::chain_insertz(kKb, "c", s, t::s("x"));
-  Ref in_d = extdb::chain_insertz(kKb, "d", entry_type(), e("y", 1));
+  Ref in_d = extdb::chain_insertz(kKb, "d", entry_type(), entry_term("y", 1));
   struct Case {
     const char* what;
     std::function<void()> op;
@@ -172,7 +172,7 @@ TEST_F(ExtDb, BadReferencesAndTypesAreErrors) {
   // The failed writes changed nothing.
   EXPECT_EQ(extdb::chain_names(kKb), (Texts{"c", "d"}));
   EXPECT_EQ(texts(kKb, "c"), Texts{"x"});
-  EXPECT_EQ(extdb::ref_term(kKb, in_d, entry_type()), e("y", 1));
+  EXPECT_EQ(extdb::ref_term(kKb, in_d, entry_type()), entry_term("y", 1));
   // Symbols and strings are one stored type.
   EXPECT_EQ(extdb::ref_term(kKb, in_c, TypeRef::parse("symbol")), t::s("x"));
 }

@@ -261,7 +261,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
       extdb::create(kKb, f, Place::in_file);
       BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
       for (int k = 0; k < 100; ++k) {
-        Ref r = extdb::chain_insertz(kKb, "c", entry_type(), e("flushed", k));
+        Ref r = extdb::chain_insertz(kKb, "c", entry_type(), entry_term("flushed", k));
         extdb::key_insert(kKb, bt, "k" + std::to_string(k), r);
       }
       extdb::flush(kKb);
@@ -270,7 +270,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
       std::optional<extdb::OnePass> pass;
       if (c.one_pass) pass.emplace(kKb);
       for (int k = 0; k < c.unflushed; ++k) {
-        Ref r = extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
+        Ref r = extdb::chain_insertz(kKb, "c2", entry_type(), entry_term(big, k));
         extdb::key_insert(kKb, bt, "u" + std::to_string(k), r);
       }
       if (c.kill) ::raise(SIGKILL);
@@ -289,7 +289,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
     EXPECT_EQ(extdb::chain_names(kKb), Texts{"c"});
     int n = 0;
     extdb::chain_terms(kKb, "c", entry_type(), [&](const Term& t, Ref) {
-      EXPECT_EQ(t, e("flushed", n));
+      EXPECT_EQ(t, entry_term("flushed", n));
       ++n;
       return kNext;
     });
@@ -302,7 +302,7 @@ TEST_F(ExtDb, AKilledWriterLeavesExactlyTheFlushedState) {
     }
     EXPECT_EQ(keys, 100u);
     // Work goes on normally: references are not reused.
-    EXPECT_EQ(extdb::chain_insertz(kKb, "c", entry_type(), e("next", 0)), 102u);
+    EXPECT_EQ(extdb::chain_insertz(kKb, "c", entry_type(), entry_term("next", 0)), 102u);
     extdb::close(kKb);
     EXPECT_FALSE(fs::exists(f + "-journal"));
   }
@@ -382,13 +382,13 @@ TEST_F(ExtDb, AMemoryCopyOfAFileAKilledWriterLeftHoldsWhatWasFlushed) {
   std::string f = path("killed.dba");
   int status = in_child([&] {
     extdb::create(kKb, f, Place::in_file);
-    for (int k = 0; k < 10; ++k) extdb::chain_insertz(kKb, "c", entry_type(), e("flushed", k));
+    for (int k = 0; k < 10; ++k) extdb::chain_insertz(kKb, "c", entry_type(), entry_term("flushed", k));
     extdb::flush(kKb);
     extdb::chain_delete(kKb, "c");
     const std::string big(2000, 'u');
     // More rows than the page cache holds, so that pages go into the file
     // before the kill.
-    for (int k = 0; k < 20000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), e(big, k));
+    for (int k = 0; k < 20000; ++k) extdb::chain_insertz(kKb, "c2", entry_type(), entry_term(big, k));
     ::raise(SIGKILL);
   });
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -409,7 +409,7 @@ TEST_F(ExtDb, AMemoryCopyOfAFileAKilledWriterLeftHoldsWhatWasFlushed) {
     return kNext;
   });
   ASSERT_EQ(terms.size(), 10u);
-  EXPECT_EQ(terms.back(), e("flushed", 9));
+  EXPECT_EQ(terms.back(), entry_term("flushed", 9));
   EXPECT_FALSE(fs::exists(f + "-journal"));
 }
 
@@ -566,16 +566,16 @@ TEST_F(ExtDb, AWriterKilledAfterReportingSuccessKeepsWhatItReported) {
       extdb::open(kKb, f, Place::in_file);
       BtSelector bt = extdb::bt_open(kKb, "t");
       for (int k = 0;; ++k) {
-        Ref r = extdb::chain_insertz(kKb, "c", entry_type(), e("stored", k));
+        Ref r = extdb::chain_insertz(kKb, "c", entry_type(), entry_term("stored", k));
         extdb::key_insert(kKb, bt, "k" + std::to_string(k), r);
         try {
-          extdb::chain_insertz(kKb, "refused", entry_type(), e("refused", k));
+          extdb::chain_insertz(kKb, "refused", entry_type(), entry_term("refused", k));
         } catch (const RunError&) {
         }
         extdb::flush(kKb);
         char told = 'y';  // "Accepted."
         if (::write(pipe_fds[1], &told, 1) != 1) ::_exit(6);
-        extdb::chain_insertz(kKb, "c", entry_type(), e("never reported", k));
+        extdb::chain_insertz(kKb, "c", entry_type(), entry_term("never reported", k));
       }
     } catch (...) {
       ::_exit(3);
@@ -596,7 +596,7 @@ TEST_F(ExtDb, AWriterKilledAfterReportingSuccessKeepsWhatItReported) {
   int stored = 0;
   extdb::chain_terms(kKb, "c", entry_type(), [&](const Term& t, Ref) {
     if (t.arg(0).as_str() == "stored") {
-      EXPECT_EQ(t, e("stored", stored));
+      EXPECT_EQ(t, entry_term("stored", stored));
       ++stored;
     }
     return kNext;

@@ -92,7 +92,7 @@ TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
     extdb::ChangeScope scope(kKb, undo);
     Ref front = extdb::chain_inserta(kKb, "c", s, t::s("front"));
     Ref back = extdb::chain_insertz(kKb, "c", s, t::s("back"));
-    extdb::chain_insertz(kKb, "n", entry_type(), e("in a new chain", 1));
+    extdb::chain_insertz(kKb, "n", entry_type(), entry_term("in a new chain", 1));
     extdb::key_insert(kKb, bt, "front", front);
     extdb::key_insert_new(kKb, bt, "back", back);
     extdb::key_insert(kKb, bt, last_key, back);
@@ -111,7 +111,7 @@ TEST_F(ExtDb, AStepThatOnlyAddsIsUndoneWhollyByEitherGuard) {
   undone_under_either_guard(f, bt, step, as_before);
   EXPECT_EQ(texts(kKb, "c"), (Texts{"front", "before", "back"}));
   EXPECT_EQ(extdb::chain_names(kKb), (Texts{"c", "n"}));
-  EXPECT_EQ(extdb::ref_term(kKb, *extdb::chain_first(kKb, "n"), entry_type()), e("in a new chain", 1));
+  EXPECT_EQ(extdb::ref_term(kKb, *extdb::chain_first(kKb, "n"), entry_type()), entry_term("in a new chain", 1));
   EXPECT_EQ(entries(kKb, bt).size(), 4u);
 
   // Any other write inside an adding step is refused, and the step undone.
@@ -135,7 +135,7 @@ TEST_F(ExtDb, AnAddingStepThatRewritesIsUndoneExactly) {
   BtSelector bt = reopened_after(f, kRefuseKeys);
   TypeRef s = str_type();
   Ref head = extdb::chain_insertz(kKb, "c", s, t::s("head"));
-  Ref other = extdb::chain_insertz(kKb, "c", entry_type(), e("other", 1));
+  Ref other = extdb::chain_insertz(kKb, "c", entry_type(), entry_term("other", 1));
   extdb::key_insert(kKb, bt, "head", head);
   extdb::key_insert(kKb, bt, "gone", other);
   extdb::flush(kKb);
@@ -153,7 +153,7 @@ TEST_F(ExtDb, AnAddingStepThatRewritesIsUndoneExactly) {
   };
   auto as_before = [&] {
     EXPECT_EQ(extdb::ref_term(kKb, head, s), t::s("head"));
-    EXPECT_EQ(extdb::ref_term(kKb, other, entry_type()), e("other", 1));
+    EXPECT_EQ(extdb::ref_term(kKb, other, entry_type()), entry_term("other", 1));
     EXPECT_EQ(extdb::chain_next(kKb, head), other);
     EXPECT_EQ(extdb::chain_prev(kKb, other), head);
     EXPECT_EQ(extdb::chain_last(kKb, "c"), other);
@@ -189,7 +189,7 @@ TEST_F(ExtDb, AFailedChangeUndoesItselfAndNothingElse) {
     std::function<void()> change;
   };
   const Case cases[] = {
-      {"a new chain whose first term is refused", [&] { extdb::chain_insertz(kKb, "refused", entry_type(), e("x", 1)); }},
+      {"a new chain whose first term is refused", [&] { extdb::chain_insertz(kKb, "refused", entry_type(), entry_term("x", 1)); }},
       {"at the front of a new chain", [&] { extdb::chain_inserta(kKb, "refused", s, t::s("x")); }},
       {"a refused key", [&] { extdb::key_insert(kKb, bt, "refused", b); }},
   };
