@@ -157,6 +157,18 @@ Store::Store(DbHandle conn, std::string label, std::string file)
   note_counters_good();
 }
 
+Store::~Store() {
+  rollback();
+  // The file as this store leaves it, its last commit: noted here rather than
+  // at each commit, which would cost a look at the file each (a base flushed
+  // after every statement).
+  try {
+    if (!broken_) note_counters_good();
+  } catch (...) {
+    // only a shortcut for the next opening
+  }
+}
+
 std::optional<FileState> file_state(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -236,7 +248,6 @@ void Store::commit() {
   in_txn_ = false;
   read_buf_of_ = 0;  // another program may write the file now
   held_rows_.forget_groups();
-  note_counters_good();
 }
 
 void Store::rollback() noexcept {

@@ -458,7 +458,7 @@ class Store {
   Store(DbHandle conn, std::string label, std::string file = {});
   // What was not committed goes: a close that commits is the caller's, where
   // its failure can be reported.
-  ~Store() { rollback(); }
+  ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
