@@ -126,20 +126,7 @@ void check_ours(sqlite3* db, const std::string& label) {
 
 // ---- The counters
 
-Ref Store::new_ref() {
-  if (next_ref_ >= kMaxNextRef) throw RunError(err::kDbIo, label_ + ": no references left");
-  meta_dirty_ = true;
-  return static_cast<Ref>(next_ref_++);
-}
-
-std::int64_t Store::new_seq() {
-  if (next_seq_ >= kMaxNextSeq) throw RunError(err::kDbIo, label_ + ": no key numbers left");
-  // Every key number handed out is above the numbers of the stored keys, the
-  // held keys' order and the pair search rely on it.
-  assert(next_seq_ >= stored_seq_below_);
-  meta_dirty_ = true;
-  return next_seq_++;
-}
+void Store::no_numbers_left(const char* what) const { throw RunError(err::kDbIo, label_ + ": no " + what + " left"); }
 
 // A counter of meta as stored: a whole number from 1 up to `limit`; anything
 // else is a damaged file.

@@ -490,12 +490,25 @@ class Store {
   void lose_transaction() noexcept;
 
   // ---- the counters (extdb_format.cpp reads them, commit writes them)
-  Ref new_ref();
+  // A number is handed out only while its counter stays within what the
+  // next opening accepts.
+  Ref new_ref() {
+    if (next_ref_ >= kMaxNextRef) no_numbers_left("references");
+    meta_dirty_ = true;
+    return static_cast<Ref>(next_ref_++);
+  }
   // The reference the next inserted term gets (nothing else takes one).
   Ref coming_ref() const { return static_cast<Ref>(next_ref_); }
   // The next reference to be handed out: every term stored so far has a smaller one.
   std::uint64_t next_ref() const { return next_ref_; }
-  std::int64_t new_seq();
+  std::int64_t new_seq() {
+    if (next_seq_ >= kMaxNextSeq) no_numbers_left("key numbers");
+    // Every key number handed out is above the numbers of the stored keys:
+    // the held keys' order and the pair search rely on it.
+    assert(next_seq_ >= stored_seq_below_);
+    meta_dirty_ = true;
+    return next_seq_++;
+  }
 
   // ---- the file (extdb_format.cpp)
   void load();
@@ -644,6 +657,7 @@ class Store {
   friend class Use;
 
   // extdb_format.cpp
+  [[noreturn]] void no_numbers_left(const char* what) const;
   std::int64_t stored_counter(Use& u, std::string_view key, std::int64_t limit);
   [[noreturn]] void damaged_counter(std::string_view key, std::string_view why) const;
   void set_meta(const char* key, std::int64_t value);
