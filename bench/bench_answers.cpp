@@ -8,12 +8,16 @@
 // in the environment changes the number of statements. The same questions
 // are answered with Indexing off too, every statement a candidate.
 //
-// Beside it SWI-Prolog does the same in the same run: it asserts the same
-// generic terms (c(Head, a("true")), built by a Prolog loop from the same
-// words) as stmt(Object, Verb, Term), so that its indexes find a statement
-// by its words as our word index does, and answers the same questions by
-// plain unification, the subject a variable; the peak memory of either
-// program is its maximum resident set (peak_MB).
+// Beside it SWI-Prolog does the same in the same run, as a Prolog program
+// holds such facts: it asserts the same generic terms (c(Head, a(true)),
+// built by a Prolog loop from the same words) with every text an atom, as
+// stmt(Object, Verb, Term), so that its index of the first argument finds a
+// statement by its object word as our word index finds it by its words, and
+// answers the same questions by plain unification, the subject a variable.
+// Its store ends with one look-up by the object, which makes that index
+// (SWI-Prolog makes it at the first call that gives the argument), as ours
+// is made while storing. The peak memory of either program is its maximum
+// resident set (peak_MB).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -35,37 +39,23 @@
 #include "writer/writer.h"
 #include "prolog_text.h"
 #include "scratch_dir.h"
+#include "statement_terms.h"
 #include "swipl_run.h"
 
 using namespace lumden;
 
 namespace {
 
-Term word(const std::string& w, Name part, int form) {
-  return t::f(alt::w, {t::s(w), t::s(w), t::f(part, {t::l({t::i(form)})}), t::i(form)});
-}
-Term noun_phrase(const Term& noun) {
-  return t::f(alt::n, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), t::f(alt::n, {t::f(alt::n), noun, t::f(alt::n)}), t::f(alt::n)})})});
-}
-// "Subject verbs object." (or "who verbs object?") as the analyser builds it.
-Term sentence(const Term& subject, const std::string& v, const std::string& o, Term type) {
-  Term vp = t::f(alt::vp, {word(v, alt::v, 5), t::f(alt::d, {noun_phrase(word(o, alt::n, 1))}), t::f(alt::n), t::f(alt::n), t::f(alt::n)});
-  Term pred = t::f(alt::p, {t::f(alt::vp, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), vp, t::f(alt::n)})})})});
-  return t::f(alt::s, {t::f(alt::s, {noun_phrase(subject)}), pred, std::move(type)});
-}
-std::string verb_of(int i) { return "v" + std::to_string(i % 1000); }
-std::string object_of(int i) { return "o" + std::to_string(i); }
-
-std::string subject_of(int i) { return "s" + std::to_string(i % 5000); }
+using bench::object_of;
+using bench::question;
+using bench::subject_of;
+using bench::verb_of;
 
 Term statement_of(const std::string& s, const std::string& v, const std::string& o) {
-  Term sent = sentence(word(s, alt::n, 1), v, o, t::f(alt::s, {t::s("n")}));
+  Term sent = bench::sentence(bench::word(s, alt::n, 1), v, o, t::f(alt::s, {t::s("n")}));
   return t::f(alt::c, {*terms::to_generic::sent_list(sent), t::f(alt::a, {t::s("true")})});
 }
 Term statement(int i) { return statement_of(subject_of(i), verb_of(i), object_of(i)); }
-Term question(int i) {
-  return sentence(t::f(alt::v, {t::s("X")}), verb_of(i), object_of(i), t::f(alt::q, {t::s("s")}));
-}
 
 int statements() {
   const char* n = std::getenv("LUMDEN_BENCH_STATEMENTS");
@@ -169,20 +159,21 @@ void BM_AnswerWithoutIndexing(benchmark::State& state) {
 std::vector<double> swi_run(int n) {
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return {};
   // The statement's generic term with its three words as variables.
-  std::string shape = bench::prolog_generic(statement_of("SUBJECT@", "VERB@", "OBJECT@"));
-  for (auto [word, var] : {std::pair{"\"SUBJECT@\"", "S"}, {"\"VERB@\"", "V"}, {"\"OBJECT@\"", "O"}})
+  std::string shape = bench::prolog_generic(statement_of("SUBJECT@", "VERB@", "OBJECT@"), bench::Texts::atoms);
+  for (auto [word, var] : {std::pair{"'SUBJECT@'", "S"}, {"'VERB@'", "V"}, {"'OBJECT@'", "O"}})
     for (std::size_t at; (at = shape.find(word)) != std::string::npos;) shape.replace(at, std::string(word).size(), var);
   const bench::ScratchDir dir("answers");
   const std::string file = dir.file("answers.pl");
   {
     std::ofstream f(file);
-    f << ":- dynamic stmt/1.\n"
+    f << ":- dynamic stmt/3.\n"
       << "shape(S, V, O, " << shape << ").\n"
       << "words(I, S, V, O) :- SI is I mod 5000, VI is I mod 1000,\n"
-      << "  format(string(S), \"s~d\", [SI]), format(string(V), \"v~d\", [VI]), format(string(O), \"o~d\", [I]).\n"
-      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(O, V, T)))).\n"
-      << "ask(K, N) :- I is (K * 7919) mod N, words(I, _, V, O), shape(_, V, O, c(c(\"s\", [_|Rest]), _)),\n"
-      << "  once(stmt(O, V, c(c(\"s\", [_|Rest]), _))).\n"
+      << "  format(atom(S), \"s~d\", [SI]), format(atom(V), \"v~d\", [VI]), format(atom(O), \"o~d\", [I]).\n"
+      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(O, V, T)))),\n"
+      << "  ignore(stmt(o0, _, _)).\n"
+      << "ask(K, N) :- I is (K * 7919) mod N, words(I, _, V, O), shape(_, V, O, c(c(s, [_|Rest]), _)),\n"
+      << "  once(stmt(O, V, c(c(s, [_|Rest]), _))).\n"
       << "peak(KB) :- read_file_to_string('/proc/self/status', Text, []), split_string(Text, \"\\n\", \"\", Lines),\n"
       << "  member(L, Lines), string_concat(\"VmHWM:\", Rest, L), !, split_string(Rest, \" \", \" \\t\", Parts),\n"
       << "  member(P, Parts), number_string(KB, P), !.\n"

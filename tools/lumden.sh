@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${LUMDEN_JOBS:-$(nproc)}  # parallel compile and test jobs
 
-PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3 liblz4-dev
+PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3 liblz4-dev libxxhash-dev
           libgtest-dev libgmock-dev libbenchmark-dev wordnet-base locales clang libclang-rt-14-dev swi-prolog-nox
           libcmark-gfm-dev libcmark-gfm-extensions-dev)
 
@@ -81,6 +81,10 @@ runfuzz() {  # runfuzz DIR
 case "${1:-}" in
   deps) deps ;;
   run)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "lumden needs a display and none is set (DISPLAY, WAYLAND_DISPLAY): run it on a desktop, or under a virtual X server with xvfb-run -a $0 run (Debian's xvfb)" >&2
+      exit 1
+    fi
     deps
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMDEN_WERROR=OFF
     cd build/bin && exec ./lumden

@@ -1,6 +1,7 @@
 // The phrases around a verb: subject, predicate, direct and indirect object.
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
 #include "terms/sentence_types.h"
@@ -60,6 +61,45 @@ bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
   return memo(Memo::dirobj, modal == 0 ? 0 : 1, in, yield, [&](PhraseYield y) { return dirobj_read(modal, in, y); });
 }
 
+namespace {
+
+// A word that stands alone as an adjective, as an element of the object;
+// after "not", the element negated ("is not black").
+bool adjective_alone(Tokens in, PhraseYield yield) {
+  const bool negated = first_is(in, alt::no);
+  if (negated) in = in.subspan(1);
+  if (in.empty() || !in[0].is(alt::t, 1)) return false;
+  auto adj = is_adj(in[0].arg(0).as_str());
+  if (!adj) return false;
+  Term element = t::f(alt::n, {nil(), *adj, nil()});
+  if (negated) element = t::f(alt::no, {t::s(""), element});
+  return yield(element, in.subspan(1));
+}
+
+}  // namespace
+
+bool s_dirobj_of_be(Tokens in, PhraseYield yield) {
+  return memo(Memo::dirobj, 2, in, yield, [&](PhraseYield y) {
+    auto adjectives = [&] {
+      auto element = [](Tokens t, PhraseYield e) { return adjective_alone(t, e); };
+      return parse_list(ListStyle{.end = ChainEnd::open}, element, in, [&](const Term& list, Tokens rest) {
+        return y(t::f(alt::d, {t::f(alt::n, {list})}), rest);
+      });
+    };
+    // A word first taken for an adjective, or that is an adjective and no
+    // adverb, is one first ("the sky is blue", "John is happy"); "here"
+    // stays the adverb of place it is first.
+    const Tokens word = first_is(in, alt::no) ? in.subspan(1) : in;
+    if (!word.empty() && (adjective_first(word[0]) ||
+                          (has_reading(word[0], alt::adj) && !has_reading(word[0], alt::adv)))) {
+      if (adjectives()) return true;
+      return dirobj_read(0, in, y);
+    }
+    if (dirobj_read(0, in, y)) return true;
+    return adjectives();
+  });
+}
+
 bool s_indirobj(Tokens in, PhraseYield yield) {
   return memo(Memo::indirobj, 0, in, yield, [&](PhraseYield y) { return indirobj_read(in, y); });
 }
@@ -92,14 +132,28 @@ bool predp_read(Tokens in, PhraseYield yield) {
 
 bool dirobj_read(int modal, Tokens in, PhraseYield yield) {
   if (first_is(in, alt::eol)) return yield(t::f(alt::n1), in.subspan(1));
-  return phrase_or_empty(
-      {"do", UnclosedParen::nothing, [](Tokens t, PhraseYield y) { return s_nounp1(0, t, y); },
-       [](const std::string& name, const Term& l) { return t::f(alt::d, {named(alt::fn, name, l)}); },
-       [](const std::string& name) { return t::f(alt::d, {bare(name)}); }},
-      [&](Tokens t, PhraseYield y) {
-        return wrapped(alt::d, [&](Tokens t2, PhraseYield y2) { return s_nounp(modal, t2, y2); }, t, y);
-      },
-      in, yield);
+  auto objects = [&](PhraseYield y) {
+    return phrase_or_empty(
+        {"do", UnclosedParen::nothing, [](Tokens t, PhraseYield e) { return s_nounp1(0, t, e); },
+         [](const std::string& name, const Term& l) { return t::f(alt::d, {named(alt::fn, name, l)}); },
+         [](const std::string& name) { return t::f(alt::d, {bare(name)}); }},
+        [&](Tokens t, PhraseYield e) {
+          return wrapped(alt::d, [&](Tokens t2, PhraseYield y2) { return s_nounp(modal, t2, y2); }, t, e);
+        },
+        in, y);
+  };
+  // A word first taken for a preposition or an adverb opens no object: the
+  // verb has none first ("lives in London", "works there"), the other
+  // readings after.
+  if (!in.empty() && in[0].is(alt::t, 1))
+    if (const auto* readings = session_readings(in[0].arg(0).as_str()); readings && !readings->empty()) {
+      const Term& part = readings->front().part();
+      if (part_is(part, alt::pre) || part_is(part, alt::adv)) {
+        if (yield(nil(), in)) return true;
+        return objects([&](const Term& d, Tokens rest) { return d.is(alt::n, 0) ? kNext : yield(d, rest); });
+      }
+    }
+  return objects(yield);
 }
 
 bool indirobj_read(Tokens in, PhraseYield yield) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "analyser/number_words.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "terms/sentence_types.h"
@@ -108,6 +109,8 @@ std::optional<Term> is_det(const Term& token) {
     return token;
   if (!token.is(alt::t, 1)) return std::nullopt;
   const std::string& word = token.arg(0).as_str();
+  // "two cats" counts as "2 cats" does.
+  if (auto number = number_of(word)) return t::f(alt::i, {t::i(*number)});
   using Fits = bool (*)(const std::string& base, const Term& part, int form);
   static const Fits kTries[] = {
       [](const std::string&, const Term& part, int) { return part_is(part, alt::adj); },

@@ -5,9 +5,11 @@
 
 #include "analyser/expressions.h"
 #include "analyser/parse_session.h"
+#include "analyser/reading_choice.h"
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/tokens.h"
+#include "analyser/word_class.h"
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "dictionary/lookup.h"
@@ -257,25 +259,104 @@ bool fits_end_mark(const Term& reading, Tokens in) {
   return !reading.is(alt::c, 2) && !reading.is(alt::b, 1) && !reading.is(alt::l, 1);
 }
 
-// The reading of the whole token list, or nothing.
-Parsed read_whole(Tokens in) {
+// Each reading of the whole token list, in the grammar's order.
+bool whole_readings(Tokens in, PhraseYield yield) {
   // Every token the user typed must belong to the sentence: a reading that
   // leaves a ";", an "if" or a "so as to" and more behind is none.
-  auto whole = [&] {
-    return first_of([&](PhraseYield y) {
-      return compound::s_sentence2(in, [&](const Term& s, Tokens rest) {
-        return tom1(rest) && fits_end_mark(s, in) ? y(s, rest) : kNext;
-      });
+  return compound::s_sentence2(in, [&](const Term& s, Tokens rest) {
+    return tom1(rest) && fits_end_mark(s, in) ? yield(s, rest) : kNext;
+  });
+}
+
+// Two readings of one kind of sentence: another kind (a formula for a
+// statement, a question of another kind, a command over another kind) is no
+// other reading of the sentence the user wrote.
+bool same_kind(const Term& a, const Term& b) {
+  if (!a.is_compound() || !b.is_compound() || a.name() != b.name() || a.arity() != b.arity()) return false;
+  // A question may be read as a question of another kind ("what man reads
+  // books?" asks for the man, not for what "man reads books").
+  if (a.is(alt::s, 3)) return a.arg(2) == b.arg(2) || (a.arg(2).is(alt::q, 1) && b.arg(2).is(alt::q, 1));
+  if (a.is(alt::comm, 2)) return a.arg(0) == b.arg(0) && same_kind(a.arg(1), b.arg(1));
+  // A rule's head and each condition keep their kinds.
+  if (a.is(alt::c, 2) && a.arg(1).is_list() && b.arg(1).is_list()) {
+    const Terms& x = a.arg(1).elements();
+    const Terms& y = b.arg(1).elements();
+    if (x.size() != y.size() || !same_kind(a.arg(0), b.arg(0))) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (!same_kind(x[i], y[i])) return false;
+  }
+  return true;
+}
+
+// A statement, a question or a rule: the sentences whose words are weighed.
+// Imperatives and commands keep the grammar's reading, which their
+// reactions look for word by word ("turn off object").
+bool states_or_asks(const Term& s) {
+  if (s.is(alt::s, 3)) return s.arg(2).is(alt::s, 1) || s.arg(2).is(alt::q, 1);
+  return s.is(alt::c, 2);
+}
+
+// An imperative whose verb is no base form ("birds can fly" as the verb
+// "bird"), or is first taken for a noun ("fish swim", "people read books"):
+// a statement that reads cleanly is what was meant.
+bool doubtful_imperative(const Term& s) {
+  if (!s.is(alt::s, 3) || !s.arg(2).is(alt::o, 0)) return false;
+  auto one = sentence::one_verb(s.arg(1));
+  if (!one) return false;
+  auto slots = sentence::slots(one->element);
+  if (!slots || !slots->verb.is(alt::w, 4)) return false;
+  return slots->verb.arg(3).as_int() != 1 || first_class(slots->verb) == Name(alt::n);
+}
+
+// How many readings, and how many grammar steps, the choice of the reading a
+// reader means may weigh beyond the first.
+constexpr int kReadingsWeighed = 12;
+constexpr long kStepsWeighing = 30'000;
+
+// The reading a reader means, of the first few the grammar gives (the
+// commits relaxed, so that a later reading of every committing step is among
+// them): the one of least weight, the earliest of equal ones. `first` is the
+// grammar's first reading, of weight `weight`; with `statements_too` only a
+// statement that holds no misreading stands for it.
+[[gnu::cold, gnu::noinline]] Parsed meant_reading(Tokens in, Parsed first, ReadingWeight weight, bool statements_too) {
+  RelaxedCommits relaxed;
+  StepBudget budget(kStepsWeighing);
+  int weighed = 0;
+  try {
+    whole_readings(in, [&](const Term& s, Tokens rest) {
+      if (statements_too ? !(s.is(alt::s, 3) && s.arg(2).is(alt::s, 1)) : !same_kind(s, first->first)) return kNext;
+      const ReadingWeight w = weigh_reading(s);
+      if (statements_too && !w.clean()) return kNext;
+      if (w < weight) {
+        first.emplace(s, rest);
+        weight = w;
+      }
+      return weight.clean() || ++weighed >= kReadingsWeighed ? kStop : kNext;
     });
-  };
+  } catch (const RunError& e) {
+    if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
+  }
+  return first;
+}
+
+// The reading of the whole token list, or nothing.
+Parsed read_whole(Tokens in) {
+  auto first = [&] { return first_of([&](PhraseYield y) { return whole_readings(in, y); }); };
   // A sentence that nests deeper, or has more readings, than the grammar
   // tries has no reading the grammar can give: it is reported as any other
   // sentence without one, not as a run error of its own.
   ParseSession session;
   try {
-    if (Parsed got = whole()) return got;
-    RelaxedCommits relaxed;
-    return whole();
+    Parsed got = first();
+    if (!got) {
+      RelaxedCommits relaxed;
+      got = first();
+    }
+    if (!got) return got;
+    if (doubtful_imperative(got->first)) return meant_reading(in, got, ReadingWeight{1}, true);
+    if (!states_or_asks(got->first)) return got;
+    const ReadingWeight weight = weigh_reading(got->first);
+    return weight.clean() ? got : meant_reading(in, got, weight, false);
   } catch (const RunError& e) {
     if (e.code() != err::kPhraseTooDeep && e.code() != err::kPhraseTooLong) throw;
   }
@@ -310,9 +391,10 @@ bool asks_or_tells(const Term& reading) {
 // The tokens with the first word of the leading run of names as a word of
 // the dictionary, its readings recorded; nothing when the dictionary lacks
 // it (nothing is recorded or asked then).
-std::optional<Terms> with_small_first_word(Tokens in) {
-  const Terms& names = in[0].arg(0).elements();
-  const std::string word = text::to_lower(names.back().as_str());
+// The readings of a word in the dictionary as tw facts; nothing when the
+// dictionary lacks it. The lookup leaves the end rule's flag as the
+// sentence left it.
+std::optional<Terms> dictionary_readings(const std::string& word) {
   Terms readings;
   const bool found_before = formflag();
   ddic(word, [&](const lumden::Reading& r) {
@@ -320,11 +402,52 @@ std::optional<Terms> with_small_first_word(Tokens in) {
     return kNext;
   });
   const bool known = formflag();
-  // The lookup leaves the end rule's flag as the sentence left it.
   clear_formflag();
   if (found_before) set_formflag();
   if (!known) return std::nullopt;
-  for (const Term& tw : readings) sentence_state().assertz(tw);
+  return readings;
+}
+
+// The first word of the sentence in small letters, when it is the leading
+// word of a run of names.
+std::optional<std::string> first_name_word(Tokens in) {
+  if (in.empty() || !in[0].is(alt::p, 1) || in[0].arg(0).elements().empty()) return std::nullopt;
+  return text::to_lower(in[0].arg(0).elements().back().as_str());
+}
+
+// A word of the closed classes that no one is named: an article, a pronoun
+// (but "I", always written so), a preposition, a conjunction, "there" and
+// the question words.
+bool closed_class_word(const std::string& word) {
+  if (word == "i") return false;
+  if (word == "there" || word == "how" || word == "why") return true;
+  bool closed = false;
+  const bool found_before = formflag();
+  ddic(word, [&](const lumden::Reading& r) {
+    const Term& part = r.part;
+    closed = r.base == word &&
+             (part.is(alt::art, 1) || part.is(alt::pro, 1) || part.is(alt::pre, 0) || part.is(alt::c, 0));
+    return closed ? kStop : kNext;
+  });
+  // The lookup leaves the end rule's flag as the sentence left it.
+  clear_formflag();
+  if (found_before) set_formflag();
+  return closed;
+}
+
+// The sentence as typed with its first letter small.
+std::string with_small_first_letter(std::string_view typed) {
+  std::string sentence(text::trim_blanks(typed));
+  if (!sentence.empty()) sentence[0] = text::to_lower(sentence[0]);
+  return sentence;
+}
+
+std::optional<Terms> with_small_first_word(Tokens in) {
+  const Terms& names = in[0].arg(0).elements();
+  const std::string word = text::to_lower(names.back().as_str());
+  auto readings = dictionary_readings(word);
+  if (!readings) return std::nullopt;
+  for (const Term& tw : *readings) sentence_state().assertz(tw);
   Terms tokens{t::f(alt::t, {t::s(word)})};
   if (names.size() > 1) tokens.push_back(t::f(alt::p, {t::l(Terms(names.begin(), names.end() - 1))}));
   tokens.insert(tokens.end(), in.begin() + 1, in.end());
@@ -337,15 +460,25 @@ std::optional<Terms> with_small_first_word(Tokens in) {
 // word in small letters asks or tells something, the user most likely meant
 // that: the sentence as they would type it again.
 std::optional<std::string> small_letter_sentence(Tokens in, const Parsed& got, std::string_view typed) {
-  if (in.empty() || !in[0].is(alt::p, 1) || in[0].arg(0).elements().empty()) return std::nullopt;
+  if (!first_name_word(in)) return std::nullopt;
   if (got && !statement_of_name_alone(got->first, in[0])) return std::nullopt;
   auto tokens = with_small_first_word(in);
   if (!tokens) return std::nullopt;
   Parsed lower = read_whole(Tokens(*tokens));
   if (!lower || !asks_or_tells(lower->first)) return std::nullopt;
-  std::string sentence(text::trim_blanks(typed));
-  if (!sentence.empty()) sentence[0] = text::to_lower(sentence[0]);
-  return sentence;
+  return with_small_first_letter(typed);
+}
+
+// "The cat sleeps." would state something of a cat called THE: a sentence
+// whose capitalised first word is a closed-class word is taken as nothing,
+// whatever it might read as; the user is shown the sentence in small
+// letters when that reads. A word that is also a common name, as the modals
+// "Will" and "May", keeps the rule above.
+std::optional<Parsed> closed_word_sentence(Tokens in) {
+  auto word = first_name_word(in);
+  if (!word || !closed_class_word(*word)) return std::nullopt;
+  auto tokens = with_small_first_word(in);
+  return tokens ? read_whole(Tokens(*tokens)) : Parsed();
 }
 
 }  // namespace
@@ -365,6 +498,12 @@ std::optional<Term> parse(const Term& tokens) {
 
 std::optional<Term> parse_typed(const Term& tokens, std::string_view typed) {
   const Tokens in(tokens.elements());
+  if (auto lower = closed_word_sentence(in)) {
+    if (!*lower) return not_understood();
+    set_edit_flag();
+    out("\nBegin with a small letter: \"" + with_small_first_letter(typed) + "\"");
+    return std::nullopt;
+  }
   Parsed got = read_whole(in);
   if (auto sentence = small_letter_sentence(in, got, typed)) {
     set_edit_flag();

@@ -1,5 +1,6 @@
 #include "analyser/expressions.h"
 
+#include "analyser/number_words.h"
 #include "analyser/phrase_util.h"
 #include "analyser/sentences.h"
 #include "terms/convert.h"
@@ -63,6 +64,8 @@ Parsed factor(Tokens in) {
     return std::make_pair(t::f(alt::v, {tok.arg(0).elements().front()}), after);
   if (tok.is(alt::v, 1) || tok.is(alt::i, 1) || tok.is(alt::r, 1) || tok.is(alt::fun, 2))
     return std::make_pair(tok, after);
+  if (tok.is(alt::t, 1))
+    if (auto number = number_word(tok.arg(0).as_str())) return std::make_pair(t::f(alt::i, {t::i(*number)}), after);
   if (tok.is(alt::minus, 0)) {
     Parsed inner = factor(after);
     if (!inner) return std::nullopt;

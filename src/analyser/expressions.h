@@ -5,6 +5,7 @@
 //   s_exp([i(2), plus, i(3), mult, i(4)])    c("+", [i(2), c("*", [i(3), i(4)])])
 //   s_exp([minus, i(2), mult, i(3)])         c("*", [c("-", [i(2)]), i(3)])
 //   s_logexp([p(["X"]), greater, i(5), t("and"), ...])   le(c("a", [c(">", ...), ...]))
+//   s_exp([t("two"), plus, i(3)])            c("+", [i(2), i(3)]): a number word is its number
 //
 // Both read one reading only: every operator and every "not", "(", "and" and
 // "or" commits, and a comparison once read is final, so the first reading is

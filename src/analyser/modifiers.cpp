@@ -126,8 +126,11 @@ bool s_adv_m(Tokens in, PhraseYield yield) {
   });
 }
 
+// Trailing modifiers may follow one another without a separator: "in the
+// garden yesterday", "at home because it rains".
 bool s_adv_m1(Tokens in, PhraseYield yield) {
-  return parse_list(ListStyle{}, [](Tokens t, PhraseYield y) { return s_oneadv_m(0, t, y); }, in, yield);
+  return parse_list(ListStyle{.juxtaposed = true}, [](Tokens t, PhraseYield y) { return s_oneadv_m(0, t, y); }, in,
+                    yield);
 }
 
 bool s_oneadv_m(int var_flag, Tokens in, PhraseYield yield) {

@@ -1,8 +1,11 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
+#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "runtime/errors.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {
@@ -21,17 +24,24 @@ bool nounp_of(Family fam, Tokens in, PhraseYield yield);
 bool nounp1_of(Family fam, Tokens in, PhraseYield yield);
 bool onenounp_of(Family fam, Tokens in, PhraseYield yield);
 
-std::optional<Term> noun_of(Family fam, const Term& token) { return fam.subject ? is_noun_s(token) : is_noun(token); }
+bool each_noun_of(Family fam, const Term& token, FunctionRef<bool(const Term&)> yield) {
+  return fam.subject ? each_noun_s(token, yield) : each_noun(token, yield);
+}
 
 // The determiner, one noun token and the relative clause after it.
 bool noun_element(Family fam, Tokens in, FunctionRef<Term(const Term&)> wrap, PhraseYield yield) {
   return s_determ(in, [&](const Term& det, Tokens r1) {
     if (r1.empty()) return kNext;
-    auto noun = noun_of(fam, r1[0]);
-    if (!noun) return kNext;
-    return s_relcl(r1.subspan(1), [&](const Term& rel, Tokens rest) {
-      return yield(wrap(t::f(alt::n, {det, *noun, rel})), rest);
-    });
+    auto with_noun = [&](const Term& noun) {
+      return s_relcl(r1.subspan(1), [&](const Term& rel, Tokens rest) {
+        return yield(wrap(t::f(alt::n, {det, noun, rel})), rest);
+      });
+    };
+    // The grammar's own search takes the word's one noun reading; with the
+    // commits relaxed, each.
+    if (commits_relaxed()) return each_noun_of(fam, r1[0], with_noun);
+    auto noun = fam.subject ? is_noun_s(r1[0]) : is_noun(r1[0]);
+    return noun && with_noun(*noun);
   });
 }
 
@@ -52,11 +62,22 @@ bool onenounp_of(Family fam, Tokens in, PhraseYield yield) {
   return memo(Memo::onenounp, family_args(fam), in, yield, [&](PhraseYield y) { return onenounp_read(fam, in, y); });
 }
 
+// An infinitive ("tu go", or "go" after a modal).
+bool infinitive_element(Family fam, Tokens in, PhraseYield yield) {
+  return s_oneverbp(0, fam.subject ? 0 : fam.modal, VerbWanted::infinitive, in, [&](const Term& vp, Tokens rest) {
+    auto element = infin_noun(vp);
+    return element ? yield(*element, rest) : kNext;
+  });
+}
+
 bool onenounp_read(Family fam, Tokens in, PhraseYield yield) {
   Depth level;
   for (const char* tag : {fam.subject ? "sp1" : "do1", "np1"})
     if (auto name = first_var(in, tag)) return element_var(fam, *name, in.subspan(1), yield);
 
+  // After a modal a word that can be a verb is its infinitive first.
+  const bool verb_first = fam.modal == 1 && !fam.subject && !in.empty() && has_reading(in[0], alt::v);
+  if (verb_first && infinitive_element(fam, in, yield)) return true;
   // not + article + noun
   if (first_is(in, alt::no)) {
     auto [art, after_art] = s_art(in.subspan(1));
@@ -86,12 +107,7 @@ bool onenounp_read(Family fam, Tokens in, PhraseYield yield) {
           }))
         return true;
     }
-  // An infinitive ("tu go", or "go" after a modal).
-  if (s_oneverbp(0, fam.subject ? 0 : fam.modal, VerbWanted::infinitive, in, [&](const Term& vp, Tokens rest) {
-        auto element = infin_noun(vp);
-        return element ? yield(*element, rest) : kNext;
-      }))
-    return true;
+  if (!verb_first && infinitive_element(fam, in, yield)) return true;
   return s_onesubcla(in, [&](const Term& c, Tokens rest) { return yield(t::f(alt::cn, {c}), rest); });
 }
 
@@ -145,9 +161,63 @@ bool s_determ(Tokens in, PhraseYield yield) {
                     [&](const Term& w) { return t::f(alt::fd, {t::s(*name), w}); }, t::f(alt::f, {t::s(*name)})),
                 yield);
   if (in.empty()) return false;
-  // A word that can be the noun is the noun first.
-  if (is_noun_so(in[0]) && yield(nil(), in)) return true;
-  return s_determ1(in, [&](const Term& words, Tokens rest) { return yield(t::f(alt::d, {words}), rest); });
+  // Adjectives side by side are taken before one alone when the second is
+  // first taken for one too ("the small black cat").
+  auto determiners = [&] {
+    auto words = [&](const Term& list, Tokens rest) { return yield(t::f(alt::d, {list}), rest); };
+    if (in.size() >= 2 && adjective_first(in[1])) return side_by_side(in, words) || s_determ1(in, words);
+    return s_determ1(in, words);
+  };
+  // A word that can be the noun is the noun first; but a word first taken
+  // for an adjective is the next noun's first ("the old man"), and a number
+  // word is the number first ("two cats") and the noun after ("at five").
+  const bool noun = is_noun_so(in[0]).has_value();
+  if (noun && (adjective_first(in[0]) || (in[0].is(alt::t, 1) && number_of(in[0].arg(0).as_str())))) {
+    if (determiners()) return true;
+    return yield(nil(), in);
+  }
+  if (noun && yield(nil(), in)) return true;
+  return determiners();
+}
+
+namespace {
+
+// Adjectives side by side before their noun ("the small black cat", "my
+// old car"), the longest list first: words first taken for adjectives,
+// after one of them or after a pronoun or a number that can be a
+// determiner, kept as a list joined by commas.
+bool adjectives_after(const Term& first, Tokens in, PhraseYield yield) {
+  Terms words{first};
+  std::size_t n = 0;
+  while (n < in.size() && in[n].is(alt::t, 1) && adjective_first(in[n])) {
+    auto adj = is_adj(in[n].arg(0).as_str());
+    if (!adj) break;
+    words.push_back(*adj);
+    ++n;
+  }
+  count_steps(static_cast<long>(n));
+  // A list nests one level an element, as any list the grammar reads.
+  if (words.size() > static_cast<std::size_t>(kMaxPhraseDepth)) throw RunError(err::kPhraseTooDeep);
+  // Each shorter list in turn, built from its end.
+  for (std::size_t length = words.size(); length >= 2; --length) {
+    Term list = nil();
+    for (std::size_t i = length; i-- > 0;) list = ll("", words[i], list);
+    count_steps(static_cast<long>(length));
+    if (yield(ml(0, list), in.subspan(length - 1))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool side_by_side(Tokens in, PhraseYield yield) {
+  if (in.size() < 2 || !adjective_first(in[1])) return false;
+  auto first = is_det(in[0]);
+  if (!first) return false;
+  const bool opens = adjective_first(in[0]) || in[0].is(alt::i, 1) || in[0].is(alt::r, 1) ||
+                     (first->is(alt::w, 4) && part_is(first->arg(2), alt::pro));
+  if (!opens) return false;
+  return adjectives_after(*first, in.subspan(1), yield);
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
@@ -196,7 +266,28 @@ bool clause_after(bool (*word_list)(std::string_view), Tokens in, PhraseYield yi
 }  // namespace
 
 bool s_onesubcla(Tokens in, PhraseYield yield) { return clause_after(is_qword_s, in, yield); }
-bool s_onesubcla_d(Tokens in, PhraseYield yield) { return clause_after(is_qword_d, in, yield); }
+
+bool s_onesubcla_d(Tokens in, PhraseYield yield) {
+  // "that", "which" or "who" and a word that can be a verb: the relative
+  // word is the clause's subject and the verb opens its predicate ("a dog
+  // that barks"), before the word is read as the clause's own subject.
+  if (in.size() >= 2 && in[0].is(alt::t, 1) && in[1].is(alt::t, 1) && has_reading(in[1], alt::v)) {
+    const std::string& word = in[0].arg(0).as_str();
+    if (word == "that" || word == "which" || word == "who") {
+      // The clause's readings with no subject of its own first (as the
+      // clause would give them, in its order), then the others.
+      const Term conj = t::s(word);
+      if (s_predp(in.subspan(1), [&](const Term& pp, Tokens rest) {
+            return pp.is(alt::n, 0) ? kNext : yield(t::f(alt::sc, {conj, nil(), pp}), rest);
+          }))
+        return true;
+      auto verb_first = [](const Term& c) { return c.is(alt::sc, 3) && c.arg(1).is(alt::n, 0) && !c.arg(2).is(alt::n, 0); };
+      return s_onesubcla1(word, in.subspan(1),
+                          [&](const Term& c, Tokens rest) { return verb_first(c) ? kNext : yield(c, rest); });
+    }
+  }
+  return clause_after(is_qword_d, in, yield);
+}
 
 bool s_onesubcla1(const std::string& conj, Tokens in, PhraseYield yield) {
   Depth level;

@@ -1,7 +1,9 @@
 #include "analyser/parse_session.h"
 
+#include <optional>
 #include <utility>
 
+#include "analyser/number_words.h"
 #include "analyser/phrase_util.h"
 #include "terms/shared_state.h"
 
@@ -23,6 +25,7 @@ struct Entry {
 struct Word {
   std::string text;
   std::vector<WordReading> readings;
+  mutable std::optional<WordClasses> classes;
 };
 
 // The state of the open session. It is kept from one session to the next
@@ -41,6 +44,7 @@ struct State {
   std::uint32_t session = 1;
   bool readings_taken = false;
   std::vector<Word> words;
+  const Word* last_found = nullptr;  // the word last found among the words
   std::vector<std::shared_ptr<const std::vector<Term>>> joined;
 
   void clear() {
@@ -51,6 +55,7 @@ struct State {
     }
     readings_taken = false;
     words.clear();
+    last_found = nullptr;
     joined.clear();
   }
 };
@@ -97,12 +102,19 @@ std::size_t entry_of(State& s, Tokens in, unsigned parser) {
 
 void take_readings(State& s) {
   s.readings_taken = true;
+  Word* word = nullptr;
   sentence_state().kind_ref(fact::tw).each([&](const Term& tw) {
     const std::string& text = tw.arg(0).as_str();
-    Word* word = nullptr;
-    for (Word& w : s.words)
-      if (w.text == text) word = &w;
-    if (!word) word = &s.words.emplace_back(Word{text, {}});
+    if (!word || word->text != text) {
+      word = nullptr;
+      for (Word& w : s.words)
+        if (w.text == text) word = &w;
+      if (!word) word = &s.words.emplace_back(Word{text, {}, {}});
+    }
+    // A word the sentence holds again has its readings recorded again: it
+    // is read by the readings of its first place, once.
+    for (const WordReading& r : word->readings)
+      if (r.base() == tw.arg(1).as_str() && r.form() == tw.arg(3).as_int() && r.part() == tw.arg(2)) return kNext;
     word->readings.emplace_back(tw);
     return kNext;
   });
@@ -164,12 +176,61 @@ bool memo(Memo parser, unsigned args, Tokens in, PhraseYield yield, FunctionRef<
   return stopped;
 }
 
+namespace {
+
+WordClasses classes_of(const std::vector<WordReading>& readings) {
+  WordClasses c;
+  for (const WordReading& r : readings) {
+    const Term& part = r.part();
+    if (!part.is_compound()) continue;
+    if (c.first == Name()) c.first = part.name();
+    if (part.is(alt::n, 1)) {
+      c.noun = true;
+      (r.form() == 2 ? c.plural_noun : c.singular_noun) = true;
+    } else if (part.is(alt::v, 1)) {
+      c.verbs = c.verb;
+      c.verb = true;
+    } else if (part.is(alt::adj, 1)) {
+      c.adjective = true;
+    } else if (part.is(alt::adv, 1)) {
+      c.adverb = true;
+    } else if (part.is(alt::pre, 0)) {
+      c.preposition = true;
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+const WordClasses* session_classes(std::string_view word) {
+  const std::vector<WordReading>* readings = session_readings(word);
+  if (!readings) return nullptr;
+  State& s = state();
+  const Word* w = s.last_found && &s.last_found->readings == readings ? s.last_found : nullptr;
+  if (!w) {
+    static const WordClasses kNone;
+    return &kNone;
+  }
+  if (!w->classes) {
+    w->classes = classes_of(w->readings);
+    w->classes->number = number_word(w->text);
+  }
+  return &*w->classes;
+}
+
 const std::vector<WordReading>* session_readings(std::string_view word) {
   State& s = state();
   if (!s.open) return nullptr;
   if (!s.readings_taken) take_readings(s);
+  // The grammar asks about one word many times over: the word last found
+  // is compared first.
+  if (s.last_found && s.last_found->text == word) return &s.last_found->readings;
   for (const Word& w : s.words)
-    if (w.text == word) return &w.readings;
+    if (w.text == word) {
+      s.last_found = &w;
+      return &w.readings;
+    }
   static const std::vector<WordReading> kNone;
   return &kNone;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,19 @@ class WordReading {
 // The readings of the word in recorded order, from the session; nothing
 // when no session is open (the tw facts are then the only record).
 const std::vector<WordReading>* session_readings(std::string_view word);
+
+// What the word's readings say of its classes, taken once a session: which
+// parts it has a reading of, which its first reading is, and the numbers
+// of its noun readings.
+struct WordClasses {
+  bool noun = false, verb = false, adjective = false, adverb = false, preposition = false;
+  bool singular_noun = false, plural_noun = false;
+  bool verbs = false;  // more than one verb reading ("found" of "found" and of "find")
+  std::optional<std::int32_t> number;  // the number a number word stands for ("two")
+  Name first;  // the part of the first reading (n, v, adj, adv, pre, ...); empty when it has none
+};
+// Nothing when no session is open.
+const WordClasses* session_classes(std::string_view word);
 
 // A token list the grammar builds (the first token put in front of others):
 // the span stays valid while the holder lives, and its tokens are never

@@ -1,5 +1,6 @@
 #include "analyser/phrase_util.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "analyser/expressions.h"
@@ -18,6 +19,7 @@ namespace {
 
 int g_depth = 0;
 long g_steps = 0;
+long g_step_limit = kMaxPhraseSteps;
 std::uintptr_t g_stack_top = 0;
 
 // However small the frames of one level are, a build with large frames (the
@@ -44,8 +46,11 @@ void count_steps(long n) {
   g_since_events += static_cast<unsigned>(n);
   if (g_since_events >= kStepsBetweenEvents) let_events_in();
   g_steps += n;
-  if (g_steps > kMaxPhraseSteps) throw RunError(err::kPhraseTooLong);
+  if (g_steps > g_step_limit) throw RunError(err::kPhraseTooLong);
 }
+
+StepBudget::StepBudget(long steps) : was_(g_step_limit) { g_step_limit = std::min(steps, g_step_limit); }
+StepBudget::~StepBudget() { g_step_limit = was_; }
 
 Depth::Depth() {
   if (g_depth == 0) {
@@ -94,7 +99,11 @@ bool list_tail(ListStyle style, ElementParser element, Tokens in, TailYield yiel
       });
       if (stopped || style.separator_commits) return stopped;
     }
-  return yield(in, 0, "", nil());
+  if (yield(in, 0, "", nil())) return true;
+  if (!style.juxtaposed || in.empty()) return false;
+  return parse_list(style, element, in, [&](const Term& inner, Tokens rest) {
+    return yield(rest, inner.arg(0).as_int(), "", inner.arg(1));
+  });
 }
 
 }  // namespace

@@ -36,6 +36,19 @@ inline std::optional<std::string> first_var(Tokens in, std::string_view tag) {
 // phrases.h.
 void count_steps(long n);
 
+// A lower bound on the steps of the outermost calls while it lives (never
+// above the sentence's own); past it, the same run error.
+class StepBudget {
+ public:
+  explicit StepBudget(long steps);
+  ~StepBudget();
+  StepBudget(const StepBudget&) = delete;
+  StepBudget& operator=(const StepBudget&) = delete;
+
+ private:
+  long was_;
+};
+
 // One level of phrase nesting, counted while a parser runs; the outermost
 // level also counts the steps of the whole call. Throws the run errors of
 // phrases.h at the bounds.
@@ -107,10 +120,13 @@ std::optional<bool> alternative(Parse&& parse, PhraseYield yield) {
 // A conjunction list ml(or-flag, ll(separator, element, ...)): an open end
 // lets "|" after an element end it as n1 (and commit); separator_commits
 // makes a separator bind (no shorter list before it, a separator must be
-// followed by an element).
+// followed by an element); juxtaposed lets an element follow the one before
+// it with no separator (kept as the empty one), tried only after the list
+// ending there.
 struct ListStyle {
   ChainEnd end = ChainEnd::closed;
   bool separator_commits = false;
+  bool juxtaposed = false;
 };
 using ElementParser = FunctionRef<bool(Tokens, PhraseYield)>;
 bool parse_list(ListStyle style, ElementParser element, Tokens in, PhraseYield yield);

@@ -89,6 +89,8 @@ std::pair<Term, Tokens> s_art(Tokens in);
 // ---- Determiners and relative clauses --------------------------------------
 bool s_determ(Tokens in, PhraseYield yield);     // determ
 bool s_determ1(Tokens in, PhraseYield yield);    // words
+// Two or more adjectives side by side, as the list ml(0, ll("", A1, ...)).
+bool side_by_side(Tokens in, PhraseYield yield);
 bool s_onedeterm(Tokens in, PhraseYield yield);  // words1
 bool s_relcl(Tokens in, PhraseYield yield);      // relcl
 
@@ -116,6 +118,10 @@ bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseY
 bool s_subjp(Tokens in, PhraseYield yield);
 bool s_predp(Tokens in, PhraseYield yield);
 bool s_dirobj(int modal, Tokens in, PhraseYield yield);
+// The object after a form of "be": the readings of s_dirobj, then a word or
+// a list of words that stand alone as adjectives ("is happy", "is black and
+// white"), each in a noun-phrase element n(n, adjective, n) of the object.
+bool s_dirobj_of_be(Tokens in, PhraseYield yield);
 bool s_indirobj(Tokens in, PhraseYield yield);
 bool s_indirobj1(Tokens in, PhraseYield yield);    // prepp
 bool s_oneindirobj(Tokens in, PhraseYield yield);  // prepp1

@@ -137,7 +137,10 @@ bool s_predp_wa_pred(int modal, int question, const Term& verb, Tokens in, Phras
   Tokens t0 = in;
   if (modal == 0 && question == 0 && !in.empty() && is_word(in[0], "any")) t0 = in.subspan(1);
   const bool be = question == 1 && is_be(verb).has_value();
-  return s_dirobj(modal, t0, [&](const Term& dirobj, Tokens r1) {
+  auto objects = [&](PhraseYield y) {
+    return modal == 0 && is_be(verb) ? s_dirobj_of_be(t0, y) : s_dirobj(modal, t0, y);
+  };
+  return objects([&](const Term& dirobj, Tokens r1) {
     return after_object(verb, dirobj, r1, [&](const Term& predp, Tokens rest) {
       const bool like_end = be && first_word(rest, "like") && tom(rest.subspan(1));
       if (!like_end && !tom(rest)) return kNext;

@@ -328,7 +328,8 @@ bool ends_in_like(Tokens in) {
 
 // What the question words and an auxiliary after them ask for: the object
 // of the verb that follows the subject ("what does John want?" asks what
-// John wants, not what does "John want"), or with a form of "be" and a
+// John wants, not what does "John want"; "what can Mary drive?" what Mary
+// can drive, not what can drive "Mary drive"), or with a form of "be" and a
 // final "like" the object of "be" ("what is the weather like?"). The
 // question on the object is tried before the questions on the subject, its
 // commits relaxed so that a first reading of the subject that swallows the
@@ -364,7 +365,8 @@ bool object_first(Tokens in, PhraseYield yield) {
     RelaxedCommits relaxed;
     fitting(objects);
   };
-  if (is_what_whom(*w0) && (is_do(*w1) || like)) first_fitting({object_question, object_prep_question});
+  const bool modal = is_verb(*w1) && is_modal_q(is_verb(*w1)->arg(1).as_str()) == 1;
+  if (is_what_whom(*w0) && (is_do(*w1) || like || modal)) first_fitting({object_question, object_prep_question});
   else if (*w0 == "what" && word_at(in, 2) && is_do(*word_at(in, 2))) first_fitting({object_noun_question});
   else if (*w0 == "how" && is_many_much(*w1) && has_do(in.subspan(2))) first_fitting({object_amount_question});
   return give(got, yield);
@@ -388,7 +390,7 @@ bool s_sentence(Tokens in, PhraseYield yield) {
   };
   for (Alternative each : kQuestions)
     if (auto r = alternative([&](PhraseYield y) { return each(in, y); }, yield)) return *r;
-  return s_stat(in, yield);
+  return s_stat_agreeing(in, yield);
 }
 
 Parsed s_sentence(Tokens in) {

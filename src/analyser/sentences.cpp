@@ -3,6 +3,7 @@
 
 #include "analyser/expressions.h"
 #include "analyser/parse_session.h"
+#include "analyser/reading_choice.h"
 #include "analyser/sentence_util.h"
 #include "analyser/word_class.h"
 #include "analyser/word_values.h"
@@ -46,7 +47,45 @@ bool statement_readings(Tokens in, bool (*ends)(Tokens), PhraseYield yield) {
   });
 }
 
+// How many readings past one whose subject and verb disagree are tried for
+// one that agrees.
+constexpr int kReadingsPastDisagreement = 4;
+
 }  // namespace
+
+namespace {
+
+// The statement readings whose subject and verb agree; a reading that
+// disagrees ("the girl found" as the present of "to found") is held back
+// for one that agrees a few readings on ("found" as the past of "find"),
+// and given when none does.
+bool agreeing_readings(Tokens in, PhraseYield yield) {
+  Parsed held;
+  int past = 0;
+  bool gave_up = false;
+  const bool stopped = statement_readings(in, tom, [&](const Term& st, Tokens rest) {
+    if (held && ++past > kReadingsPastDisagreement) {
+      gave_up = true;
+      return kStop;
+    }
+    if (!subject_agrees(st)) {
+      if (!held) held.emplace(st, rest);
+      return kNext;
+    }
+    return yield(st, rest);
+  });
+  if (stopped && !gave_up) return true;
+  return held && yield(held->first, held->second);
+}
+
+}  // namespace
+
+bool s_stat_agreeing(Tokens in, PhraseYield yield) {
+  if (auto r = alternative([&](PhraseYield y) { return agreeing_readings(in, y); }, yield)) return *r;
+  auto formula = formula::s_logexp(in);
+  if (formula && tom(formula->second)) return yield(t::f(alt::l, {formula->first.arg(0)}), formula->second);
+  return false;
+}
 
 bool s_stat(Tokens in, PhraseYield yield) {
   if (auto r = alternative([&](PhraseYield y) { return statement_readings(in, tom, y); }, yield)) return *r;

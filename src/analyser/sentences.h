@@ -75,6 +75,8 @@ Parsed s_stat(Tokens in);   // statement, else formula; the rest passes tom
 Parsed s_stat1(Tokens in);  // the first statement reading, no end test
 Parsed s_stat2(Tokens in);  // statement before the end, "." or ")", else a call token
 bool s_stat(Tokens in, PhraseYield yield);
+// s_stat's readings, those whose subject and verb agree first.
+bool s_stat_agreeing(Tokens in, PhraseYield yield);
 bool s_stat1(Tokens in, PhraseYield yield);
 bool s_stat2(Tokens in, PhraseYield yield);
 // The general question; mode 1 after a question word.
@@ -115,14 +117,17 @@ bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield);
 // no reading uses every token, after "\nI don't understand this sentence."
 // on the current output and edit_flag. A list that ends in "?" reads only as
 // a question, a command or a call: never as a statement, imperative, rule
-// or formula.
+// or formula. Of a statement's, a question's or a rule's readings it takes
+// the one a reader means (reading_choice.h).
 std::optional<Term> parse(const Term& tokens);
-// parse for a sentence the user typed as `typed`: a sentence whose
+// parse for a sentence the user typed as `typed`. Not taken, with
+// "\nBegin with a small letter: "the cat sleeps."" (the sentence as typed,
+// its first letter small) and edit_flag: a sentence whose capitalised first
+// word is a closed-class word (an article, a pronoun but "I", a preposition,
+// a conjunction, "there" or a question word), and a sentence whose
 // capitalised first word (a name) leaves it no reading, or only a statement
-// of that name and nothing more, while it asks a question or gives a command with that
-// word in small letters is not taken either: "\nBegin with a small letter:
-// "who is a teacher?"" (the sentence as typed, its first letter small) and
-// edit_flag.
+// of that name and nothing more, while it asks a question or gives a command
+// with that word in small letters.
 std::optional<Term> parse_typed(const Term& tokens, std::string_view typed);
 
 // One typed sentence read as the dialogue reads it: the readings of the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analyser/calls.h"
+#include "analyser/number_words.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
 #include "dictionary/word_state.h"
@@ -101,6 +102,9 @@ std::optional<ScannedToken> check(int position, const std::string& t, std::strin
     if (call) mark_call();
     return call;
   }
+  // A number spelt in two words or more is the number, as its digits are.
+  if (auto number = number_compound(t, rest))
+    return ScannedToken{t::f(alt::i, {t::i(number->value)}), number->rest, length(rest) - length(number->rest)};
   return word_token(t, rest);
 }
 

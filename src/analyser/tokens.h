@@ -4,6 +4,7 @@
 //   tokl(0, "John is a teacher.")   [p(["JOHN"]), t("is"), t("a"), t("teacher"), fullstop]
 //   tokl(0, "a >= 3.5.")            [t("a"), ge, r(3.5), fullstop]
 //   tokl(0, "@X := 5.")             [v("@X"), colon, equal, i(5), fullstop]
+//   tokl(0, "two hundred cats")     [i(200), t("cats")]
 //
 // Token reading: white space (blank, tab, line feed, vertical tab, form feed,
 // carriage return, byte 26) is skipped; then a number (text.h's number
@@ -15,8 +16,10 @@
 // "|" -> eol, numbers i/r, a quoted string s, "_name(...)" -> pred, a name
 // whose first character upper-casing leaves alone -> p (the capitalised run,
 // last name first: "I" and the first word of a sentence are names too),
-// "@name" -> v or f, "#name(...)" -> fun, and every other token a word
-// t(lower case) looked up with ddic. "nan" and "inf" are words. A word the
+// "@name" -> v or f, "#name(...)" -> fun, a number spelt in two words or
+// more -> i ("twenty-one", "two hundred": analyser/number_words.h), and every
+// other token a word t(lower case) looked up with ddic; a single number word
+// ("five") is a word. "nan" and "inf" are words. A word the
 // dictionary lacks is reported (">> Unknown word: " and the word as typed)
 // and offered to the user (add_w); when the user adds it, it is read again.
 //
@@ -30,8 +33,8 @@
 //
 // The running position starts at the caller's offset and grows by each
 // token's length and the extra characters its rule consumed (">=", a quoted
-// string, "@" and its name, a call, a run of names); white space before a
-// token is not counted.
+// string, "@" and its name, a call, a run of names, the words of a number
+// after its first); white space before a token is not counted.
 #pragma once
 
 #include <optional>

@@ -39,8 +39,6 @@ std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, To
     const std::string& next = after[0].arg(0).as_str();
     if (base == "will")
       if (auto v2 = is_verb(next); v2 && v2->arg(3).as_int() == 1) return Verb{with_form(*v2, 10), after.subspan(1)};
-    if (base == "be")
-      if (auto p = participle2(next)) return Verb{with_form(*p, v.arg(3).as_int() | kPassiveMark), after.subspan(1)};
   }
   if (tu == 1) {
     if (v.arg(3).as_int() != 1) return std::nullopt;
@@ -49,11 +47,26 @@ std::optional<Verb> chk_tense(int tu, const std::string& base, const Term& v, To
   return Verb{v, after};
 }
 
-std::optional<Verb> s_pred(int tu, Tokens in) {
-  if (in.empty() || !in[0].is(alt::t, 1)) return std::nullopt;
-  auto v = is_verb(in[0].arg(0).as_str());
-  if (!v) return std::nullopt;
-  return chk_tense(tu, v->arg(1).as_str(), *v, in.subspan(1));
+// The verb at the front, with its tense: the word's verb reading (or,
+// with the commits relaxed, each of them).
+bool s_pred(int tu, Tokens in, FunctionRef<bool(const Verb&)> yield) {
+  if (in.empty() || !in[0].is(alt::t, 1)) return false;
+  const Tokens after = in.subspan(1);
+  return each_verb(in[0].arg(0).as_str(), [&](const Term& v) {
+    if (tu == 0 && v.arg(1).as_str() == "be" && !after.empty() && after[0].is(alt::t, 1))
+      if (auto p = participle2(after[0].arg(0).as_str())) {
+        // "be" and a second participle: the passive, or "be" and the
+        // participle's adjective. Without an agent ("by ...") a word first
+        // taken for an adjective is that first ("the streets are wet").
+        const Verb passive{with_form(*p, v.arg(3).as_int() | kPassiveMark), after.subspan(1)};
+        const Verb plain{v, after};
+        const bool adjective = has_reading(after[0], alt::adj);
+        if (adjective_first(after[0]) && !first_word(after.subspan(1), "by")) return yield(plain) || yield(passive);
+        return yield(passive) || (adjective && yield(plain));
+      }
+    auto verb = chk_tense(tu, v.arg(1).as_str(), v, after);
+    return verb && yield(*verb);
+  });
 }
 
 bool fverbp1(int do_form, const std::string& name, Tokens after, PhraseYield yield) {
@@ -84,6 +97,14 @@ bool s_oneverbp(int do_form, int particle, Tokens in, PhraseYield yield) {
 
 namespace {
 bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield);
+// What stands before the verb word: "do" + "not" or a bare "not", and the
+// manner modifiers.
+struct BeforeVerb {
+  int do_not;
+  std::string aux;
+  Term pre;
+};
+bool verb_then_objects(VerbWanted wanted, const BeforeVerb& before, const Verb& verb, PhraseYield yield);
 }  // namespace
 
 bool s_oneverbp(int do_form, int particle, VerbWanted wanted, Tokens in, PhraseYield yield) {
@@ -119,31 +140,39 @@ bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, Phra
     r2 = r1.subspan(1);
   }
   return s_adv_mm("p", r2, [&](const Term& pre, Tokens r3) {
-    auto verb = s_pred(tu, r3);
-    if (!verb || (wanted == VerbWanted::infinitive && verb->word.arg(3).as_int() != 0)) return kNext;
-    auto base = word_str(verb->word);
-    if (!base) return kNext;
-    const int modal = is_modal(*base);
-    // After have, be or a modal only "nt" negates; "not" before them fails.
-    const int k = is_have_be(verb->word) ? 1 : modal;
-    if (k == 1 && do_not == 1) return kNext;
-    int negated = do_not;
-    Tokens r5 = verb->rest;
-    if (k == 1 && first_is(r5, alt::nt)) {
-      negated = 1;
-      r5 = r5.subspan(1);
-    }
-    if (wanted == VerbWanted::plain && negated == 1) return kNext;
-    return s_dirobj(modal, r5, [&](const Term& dirobj, Tokens r6) {
-      return s_adv_mm("", r6, [&](const Term& post, Tokens r7) {
-        auto mods = add_adv_mm(pre, post);
-        if (!mods) return kNext;
-        return s_indirobj(r7, [&](const Term& indirobj, Tokens r8) {
-          return s_adv_m(r8, [&](const Term& final_mods, Tokens rest) {
-            Term element = t::f(alt::vp, {verb->word, dirobj, *mods, indirobj, final_mods});
-            if (negated == 1) element = t::f(alt::no, {t::s(aux), element});
-            return yield(element, rest);
-          });
+    const BeforeVerb before{do_not, aux, pre};
+    return s_pred(tu, r3, [&](const Verb& verb) { return verb_then_objects(wanted, before, verb, yield); });
+  });
+}
+
+bool verb_then_objects(VerbWanted wanted, const BeforeVerb& before, const Verb& verb, PhraseYield yield) {
+  if (wanted == VerbWanted::infinitive && verb.word.arg(3).as_int() != 0) return kNext;
+  auto base = word_str(verb.word);
+  if (!base) return kNext;
+  const int modal = is_modal(*base);
+  // "be" in any tense ("is", "will be"), not a passive's participle.
+  const bool be = verb.word.arg(1).is_str() && verb.word.arg(1).as_str() == "be" &&
+                  (verb.word.arg(3).as_int() & kPassiveMark) == 0 && part_is(verb.word.arg(2), alt::v);
+  // After have, be or a modal only "nt" negates; "not" before them fails.
+  const int k = is_have_be(verb.word) ? 1 : modal;
+  if (k == 1 && before.do_not == 1) return kNext;
+  int negated = before.do_not;
+  Tokens r5 = verb.rest;
+  if (k == 1 && first_is(r5, alt::nt)) {
+    negated = 1;
+    r5 = r5.subspan(1);
+  }
+  if (wanted == VerbWanted::plain && negated == 1) return kNext;
+  auto objects = [&](PhraseYield y) { return be ? s_dirobj_of_be(r5, y) : s_dirobj(modal, r5, y); };
+  return objects([&](const Term& dirobj, Tokens r6) {
+    return s_adv_mm("", r6, [&](const Term& post, Tokens r7) {
+      auto mods = add_adv_mm(before.pre, post);
+      if (!mods) return kNext;
+      return s_indirobj(r7, [&](const Term& indirobj, Tokens r8) {
+        return s_adv_m(r8, [&](const Term& final_mods, Tokens rest) {
+          Term element = t::f(alt::vp, {verb.word, dirobj, *mods, indirobj, final_mods});
+          if (negated == 1) element = t::f(alt::no, {t::s(before.aux), element});
+          return yield(element, rest);
         });
       });
     });

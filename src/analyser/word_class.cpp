@@ -3,7 +3,9 @@
 #include <initializer_list>
 
 #include "analyser/closed_lists.h"
+#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
+#include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "terms/shared_state.h"
 
@@ -82,6 +84,33 @@ std::optional<Term> noun_test(const Term& token, std::initializer_list<PronounTe
   return std::nullopt;
 }
 
+// Each reading of the part whose base and form no earlier one had.
+bool each_reading_of(std::string_view word, Name functor, FunctionRef<bool(const Term&)> yield) {
+  const auto* readings = phrase::session_readings(word);
+  if (!readings) return false;
+  for (std::size_t i = 0; i < readings->size(); ++i) {
+    const phrase::WordReading& r = (*readings)[i];
+    if (!part_is(r.part(), functor)) continue;
+    bool told = false;
+    for (std::size_t j = 0; j < i && !told; ++j) {
+      const phrase::WordReading& e = (*readings)[j];
+      told = part_is(e.part(), functor) && e.base() == r.base() && e.form() == r.form();
+    }
+    if (!told && yield(r.word())) return true;
+  }
+  return false;
+}
+
+bool each_noun_of(const Term& token, std::optional<Term> (*test)(const Term&), FunctionRef<bool(const Term&)> yield) {
+  auto first = test(token);
+  if (!first) return false;
+  if (!phrase::commits_relaxed() || !token.is(alt::t, 1) || !first->is(alt::w, 4) || !part_is(first->arg(2), alt::n) ||
+      !phrase::session_readings(token.arg(0).as_str()))
+    return yield(*first);
+  if (each_reading_of(token.arg(0).as_str(), alt::n, yield)) return true;
+  return false;
+}
+
 bool recorded(const Term& word_term) {
   if (const auto* readings = phrase::session_readings(word_term.arg(0).as_str())) {
     for (const phrase::WordReading& r : *readings)
@@ -122,9 +151,62 @@ std::optional<Term> is_noun_so(const Term& token) {
   return noun_test(token, {may_be_obj, may_be_subj}, Calls::are_nouns);
 }
 
+bool each_noun(const Term& token, FunctionRef<bool(const Term&)> yield) { return each_noun_of(token, is_noun, yield); }
+bool each_noun_s(const Term& token, FunctionRef<bool(const Term&)> yield) {
+  return each_noun_of(token, is_noun_s, yield);
+}
+
+bool each_verb(std::string_view word, FunctionRef<bool(const Term&)> yield) {
+  if (!phrase::session_readings(word)) {
+    auto v = is_verb(word);
+    return v && yield(*v);
+  }
+  return each_reading_of(word, alt::v, yield);
+}
+
+bool has_reading(const Term& token, Name part) {
+  if (!token.is(alt::t, 1) && !token.is(alt::w, 4)) return false;
+  if (const phrase::WordClasses* c = phrase::session_classes(token.arg(0).as_str())) {
+    if (part == alt::n) return c->noun;
+    if (part == alt::v) return c->verb;
+    if (part == alt::adj) return c->adjective;
+    if (part == alt::adv) return c->adverb;
+    if (part == alt::pre) return c->preposition;
+  }
+  return first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) { return part_is(p, part); })
+      .has_value();
+}
+
+std::optional<std::int32_t> number_of(std::string_view word) {
+  if (const phrase::WordClasses* c = phrase::session_classes(word); c && !phrase::session_readings(word)->empty())
+    return c->number;
+  return number_word(word);
+}
+
+std::optional<Name> first_class(const Term& token) {
+  if (!token.is(alt::t, 1) && !token.is(alt::w, 4)) return std::nullopt;
+  std::optional<Name> cls;
+  auto class_of = [&](const Term& p) {
+    for (Name c : {Name(alt::n), Name(alt::v), Name(alt::adj)})
+      if (part_is(p, c)) cls = c;
+  };
+  if (const phrase::WordClasses* c = phrase::session_classes(token.arg(0).as_str())) {
+    if (c->first == alt::n || c->first == alt::v || c->first == alt::adj) cls = c->first;
+    return cls;
+  }
+  first_reading(token.arg(0).as_str(), [&](const std::string&, const Term& p, int) {
+    class_of(p);
+    return true;
+  });
+  return cls;
+}
+
+bool adjective_first(const Term& token) { return first_class(token) == Name(alt::adj); }
+
 std::optional<Term> is_art(std::string_view word) { return reading_of(word, alt::art); }
 std::optional<Term> is_verb(std::string_view word) { return reading_of(word, alt::v); }
 std::optional<Term> is_adv(std::string_view word) { return reading_of(word, alt::adv); }
+std::optional<Term> is_adj(std::string_view word) { return reading_of(word, alt::adj); }
 std::optional<Term> is_prep(std::string_view word) { return reading_of(word, alt::pre); }
 
 std::optional<Term> is_rel(std::string_view word) {

@@ -15,10 +15,12 @@
 // semantics (is0 facts). No test changes a fact.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "runtime/function_ref.h"
 #include "runtime/term.h"
 #include "terms/helpers.h"
 
@@ -40,11 +42,20 @@ std::optional<Separator> is_separator(const Term& token);
 std::optional<Term> is_noun(const Term& token);
 std::optional<Term> is_noun_s(const Term& token);
 std::optional<Term> is_noun_so(const Term& token);
+// The same tests as enumerations: the one reading of the test, or, with the
+// grammar's commits relaxed (phrase_util.h), each noun reading of the word
+// that tells another base or form, then the pronoun. kStop ends it.
+bool each_noun(const Term& token, FunctionRef<bool(const Term&)> yield);
+bool each_noun_s(const Term& token, FunctionRef<bool(const Term&)> yield);
+// The verb test as one: the word's verb readings in their order, each of
+// another base or form ("found" of "found", then of "find").
+bool each_verb(std::string_view word, FunctionRef<bool(const Term&)> yield);
 
 // The word tests, given the word of a t(word) token.
 std::optional<Term> is_art(std::string_view word);        // art(any kind)
 std::optional<Term> is_verb(std::string_view word);       // v(any forms)
 std::optional<Term> is_adv(std::string_view word);        // adv(any forms)
+std::optional<Term> is_adj(std::string_view word);        // adj(any forms)
 std::optional<Term> is_rel(std::string_view word);        // pro("rel")
 std::optional<Term> is_prep(std::string_view word);       // pre
 std::optional<Term> is_do(std::string_view word);         // base "do", a verb
@@ -53,6 +64,19 @@ std::optional<Term> is_have_be(std::string_view word);    // base "have", else "
 std::optional<Term> is_who_what(std::string_view word);   // base "who", else "what", pro("int")
 std::optional<Term> is_what_whom(std::string_view word);  // base "what", else "whom", pro("int")
 std::optional<Term> is_many_much(std::string_view word);  // base "many", else "much", any part
+
+// The word of the token has a reading of the part (v, n, adj, adv, pre, ...).
+bool has_reading(const Term& token, Name part);
+// The number a number word stands for ("two" is 2), nothing for another
+// word; within a parse session looked up once a word.
+std::optional<std::int32_t> number_of(std::string_view word);
+
+// What the word of the token is first taken for: the part of its first
+// reading when that is a noun, a verb or an adjective (n, v or adj);
+// nothing otherwise ("in" is first a preposition).
+std::optional<Name> first_class(const Term& token);
+// It is first taken for an adjective ("old", "small", "poor").
+bool adjective_first(const Term& token);
 
 // The reverse forms, given a word term: its word when it is a verb reading
 // of "be" (is_be) or of "have" or "be" (is_have_be) that the sentence's

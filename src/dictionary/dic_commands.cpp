@@ -234,12 +234,15 @@ Outcome load_into_files(Candidate& candidate) {
       if (!rename_file(from, to)) throw RunError(err::kFileWrite, to);
     }
   };
-  return replace_dictionary(candidate, staged, target,
-                            t::f(fact::dic_dir, {t::s(dir_of(chosen)), place_term(Place::in_file)}), commit, drop);
+  const Outcome outcome = replace_dictionary(
+      candidate, staged, target, t::f(fact::dic_dir, {t::s(dir_of(chosen)), place_term(Place::in_file)}), commit, drop);
+  if (outcome == Outcome::done) set_dic_file_in_use(chosen);
+  return outcome;
 }
 
-// The work place Memory: the memory databases "fdic.prt" and "fdic.dic".
-Outcome load_into_memory(Candidate& candidate) {
+// The work place Memory: the memory databases "fdic.prt" and "fdic.dic",
+// copies of the chosen file.
+Outcome load_into_memory(Candidate& candidate, const std::string& chosen) {
   const Pair target{kPartsFile, kWordsFile, Place::in_memory};
   const Pair staged{target.parts + kStaged, target.words + kStaged, Place::in_memory};
   auto drop = [&] {
@@ -259,15 +262,17 @@ Outcome load_into_memory(Candidate& candidate) {
       extdb::delete_db(from, Place::in_memory);
     }
   };
-  return replace_dictionary(candidate, staged, target, t::f(fact::dic_dir, {t::s(""), place_term(Place::in_memory)}),
-                            commit, drop);
+  const Outcome outcome = replace_dictionary(
+      candidate, staged, target, t::f(fact::dic_dir, {t::s(""), place_term(Place::in_memory)}), commit, drop);
+  if (outcome == Outcome::done) set_dic_file_in_use(chosen);
+  return outcome;
 }
 
 // The new pair taken into the work place of the choice: 1 File, 2 Memory.
-Outcome load_dic(int choice, Candidate& candidate) {
+Outcome load_dic(int choice, Candidate& candidate, const std::string& chosen) {
   switch (choice) {
     case 1: return load_into_files(candidate);
-    case 2: return load_into_memory(candidate);
+    case 2: return load_into_memory(candidate, chosen);
     default: return Outcome::cancelled;
   }
 }
@@ -282,7 +287,7 @@ Outcome load_chosen(const std::string& chosen) {
     return Outcome::failed;
   }
   auto place = ui().select_from_list("Work place", {"File", "Memory"}, 0);
-  return load_dic(place ? place->index + 1 : 0, candidate);
+  return load_dic(place ? place->index + 1 : 0, candidate, chosen);
 }
 
 }  // namespace
@@ -357,6 +362,11 @@ bool load_dictionary() {
 bool save_dictionary() {
   const std::string chosen = ui().save_file_name("Target directory and file", kDicFilter, "");
   if (chosen.empty()) return false;
+  save_dictionary_to(chosen);
+  return true;
+}
+
+void save_dictionary_to(const std::string& chosen) {
   auto parts = parts_name_of(chosen);
   if (!parts) throw RunError(err::kDbOpen, "the dictionary needs a file name that does not end in prt: " + chosen);
 
@@ -397,13 +407,27 @@ bool save_dictionary() {
       throw RunError(err::kFileWrite, t.file);
     }
   }
+  set_dic_file_in_use(chosen);
   dic_words_saved();
-  return true;
 }
 
 void offer_dictionary_save() {
   if (!dic_unsaved_words()) return;
-  if (ui().yes_no("Dictionary", "Save the words added to the dictionary?")) save_dictionary();
+  if (!ui().yes_no("Dictionary", "Save the words added to the dictionary?")) return;
+  const std::string in_use = dic_file_in_use();
+  if (!in_use.empty()) {
+    try {
+      save_dictionary_to(in_use);
+      out("\nThe added words were saved in the dictionary " + in_use + ".");
+      return;
+    } catch (const RunError& e) {
+      // Not lost without a word: the user may keep them elsewhere.
+      ui().error("Dictionary", "The added words cannot be saved in " + in_use + ": " +
+                                   (e.detail().empty() ? std::string(e.what()) : e.detail()) +
+                                   "\nChoose another file for the dictionary.");
+    }
+  }
+  save_dictionary();
 }
 
 bool change_work_dir() {

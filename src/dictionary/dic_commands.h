@@ -45,9 +45,16 @@ bool show_directories();
 // " Can't load dictionary! Restart program, please." in a note box.
 bool load_dictionary();
 bool save_dictionary();
+// Save dictionary to the words file named (the parts file beside it), which
+// then is the dictionary in use (dic_file_in_use). Errors (RunError) reach
+// the caller; the files are as they were then.
+void save_dictionary_to(const std::string& words_file);
 // At stop: when words were added to a dictionary held in memory since it
 // was opened, loaded or saved, asks "Save the words added to the
-// dictionary?"; Yes saves it as save_dictionary does, No leaves the files.
+// dictionary?". Yes saves it, with no dialog, into the dictionary in use
+// (the files it was read from, or last saved to) and says where in the
+// message window; when those cannot be written an error box says why and
+// the save dialog lets the user keep them elsewhere. No leaves the files.
 void offer_dictionary_save();
 bool change_work_dir();
 

@@ -110,6 +110,19 @@ bool dic_unsaved_words() {
 
 void dic_words_saved() { words_added() = false; }
 
+namespace {
+
+std::string& file_in_use() {
+  static std::string file;
+  return file;
+}
+
+}  // namespace
+
+const std::string& dic_file_in_use() { return file_in_use(); }
+
+void set_dic_file_in_use(std::string_view words_file) { file_in_use() = words_file; }
+
 // ---- Opening and closing -------------------------------------------------------------
 
 namespace {
@@ -178,6 +191,7 @@ bool begin_dic() {
   const std::string dir = exe_dir();
   // A second start begins afresh rather than failing on the open selectors.
   close_all_parts();
+  set_dic_file_in_use("");
 
   // The letter table: by its bare name from the current directory, or else
   // beside the dictionary files.
@@ -214,6 +228,7 @@ bool begin_dic() {
     return false;
   }
   dialogue_state().replace_all(t::f(fact::dic_dir, {t::s(dir), place_term(Place::in_file)}));
+  set_dic_file_in_use(words_path);
   dic_words_saved();
   return true;
 }

@@ -133,5 +133,11 @@ void dic_changed();
 void dic_words_added();
 bool dic_unsaved_words();
 void dic_words_saved();
+// The words file of the dictionary in use: the one start-up opened (held in
+// memory as a copy of it), the one last loaded (the chosen file for the work
+// place Memory, the working copy for File) or the one last saved to; "" when
+// none was opened. The parts file lies beside it.
+const std::string& dic_file_in_use();
+void set_dic_file_in_use(std::string_view words_file);
 
 }  // namespace lumden

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "functions/args.h"
@@ -28,6 +29,10 @@ void timer_tick(int id, int dialog) {
     ui().stop_timer(id);
     return;
   }
+  // The handler is a run of this side's, which never goes inside a run of
+  // the peer's sentence (its answers would go to the peer, its rule would
+  // have the peer's rights): the tick is dropped, the next one comes.
+  if (peer_run()) return;
   // A Break asked for stops the run in progress, and no handler starts
   // meanwhile; one left over from a run that has ended would stop every
   // handler at its first step, so it is dropped.
@@ -102,7 +107,9 @@ bool set_wait_t(Live seconds) {
   const double hundredths = std::round(*x * 100.0);
   if (!(hundredths <= 4294967295.0)) throw RunError(err_code::kIntRange);
   // The count is unsigned 32-bit, kept in the fact's 32-bit integer.
-  const auto count = static_cast<std::uint32_t>(std::max(0.0, hundredths));
+  auto count = static_cast<std::uint32_t>(std::max(0.0, hundredths));
+  if (peer_run() && talk_idle_timeout() > 0)
+    count = static_cast<std::uint32_t>(std::min<std::int64_t>(count, talk_idle_timeout() * std::int64_t{100}));
   dialogue_state().replace_all(t::f(fact::wait_t, {t::i(static_cast<std::int32_t>(count))}));
   return true;
 }

@@ -9,9 +9,10 @@
 // Each tick goes to the Command dialog, which proves the user's rule
 // "ehandler"("timer", Id) once (a failing rule is ignored); the timers
 // belong to the dialog, so a tick after it has closed stops its timer
-// instead. A wait is a loop that lets the desktop handle its events (menus,
-// Break, timer ticks, the talk) and gives the processor away between them;
-// Break ends it early, and the run stops as soon as the proof or the script
+// instead, and a tick while a sentence of the peer's runs is dropped. A
+// wait is a loop that lets the desktop handle its events (menus, Break,
+// timer ticks, the talk) and gives the processor away between them; Break
+// ends it early, and the run stops as soon as the proof or the script
 // runner looks at the break.
 #pragma once
 
@@ -32,7 +33,9 @@ bool ehandler_event(const std::string& kind, const Term& value);
 // set_wait_t: the wait time from a number of seconds, i(N) or r(X): the
 // hundredths, rounded with halves away from zero (a negative time waits no
 // time); false for another term; more than 4294967295 hundredths is run
-// error 1031.
+// error 1031. Set in a run of the peer's sentence, the time is at most the
+// talk's idle timeout (talk_idle_timeout), so that what the peer sets holds
+// none of this side's later waits longer.
 bool set_wait_t(inference::Live seconds);
 
 }  // namespace lumden::functions

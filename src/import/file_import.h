@@ -88,13 +88,22 @@ void read_field_syn();
 //
 // The whole file in memory, so that the raw reads, the converted reads and
 // the empty-line skip (which goes back to a position) share one position.
+//
+// A file in UTF-8 (one that begins with the byte-order mark, or whose bytes
+// are all UTF-8 with some characters of several bytes) is read as cp1251:
+// each line is converted as it is read, a character cp1251 has no byte for
+// becoming "?". Any other file is read byte for byte.
 class Source {
  public:
-  explicit Source(std::string bytes) : data_(std::move(bytes)) {}
+  explicit Source(std::string bytes);
   // The next line without its line end (a carriage return before the line
   // feed is dropped too); nullopt at the end. A line with a zero byte or
   // longer than kMaxLine is FileProblem.
   std::optional<std::string> raw_line();
+  bool utf8() const { return utf8_; }
+  // The "?" put into the line last read for characters cp1251 lacks; 0 for
+  // a line read before (after a seek back), so that each counts once.
+  std::size_t replaced() const { return replaced_; }
   bool eof() const { return pos_ >= data_.size(); }
   struct Mark {
     std::size_t pos;
@@ -111,16 +120,27 @@ class Source {
   std::string data_;
   std::size_t pos_ = 0;
   int line_ = 0;
+  bool utf8_ = false;
+  std::size_t replaced_ = 0;
+  int counted_through_ = 0;  // the lines whose "?" have been counted
 };
 
 // ---- One file -------------------------------------------------------------------------
 
+// What a run did, told to the user at its end.
+struct RunCounts {
+  int stored = 0;        // records stored
+  int doubles = 0;       // records the doubles check skipped
+  int unrecognised = 0;  // lines with text that no field, text or setting took
+  std::size_t replaced = 0;  // characters of UTF-8 files that cp1251 lacks, now "?"
+  int files_ended = 0;   // files whose rest was not read after a problem
+};
+
 class FileImport {
  public:
-  // `stored` counts the records of the run, every one of them committed
-  // when the file starts.
-  FileImport(Source& src, std::string file, int& stored)
-      : src_(src), file_(std::move(file)), stored_(stored), committed_records_(stored) {}
+  // `counts` are the run's; its records are all committed when the file starts.
+  FileImport(Source& src, std::string file, RunCounts& counts)
+      : src_(src), file_(std::move(file)), counts_(counts), stored_(counts.stored), committed_records_(counts.stored) {}
   // The start of the file and its line loop, to the end of the file.
   void run();
   // The records of the run committed so far: those a database error that
@@ -147,6 +167,7 @@ class FileImport {
   void discard_record();
   void store_record();
   bool imp_end();
+  bool holds_anything() const;  // a value or text with more than blanks
   // Field names and text fields.
   bool chk_fldname(char c) const;
   void check_vsl(std::string_view rest);
@@ -178,8 +199,12 @@ class FileImport {
   // Pending events run, and the settings are asked afresh after them.
   void let_events_run();
 
+  // A line with text that nothing takes: counted, and named in the log.
+  void unrecognised(std::string_view line);
+
   Source& src_;
   std::string file_;
+  RunCounts& counts_;
   int& stored_;
   int committed_records_;
   std::chrono::steady_clock::time_point committed_ = std::chrono::steady_clock::now();  // the last commit
@@ -190,6 +215,9 @@ class FileImport {
   // The current field(s), in the order set, as the string terms the values
   // set for them share: asked about for every line.
   std::vector<Term> fields_;
+  // The lines that follow a skipped or cut field's name are dropped as the
+  // settings ask, not for want of a field: they are not counted.
+  bool dropping_ = false;
 };
 
 }  // namespace lumden::import

@@ -55,6 +55,10 @@ void FileImport::let_events_run() {
 
 std::optional<std::string> FileImport::raw_line() {
   auto line = src_.raw_line();
+  if (const std::size_t replaced = src_.replaced(); replaced > 0) {
+    counts_.replaced += replaced;
+    warn(format("%d character(s) that cp1251 has no letter for became \"?\"", {replaced}));
+  }
   if (src_.line() % kLinesPerEvents == 0) let_events_run();
   return line;
 }
@@ -96,6 +100,7 @@ void FileImport::discard_record() {
   static const Term* const empty_obj = new Term(t::f(fact::obj, {t::s(records::empty_object())}));
   rec_form().clear(fact::value);
   fields_.clear();
+  dropping_ = false;
   text_.clear();
   rec_form().replace_all(*empty_txt);
   st().clear(import_state_fact::cut_flag);
@@ -105,7 +110,9 @@ void FileImport::discard_record() {
 void FileImport::store_record() {
   rec_form().replace_all(t::f(fact::tmptxt, {t::s(text_)}));
   rec_form().replace_all(t::f(fact::obj, {t::s(records::text_object(text_))}));
-  if (records::add_rec()) {
+  if (!records::add_rec()) {
+    ++counts_.doubles;
+  } else {
     ++stored_;
     if (stored_ % kRecordsPerEvents == 0) {
       if (std::chrono::steady_clock::now() - committed_ >= kCommitEvery) show_progress();
@@ -119,6 +126,11 @@ void FileImport::record_boundary() {
   if (st().clear(import_state_fact::first_flag) == 0) {
     records::put_type("text");
     store_record();
+  } else if (holds_anything()) {
+    // What came before the first boundary is the file's header and is
+    // dropped; when it held fields, the boundary is likely a record's end
+    // taken for its start, which the user should learn from the log.
+    warn("the fields and text read before the file's first record boundary are its header and are not stored");
   }
   discard_record();
   put_footer();
@@ -129,8 +141,28 @@ void FileImport::record_boundary() {
 bool FileImport::imp_end() {
   if (!src_.eof()) return false;
   rec_form().replace_all(t::f(fact::tmptxt, {t::s(text_)}));
-  if (chk_html_endrec()) store_record();
+  if (chk_html_endrec()) {
+    // The type every record of the import gets, also the last of a file
+    // that holds no boundary (else it kept whatever the form held before).
+    records::put_type("text");
+    store_record();
+  }
   return true;
+}
+
+bool FileImport::holds_anything() const {
+  for (const Term& v : rec_form().all(fact::value))
+    if (!trimmed(v.arg(1).as_str()).empty()) return true;
+  return !trimmed(text_).empty();
+}
+
+void FileImport::unrecognised(std::string_view line) {
+  if (dropping_ || trimmed(line).empty()) return;
+  ++counts_.unrecognised;
+  constexpr std::size_t kShown = 80;
+  std::string shown(line.substr(0, kShown));
+  if (line.size() > kShown) shown += "...";
+  warn("no field takes the line, and it is not stored: " + shown);
 }
 
 // ---- Line analysis --------------------------------------------------------------------
@@ -169,12 +201,15 @@ bool FileImport::select_field(const std::string& name, const std::string& line) 
   if (named(fact::cutfield, name)) {
     fields_.clear();
     st().replace_all(t::f(import_state_fact::cut_flag));
+    dropping_ = true;
     return true;
   }
   if (named(fact::skipfield, name)) {
     fields_.clear();
+    dropping_ = true;
     return true;
   }
+  dropping_ = false;
   if (setting(fact::imp_sepflds_flag)) {
     chk_ml_fld();
     if (!named(fact::impfield, name)) return false;
@@ -196,7 +231,10 @@ void FileImport::analn(const std::string& line) {
   }
   if (auto ml = multiline_field()) {
     std::string joined = line;
-    if (auto old = rec_form().first(value_of(*ml)))
+    // Joined onto an empty value (a field-name line that gave the field its
+    // value, empty, or an empty first line), the line would start with the
+    // separator.
+    if (auto old = rec_form().first(value_of(*ml)); old && !old->arg(1).as_str().empty())
       joined = old->arg(1).as_str() + records::get_listsep() + " " + line;
     set_value(*ml, strings::skipspa(joined));
     return;
@@ -228,8 +266,12 @@ void FileImport::analn(const std::string& line) {
       set_value(footer->arg(0).as_str(), trim(line));
       return;
     }
-    if (add_to_text("nonrcg")) add_text(line);
+    if (add_to_text("nonrcg")) {
+      add_text(line);
+      return;
+    }
   }
+  unrecognised(line);
 }
 
 // ---- Field names and text fields ------------------------------------------------------

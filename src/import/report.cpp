@@ -454,7 +454,9 @@ bool rep_gen(ReportKind kind) {
     ui().beep();
     return true;
   }
-  const std::string name = ui().new_file_name("Report", kReportFilters, current_dir());
+  // A file in use is refused before the dialog asks whether to replace it.
+  const std::string name = ui().new_file_name_refusing(
+      "Report", kReportFilters, current_dir(), [](const std::string& n) { return records::file_in_use(n).has_value(); });
   if (name.empty()) {
     ui().beep();
     return false;

@@ -54,7 +54,8 @@ enum class ReportKind {
 // Report>Generate report: asks for the file ("Report"; an
 // existing file is replaced only when the user agrees), writes it and shows
 // it when the settings say so. Cancelled: a beep, nothing written, false. A
-// file in use (records::file_in_use) is refused with an error box.
+// file in use (records::file_in_use) is refused with an error box, before
+// any question whether to replace it.
 // While an import or another report runs it only beeps.
 bool rep_gen(ReportKind kind);
 // Writes the marked records to the current output in the kind's layout; the

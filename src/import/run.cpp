@@ -88,22 +88,29 @@ std::string stored_state(int committed) {
 // with the file and the line; the records stored before it stay. Break ends
 // the run (false), a database error (a full disk among them) ends it with
 // its error, and `committed` says how many records of the run it leaves.
-bool imp_data(const std::string& file, int& stored, int& committed) {
+bool imp_data(const std::string& file, RunCounts& counts, int& committed) {
   std::error_code size_error;
   const auto size = std::filesystem::file_size(file, size_error);
   if (!size_error && size > kMaxFile) {
     log_line(format("%s: the file is larger than % bytes and is not imported", {file, kMaxFile}));
+    ++counts.files_ended;
     return true;
   }
   std::string bytes;
   if (!read_file(file, bytes)) {
     log_line(file + ": the file cannot be read");
+    ++counts.files_ended;
     return true;
   }
   forget_known_settings();
   Source src(std::move(bytes));
-  FileImport importer(src, file, stored);
-  auto failed = [&](const std::string& what) { log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what})); };
+  if (src.utf8()) log_line(file + ": UTF-8 text, read as cp1251");
+  FileImport importer(src, file, counts);
+  int& stored = counts.stored;
+  auto failed = [&](const std::string& what) {
+    log_line(format("%s(%d): %s", {file, std::max(src.line(), 1), what}));
+    ++counts.files_ended;
+  };
   try {
     importer.run();
   } catch (const RunBreak&) {
@@ -112,6 +119,7 @@ bool imp_data(const std::string& file, int& stored, int& committed) {
     records::commit_db();
     committed = stored;
     log_line(format("%s(%d): stopped by Break; the records read so far are kept", {file, std::max(src.line(), 1)}));
+    ++counts.files_ended;
     return false;
   } catch (const FileProblem& e) {
     failed(e.what());
@@ -131,6 +139,20 @@ bool imp_data(const std::string& file, int& stored, int& committed) {
   }
   committed = importer.committed();
   return true;
+}
+
+// What the run did, for the message window: the counts, and where the
+// details are.
+std::string run_summary(const RunCounts& c, bool broken) {
+  std::string text = format("\nImport: %d record(s) stored, %d skipped as doubles, %d line(s) not recognised",
+                            {c.stored, c.doubles, c.unrecognised});
+  if (c.replaced > 0) text += format(", %d character(s) that cp1251 lacks became \"?\"", {c.replaced});
+  if (broken) text += "; stopped by Break";
+  else if (c.files_ended > 0) text += format("; %d file(s) not read to the end", {c.files_ended});
+  text += ".";
+  if (c.doubles + c.unrecognised + c.files_ended > 0 || c.replaced > 0 || broken)
+    text += " The log " + records::add_exe_path("ovra.log") + " tells more.";
+  return text;
 }
 
 }  // namespace
@@ -156,7 +178,10 @@ int import_files(const std::vector<std::string>& files) {
   ui().progress_can_break(true);  // Break stops the run after the record being stored
   // A Break left over from an earlier dialogue does not stop this run.
   dialogue_state().clear(fact::break_flag);
-  int stored = 0, committed = 0;
+  RunCounts counts;
+  int& stored = counts.stored;
+  int committed = 0;
+  bool broken = false;
   try {
     for (const Term& f : import_state().all(import_state_fact::f_names)) {
       const std::string& file = f.arg(0).as_str();
@@ -164,8 +189,8 @@ int import_files(const std::vector<std::string>& files) {
       committed = stored;
       ui().progress(format("Importing %s: %d records", {file_name(file), stored}), stored, 0);
       ui().process_events();
-      if (dialogue_state().exists(fact::break_flag)) break;
-      if (!imp_data(file, stored, committed)) break;
+      broken = dialogue_state().exists(fact::break_flag) || !imp_data(file, counts, committed);
+      if (broken) break;
     }
     dialogue_state().clear(fact::break_flag);
     io().close(Stream::logfil);
@@ -177,6 +202,7 @@ int import_files(const std::vector<std::string>& files) {
     const std::string state = "the import stopped: " + stored_state(committed);
     throw RunError(e.code(), e.detail().empty() ? state : e.detail() + "; " + state);
   }
+  if (!files.empty()) io().write(Stream::screen, run_summary(counts, broken));
   return stored;
 }
 
@@ -189,7 +215,9 @@ void import_command() {
   }
   std::vector<FileFilter> filters = kImportFilters;
   const std::string mask = make_imp_mask();
-  if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});
+  // HTML files end in ".htm" or ".html": the dialog lists both.
+  if (mask == "*.htm") filters.insert(filters.begin(), {"*.htm, *.html", "*.htm *.html"});
+  else if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});
   import_files(ui().open_file_names("", filters, ""));
 }
 

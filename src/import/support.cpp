@@ -15,6 +15,7 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
+#include "runtime/text.h"
 #include "terms/shared_state.h"
 
 namespace lumden::import {
@@ -174,7 +175,17 @@ void log_line(std::string_view line) {
   io().flush(Stream::logfil);
 }
 
+Source::Source(std::string bytes) : data_(std::move(bytes)) {
+  if (data_.starts_with(text::kUtf8Bom)) {
+    data_.erase(0, text::kUtf8Bom.size());
+    utf8_ = true;
+  } else {
+    utf8_ = text::is_utf8_text(data_);
+  }
+}
+
 std::optional<std::string> Source::raw_line() {
+  replaced_ = 0;
   if (eof()) return std::nullopt;
   std::size_t end = data_.find('\n', pos_);
   if (end == std::string::npos) end = data_.size();
@@ -188,6 +199,13 @@ std::optional<std::string> Source::raw_line() {
   std::string line = data_.substr(start, stop - start);
   if (line.find('\0') != std::string::npos)
     throw FileProblem("the line holds binary bytes (the file is no text file); the rest of the file is not imported");
+  if (!utf8_) return line;
+  std::size_t replaced = 0;
+  line = text::utf8_to_cp1251_counted(line, replaced);
+  if (line_ > counted_through_) {
+    counted_through_ = line_;
+    replaced_ = replaced;
+  }
   return line;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analyser/number_words.h"
 #include "analyser/phrases.h"
 #include "dictionary/morphology.h"
 #include "inference/answer_output.h"
@@ -43,7 +44,8 @@ struct Amounts {
 };
 
 // The determiner's words reduced to its numbers; nothing for a list joined
-// by "or".
+// by "or". A number word kept as a word (statements stored before number
+// words were read as numbers: "two" an adjective) counts as its number.
 std::optional<std::vector<Term>> numbers(const Term& words) {
   if (!words.is(alt::ml, 2) || !words.arg(0).is_int()) return std::nullopt;
   if (words.arg(0).as_int() == 1) return std::nullopt;  // the reduction of an "or" list has no end
@@ -51,6 +53,8 @@ std::optional<std::vector<Term>> numbers(const Term& words) {
   for (const Term* l = &words.arg(1); l->is(alt::ll, 3); l = &l->arg(2)) {
     const Term& w = l->arg(1);
     if (w.is(alt::i, 1) || w.is(alt::r, 1) || w.is(alt::e, 1)) out.push_back(w);
+    else if (w.is(alt::w, 4) && w.arg(1).is_str())
+      if (auto number = number_word(w.arg(1).as_str())) out.push_back(t::f(alt::i, {t::i(*number)}));
   }
   return out;
 }

@@ -1,5 +1,9 @@
 #include "inference/prove.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -544,6 +548,29 @@ std::vector<Stacks>& spare_stacks() {
   return spare;
 }
 
+// The most memory the proofs running now have used at once: the live cells
+// and trail and the stacks' entries in use (not the room kept for them,
+// which a small proof finds made by an earlier one). A proof that used this
+// much also made and dropped terms by the million, whose memory the
+// allocator keeps for itself once they are freed.
+std::size_t& proofs_peak() {
+  static std::size_t peak = 0;
+  return peak;
+}
+constexpr std::size_t kGiveBackAfterBytes = std::size_t{16} << 20;
+
+// After the outermost proof: the free memory of a large one goes back to
+// the system. What stays is what is kept for the next proof on purpose: the
+// first live cells and their trail (kKeptLiveCells) and the spare stacks.
+void give_back_proofs_memory() {
+  const bool large = proofs_peak() >= kGiveBackAfterBytes;
+  proofs_peak() = 0;
+  if (!large) return;
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 class Machine {
  public:
   Machine() {
@@ -688,6 +715,10 @@ class Machine {
                               folded_.capacity() * sizeof(FoldedClause) + open_goals_.capacity() * sizeof(OpenGoal) +
                               slots_.capacity() * sizeof(std::uint32_t) + slot_writes_.capacity() * sizeof(SlotWrite) +
                               pinned_.capacity() * sizeof(pinned_[0]) + frame_terms_.capacity() * sizeof(FrameTerms);
+    const std::size_t used = st.cells.size() * sizeof(Cell) + st.trail.size() * sizeof(std::uint32_t) +
+                             frames_.size() * sizeof(Frame) + choices_.size() * sizeof(Choice) +
+                             outs_.size() * sizeof(Term) + frame_terms_.size() * sizeof(FrameTerms);
+    proofs_peak() = std::max(proofs_peak(), used);
     if (bytes > kMaxProofBytes) throw RunError(err_code::kProofTooLarge);
   }
   std::uint32_t height() const { return static_cast<std::uint32_t>(choices_.size()); }
@@ -1878,10 +1909,14 @@ int& running() {
   return n;
 }
 
+// A machine running; the outermost gives back what a large proof left
+// (after its machine and its live terms are gone: declared before them).
 class Running {
  public:
   Running() { ++running(); }
-  ~Running() { --running(); }
+  ~Running() {
+    if (--running() == 0) give_back_proofs_memory();
+  }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 };

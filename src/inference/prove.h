@@ -15,7 +15,10 @@
 // frames and choice points together, as taken from the system, or past
 // kMaxLiveCells cells (a proof that is broad rather than deep, or whose
 // goals are large) with err_code::kProofTooLarge. So one sentence makes a
-// few hundred megabytes resident at most.
+// few hundred megabytes resident at most; once the outermost proof that used
+// many of them has ended, however it ended, the allocator's free memory goes
+// back to the system, and only what is kept for the next proof on purpose
+// stays (the first live cells, kKeptLiveCells, and some spare stacks).
 //
 // Each knowledge-base goal takes its candidate clauses at once (the word
 // index's cursors are back where they were before the first body goal

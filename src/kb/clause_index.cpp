@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kb/chains.h"
+#include "kb/entries.h"
 #include "kb/kb_file.h"
 #include "runtime/errors.h"
 #include "runtime/kept_by_list.h"
@@ -496,7 +497,9 @@ void entry_appended(std::uint64_t before, std::string_view chain, const Term& en
 void forget_entry(std::string_view chain, Ref ref) {
   Index& ix = index();
   const bool in_step = ix.built && ix.version == extdb::chain_version(kKb);
+  const std::optional<std::string> stored = stored_entry(ref);
   extdb::term_delete(kKb, chain, ref);
+  if (stored) unkey_stored(chain, *stored, ref);
   if (!in_step) return;
   ix.version = extdb::chain_version(kKb);
   auto at = ix.at_ref.find(ref);

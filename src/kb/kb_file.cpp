@@ -1,6 +1,7 @@
 #include "kb/kb_file.h"
 
 #include "dictionary/store.h"
+#include "kb/entries.h"
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/term_codec.h"
@@ -117,6 +118,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
         // a later one: its trees keep the index for this session.
       }
       pack_statements(db, bts, false);
+      open_entries(db);
       // The candidate search saves and restores these two cursors.
       first_key(db, bts[0]);
       first_key(db, bts[1]);
@@ -130,6 +132,7 @@ void open_kb1(DbSelector db, const std::string& file, Place place) {
       for (int i = 0; i < 6; ++i) bts[i] = extdb::bt_create(db, kTrees[i].name, kTrees[i].keylen, kOrder);
       index_trees_by_ref(db, bts);
       pack_statements(db, bts, true);
+      open_entries(db);
       // Whole on disk before anything goes into it: a new base that cannot
       // be stored is not left behind without its trees.
       extdb::flush(db);
@@ -169,6 +172,7 @@ bool close_kb() {
   }
   for (BtSelector bt : bts) extdb::bt_close(DbSelector::kb, bt);
   extdb::close(DbSelector::kb);
+  close_entries();
   // The caches of what was worked out of its terms would hold them, and
   // crowd out the next base's, for the rest of the program.
   clear_kept();

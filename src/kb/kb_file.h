@@ -11,7 +11,9 @@
 //
 // All six have order 4 and allow duplicate keys. The open trees are recorded
 // as ind_name(tree id, name) facts of dialogue_state, in the order above; the
-// open file as kb_name(selector, file, place).
+// open file as kb_name(selector, file, place). A seventh tree, "entries",
+// finds an entry by its stored form (entries.h); a file without it gets it
+// when it is opened.
 #pragma once
 
 #include <optional>

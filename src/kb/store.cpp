@@ -1,6 +1,7 @@
 #include "kb/store.h"
 
 #include "kb/clause_index.h"
+#include "kb/entries.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
@@ -11,24 +12,31 @@ namespace lumden::kb {
 
 namespace {
 
-// Appends the entry and runs the indexing; when the indexing fails half way
-// the entry and what was indexed of it are taken out again, so an entry is
-// never left stored with half its index entries.
+// Appends the entry with its key (entries.h) and runs the indexing; when
+// the indexing fails half way the entry and what was indexed of it are
+// taken out again, so an entry is never left stored with half its index
+// entries.
 template <class Index, class Unindex>
 Ref store(std::string_view chain, const Term& entry, Index index, Unindex unindex) {
   UserBreakOff hold;
   const std::uint64_t before = extdb::chain_version(DbSelector::kb);
   const Ref ref = extdb::chain_insertz(DbSelector::kb, chain, kbterm_type(), entry);
   try {
+    key_entry(chain, entry, ref);
     index(ref);
     entry_appended(before, chain, entry, ref);
   } catch (...) {
-    try {
-      unindex(ref);
-      extdb::term_delete(DbSelector::kb, chain, ref);
-    } catch (...) {
-      // The first error is the one to report.
-    }
+    // Each part is taken out even when another cannot be; the first error
+    // is the one to report.
+    auto quietly = [](auto&& undo) {
+      try {
+        undo();
+      } catch (...) {
+      }
+    };
+    quietly([&] { unindex(ref); });
+    quietly([&] { unkey_entry(chain, entry, ref); });
+    quietly([&] { extdb::term_delete(DbSelector::kb, chain, ref); });
     throw;
   }
   return ref;

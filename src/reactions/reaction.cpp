@@ -9,6 +9,7 @@
 #include "reactions/commands.h"
 #include "reactions/execute.h"
 #include "reactions/questions.h"
+#include "reactions/rules.h"
 #include "reactions/statements.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -67,17 +68,22 @@ bool executes(const Term& sent) {
   return sent.is(alt::s, 3) && sent.arg(2).is(alt::o, 0);
 }
 
-// A rule goes to the rules work chain.
+// A rule goes to the rules work chain, unless the chain holds it already.
 bool rule_case(const Term& sent) {
   if (!sent.is(alt::c, 2)) return false;
-  auto head = terms::to_generic::sent_list(terms::cla_sent(sent.arg(0)));
+  const Term head_sent = terms::cla_sent(sent.arg(0));
+  auto head = terms::to_generic::sent_list(head_sent);
   if (!head) return false;
   auto body = terms::to_generic::body_list(sent.arg(1));
   if (!body) return false;
   if (refuse_to_store_for_peer(*body)) return true;  // taken, not stored
-  kb::insert_kb(1, kb::get_work_chain("misc"), t::f(alt::c, {*head, *body}));
-  inference::kb_changed();
-  extdb::flush(DbSelector::kb);
+  const std::string chain = kb::get_work_chain("misc");
+  const Term entry = t::f(alt::c, {*head, *body});
+  if (!rule_held(chain, head_sent, entry)) {
+    kb::insert_kb(1, chain, entry);
+    inference::kb_changed();
+    extdb::flush(DbSelector::kb);
+  }
   write_reply("Rule accepted.");
   return true;
 }

@@ -1,11 +1,10 @@
 #include "reactions/statements.h"
 
-#include <cstdint>
-#include <set>
 #include <string>
 
 #include "inference/prove.h"
 #include "kb/chains.h"
+#include "kb/entries.h"
 #include "kb/store.h"
 #include "reactions/definitions.h"
 #include "reactions/reaction.h"
@@ -31,31 +30,6 @@ const Term& plain_type() {
   return type;
 }
 
-// The statements of one chain, read once and kept while the knowledge
-// base's chains change only by the stores below: asking whether a statement
-// is known costs a lookup, not a walk over the chain.
-struct KnownStatements {
-  std::string chain;
-  std::uint64_t version = 0;
-  bool read = false;
-  std::set<Term> heads;
-};
-
-KnownStatements& known_statements(const std::string& chain) {
-  static KnownStatements known;
-  if (!known.read || known.chain != chain || known.version != extdb::chain_version(DbSelector::kb)) {
-    known.heads.clear();
-    kb::clause(chain, [&](const Term& head, const Term& body, Ref) {
-      if (body == true_body()) known.heads.insert(head);
-      return kNext;
-    });
-    known.chain = chain;
-    known.read = true;
-    known.version = extdb::chain_version(DbSelector::kb);
-  }
-  return known;
-}
-
 // Appends c(Head, a("true")) with its index keys, unless the chain holds that
 // very statement already: a statement said twice is known once, so answers
 // neither count nor list it twice. False when the sentence has no generic
@@ -63,11 +37,9 @@ KnownStatements& known_statements(const std::string& chain) {
 bool store_statement(const std::string& chain, const Term& sent) {
   auto head = terms::to_generic::sent_list(sent);
   if (!head) return false;
-  KnownStatements& known = known_statements(chain);
-  if (known.heads.count(*head)) return true;
-  kb::insert_kb(1, chain, t::f(alt::c, {*head, true_body()}));
-  known.heads.insert(*head);
-  known.version = extdb::chain_version(DbSelector::kb);
+  const Term entry = t::f(alt::c, {*head, true_body()});
+  if (kb::held_entry(chain, entry)) return true;
+  kb::insert_kb(1, chain, entry);
   // The proofs that follow see the new entry.
   inference::kb_changed();
   return true;
@@ -81,27 +53,16 @@ void accepted(const char* reply) {
   write_reply(reply);
 }
 
-// The conclusions the chain "conscience" holds, as statements.
-std::set<Term> conscience_now() {
-  std::set<Term> held;
-  kb::clause("conscience", [&](const Term& head, const Term& body, Ref) {
-    if (body == true_body()) held.insert(head);
-    return kNext;
-  });
-  return held;
-}
-
 // One pass over the conscience rules; true when it stored something new.
 // `budget` is what may still be stored; at 0 the pass stops.
 bool consc_pass(int& budget) {
   FactDb& ds = dialogue_state();
   ds.clear(fact::got_consc_flag);
-  // Read once a pass: during the pass only the pass itself adds to the chain.
-  std::set<Term> held = conscience_now();
   inference::frw_inf("consc_rules", [&](const Term& conclusion) {
-    if (!held.insert(conclusion).second) return kNext;
+    const Term entry = t::f(alt::c, {conclusion, true_body()});
+    if (kb::held_entry("conscience", entry)) return kNext;
     put_got_consc_flag();
-    kb::insert_kb(1, "conscience", t::f(alt::c, {conclusion, true_body()}));
+    kb::insert_kb(1, "conscience", entry);
     inference::kb_changed();
     return --budget > 0 ? kNext : kStop;
   });

@@ -32,6 +32,9 @@ bool chk_double() {
 }
 
 bool chk_double_val(std::string_view field, std::string_view value) {
+  // An empty value (or one of blanks only) identifies nothing: the records
+  // that lack the field are no doubles of each other.
+  if (text::trim_blanks(value).empty()) return true;
   // Value dictionaries are named in small letters and hold their keys in the
   // case of their dic_case setting: the lookup follows both.
   std::string tree = text::to_lower(field);

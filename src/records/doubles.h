@@ -2,7 +2,8 @@
 // form's value of the first ident(Field) setting is looked up in the field's
 // value dictionary; a value found there is a double, reported to the import
 // log and decided by the user in the box "Doubles" (Skip, Add, Break), or
-// skipped without a question with imp_nonstop_flag.
+// skipped without a question with imp_nonstop_flag. An empty value (blanks
+// only, or no value of the field at all) is never a double.
 #pragma once
 
 #include <string>

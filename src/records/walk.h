@@ -112,7 +112,8 @@ bool start_by_example(std::string_view mode);
 // also when they cannot start (an empty chain, a cancelled file dialog).
 // export first asks for the file (save dialog "Export", "export.txt"); a
 // file in use (the record database, its settings or templates, any open
-// database: file_in_use) is refused with an error box and nothing is written.
+// database: file_in_use) is refused with an error box, before any question
+// whether to replace it, and nothing is written.
 // False when a mark or export could not start, or the mode is none of these.
 bool proc_templ();
 

@@ -14,6 +14,7 @@
 
 #include "runtime/extdb_internal.h"
 #include "runtime/paths.h"
+#include "runtime/read_ahead.h"
 
 namespace lumden::extdb::internal {
 
@@ -101,7 +102,7 @@ DbHandle connect(const std::string& path, IfMissing missing, const std::string& 
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
   if (missing == IfMissing::create) flags |= SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, read_ahead::vfs_name());
   DbHandle db(raw);
   if (rc != SQLITE_OK) {
     std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -681,12 +682,16 @@ std::uint64_t chain_version(DbSelector sel) {
 // ---- Reads over the whole file ----------------------------------------------------
 
 OnePass::OnePass(DbSelector sel) : sel_(sel) {
-  if (is_open(sel)) sqlite3_exec(store_of(sel).db(), kOnePassCacheSize, nullptr, nullptr, nullptr);
+  if (!is_open(sel)) return;
+  sqlite3_exec(store_of(sel).db(), kOnePassCacheSize, nullptr, nullptr, nullptr);
+  read_ahead::set(store_of(sel).db(), true);
 }
 
 OnePass::~OnePass() {
-  // A database opened again meanwhile has its own cache size already.
-  if (is_open(sel_)) sqlite3_exec(store_of(sel_).db(), kCacheSize, nullptr, nullptr, nullptr);
+  // A database opened again meanwhile has its own cache size already, and reads no more ahead.
+  if (!is_open(sel_)) return;
+  read_ahead::set(store_of(sel_).db(), false);
+  sqlite3_exec(store_of(sel_).db(), kCacheSize, nullptr, nullptr, nullptr);
 }
 
 }  // namespace lumden::extdb

@@ -40,9 +40,11 @@ constexpr int kMaxPassedOver = 64;
 
 }  // namespace
 
-// scan(ref, chain, prev, next, type, data) for each row of the pass, in the
+// scan(ref, data, chain, prev, next, type) for each row of the pass, in the
 // order of the references: 0 to go on to the next row, 1 to hand the row
-// back to Store::scan, whose pass says why.
+// back to Store::scan, whose pass says why. (The data comes before the
+// numbers: SQLite then reads the row's header in one go, not column by
+// column.)
 void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
   Scan& s = **static_cast<Scan**>(sqlite3_user_data(ctx));
   auto stop = [&](Scan::Outcome why) {
@@ -58,15 +60,15 @@ void scan_row(sqlite3_context* ctx, int, sqlite3_value** v) {
   }
   s.sought = false;
   s.passed = 0;
-  const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 2 : 3]));
-  if (sqlite3_value_int64(v[1]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
+  const auto back = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 4]));
+  if (sqlite3_value_int64(v[2]) != s.chain || back != s.prev) return stop(Scan::Outcome::ended);
   std::optional<std::string_view> bytes;
-  const std::int64_t type = sqlite3_value_int64(v[4]);
-  const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 3 : 2]));
+  const std::int64_t type = sqlite3_value_int64(v[5]);
+  const auto next = static_cast<Ref>(sqlite3_value_int64(v[s.forward ? 4 : 3]));
   try {
     if (type == s.type_id || (type == -s.type_id && s.type_id > 0)) {
-      const void* p = sqlite3_value_blob(v[5]);
-      bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[5])) : 0);
+      const void* p = sqlite3_value_blob(v[1]);
+      bytes = std::string_view(static_cast<const char*>(p), p ? static_cast<std::size_t>(sqlite3_value_bytes(v[1])) : 0);
       if (type < 0) {
         if (!s.packer) throw RunError(err::kDbDamaged, *s.label + " is damaged: a packed term without a dictionary");
         s.packer->unpack(*bytes, s.unpacked, *s.label);
@@ -93,10 +95,10 @@ void Store::prepare_scan() {
                                       nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw_sqlite(db_, rc, label_ + ": cannot set up");
   terms_sql_.scan_down.prepare(label_, db_,
-                               "SELECT ref FROM terms WHERE ref >= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                               "SELECT ref FROM terms WHERE ref >= ?1 AND lumden_scan(ref, data, chain, prev, next, type) "
                                "ORDER BY ref");
   terms_sql_.scan_up.prepare(label_, db_,
-                             "SELECT ref FROM terms WHERE ref <= ?1 AND lumden_scan(ref, chain, prev, next, type, data) "
+                             "SELECT ref FROM terms WHERE ref <= ?1 AND lumden_scan(ref, data, chain, prev, next, type) "
                              "ORDER BY ref DESC");
 }
 

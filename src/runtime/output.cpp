@@ -1,10 +1,28 @@
 #include "runtime/output.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 
 namespace lumden {
+
+namespace {
+
+// The error of a write to the file that failed just now (errno as the
+// failing call left it): no room on the disk is an error of its own.
+RunError write_error(int error, const std::string& path) {
+  return RunError(error == ENOSPC || error == EDQUOT ? err::kDiskFull : err::kFileWrite, path);
+}
+
+WrittenFiles* written_files = nullptr;  // nullptr: the system's
+
+}  // namespace
+
+void set_written_files(WrittenFiles* files) { written_files = files; }
 
 const char* stream_name(Stream s) {
   static const char* names[kStreamCount] = {"screen", "infil", "outfil", "tmpfil", "logfil", "rwfil", "ansfil", "repfil"};
@@ -23,7 +41,8 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
   if (s == Stream::screen) return;
   close(s);
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "wb" : mode == OpenMode::append ? "ab" : "r+b";
-  std::FILE* f = open_file(path0, m);
+  const bool writes = mode == OpenMode::write || mode == OpenMode::append;
+  std::FILE* f = writes && written_files ? written_files->open(path0, m) : open_file(path0, m);
   if (!f) {
     bool missing = (mode == OpenMode::read || mode == OpenMode::modify) && !file_exists(path0);
     throw RunError(missing ? err::kFileNotFound : err::kFileOpen, path0);
@@ -34,13 +53,14 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
 
 void Streams::close(Stream s) {
   int i = static_cast<int>(s);
-  bool failed = files_[i] && std::fclose(files_[i]) != 0;
+  const bool failed = files_[i] && std::fclose(files_[i]) != 0;
+  const int error = errno;
   std::string closed = std::move(paths_[i]);
   files_[i] = nullptr;
   paths_[i].clear();
   if (write_ == s) write_ = Stream::screen;
   if (read_ == s) read_ = Stream::screen;
-  if (failed) throw RunError(err::kFileWrite, closed);
+  if (failed) throw write_error(error, closed);
 }
 
 void Streams::close_all() {
@@ -80,12 +100,12 @@ void Streams::write(Stream s, std::string_view text) {
   }
   std::FILE* f = file(s);
   if (!f) throw RunError(err::kFileWrite, std::string(stream_name(s)) + " is not open");
-  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw RunError(err::kFileWrite, path(s));
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) throw write_error(errno, path(s));
 }
 
 void Streams::flush(Stream s) {
   std::FILE* f = file(s);
-  if (f && std::fflush(f) != 0) throw RunError(err::kFileWrite, path(s));
+  if (f && std::fflush(f) != 0) throw write_error(errno, path(s));
 }
 
 std::optional<std::string> Streams::read_line() {
@@ -109,7 +129,7 @@ Streams& io() {
   return s;
 }
 
-OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s) {
+OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s), name_(name) {
   io().open(s, name, OpenMode::write);
   to_.emplace(s);
 }
@@ -117,7 +137,12 @@ OutputFile::OutputFile(Stream s, const std::string& name) : stream_(s) {
 void OutputFile::close() {
   if (!to_) return;
   to_.reset();
-  io().close(stream_);
+  try {
+    io().close(stream_);
+  } catch (const RunError&) {
+    remove_unfinished();
+    throw;
+  }
 }
 
 OutputFile::~OutputFile() {
@@ -127,6 +152,16 @@ OutputFile::~OutputFile() {
     io().close(stream_);
   } catch (const RunError&) {
     // Left by an error: that error is the one the user sees.
+  }
+  remove_unfinished();
+}
+
+void OutputFile::remove_unfinished() noexcept {
+  try {
+    struct stat st {};
+    if (::lstat(os_path(name_).c_str(), &st) == 0 && S_ISREG(st.st_mode)) delete_file(name_);
+  } catch (...) {
+    // A name the file system cannot take was never opened.
   }
 }
 

@@ -9,6 +9,7 @@
 //   { WriteTo to(Stream::ansfil); out("answer line\n"); }   // screen again here
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ class Streams {
   // Closes the stream; a device that was the stream falls back to the screen.
   // The stream is closed either way; RunError(err::kFileWrite) when the last
   // bytes could not be written.
+  //
+  // A write that fails for want of room on the disk is RunError(err::kDiskFull)
+  // instead, here and in write() and flush(); every write error names the file.
   void close(Stream s);
   bool is_open(Stream s) const;
   const std::string& path(Stream s) const;
@@ -88,10 +92,13 @@ class WriteTo {
   Stream prev_;
 };
 
-// A file stream as the write device while it lives. close() ends it on the
-// normal path and throws RunError(err::kFileWrite) when the file could not be
-// written whole; a way out by an error closes it without a word (the error
-// that ended the work is the one reported).
+// A file stream as the write device while it lives: a file that is written
+// whole or not at all. close() ends it on the normal path and throws the
+// stream's error (kFileWrite, kDiskFull) when the file could not be written
+// whole; a way out by an error closes it without a word (the error that
+// ended the work is the one reported). Either way a file that was not
+// written whole is removed, so nothing half written looks like a finished
+// file (a device such as /dev/null or a link is left where it is).
 class OutputFile {
  public:
   OutputFile(Stream s, const std::string& name);
@@ -101,8 +108,23 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
  private:
+  void remove_unfinished() noexcept;
   Stream stream_;
+  std::string name_;
   std::optional<WriteTo> to_;
 };
+
+// The files the streams write (opened to write or to append): the system's,
+// or those of a file system a test puts in front of it, as the tests' disk
+// that fills up does.
+class WrittenFiles {
+ public:
+  virtual ~WrittenFiles() = default;
+  // The file opened with the stdio mode ("wb", "ab"), as open_file
+  // (runtime/paths.h) opens it; nullptr, errno set, when it cannot be.
+  virtual std::FILE* open(const std::string& path, const char* mode) = 0;
+};
+// nullptr: the system's files again.
+void set_written_files(WrittenFiles* files);
 
 }  // namespace lumden

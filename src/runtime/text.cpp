@@ -271,7 +271,8 @@ namespace {
 // What becomes of a character that cp1251 has no byte for.
 enum class Unmapped { replaced, refused };
 
-std::optional<std::string> to_cp1251(std::string_view s, Unmapped unmapped, char missing = '?') {
+std::optional<std::string> to_cp1251(std::string_view s, Unmapped unmapped, char missing = '?',
+                                     std::size_t* replaced = nullptr) {
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
@@ -279,6 +280,7 @@ std::optional<std::string> to_cp1251(std::string_view s, Unmapped unmapped, char
     std::optional<char32_t> u = decode_utf8(s, i);
     int b = u ? byte_of(*u) : -1;
     if (b < 0 && unmapped == Unmapped::refused) return std::nullopt;
+    if (b < 0 && replaced) ++*replaced;
     out.push_back(b < 0 ? missing : static_cast<char>(b));
   }
   return out;
@@ -290,5 +292,25 @@ std::string utf8_to_cp1251(std::string_view s) { return *to_cp1251(s, Unmapped::
 std::string utf8_to_cp1251(std::string_view s, char missing) { return *to_cp1251(s, Unmapped::replaced, missing); }
 
 std::optional<std::string> utf8_to_cp1251_exact(std::string_view s) { return to_cp1251(s, Unmapped::refused); }
+
+std::string utf8_to_cp1251_counted(std::string_view s, std::size_t& replaced) {
+  replaced = 0;
+  return *to_cp1251(s, Unmapped::replaced, '?', &replaced);
+}
+
+bool is_utf8_text(std::string_view s) {
+  bool several = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // ASCII runs are skipped at once: most of a text is ASCII.
+    if (byte(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (!decode_utf8(s, i)) return false;
+    several = true;
+  }
+  return several;
+}
 
 }  // namespace lumden::text

@@ -1,6 +1,7 @@
 // cp1251 text services, independent of the process locale: byte classes,
 // case mapping, the front token of a text, number reading, and the
-// conversion to and from UTF-8 that the desktop boundary needs.
+// conversion to and from UTF-8 that the desktop boundary and the import of
+// UTF-8 files need.
 //
 // Case mapping moves "A".."Z" and the Cyrillic capitals 0xC0..0xDF by 0x20
 // to their small letters, and back; no other byte changes case (so 0xA8 and
@@ -75,9 +76,11 @@ std::optional<std::int32_t> str_to_int(std::string_view s);
 // too large or too small for a double.
 std::optional<double> str_to_real(std::string_view s);
 
-// cp1251 <-> UTF-8, for the desktop boundary only. The unassigned byte 0x98
-// maps to U+0098 so that every byte survives the round trip. Text that is not
-// valid UTF-8, and characters cp1251 has no byte for, become "?".
+// cp1251 <-> UTF-8, where text comes in from outside or goes out: the
+// desktop boundary, and the import of a file written in UTF-8. The
+// unassigned byte 0x98 maps to U+0098 so that every byte survives the round
+// trip. Text that is not valid UTF-8, and characters cp1251 has no byte
+// for, become "?".
 std::string cp1251_to_utf8(std::string_view s);
 std::string utf8_to_cp1251(std::string_view s);
 // As utf8_to_cp1251 with another byte than "?" for what has none.
@@ -85,5 +88,17 @@ std::string utf8_to_cp1251(std::string_view s, char missing);
 // As utf8_to_cp1251, but nullopt instead of any "?" put in: for names that
 // must come through unchanged (file names from the file system).
 std::optional<std::string> utf8_to_cp1251_exact(std::string_view s);
+// As utf8_to_cp1251, and how many "?" were put in (for characters cp1251
+// has no byte for and for bytes that are no UTF-8).
+std::string utf8_to_cp1251_counted(std::string_view s, std::size_t& replaced);
+
+// UTF-8 that a file may begin with, the byte-order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Whether bytes read from a file are UTF-8 rather than cp1251: every byte
+// belongs to a valid UTF-8 sequence and at least one sequence is of several
+// bytes. Text in cp1251 with letters beyond ASCII is hardly ever that (its
+// small Cyrillic letters, 0xE0..0xFF, would each have to lead a sequence
+// of three or four bytes); ASCII text is both, and is read alike.
+bool is_utf8_text(std::string_view s);
 
 }  // namespace lumden::text

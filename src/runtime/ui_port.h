@@ -59,6 +59,20 @@ class UiPort {
                                     const std::string& start_dir) {
     return save_file_name(title, filters, start_dir);
   }
+  // The same two for a command that will not write some files (a database
+  // in use, say): a name `refused` holds for is given back at once, without
+  // the question whether to replace the file, so that the command's own
+  // refusal is the first the user hears of it. A port whose dialogs do not
+  // ask before replacing need not override them.
+  using RefusedName = std::function<bool(const std::string& name)>;
+  virtual std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                              const std::string& start_dir, const RefusedName& /*refused*/) {
+    return save_file_name(title, filters, start_dir);
+  }
+  virtual std::string new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                             const std::string& start_dir, const RefusedName& /*refused*/) {
+    return new_file_name(title, filters, start_dir);
+  }
 
   // The message window: everything written to the screen device lands here.
   virtual void message(const std::string& text) = 0;

@@ -153,7 +153,9 @@ void pop_telling() {
 void wait_tim() {
   auto f = dialogue_state().first(fact::wait_t);
   if (!f) return;
-  const std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
+  std::int64_t hundredths = static_cast<std::uint32_t>(f->arg(0).as_int());
+  if (peer_run() && talk_idle_timeout() > 0)
+    hundredths = std::min(hundredths, talk_idle_timeout() * std::int64_t{100});
   FactDb& ds = dialogue_state();
   ds.add(fact::wait_flag1);
   // The first wait to end, nested or not, takes every wait_flag1 away.

@@ -25,7 +25,9 @@ namespace lumden::scripts {
 // wait_tim: waits the wait time (wait_t hundredths of a second) letting the
 // user's events run, and gives the processor away between two looks at them;
 // returns at once when no wait time is set, and early on Break. The pause of
-// a telling and #wait.
+// a telling and #wait. In a run of the peer's sentence it lasts at most the
+// talk's idle timeout (talk_idle_timeout), whatever the wait time: the peer's
+// run does not hold this side longer than the peer's silence would.
 void wait_tim();
 
 // Tells the chain; returns when the telling has ended (its end, a stop, an

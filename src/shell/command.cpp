@@ -14,6 +14,9 @@
 namespace lumden {
 namespace {
 
+// What GO says while a sentence of the peer's runs.
+constexpr const char* kPeerRunGoesOn = "Please wait... the peer's sentence is running; Break stops it.";
+
 // The menus that must not be used during a dialogue.
 const char* const kDialogueMenus[] = {"&File", "&Browse", "&Report", "&Miscellaneous"};
 
@@ -37,9 +40,12 @@ WinHandle dlg_command_Create() {
   ui().process_events();
   win_command_Create();
   ui().process_events();
-  for (const FactKind& kind : {fact::noexit_flag, fact::call_flag, fact::end_cycle_flag, fact::block_flag,
-                               fact::end_if_flag, fact::sub_pos, fact::stream_type})
-    ds().clear(kind);
+  // Opened while a sentence of the peer's runs (the dialog is where Break
+  // is), the run's routing and its blocks stay that run's own.
+  if (!peer_run())
+    for (const FactKind& kind : {fact::noexit_flag, fact::call_flag, fact::end_cycle_flag, fact::block_flag,
+                                 fact::end_if_flag, fact::sub_pos, fact::stream_type})
+      ds().clear(kind);
   return dialog;
 }
 
@@ -62,6 +68,12 @@ void command_go() {
   if (!cw) return;
   // A GO while a run is going on would change the running text and position.
   if (ds().exists(fact::noexit_flag)) return;
+  // Nor does this side's run go inside a run of the peer's sentence: its
+  // answers would go to the peer and its sentences have the peer's rights.
+  if (peer_run()) {
+    out(std::string("\n") + kPeerRunGoesOn);
+    return;
+  }
   WinHandle aw = inference::answer_window();
   app_state().replace_all(t::f(fact::tmp_str1, {t::s(desktop().editor_text(cw))}));
   set_pos(desktop().caret(cw) - 1);
@@ -77,7 +89,7 @@ bool command_exit() {
   // timer's handler rule) uses the knowledge base that the exit would
   // close: it is asked to stop as Break does, and the exit can be given
   // again once it has.
-  const bool busy = inference::proof_running() || ds().exists(fact::noexit_flag);
+  const bool busy = inference::proof_running() || ds().exists(fact::noexit_flag) || peer_run();
   if (busy && !ds().exists(fact::break_flag)) ds().add(fact::break_flag);
   if (busy || ds().exists(fact::wait_flag1)) {
     out("\nPlease wait...");

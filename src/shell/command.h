@@ -16,13 +16,16 @@ WinHandle run_notebook();
 void run_simplstart();
 
 // GO: the command window's text from its caret runs through the dialogue;
-// afterwards the caret goes to the start of the sentence where the run stopped.
+// afterwards the caret goes to the start of the sentence where the run
+// stopped. Nothing while a run is in progress; while a sentence of the
+// peer's runs, "\nPlease wait... the peer's sentence is running; Break
+// stops it." (so File>Dialogue too): this side's run never mixes with it.
 void command_go();
 // Exit, Escape and the main window's close box: false (after "\nPlease
-// wait...") while a run or a timed wait is in progress, the run asked to
-// stop as Break does; false when the notebook holds typed text that was not
-// saved and the user does not want it discarded; true when the dialog (and
-// the program) may close.
+// wait...") while a run (the peer's too) or a timed wait is in progress,
+// the run asked to stop as Break does; false when the notebook holds typed
+// text that was not saved and the user does not want it discarded; true
+// when the dialog (and the program) may close.
 bool command_exit();
 // Break: asks the running dialogue to stop (break_flag).
 void command_break();

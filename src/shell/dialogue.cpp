@@ -278,6 +278,11 @@ void dialogue() {
 void inet_dialogue(const std::string& text) {
   app_state().replace_all(t::f(fact::tmp_str2, {t::s(text)}));
   clear_run_flags();
+  // The peer's text runs only when no run of this side's goes on (the talk
+  // holds it back until then), so a Break asked for now is left over from
+  // a run that has ended, as the one GO drops: it would stop this run at
+  // its first sentence. A Break during this run ends it.
+  clear_flag(fact::break_flag);
   set_pos(0);
   ds().asserta(t::f(fact::stream_type, {t::s("inet")}));
   struct CleanUp {

@@ -47,7 +47,8 @@ void set_dialogue_steps(DialogueSteps* steps);
 // (noexit_flag) starts nothing.
 void dialogue();
 // Runs a text that came from the peer from its start; its answers go back to
-// the peer.
+// the peer. A Break asked for before it starts is dropped, as GO drops one;
+// a Break during it ends it.
 void inet_dialogue(const std::string& text);
 
 // The length of the next sentence in the text: up to and including its end

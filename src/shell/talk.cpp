@@ -43,9 +43,11 @@ struct Talk {
   Mode mode = Mode::closed;
   std::set<int> live;                             // connections not closed yet
   std::map<int, Clock::time_point> heard;         // when each live one was last heard from
+  std::map<int, std::string> address;             // each peer's address, while its messages may be treated
   std::deque<std::pair<int, std::string>> queue;  // messages waiting for a run to end
   std::size_t waiting_bytes = 0;                  // the bytes of the queue's messages
   int peer_runs = 0;                              // runs of the peer's messages going on
+  int treating = 0;                               // the connection whose message is being treated
   bool draining = false;
   UiPort::TimerId watch = 0;  // the idle watch and the queue's safety net, while needed
 };
@@ -134,24 +136,44 @@ std::optional<std::string_view> control_arg(std::string_view rest) {
   return rest.substr(2);
 }
 
-// The local user's consent to a control message of the peer's.
-bool allowed(const std::string& name, const std::string& value) {
-  if (remote_control_allowed()) return true;
-  return ui().yes_no("Remote control",
-                     format("The peer asks to set %s to \"%s\". Allow it?", {name, value}));
+// "peer at 10.0.0.7:51234", or "peer of connection 3" when its address is not known.
+std::string peer_named(int conn) {
+  auto it = talk().address.find(conn);
+  if (it == talk().address.end() || it->second.empty()) return format("peer of connection %d", {conn});
+  return "peer at " + it->second;
 }
 
-bool proc_inet_str2(const std::string& name, std::string_view rest) {
+// The local user's consent to a control message of the peer's. The
+// question names the peer: the user may have seen another come meanwhile.
+bool allowed(int conn, const std::string& name, const std::string& value) {
+  if (remote_control_allowed()) return true;
+  return ui().yes_no("Remote control",
+                     format("The %s asks to set %s to \"%s\". Allow it?", {peer_named(conn), name, value}));
+}
+
+// A control message changes this side's talk for its peer only: once that
+// peer has left (before its message was treated, or while the question
+// about it was open), it changes nothing, and the next peer gets no
+// setting it did not ask for.
+bool peer_has_left(int conn, const std::string& name, const std::string& value) {
+  if (talk().live.count(conn)) return false;
+  out(format("\nRefused the peer's %s(\"%s\"): the %s has left.", {name, value, peer_named(conn)}));
+  return true;
+}
+
+bool proc_inet_str2(int conn, const std::string& name, std::string_view rest) {
   auto arg = control_arg(rest);
   if (!arg) return false;
   if (name == "inet_protocol" || name == "talk_to") {
     auto token = text::front_token(*arg);
     if (!token) return false;
     const std::string& value = token->first;
-    if (!allowed(name, value)) {
+    if (peer_has_left(conn, name, value)) return true;
+    if (!allowed(conn, name, value)) {
       out(format("\nRefused the peer's %s(\"%s\"): remote control is not allowed.", {name, value}));
       return true;
     }
+    if (peer_has_left(conn, name, value)) return true;
     dialogue_state().replace_all(t::f(name, {t::s(value)}));
     out(format("\nThe peer set %s to \"%s\".", {name, value}));
     return true;
@@ -206,13 +228,6 @@ void cut_backlog(int conn, const char* why) {
     ++cut;
   }
   if (cut > 0) out(format("\n%s%s not treated: %s.", {prefix(), waiting(cut), why}));
-}
-
-// The seconds of silence after which the peer is dropped; 0: never.
-int idle_timeout() {
-  auto f = screen_cfg().first(fact::talk_idle_timeout);
-  if (!f) return kDefaultTalkIdleTimeout;
-  return std::max(0, f->arg(0).as_int());
 }
 
 void watch_tick();
@@ -281,6 +296,11 @@ void accepted(const SocketEvent& e) {
   std::set<int> former;
   for (const auto& m : talk().queue) former.insert(m.first);
   for (int conn : former) cut_backlog(conn, "their peer has left and another has come");
+  // Nothing of theirs waits now: their addresses go, but for the one whose
+  // message is being treated (its question may be open).
+  std::erase_if(talk().address,
+                [](const auto& a) { return !talk().live.count(a.first) && a.first != talk().treating; });
+  talk().address[e.conn] = e.address;
   heard(e.conn);
 }
 
@@ -310,6 +330,7 @@ void talk_event(const SocketEvent& e) {
       gone(e.conn);
       break;
     case K::connected:
+      if (!e.address.empty()) talk().address[e.conn] = e.address;
       heard(e.conn);
       break;
   }
@@ -317,7 +338,7 @@ void talk_event(const SocketEvent& e) {
 }
 
 void talk_check_idle(std::chrono::steady_clock::time_point now) {
-  const int seconds = idle_timeout();
+  const int seconds = talk_idle_timeout();
   if (seconds == 0) return;
   Talk& tk = talk();
   const std::set<int> live = tk.live;
@@ -347,6 +368,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
     talk().mode = Mode::closed;
     talk().queue.clear();
     talk().waiting_bytes = 0;
+    talk().address.clear();
   }
   if (talk().mode != Mode::closed) {
     out("\nThe talk is open already: File\\Disconnect closes it.");
@@ -358,6 +380,7 @@ bool inetmsg_open(const std::string& mode, const std::string& host, int port) {
     if (conn <= 0) return conn_err(-conn);
     talk().mode = Mode::client;
     talk().live.insert(conn);
+    talk().address[conn] = format("%s:%d", {host, port});
     socks().asserta(t::f(sock, {t::s(""), t::i(conn)}));
     out("\nConnecting...");
     heard(conn);
@@ -384,6 +407,7 @@ void inetmsg_close() {
   tk.mode = Mode::closed;
   tk.live.clear();
   tk.heard.clear();
+  tk.address.clear();
   tk.queue.clear();
   tk.waiting_bytes = 0;
   update_watch();
@@ -402,10 +426,10 @@ bool inetmsg_write(const std::string& text) {
 
 bool chk_chat() { return chk_talk_to1(current_talk_to()); }
 
-bool proc_inet_str(const std::string& s) {
+bool proc_inet_str(int conn, const std::string& s) {
   if (!s.empty() && s[0] == '#') {
     auto token = text::front_token(std::string_view(s).substr(1));
-    if (token && proc_inet_str2(token->first, token->second)) return true;
+    if (token && proc_inet_str2(conn, token->first, token->second)) return true;
   }
   if (chk_chat()) {
     inference::clear_txt();
@@ -433,7 +457,12 @@ void talk_drain_queue() {
     auto [conn, data] = std::move(tk.queue.front());
     tk.queue.pop_front();
     tk.waiting_bytes -= data.size();
-    if (!proc_inet_str(data)) {
+    struct Treating {
+      explicit Treating(int treated) : before(std::exchange(talk().treating, treated)) {}
+      ~Treating() { talk().treating = before; }
+      int before;
+    } treating(conn);
+    if (!proc_inet_str(conn, data)) {
       SocketEvent e;
       e.conn = conn;
       e.data = data;

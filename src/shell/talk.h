@@ -25,7 +25,10 @@
 //   the message window.
 // - The peer's #inet_protocol and #talk_to are obeyed only with remote
 //   control allowed (Settings>Allow remote control) or when the user says
-//   Yes to the question they raise; each is logged, obeyed or refused.
+//   Yes to the question they raise, which names the peer by its address;
+//   and only while that peer is in the talk: one that has left (before its
+//   message was treated, or while the question was open) changes nothing.
+//   Each is logged, obeyed or refused.
 // - Sentences run for the peer are restricted (peer_run_restricted(),
 //   terms/shared_state.h) unless remote control is allowed.
 // - What the peer sends while a run is going on (a local run, a run of an
@@ -42,6 +45,11 @@
 // - A run of the peer's message that ends in a run error writes one line
 //   here; no box is shown on this side for it, as for its unknown words
 //   (add_w asks nothing in a peer run).
+// - A run of the peer's message and a run of this side's never mix: while
+//   the peer's goes on, GO (and so File>Dialogue) is refused with a line, a
+//   timer's tick is dropped, and the Command dialog opened meanwhile leaves
+//   that run's state alone; Break ends it as it ends this side's, and a wait
+//   in it lasts at most the idle timeout.
 #pragma once
 
 #include <chrono>
@@ -114,18 +122,17 @@ void inetmsg_close();
 // the newest connection (then the older ones); false when none takes it.
 bool inetmsg_write(const std::string& text);
 
-// Treats one received message (the cases of the wire format above); false
-// when no case took it.
-bool proc_inet_str(const std::string& text);
+// Treats one received message of the connection's peer (the cases of the
+// wire format above); false when no case took it.
+bool proc_inet_str(int conn, const std::string& text);
 // Succeeds when talk_to is "remote_machine" or "remote_user".
 bool chk_chat();
 
 // A connection is open (client), or the server listens.
 bool talk_open();
-// The idle timeout when "screen.cfg" sets none, in seconds.
-inline constexpr int kDefaultTalkIdleTimeout = 300;
-// Drops every peer not heard from for the idle timeout by `now`; the talk's
-// watch calls it every second with the present time.
+// Drops every peer not heard from for the idle timeout (talk_idle_timeout(),
+// terms/shared_state.h) by `now`; the talk's watch calls it every second
+// with the present time.
 void talk_check_idle(std::chrono::steady_clock::time_point now);
 // Messages waiting for the present run to end.
 std::size_t talk_queue_size();

@@ -146,6 +146,12 @@ bool peer_run() { return dialogue_state().exists(t::f(fact::stream_type, {t::s("
 
 bool peer_run_restricted() { return peer_run() && !remote_control_allowed(); }
 
+int talk_idle_timeout() {
+  auto f = screen_cfg().first(fact::talk_idle_timeout);
+  if (!f) return kDefaultTalkIdleTimeout;
+  return std::max(0, f->arg(0).as_int());
+}
+
 bool refuse_for_peer() {
   if (!peer_run_restricted()) return false;
   out("\nNot for the peer: Settings\\Allow remote control is off.");
@@ -181,6 +187,72 @@ bool calls_not_for_peer(const Term& t) {
 
 bool is_variable(const Term& t) { return t.is("v", 1); }
 
+// The element of a one-element conjunction list ml(or, ll(sep, E, n)).
+const Term* single_element(const Term& list) {
+  if (!list.is("ml", 2) || !list.arg(1).is("ll", 3) || !list.arg(1).arg(2).is("n", 0)) return nullptr;
+  return &list.arg(1).arg(1);
+}
+
+// A subject that is one variable and nothing else: a phrase variable, or
+// one noun-phrase element that is a variable word with no determiner or
+// attribute; typed (s(n(ml(..., n(n, v(@G), n) ...)))) or generic
+// (c("sp", [c("np", [ml(..., c("np1", [a("n"), v(@G), a("n")]) ...)])])).
+bool variable_subject(const Term& subject) {
+  if (is_variable(subject) || subject.is("f", 1)) return true;
+  if (subject.is("s", 1) && subject.arg(0).is("n", 1)) {
+    const Term* e = single_element(subject.arg(0).arg(0));
+    return e && e->is("n", 3) && e->arg(0).is("n", 0) && is_variable(e->arg(1)) && e->arg(2).is("n", 0);
+  }
+  if (subject.is("c", 2) && subject.arg(0).is_str() && subject.arg(0).as_str() == "sp" && subject.arg(1).is_list() &&
+      subject.arg(1).elements().size() == 1) {
+    const Term& np = subject.arg(1).elements()[0];
+    if (!np.is("c", 2) || !np.arg(0).is_str() || np.arg(0).as_str() != "np" || !np.arg(1).is_list() ||
+        np.arg(1).elements().size() != 1)
+      return false;
+    const Term* e = single_element(np.arg(1).elements()[0]);
+    if (!e || !e->is("c", 2) || !e->arg(0).is_str() || e->arg(0).as_str() != "np1" || !e->arg(1).is_list())
+      return false;
+    const Terms& parts = e->arg(1).elements();
+    return parts.size() == 3 && parts[0].is("a", 1) && is_variable(parts[1]) && parts[2].is("a", 1);
+  }
+  return false;
+}
+
+// A goal that is a variable alone: v(@G) itself, or the sentence "@G": a
+// subject of one variable and no predicate, typed s(S, n, T) or generic
+// c("s", [S, a("n"), T]). Proved, that sentence matches whatever the
+// knowledge base holds about the variable's value.
+bool variable_alone(const Term& goal) {
+  if (is_variable(goal)) return true;
+  if (goal.is("s", 3)) return goal.arg(1).is("n", 0) && variable_subject(goal.arg(0));
+  if (goal.is("c", 2) && goal.arg(0).is_str() && goal.arg(0).as_str() == "s" && goal.arg(1).is_list()) {
+    const Terms& parts = goal.arg(1).elements();
+    return parts.size() == 3 && parts[1] == t::f("a", {t::s("n")}) && variable_subject(parts[0]);
+  }
+  return false;
+}
+
+// The goal, standing where a goal is proved, is a variable alone, or holds
+// one where the goals inside ",", ";", "not" and "call" stand.
+bool goal_is_variable_alone(const Term& goal) {
+  if (variable_alone(goal)) return true;
+  if ((goal.is("c", 2) || goal.is("pred", 2)) && goal.arg(0).is_str() && goal.arg(1).is_list()) {
+    const std::string& name = goal.arg(0).as_str();
+    if (name == "," || name == ";" || name == "not" || name == "call")
+      return std::any_of(goal.arg(1).elements().begin(), goal.arg(1).elements().end(), goal_is_variable_alone);
+  }
+  return false;
+}
+
+// A condition of the entry is a variable alone: the entry is a rule body
+// (a generic "," chain), or a typed rule c(head, conditions).
+bool has_condition_of_variable(const Term& entry) {
+  if (entry.is("c", 2) && !entry.arg(0).is_str() && entry.arg(1).is_list())
+    return std::any_of(entry.arg(1).elements().begin(), entry.arg(1).elements().end(), goal_is_variable_alone);
+  if (entry.is("c", 2) && entry.arg(0).is_str() && entry.arg(0).as_str() == ",") return goal_is_variable_alone(entry);
+  return false;
+}
+
 // A goal known only when the entry runs: "call" or "not" of a variable, or
 // a variable standing as a goal of "," or ";". It may be bound then to any
 // goal, a function above among them, so what it reaches cannot be read
@@ -200,7 +272,9 @@ bool calls_goal_of_variable(const Term& t) {
 }  // namespace
 
 bool refuse_to_store_for_peer(const Term& entry) {
-  if (!peer_run_restricted() || (!calls_not_for_peer(entry) && !calls_goal_of_variable(entry))) return false;
+  if (!peer_run_restricted() ||
+      (!calls_not_for_peer(entry) && !calls_goal_of_variable(entry) && !has_condition_of_variable(entry)))
+    return false;
   return refuse_for_peer();
 }
 

@@ -330,6 +330,11 @@ bool peer_run();
 // does file I/O, opens a named record file, changes records, sets the clock
 // or opens sockets refuses to act (it fails, after a message) while this holds.
 bool peer_run_restricted();
+// The seconds of silence after which the talk drops its peer: the line
+// talk_idle_timeout(N) of screen_cfg, kDefaultTalkIdleTimeout without it;
+// 0: never. A peer's run waits no longer than that either.
+inline constexpr int kDefaultTalkIdleTimeout = 300;
+int talk_idle_timeout();
 // The check to call first: when peer_run_restricted() holds, writes
 // "\nNot for the peer: Settings\\Allow remote control is off." and gives true
 // (the caller then fails); otherwise gives false and writes nothing.
@@ -344,8 +349,9 @@ bool refused_to_peer(std::string_view function);
 // A restricted peer run may not store this (a rule, a chapter's or a
 // compiled chain's sentence): it calls, anywhere inside, a function of
 // refused_to_peer, a record, clock or goto function, or a goal held in a
-// variable ("call" or "not" of a variable, a variable as a goal), which
-// could be any of those when it runs. What the peer stores runs later from
+// variable ("call" or "not" of a variable, a variable as a goal, a
+// condition that is a variable alone, "... if @G."), which could be any of
+// those when it runs. What the peer stores runs later from
 // the local user's sentences, where the restriction of the peer's run no
 // longer holds, and the knowledge base keeps no mark of who stored an
 // entry (its files stay as they are); so it is checked as it is stored.

@@ -58,8 +58,9 @@ bool write_nounp1(int modal, const Term& e, std::string& text) {
   if (e.is(alt::no, 2)) {
     const Term& inner = e.arg(1);
     if (inner.is(alt::n, 3)) {
-      text += " not ";
-      text += e.arg(0).as_str();
+      // The article after "not", when there was one ("not a teacher", "not black").
+      text += " not";
+      if (!e.arg(0).as_str().empty()) text += " " + e.arg(0).as_str();
       return noun_element(inner, text);
     }
     if (inner.is(alt::vp, 5)) return write_verbp1(0, modal, e, text);

@@ -73,6 +73,30 @@ TEST_F(Modifiers, PrepositionalModifiersTakeTheirClassFromTheSemantics) {
   });
 }
 
+// A place and a time, or a place and a clause, follow each other with no
+// separator, kept as the empty one; the list ending before them comes first.
+TEST_F(Modifiers, TrailingModifiersFollowOneAnotherWithoutASeparator) {
+  means("in", "place");
+  means("yesterday", "time");
+  const std::string garden = "a(p('in'," + np("garden") + "),'p')";
+  check({
+      {"a place, then a time", s_adv_m, "in the garden yesterday",
+       {"a(ml(0,ll(''," + garden + ",n))) ~ yesterday",
+        "a(ml(0,ll(''," + garden + ",ll('',a(a(yesterday),'t'),n)))) ~ ", "n ~ in the garden yesterday"},
+       true},
+      {"a place, then a clause", s_adv_m, "in the garden because it rains",
+       {"a(ml(0,ll(''," + garden + ",n))) ~ because it rains",
+        "a(ml(0,ll(''," + garden +
+            ",ll('',a(ca(sc('because',s(n(ml(0,ll('',n(n,it,n),n)))),p(vp(ml(0,ll('',vp(rains[rain,5],n,n,n,n),"
+            "n)))))),'c'),n)))) ~ "}},
+      {"the juxtaposed element starts a list of its own, its or-flag kept", s_adv_m,
+       "yesterday in the garden or at time",
+       {"a(ml(0,ll('',a(a(yesterday),'t'),n))) ~ in the garden or at time",
+        "a(ml(1,ll('',a(a(yesterday),'t'),ll('or'," + garden + ",ll('',a(p('at'," + np("time") + "),'t'),n))))) ~ ",
+        "a(ml(0,ll('',a(a(yesterday),'t'),ll(''," + garden + ",n)))) ~ or at time"}},
+  });
+}
+
 TEST_F(Modifiers, ClausesNegationAndWrittenClasses) {
   means("yesterday", "time");
   means("to", "direction");

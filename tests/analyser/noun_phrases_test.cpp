@@ -15,7 +15,8 @@ class NounPhrases : public PhraseTest {
                           "sleeps sleep v([]) 5", R"(who who pro("rel") 1)", R"(how how adv([]) 1)",
                           R"(whether whether c 1)", "iron iron n([]) 1", "iron iron adj([]) 1", "john john n([]) 1",
                           R"(me me pro("pers") 1)", R"(i i pro("pers") 1)", "yesterday yesterday adv([]) 1",
-                          "walks walk n([]) 2", "walks walk v([]) 5"})
+                          "walks walk n([]) 2", "walks walk v([]) 5", "old old adj([]) 1", "old old n([]) 1",
+                          "swim swim v([]) 1", "swim swim n([]) 1", "saw saw v([]) 1"})
       w.push_back(s);
     words(w);
   }
@@ -64,6 +65,8 @@ TEST_F(NounPhrases, ArticlesNegationAndNounSlot) {
       {"the article leaves no trace", nounp0, "the dog", {std::string(kDog) + " ~ "}, true},
       {"a noun first, the determiner reading after", nounp0, "iron dog",
        {"n(ml(0,ll('',n(n,iron,n),n))) ~ dog", "n(ml(0,ll('',n(d(ml(0,ll('',iron,n))),dog,n),n))) ~ "}},
+      {"a word first taken for an adjective is the next noun's first", nounp0, "old dog",
+       {"n(ml(0,ll('',n(d(ml(0,ll('',old,n))),dog,n),n))) ~ ", "n(ml(0,ll('',n(n,old,n),n))) ~ dog"}},
       {"object pronoun in an object", nounp0, "me", {"n(ml(0,ll('',n(n,me,n),n))) ~ "}, true},
       {"subject pronoun is no object", nounp0, "i", {}, true},
       {"subject pronoun in a subject", s_nounp_s, "i", {"n(ml(0,ll('',n(n,i,n),n))) ~ "}, true},
@@ -83,6 +86,8 @@ TEST_F(NounPhrases, GerundsInfinitivesAndClausesAsElements) {
       {"tu and a base form", nounp0, "tu go", {"n(ml(0,ll('',vp(go[go,0],n,n,n,n),n))) ~ "}, true},
       {"bare base form, no modal", nounp0, "go", {}, true},
       {"bare base form after a modal", nounp_modal, "go", {"n(ml(0,ll('',vp(go[go,0],n,n,n,n),n))) ~ "}, true},
+      {"after a modal a word that can be a verb is its infinitive first", nounp_modal, "swim",
+       {"n(ml(0,ll('',vp(swim[swim,0],n,n,n,n),n))) ~ ", "n(ml(0,ll('',n(n,swim,n),n))) ~ "}, true},
       {"subjects never take a bare infinitive", s_nounp_s, "go", {}, true},
       {"tu and a form that is no base form", nounp0, "tu goes", {}, true},
       {"not tu go", onenounp0, "not tu go", {"no('',vp(go[go,0],n,n,n,n)) ~ "}, true},
@@ -95,11 +100,14 @@ TEST_F(NounPhrases, GerundsInfinitivesAndClausesAsElements) {
 
 TEST_F(NounPhrases, DeterminerLists) {
   words({R"(the the art("def") 1)", "big big adj([]) 1", "red red adj([]) 1", "dog dog n([]) 1",
-         "cat cat n([]) 1", R"(who who pro("rel") 1)"});
+         "cat cat n([]) 1", R"(who who pro("rel") 1)", "five five n([]) 1", "two two n([]) 1",
+         "two two adj([]) 1"});
   const std::string dog = "dog";
   check({
       {"article and adjective", onenounp0, "the big dog", {"n(d(ml(0,ll('',big,n))),dog,n) ~ "}, true},
-      {"two adjectives side by side make no list", onenounp0, "big red dog", {}, true},
+      {"adjectives side by side are a list joined by commas", onenounp0, "big red dog",
+       {"n(d(ml(0,ll('',big,ll('',red,n)))),dog,n) ~ "}, true},
+      {"a noun after them is no adjective", onenounp0, "big dog red", {"n(d(ml(0,ll('',big,n))),dog,n) ~ red"}, true},
       {"joined by and", onenounp0, "big and red dog", {"n(d(ml(0,ll('and',big,ll('',red,n)))),dog,n) ~ "}, true},
       {"joined by or", onenounp0, "big or red dog", {"n(d(ml(1,ll('or',big,ll('',red,n)))),dog,n) ~ "}, true},
       {"and must be followed by a determiner word", s_determ, "big and .", {}, true},
@@ -109,6 +117,11 @@ TEST_F(NounPhrases, DeterminerLists) {
        {"n(d(ml(0,ll('',no('',big),n))),dog,n) ~ "}, true},
       {"a noun before the noun slot is the noun first", s_determ, "dog cat",
        {"n ~ dog cat", "d(ml(0,ll('',dog,n))) ~ cat"}, true},
+      {"a number word is the number first, the noun after", s_determ, "five dog",
+       {"d(ml(0,ll('',i(5),n))) ~ dog", "n ~ five dog"}, true},
+      {"number words as digits", onenounp0, "two or five dog",
+       {"n(d(ml(1,ll('or',i(2),ll('',i(5),n)))),dog,n) ~ ", "n(n,two,n) ~ or five dog"}, true},
+      {"a number word alone is the noun", onenounp0, "five", {"n(n,five,n) ~ "}, true},
       {"determiner variable with its words", s_determ, "det:D ( big , red ) dog",
        {"fd('D',ml(0,ll('',big,ll('',red,n)))) ~ dog"}, true},
       {"determiner variable not closed", s_determ, "det:D ( big", {}, true},
@@ -165,9 +178,13 @@ TEST_F(NounPhrases, ClausesAfterTheirWord) {
       {"bracket not closed", s_onesubcla, "whether ( the dog sleeps", {}, true},
       {"whether opens no relative clause", s_onesubcla_d, "whether the dog sleeps", {}, true},
       {"who opens both", s_onesubcla_d, "who sleeps", {"sc('who',n,p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n))))) ~ "}},
-      {"a subject reading before the empty subject", s_onesubcla_d, "who walks",
-       {"sc('who',s(n(ml(0,ll('',n(n,walks[walk,2],n),n)))),n) ~ ",
-        "sc('who',n,p(vp(ml(0,ll('',vp(walks[walk,5],n,n,n,n),n))))) ~ ", "sc('who',n,n) ~ walks"},
+      {"a word that can be the verb opens the predicate first", s_onesubcla_d, "who walks",
+       {"sc('who',n,p(vp(ml(0,ll('',vp(walks[walk,5],n,n,n,n),n))))) ~ ",
+        "sc('who',s(n(ml(0,ll('',n(n,walks[walk,2],n),n)))),n) ~ ", "sc('who',n,n) ~ walks"},
+       true},
+      {"a word that cannot keeps the subject reading first", s_onesubcla_d, "that the dog saw",
+       {"sc('that',s(n(ml(0,ll('',n(n,dog,n),n)))),p(vp(ml(0,ll('',vp(saw,n,n,n,n),n))))) ~ ",
+        "sc('that',s(n(ml(0,ll('',n(n,dog,n),n)))),n) ~ saw", "sc('that',n,n) ~ the dog saw"},
        true},
       {"that and a statement", onenounp0, "that the dog sleeps",
        {"cn(sc('that',s(n(ml(0,ll('',n(n,dog,n),n)))),p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n)))))) ~ "}},

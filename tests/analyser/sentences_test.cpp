@@ -470,6 +470,9 @@ TEST_F(Sentences, ArithmeticExpressions) {
       {"2 + )", "fails"},
       {"x + 1", "fails"},
       {"2 3", "i(2) ~ i(3)"},
+      // A number word is its number; other words are no operand.
+      {"two * twenty + 1", "c('+',[c(\"*\",[i(2),i(20)]),i(1)]) ~"},
+      {"one - someone", "fails"},
   };
   for (const auto& c : cases) {
     const Terms t = formula_toks(c.tokens);
@@ -488,6 +491,7 @@ TEST_F(Sentences, LogicalExpressions) {
       {"( X > 1 ) and Y < 2", "le(c('a',[c(\">\",[v(\"X\"),i(1)]),c(\"<\",[v(\"Y\"),i(2)])])) ~"},
       {"X < Y < Z", "le(c('<',[v(\"X\"),v(\"Y\")])) ~ less p([\"Z\"])"},
       {"#sin(1) and X > 2", "le(c('a',[c(\"fun\",[fun(\"sin\",[i(1)])]),c(\">\",[v(\"X\"),i(2)])])) ~"},
+      {"X >= five or X = zero", "le(c('o',[c(\">=\",[v(\"X\"),i(5)]),c(\"=\",[v(\"X\"),i(0)])])) ~"},
       {"X > 1 and", "fails"},
       {"X > 1 or", "fails"},
   };

@@ -42,6 +42,8 @@ class Tokenizer : public AnalyserTest {
         {"tu", Pt()},
         {"nan", N()},
         {"inf", N()},
+        {"twenty", N()},
+        {"one", N()},
     });
   }
 
@@ -91,6 +93,14 @@ TEST_F(Tokenizer, GivesTheTokensOfEachText) {
       {"#f() #f(,) #f(1 2) #f(1,,2)", R"([fun("f",[]),fun("f",[]),fun("f",[i(1),i(2)]),fun("f",[i(1),i(2)])])"},
       {"# F ( @ y , - 3 )", R"([fun("f",[v("@Y"),i(-3)])])"},
       {"nan inf", R"([t("nan"),t("inf")])"},
+      // A number spelt in two words or more is its number; one word alone,
+      // a capitalised one and a minus with blanks are not.
+      {"twenty-one walk", R"([i(21),t("walk")])"},
+      {"twenty one hundred and five.", "[i(2105),fullstop]"},
+      {"a thousand and one", R"([t("a"),i(1001)])"},
+      {"twenty, one", R"([t("twenty"),comma,t("one")])"},
+      {"twenty - one", R"([t("twenty"),minus,t("one")])"},
+      {"Twenty-one", R"([p(["TWENTY"]),minus,t("one")])"},
       {"NAN Inf", R"([p(["INF","NAN"])])"},
       {"\v\f\r\x1A walk\r\n", R"([t("walk")])"},
       {"John\r\nSmith walk", R"([p(["SMITH","JOHN"]),t("walk")])"},
@@ -163,6 +173,7 @@ TEST_F(Tokenizer, ReportsWhatFailsAtItsPositionAndAsksForTheStop) {
       // The name after "@" is missing: reported, not cut short silently.
       {"walk @ 5", "\nSyntax error in variable: @Name", 104},
       {"walk @", "\nSyntax error in variable: @Name", 104},
+      {"twenty-one hundred walk @", "\nSyntax error in variable: @Name", 122},
       {"1e400", "\nNumber out of range: 1e400", 100},
       {"walk 0xFFFFFFFFF", "\nNumber out of range: 0xFFFFFFFFF", 104},
       // An unclosed quote inside a call gives two reports; pos moves once.

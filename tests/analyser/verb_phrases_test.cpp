@@ -37,7 +37,8 @@ TEST_F(VerbPhrases, NegationAfterDoBeforeTheVerbAndNtAfterHaveBeAndModals) {
        {"no(''," + vp1("can", "d(n(ml(0,ll('',vp(swim[swim,0],n,n,n,n),n))))") + ") ~ ",
         "no(''," + vp1("can") + ") ~ swim"},
        true},
-      {"is not happy: not stays", predicate_vp, "is not happy", {vp1("is[be,5]") + " ~ no happy"}, true},
+      {"is not happy: the adjective negated, then not stays", predicate_vp, "is not happy",
+       {"vp(is[be,5],d(n(ml(0,ll('',no('',n(n,happy,n)),n)))),n,n,n) ~ ", vp1("is[be,5]") + " ~ no happy"}, true},
       {"a bare not in a predicate is no negation", predicate_vp, "not go", {}, true},
   });
 }

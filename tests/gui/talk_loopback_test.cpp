@@ -20,6 +20,7 @@
 #include "shell/gui/talk_sockets_qt.h"
 #include "shell/shell_fixture.h"
 #include "shell/talk.h"
+#include "support/meanwhile.h"
 #include "support/scripted_ui.h"
 #include "talk_support.h"
 #include "terms/shared_state.h"
@@ -27,6 +28,7 @@
 namespace lumden::gui {
 namespace {
 
+using lumden::testing::SlowToAnswer;
 using lumden::testing::StartedProgram;
 
 // A peer that speaks the wire format by hand.
@@ -151,16 +153,6 @@ TEST_F(TalkLoopback, SplitAndMergedMessagesNeitherBreakNorLoseTheConnection) {
   ASSERT_TRUE(wait_for([&] { return peer.got == "bye"; }));
 }
 
-// A user whose "Remote control" question stays open while the event loop
-// turns, as a modal box's does: `meanwhile` runs inside the question.
-struct SlowToAnswer : lumden::testing::ScriptedUi {
-  std::function<void()> meanwhile;
-  bool yes_no(const std::string& title, const std::string& text) override {
-    if (auto run = std::exchange(meanwhile, {})) run();
-    return ScriptedUi::yes_no(title, text);
-  }
-};
-
 TEST_F(TalkLoopback, WhatComesDuringTheQuestionIsTreatedMessageByMessageAndTheCloseLosesNothing) {
   Peer peer;
   serve(peer);
@@ -180,14 +172,18 @@ TEST_F(TalkLoopback, WhatComesDuringTheQuestionIsTreatedMessageByMessageAndTheCl
       peer.socket.disconnectFromHost();
       EXPECT_TRUE(seen("\nServer: close(1)"));
     };
+    const int peer_port = peer.socket.localPort();
     peer.send("#talk_to(\"remote_user\")");
     ASSERT_TRUE(seen("\n6"));
+    // The peer that asked has left: the Yes changes nothing.
     EXPECT_EQ(unstamped(user.messages()),
               "\n@ #talk_to(\"remote_user\")"
               "\n@ #msg(\"1\")\n@ #msg(\"2\")\n@ #msg(\"3\")\n@ #msg(\"4\")\n@ #msg(\"5\")\n@ #msg(\"6\")"
               "\nServer: close(1)"
-              "\nThe peer set talk_to to \"remote_user\"."
+              "\nRefused the peer's talk_to(\"remote_user\"): the peer at 127.0.0.1:" +
+                  std::to_string(peer_port) + " has left."
               "\n1\n2\n3\n4\n5\n6");
+    EXPECT_EQ(current_talk_to(), "");
   }
   set_ui(&ui_);
 }

@@ -18,6 +18,7 @@
 #include "shell/gui/talk_sockets_qt.h"
 #include "shell/shell_fixture.h"
 #include "shell/talk.h"
+#include "support/meanwhile.h"
 #include "support/temp_dir.h"
 #include "talk_support.h"
 #include "terms/shared_state.h"
@@ -26,6 +27,7 @@ namespace lumden::gui {
 namespace {
 
 using lumden::testing::StartedProgram;
+using lumden::testing::WaitClock;
 
 // The second copy: started in its own directory with the program's files.
 class Copy {
@@ -96,7 +98,8 @@ TEST_F(TwoCopies, ChatControlASecondPeerAndDisconnect) {
 
   go("#talk_to(\"remote_user\").");
   ASSERT_TRUE(copy.shows("\n@ #talk_to(\"remote_user\")"
-                         "\n[yes_no] Remote control | The peer asks to set talk_to to \"remote_user\". Allow it? -> no"
+                         "\n[yes_no] Remote control | The peer at 127.0.0.1:" + std::to_string(port_) +
+                         " asks to set talk_to to \"remote_user\". Allow it? -> no"
                          "\nRefused the peer's talk_to(\"remote_user\"): remote control is not allowed."))
       << copy.out();
   go("#talk_to(\"remote_user\").");
@@ -137,6 +140,34 @@ TEST_F(TwoCopies, ANaturalQuestionIsAnsweredFromTheOthersKnowledgeBase) {
       << answer_text() << "\n" << copy.out();
   inetmsg_close();
   ASSERT_TRUE(copy.ended());
+}
+
+TEST_F(TwoCopies, ThisSidesGoWaitsForThePeersSentenceAndBreakEndsIt) {
+  // This side runs what the other copy sends; the other copy's sentences
+  // go to it, and one of them waits ten minutes.
+  go("John is a teacher.");
+  ui_.clear_messages();
+  dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
+  WaitClock clock;
+  set_clock_port(&clock);
+  clock.meanwhile = [&] {
+    go("is John a teacher?");
+    command_break();
+  };
+  Copy copy(port_, {"--say-when", "\nClient: connect(1,", "#talk_to(\"remote_machine\"). #wait_t(600). #wait()."});
+  const std::string refused = "\nPlease wait... the peer's sentence is running; Break stops it.";
+  ASSERT_TRUE(shown(refused + "\nSet cursor in front of the sentence.")) << messages();
+  set_clock_port(nullptr);
+  // GO ran nothing of this side's in the peer's run and sent the peer
+  // nothing; Break ended the wait at once.
+  EXPECT_EQ(clock.ms, 10);
+  inetmsg_close();
+  ASSERT_TRUE(copy.ended());
+  EXPECT_EQ(copy.out().find("Yes"), std::string::npos) << copy.out();
+  // This side's own question is its own again.
+  ui_.clear_messages();
+  go("is John a teacher?");
+  EXPECT_NE(messages().find("\n Yes."), std::string::npos) << messages();
 }
 
 }  // namespace

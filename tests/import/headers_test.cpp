@@ -65,14 +65,14 @@ TEST_F(Headers, TablesAndCutGroups) {
         "#title: kept\n"
         "Dune\n");
   EXPECT_EQ(import({"t.txt"}), 1);
-  EXPECT_EQ(stored(), Lines{" | title=Dune | text=<B>cut 1</B>\ncut 2\n"});
+  EXPECT_EQ(stored(), Lines{"text | title=Dune | text=<B>cut 1</B>\ncut 2\n"});
 }
 
 TEST_F(Headers, ATableThatNeverEndsReadsToTheEndOfTheFile) {
   settings("imp_fldnst_val(\"#\")\nheader(\"nav\")\nheader_type(\"nav\",\"table\")\n");
   write("t.txt", "#record\n#title:\nA\n<TABLE>\nno end\n");
   EXPECT_EQ(import({"t.txt"}), 1);
-  EXPECT_EQ(stored(), Lines{""});
+  EXPECT_EQ(stored(), Lines{"text"});
   EXPECT_EQ(log(), Lines{path("t.txt") + "(5): the file ends inside a table (no \"</TABLE\")"});
 }
 
@@ -82,8 +82,9 @@ TEST_F(Headers, SkipLinesCountsOnlyPositiveNumbers) {
     db_settings().clear_all();
     settings(std::string("skiplines(") + n + ")\nheader(\"title\")\nheader(\"e\")\nheader_type(\"e\",\"recend\")\n");
     write("s.txt", "first\n");
-    import({"s.txt"});
-    EXPECT_EQ(stored().back(), " | title=first") << n;
+    // The record of this row, not one an earlier row left in the database.
+    EXPECT_EQ(import({"s.txt"}), 1) << n;
+    EXPECT_EQ(stored().back(), "text | title=first") << n;
   }
 }
 
@@ -116,24 +117,24 @@ TEST_P(MultiValue, DistributesTheLine) {
 #define ATY "mf(1,\"\",\"authors\")\nmf(1,\"\",\"title\")\nmf(1,\"\",\"year\")\n"
 
 const MvCase kMvCases[] = {
-    {"ThreeValues", ATY, "a; b; c", " | authors=a | title=b | year=c"},
-    {"TwoValuesLeaveTheLastEntry", ATY, "a; b", " | authors=a | title=b"},
-    {"ValuesAreStripped", ATY, " a \t;  b ; c ", " | authors=a | title=b | year=c"},
+    {"ThreeValues", ATY, "a; b; c", "text | authors=a | title=b | year=c"},
+    {"TwoValuesLeaveTheLastEntry", ATY, "a; b", "text | authors=a | title=b"},
+    {"ValuesAreStripped", ATY, " a \t;  b ; c ", "text | authors=a | title=b | year=c"},
     {"APrefixPicksItsEntry", "mf(1,\"\",\"authors\")\nmf(1,\"SO:\",\"source\")\nmf(1,\"\",\"note\")\n",
-     "Smith; SO:Nature", " | authors=Smith | source=Nature"},
+     "Smith; SO:Nature", "text | authors=Smith | source=Nature"},
     {"AValueWithoutThePrefixDropsTheEntry", "mf(1,\"\",\"authors\")\nmf(1,\"SO:\",\"source\")\nmf(1,\"\",\"note\")\n",
-     "Smith; Nature", " | authors=Smith | note=Nature"},
+     "Smith; Nature", "text | authors=Smith | note=Nature"},
     {"AuthorsRunToTheCheckTag", ATY "mf_action(1,\"title\",\"check\",\"T:\")\n", "Smith; Jones; T:Dune; 1999",
-     " | authors=Smith; Jones | title=Dune | year=1999"},
+     "text | authors=Smith; Jones | title=Dune | year=1999"},
     {"ATagRightAfterTheFirstSeparator", ATY "mf_action(1,\"title\",\"check\",\"T:\")\n", "Smith; T:Dune; 1999",
-     " | authors=Smith | title=Dune | year=1999"},
+     "text | authors=Smith | title=Dune | year=1999"},
     {"ATagThatCannotFitAnyMore", ATY "mf_action(1,\"title\",\"check\",\"TITLE:\")\n", "Smith; Jo",
-     " | authors=Smith; Jo | title="},
+     "text | authors=Smith; Jo | title="},
     {"ATagThatNeverComes", ATY "mf_action(1,\"title\",\"check\",\"T:\")\n", "Smith; Jones; Brown; Green",
-     " | authors=Smith; Jones; Brown; Green | title="},
-    {"MoreValuesThanEntriesEnd", ATY, "a; b; c; d; e; ", " | authors=a | title=b | year=c"},
+     "text | authors=Smith; Jones; Brown; Green | title="},
+    {"MoreValuesThanEntriesEnd", ATY, "a; b; c; d; e; ", "text | authors=a | title=b | year=c"},
     {"AnEmptySeparatorEnds", "mf(1,\"\",\"a\")\nmf(1,\"\",\"b\")\nmultifield(2,\"\")\nmf(2,\"\",\"c\")\n", "xy\nzw",
-     " | a=xy | c="},
+     "text | a=xy | c="},
 };
 
 INSTANTIATE_TEST_SUITE_P(Import, MultiValue, ::testing::ValuesIn(kMvCases),

@@ -17,8 +17,8 @@ class HtmlLines : public ImportTest, public ::testing::WithParamInterface<HtmlCa
  protected:
   Lines convert(const std::string& source) {
     import::Source src(source);
-    int stored = 0;
-    import::FileImport file(src, "page.htm", stored);
+    import::RunCounts counts;
+    import::FileImport file(src, "page.htm", counts);
     Lines out;
     while (auto line = file.readln1()) out.push_back(*line);
     return out;
@@ -147,7 +147,7 @@ TEST_F(ImportTest, AnHtmlMultiValueLineKeepsItsCheckTag) {
   write("refs.htm", "<P>Smith, <B>Jones</B>, <I>Dune, the novel</I>\n");
   EXPECT_EQ(import({"refs.htm"}), 1);
   // A value that no entry is left for ("the novel") is dropped.
-  EXPECT_EQ(stored(), Lines{" | authors=Smith, Jones | title=Dune"});
+  EXPECT_EQ(stored(), Lines{"text | authors=Smith, Jones | title=Dune"});
   EXPECT_FALSE(import::import_state().exists("leave_flag"));
 }
 

@@ -43,19 +43,71 @@ TEST_F(ImportRun, ATaggedExportWithCyrillicValuesAndTheThesaurus) {
   EXPECT_EQ(import({"books.txt"}), 2);
   EXPECT_EQ(stored(), (Lines{"text | title=Dune | authors=\xc3\xe5\xf0\xe1\xe5\xf0\xf2 | text=A desert planet.\nSpice.\n",
                              "text | title=\xd1\xee\xeb\xff\xf0\xe8\xf1"}));
-  EXPECT_EQ(log(), Lines{});
+  EXPECT_EQ(log(), Lines{path("books.txt") + "(1): no field takes the line, and it is not stored: file header, dropped"});
   // The thesaurus holds facts only while the run is under way.
   EXPECT_EQ(field_syns().count("field_syn"), 0u);
   EXPECT_EQ(app_state().count("w_mode"), 0u);
   EXPECT_FALSE(records::db_is_open());
 }
 
-TEST_F(ImportRun, AFileWithoutBoundariesIsOneRecordOfTheFormsType) {
-  rec_form().assertz(t::f("type", {t::s("Book")}));
+TEST_F(ImportRun, AFileWithoutBoundariesIsOneRecordOfTypeText) {
+  rec_form().assertz(t::f("type", {t::s("Book")}));  // left on the form: not the record's type
   write("a.txt", "#title: One\n#text:\nline\n");
   write("b.txt", "#title: Two\n");
   EXPECT_EQ(import({"a.txt", "b.txt"}), 2);
-  EXPECT_EQ(stored(), (Lines{"Book | title=One | text=line\n", "Book | title=Two"}));
+  EXPECT_EQ(stored(), (Lines{"text | title=One | text=line\n", "text | title=Two"}));
+}
+
+// A file in UTF-8 is read as cp1251, whether it begins with the byte-order
+// mark or not; a character cp1251 lacks becomes "?" and the log says so, by
+// its line. Any other file is read byte for byte.
+TEST_F(ImportRun, AUtf8FileIsReadAsCp1251) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines records;
+    Lines log;  // after the file's name
+  };
+  const std::string bom = "\xef\xbb\xbf";
+  const std::string voina_utf8 = "\xd0\x92\xd0\xbe\xd0\xb9\xd0\xbd\xd0\xb0";  // "Война"
+  const std::string voina = "\xc2\xee\xe9\xed\xe0";
+  const std::string utf8_read = ": UTF-8 text, read as cp1251";
+  const Case cases[] = {
+      {"the mark and Cyrillic", bom + "#record\n#title: " + voina_utf8 + "\n#record\n#title: B\n",
+       {"text | title=" + voina, "text | title=B"}, {utf8_read}},
+      {"the mark before plain ASCII: the first record stays", bom + "#record\n#title: A\n#record\n#title: B\n",
+       {"text | title=A", "text | title=B"}, {utf8_read}},
+      {"no mark: the signs cp1251 has, and one it lacks",
+       "#record\n#title: \xc2\xab\xd0\x81\xc2\xbb \xe2\x80\x94 x\n#record\n#title: G\xc3\xb6" "del\n",
+       {"text | title=\xab\xa8\xbb \x97 x", "text | title=G?del"},
+       {utf8_read, "(4): 1 character(s) that cp1251 has no letter for became \"?\""}},
+      {"the mark before bytes that are no UTF-8", bom + "#title: a\xff" "b\n", {"text | title=a?b"},
+       {utf8_read, "(1): 1 character(s) that cp1251 has no letter for became \"?\""}},
+      {"cp1251 Cyrillic", "#record\n#title: " + voina + "\n", {"text | title=" + voina}, {}},
+      {"cp1251 that starts like UTF-8 and breaks off", "#title: \xc0\xab\xc0\n", {"text | title=\xc0\xab\xc0"}, {}},
+      {"ASCII", "#title: Dune\n", {"text | title=Dune"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path("books.dba"));
+    write("in.txt", c.bytes);
+    import({"in.txt"});
+    EXPECT_EQ(stored(), c.records);
+    Lines expected;
+    for (const std::string& l : c.log) expected.push_back(path("in.txt") + l);
+    EXPECT_EQ(log(), expected);
+  }
+}
+
+// The same for HTML: the page is converted before its tags are taken off,
+// so the cut groups and tables, read raw, see cp1251 too.
+TEST_F(ImportRun, AUtf8HtmlPageIsReadAsCp1251) {
+  settings("inp_format(\"html\")\nheader(\"title\")\nheader(\"next\")\nheader_type(\"next\",\"recend\")\n"
+           "header(\"text\")\nheader_type(\"text\",\"cut\")\nheader_cut(\"text\",1)\nimp_addtotxt(\"cut\")\n");
+  write("in.htm", "\xef\xbb\xbf<P><B>\xd0\x94\xd1\x8e\xd0\xbd\xd0\xb0</B>\n"  // "Дюна"
+                  "<I>\xd0\xa1\xd0\xbf\xd0\xb0\xd0\xb9\xd1\x81</I>\n");   // "Спайс", cut raw
+  import({"in.htm"});
+  EXPECT_EQ(stored(), (Lines{"text | title=\xc4\xfe\xed\xe0 | text=<I>\xd1\xef\xe0\xe9\xf1</I>\n"}));
 }
 
 TEST_F(ImportRun, ALastBoundaryLineStoresAnEmptyRecordForTextOnly) {
@@ -114,7 +166,12 @@ TEST_F(ImportRun, NonStopSkipsEveryDoubleWithoutAQuestion) {
   write("a.txt", "#record\n#title: Dune\n#record\n#title: Dune\n");
   EXPECT_EQ(import({"a.txt"}), 1);
   EXPECT_EQ(log(), (Lines{"This title already exists: Dune", "Skip."}));
-  EXPECT_TRUE(ui_.events().empty());
+  // No question; the message window says what was skipped.
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].kind, "message");
+  EXPECT_EQ(ui_.events()[0].text,
+            "\nImport: 1 record(s) stored, 1 skipped as doubles, 0 line(s) not recognised. The log " + path("ovra.log") +
+                " tells more.");
 }
 
 // Break asked for while the import lets events run ends the run after the
@@ -284,7 +341,7 @@ TEST_F(ImportRun, ASecondRunInsideARunOnlyBeeps) {
   EXPECT_EQ(import({"a.txt"}), 1);
   EXPECT_EQ(reentering.inner_, 1);  // the inner run stored nothing
   EXPECT_EQ(reentering.events().front().kind, "beep");
-  EXPECT_EQ(stored(), Lines{" | title=A"});
+  EXPECT_EQ(stored(), Lines{"text | title=A"});
   EXPECT_EQ(app_state().count("w_mode"), 0u);
 }
 
@@ -295,6 +352,18 @@ TEST_F(ImportRun, TheLogIsEmptiedAlsoWhenNoFileIsChosen) {
   EXPECT_EQ(read("ovra.log"), "");
   EXPECT_TRUE(exists("books.dba"));
   EXPECT_EQ(ui_.events().front().kind, "open_many");
+}
+
+TEST_F(ImportRun, TheFileDialogListsTheFilesOfTheInputFormatFirst) {
+  // Text files, and with HTML input the files ending in ".htm" or ".html" before them.
+  for (const char* patterns : {" | *.txt *.*", " | *.htm *.html *.txt *.*"}) {
+    ui_.forget();
+    ui_.answer("<cancel>");
+    import::import_command();
+    ASSERT_FALSE(ui_.events().empty());
+    EXPECT_EQ(ui_.events().front().detail, patterns);
+    settings("inp_format(\"html\")\n");
+  }
 }
 
 TEST_F(ImportRun, TheChosenThesaurusCountsFromTheNextRun) {
@@ -308,14 +377,14 @@ TEST_F(ImportRun, TheChosenThesaurusCountsFromTheNextRun) {
   EXPECT_EQ(ui_.events().back().title, path("f_syn.thr"));
   write("a.txt", "#t: Dune\n");
   import({"a.txt"});
-  EXPECT_EQ(stored(), Lines{" | title=Dune"});
+  EXPECT_EQ(stored(), Lines{"text | title=Dune"});
 }
 
 TEST_F(ImportRun, AnUnreadableThesaurusLineIsLoggedAndTheRestLoads) {
   write("f_syn.thr", "field_syn(\"t\",\"title\")\nfield_syn(oops\nfield_syn(\"a\",\"authors\")\n");
   write("a.txt", "#t: Dune\n#a: Herbert\n");
   import({"a.txt"});
-  EXPECT_EQ(stored(), Lines{" | title=Dune | authors=Herbert"});
+  EXPECT_EQ(stored(), Lines{"text | title=Dune | authors=Herbert"});
   ASSERT_EQ(log().size(), 1u);
   EXPECT_EQ(log()[0].rfind(path("f_syn.thr") + "(2): ", 0), 0u) << log()[0];
 }
@@ -347,7 +416,30 @@ TEST_F(ImportTest, TheShippedSampleImportsThreeRecords) {
                              "text | title=Solaris | authors=Lem | year=1961-06-15",
                              "text | title=The Dispossessed | authors=Le Guin | year=1974-05-01 | text=Two worlds, "
                              "one of them without property.\n"}));
-  EXPECT_EQ(log(), Lines{});
+  // The file's header, two lines before the first record, is not stored.
+  EXPECT_EQ(log().size(), 2u);
+}
+
+// The settings the manual gives for a tagged bibliography, on such a file in
+// UTF-8: the authors under one name line or each under its own, titles with
+// colons, records without a key (never doubles) and one with a key met before.
+TEST_F(ImportTest, TheShippedBibliographySettingsImportATaggedBibliography) {
+  ASSERT_TRUE(db_settings().consult(std::string(LUMDEN_SOURCE_DIR) + "/data/bibliography.cfg").ok());
+  write("bib.txt",
+        "\xef\xbb\xbf#record\n#key:\nsolo1977\n#authors:\nSolo, H.\nOrgana, L.\n#title:\nStructuralism: a reader\n"
+        "#source:\nJournal|12(3)\n#year:\n1977\n"
+        "#record\n#authors:\nG\xc3\xb6" "del, K.\n#authors:\n\xd0\x95\xd1\x80\xd1\x88\xd0\xbe\xd0\xb2, \xd0\x90.\n"  // "Ершов, А."
+        "#title:\nSets: an introduction\n"
+        "#record\n#title:\nTales\n"
+        "#record\n#key:\nsolo1977\n#title:\nAgain\n");
+  EXPECT_EQ(import({"bib.txt"}), 3);
+  EXPECT_EQ(stored(), (Lines{"text | key=solo1977 | authors=Solo, H.; Organa, L. | title=Structuralism: a reader | "
+                             "source1=Journal | source2=12(3) | year=1977",
+                             "text | authors=G?del, K.; \xc5\xf0\xf8\xee\xe2, \xc0. | title=Sets: an introduction",
+                             "text | title=Tales"}));
+  EXPECT_EQ(ui_.events().back().text,
+            "\nImport: 3 record(s) stored, 1 skipped as doubles, 0 line(s) not recognised, 1 character(s) that cp1251 "
+            "lacks became \"?\". The log " + path("ovra.log") + " tells more.");
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ struct Case {
   Lines records;
 };
 
-// Records without a boundary keep the type the form held before ("Book");
-// a boundary after the first gives "text".
+// Every record gets the type "text", whatever the form held before ("Book").
 class LineAnalysis : public ImportTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(LineAnalysis, GivesTheRecords) {
@@ -29,45 +28,47 @@ TEST_P(LineAnalysis, GivesTheRecords) {
 #define START "imp_fldnst_val(\"#\")\n"
 
 const Case kCases[] = {
-    {"ValueOnTheNextLine", START, "#TITLE: ignored\nDune\nnot a value\n", {"Book | title=Dune"}},
-    {"ValueOnTheSameLine", START "imp_vsl_flag\n", "#TITLE:  abc \n", {"Book | title=abc"}},
-    {"SameLineEndingAtTheColon", START "imp_vsl_flag\n", "#title: abc\n#title:\n", {"Book | title="}},
-    {"ALaterLineReplacesTheSameLineValue", START "imp_vsl_flag\n", "#title: abc\nxyz\n", {"Book | title=xyz"}},
-    {"TextTakesNoSameLineValue", START "imp_vsl_flag\n", "#text: words\nbody\n", {"Book | text=body\n"}},
-    {"ABlankBeforeTheColonStaysInTheName", START "imp_vsl_flag\n", "#title : abc\n", {"Book | title =abc"}},
-    {"ANameWithoutColonIsItsFirstToken", START "imp_vsl_flag\n", "#year 1999\n", {"Book | year=1999"}},
-    {"LinesBeforeTheFirstBoundaryAreDropped", START, "#title:\nA\n#ReCoRd\n#title:\nB\n", {"Book | title=B"}},
-    {"AnEmptyLineGivesTheEmptyValue", START, "#title:\n\nlater\n", {"Book | title="}},
-    {"StartAndNotTheSameCharacterNeverStart", START "imp_fldnstn_val(\"#\")\n", "#title:\nDune\n", {"Book"}},
-    {"TwoCharacterStartNeverMatches", "imp_fldnst_val(\"##\")\n", "##title:\nDune\n", {"Book"}},
-    {"WithoutAStartNoLineIsAFieldName", "", "#title:\nDune\n", {"Book"}},
+    {"ValueOnTheNextLine", START, "#TITLE: ignored\nDune\nnot a value\n", {"text | title=Dune"}},
+    {"ValueOnTheSameLine", START "imp_vsl_flag\n", "#TITLE:  abc \n", {"text | title=abc"}},
+    {"SameLineEndingAtTheColon", START "imp_vsl_flag\n", "#title: abc\n#title:\n", {"text | title="}},
+    {"ALaterLineReplacesTheSameLineValue", START "imp_vsl_flag\n", "#title: abc\nxyz\n", {"text | title=xyz"}},
+    {"TextTakesNoSameLineValue", START "imp_vsl_flag\n", "#text: words\nbody\n", {"text | text=body\n"}},
+    {"ABlankBeforeTheColonStaysInTheName", START "imp_vsl_flag\n", "#title : abc\n", {"text | title =abc"}},
+    {"ANameWithoutColonIsItsFirstToken", START "imp_vsl_flag\n", "#year 1999\n", {"text | year=1999"}},
+    {"LinesBeforeTheFirstBoundaryAreDropped", START, "#title:\nA\n#ReCoRd\n#title:\nB\n", {"text | title=B"}},
+    {"AnEmptyLineGivesTheEmptyValue", START, "#title:\n\nlater\n", {"text | title="}},
+    {"StartAndNotTheSameCharacterNeverStart", START "imp_fldnstn_val(\"#\")\n", "#title:\nDune\n", {"text"}},
+    {"TwoCharacterStartNeverMatches", "imp_fldnst_val(\"##\")\n", "##title:\nDune\n", {"text"}},
+    {"WithoutAStartNoLineIsAFieldName", "", "#title:\nDune\n", {"text"}},
     {"AnEmptyStartMakesEveryLineACandidate", "imp_fldnst_val(\"\")\nimp_vsl_flag\n", "title: Dune\n",
-     {"Book | title=Dune"}},
+     {"text | title=Dune"}},
     {"TextSeparatorAddsTheFieldNameLine", START "imp_addtxtsep_flag\n", "#text: head\nbody\n#title:\nT\n",
-     {"Book | title=T | text=#text: head\nbody\n"}},
+     {"text | title=T | text=#text: head\nbody\n"}},
     {"MultilineJoinsWithTheListSeparator", START "prop_type(\"abstract\",\"multiline\")\n",
-     "#abstract:\n  A\nB\n\n", {"Book | abstract=A; B; "}},
+     "#abstract:\n  A\nB\n\n", {"text | abstract=A; B; "}},
+    {"MultilineAfterAnEmptyValue", START "prop_type(\"abstract\",\"multiline\")\nimp_vsl_flag\n",
+     "#record\n#abstract:\nA\nB\n#record\n#abstract:\n\nC\n", {"text | abstract=A; B", "text | abstract=C"}},
     {"MultilineWithTheDatabaseSeparator", START "prop_type(\"abstract\",\"multiline\")\nlistsep(\"//\")\n",
-     "#abstract:\nA\nB\n", {"Book | abstract=A// B"}},
+     "#abstract:\nA\nB\n", {"text | abstract=A// B"}},
     {"ASourceIsSplitAtTheBar", START "prop_type(\"source\",\"bib source\")\n",
      "#record\n#source:\nNature|12(3)\n#record\n#source:\nScience\n",
      {"text | source1=Nature | source2=12(3)", "text | source1=Science | source2="}},
     {"AfterACutFieldEveryContentLineIsText", START "cutfield(\"notes\")\nimp_addtotxt(\"cut\")\nimp_vsl_flag\n",
-     "#title:\nA\n#notes: x\nfirst\n#year: 1999\nsecond\n", {"Book | title=A | text=first\nsecond\n"}},
+     "#title:\nA\n#notes: x\nfirst\n#year: 1999\nsecond\n", {"text | title=A | text=first\nsecond\n"}},
     {"ASkippedFieldTakesNoLines", START "skipfield(\"junk\")\n", "#junk:\nnoise\n#title:\nA\n",
-     {"Book | title=A"}},
+     {"text | title=A"}},
     {"SeparateFieldsTakeOnlyImportFields",
      START "imp_sepflds_flag\nimpfield(\"title\")\nfooter(\"note\")\nimp_addtotxt(\"nonrcg\")\n",
-     "#record\n#title:\nA\n#other:\nfoot\nrest\n", {"Book | title=A | note=#other: | text=foot\nrest\n"}},
+     "#record\n#title:\nA\n#other:\nfoot\nrest\n", {"text | title=A | note=#other: | text=foot\nrest\n"}},
     {"SeparateFieldsKeepAMultilineField",
      START "imp_sepflds_flag\nimpfield(\"abstract\")\nimpfield(\"title\")\nprop_type(\"abstract\",\"multiline\")\n",
-     "#abstract:\nA\n#title:\nB\n", {"Book | abstract=A; B"}},
+     "#abstract:\nA\n#title:\nB\n", {"text | abstract=A; B"}},
     {"EmptyLineAsFieldNameWithoutSynonym", START "imp_emplin_flag\n", "#title:\nA\n\nnamed\n",
-     {"Book | title=A | =named"}},
+     {"text | title=A | =named"}},
     {"EmptyLineAsFieldNameKeepsTheTextToTheEnd", START "imp_emplin_flag\n", "#text:\nl1\n\n#title:\nB\n",
-     {"Book | text=l1\n\n#title:\nB\n"}},
+     {"text | text=l1\n\n#title:\nB\n"}},
     {"RecordsInSeparateFilesKeepEveryLineInTheText", START "imp_sepfilrec_flag\n", "#text:\nl1\n#title:\nB\n",
-     {"Book | text=l1\n#title:\nB\n"}},
+     {"text | text=l1\n#title:\nB\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Import, LineAnalysis, ::testing::ValuesIn(kCases),
@@ -83,7 +84,7 @@ TEST_F(ImportTest, AChangedFieldNameStartHoldsFromTheNextRun) {
   settings("imp_fldnst_val(\"@\")\n");
   write("b.txt", "@record\n@title: B\n#title: not a name\n");
   import({"b.txt"});
-  EXPECT_EQ(stored(), (Lines{" | title=A", " | title=#title: not a name"}));
+  EXPECT_EQ(stored(), (Lines{"text | title=A", "text | title=#title: not a name"}));
 }
 
 // The thesaurus facts that the empty-line cases need.
@@ -99,7 +100,7 @@ TEST_F(EmptyLineSynonyms, RecordEndsTheTextAndCapitalRecordDoesNot) {
   write("f_syn.thr", "field_syn(\"\",\"Record\")\n");
   write("in2.txt", "\n#text:\nl1\n\n#title:\nB\n");
   import({"in2.txt"});
-  EXPECT_EQ(stored().back(), " | text=l1\n\n#title:\nB\n");
+  EXPECT_EQ(stored().back(), "text | text=l1\n\n#title:\nB\n");
 }
 
 }  // namespace

@@ -342,9 +342,10 @@ TEST_F(ReportTest, TheRecordFileInUseIsNeverOverwrittenByAReport) {
   golden_database();
   std::string before;
   ASSERT_TRUE(read_file(dir_ + "books.dba", before));
-  ui_.answer(dir_ + "./books.dba");
-  ui_.answer("yes");
+  ui_.answer(dir_ + "./books.dba");  // refused before any question whether to replace it
   EXPECT_TRUE(import::rep_gen(ReportKind::with_text));
+  ASSERT_EQ(ui_.events().size(), 2u) << ui_.transcript();
+  EXPECT_EQ(ui_.events().front().kind, "new");
   EXPECT_EQ(ui_.events().back().kind, "error");
   EXPECT_EQ(ui_.events().back().text, "The report cannot be written over the record database in use.");
   EXPECT_EQ(file("books.dba"), before);

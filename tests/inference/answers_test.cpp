@@ -175,5 +175,15 @@ TEST_F(Answers, AmountOperationsAndDeterminersWithoutNumbers) {
   }
 }
 
+// Statements stored before number words were read as numbers hold the word
+// ("two" an adjective): it counts as its number; other words count 1.
+TEST_F(Answers, AStoredNumberWordCountsAsItsNumber) {
+  store(fact(generic(has_apples("John", det({n_of(3)})))));
+  store(fact(generic(has_apples("John", det({word("two", "two", alt::adj, 1)})))));
+  store(fact(generic(has_apples("John", det({word("tone", "tone", alt::n, 1)})))));
+  EXPECT_TRUE(query_kb(has_apples("John", t::f(alt::f, {t::s("D")}), t::f(alt::q, {t::s("doa")}))));
+  EXPECT_EQ(lines(), " John has 6 apples.\n");
+}
+
 }  // namespace
 }  // namespace lumden::inference::testing

@@ -28,7 +28,8 @@ std::string pad(const std::string& word, const std::string& ref) {
 }
 
 TEST_F(KbTest, ACreatedFileHasItsSixTreesInOrder) {
-  EXPECT_EQ(extdb::bt_names(DbSelector::kb), (Lines{"preds", "subjs", "objs", "refs", "chains", "chainn"}));
+  // The six of the word index, then the one that finds an entry by its form.
+  EXPECT_EQ(extdb::bt_names(DbSelector::kb), (Lines{"preds", "subjs", "objs", "refs", "chains", "chainn", "entries"}));
   const std::vector<std::pair<const char*, int>> want = {{"preds", 15}, {"subjs", 15}, {"objs", 15},
                                                          {"refs", 25},  {"chains", 10}, {"chainn", 30}};
   Lines names;
@@ -49,7 +50,7 @@ TEST_F(KbTest, ReopeningPlacesTheScanCursorsOnTheirFirstKeys) {
   store(simple("ann", "see"));
   ASSERT_TRUE(kb::close_kb());
   kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
-  EXPECT_EQ(extdb::bt_names(DbSelector::kb).size(), 6u);  // nothing created again
+  EXPECT_EQ(extdb::bt_names(DbSelector::kb).size(), 7u);  // nothing created again
   auto preds = extdb::key_current(DbSelector::kb, *kb::ind_name("preds"));
   auto subjs = extdb::key_current(DbSelector::kb, *kb::ind_name("subjs"));
   ASSERT_TRUE(preds && subjs);

@@ -200,7 +200,9 @@ TEST_F(Erase, OkMakesTheBaseAnewUnderItsName) {
   EXPECT_EQ(extdb::db_source(DbSelector::kb)->first, cwd() + "inf.kbo");
   EXPECT_TRUE(extdb::chain_names(DbSelector::kb).empty());
   const std::vector<std::string> trees = {"preds", "subjs", "objs", "refs", "chains", "chainn"};
-  EXPECT_EQ(extdb::bt_names(DbSelector::kb), trees);
+  std::vector<std::string> all = trees;
+  all.push_back("entries");  // the entries by their stored form, not recorded with the word index
+  EXPECT_EQ(extdb::bt_names(DbSelector::kb), all);
   EXPECT_EQ(tree_names(), trees);
   const int keylens[] = {15, 15, 15, 25, 10, 30};
   for (int i = 0; i < 6; ++i) {

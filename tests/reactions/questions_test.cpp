@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "inference/prove.h"
 #include "reaction_fixture.h"
+#include "runtime/errors.h"
+#include "support/memory.h"
 #include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
@@ -92,6 +95,44 @@ TEST_F(Questions, AQuestionDuringATellingStartsItsAnswerOnALineOfItsOwn) {
   EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
   say("is John a teacher?");  // a yes/no question writes no answer, and no line
   EXPECT_EQ(answers(), " JOHN is teacher.\n\n JOHN is teacher.\n");
+}
+
+// A proof that ends at its depth bound or its memory bound makes and drops
+// terms by the million (with Indexing on each goal's sentence too); once it
+// has ended the program keeps no more than what it keeps for the next proof
+// on purpose, the first live cells and the spare stacks (a few tens of MB),
+// however much the proof took: the rest goes back to the system.
+TEST_F(Questions, AProofThatEndsAtABoundGivesItsMemoryBack) {
+  if (!lumden::testing::kPlainHeap) GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+  screen_cfg().add(fact::indexing_flag);
+  EXPECT_EQ(say("dance if dance."), "\nRule accepted.");
+  say("John has 1 apple if John has 2 apples.");
+  say("John has 2 apples if John has 1 apple.");
+  const double before = lumden::testing::resident_mb();
+  struct Case {
+    const char* sentence;
+    int code;
+    bool peer;
+  };
+  for (const Case& c : {Case{"dance.", inference::err_code::kProofTooDeep, false},
+                        Case{"how many apples does John have?", inference::err_code::kProofTooLarge, false},
+                        Case{"dance.", inference::err_code::kProofTooDeep, true}}) {
+    SCOPED_TRACE(c.sentence);
+    int code = -1;
+    auto ask = [&] {
+      try {
+        say(c.sentence);
+      } catch (const RunError& e) {
+        code = e.code();
+      }
+    };
+    if (c.peer)
+      from_peer(ask);
+    else
+      ask();
+    EXPECT_EQ(code, c.code);
+    EXPECT_LT(lumden::testing::resident_mb(), before + 48) << "before the proof " << before << " MB";
+  }
 }
 
 }  // namespace

@@ -63,6 +63,33 @@ TEST_F(Dispatcher, ARuleGoesToTheRulesWorkChain) {
   EXPECT_EQ(chain("general").size(), 1u);
 }
 
+TEST_F(Dispatcher, ARuleTheChainHoldsIsNotStoredAgainWhetherIndexedOrNot) {
+  const std::string rule = "John likes Mary if Mary is a teacher.";
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "Indexing on" : "Indexing off");
+    if (indexed) screen_cfg().add(fact::indexing_flag);
+    // A chain of statements to look through, and a statement of the head.
+    for (const char* s : {"Ann likes Bob.", "John likes Mary.", "Mary is a painter."})
+      EXPECT_EQ(say(s), "\nAccepted.");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(say(rule), "\nRule accepted.");
+    // The same head with other conditions is another rule.
+    EXPECT_EQ(say("John likes Mary if Mary is a painter."), "\nRule accepted.");
+    // Another chain holds a rule of its own, however many others hold it.
+    dialogue_state().add(fact::work_chain, {t::s("misc"), t::s("Mine")});
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(say(rule), "\nRule accepted.");
+    dialogue_state().clear(fact::work_chain);
+    // Found in the file after it was closed and opened again.
+    kb::close_kb();
+    kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
+    EXPECT_EQ(say(rule), "\nRule accepted.");
+    EXPECT_EQ(chain("general").size(), 5u);  // three statements and two rules
+    EXPECT_EQ(chain("Mine").size(), 1u);
+    kb::close_kb();
+    std::filesystem::remove(cwd() + "inf.kbo");
+    kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
+  }
+}
+
 // The recording and skipping modes of the scripts take the sentence before
 // the statement case, in their order.
 using Modes = ReactionTest;

@@ -9,6 +9,7 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "support/failing_disk.h"
+#include "support/memory.h"
 #include "terms/shared_state.h"
 
 namespace lumden::reactions::testing {
@@ -50,6 +51,72 @@ TEST_F(Statements, OnAFullDiskAStatementIsNotAcceptedAndNotKept) {
   kb::close_kb();
   kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
   EXPECT_EQ(chain("general"), (std::vector<Term>{fact(head_of("John is a teacher."))}));
+}
+
+// What counts as said before: the very statement in the chain it goes to,
+// in the knowledge base in use, as long as it is stored there.
+TEST_F(Statements, AStatementSaidAgainIsKnownOnceInItsChainAsLongAsItIsThere) {
+  const Term john = fact(head_of("John likes Mary."));
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(say("John likes Mary!"), "\nAccepted.");  // the same statement
+  EXPECT_EQ(chain("general"), std::vector<Term>{john});
+  // Another section's chain does not hold it yet; then it does.
+  dialogue_state().add(fact::kb_section, {t::s("present")});
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(chain("work1"), std::vector<Term>{john});
+  dialogue_state().clear(fact::kb_section);
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(chain("general").size(), 1u);
+  // Forgotten, it is new again.
+  EXPECT_EQ(say("forget: John likes Mary."), "\nDeleted 2.");
+  EXPECT_TRUE(chain("general").empty());
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(chain("general"), std::vector<Term>{john});
+  // Another knowledge base holds it only once said there; the first one
+  // still knows it when it is in use again.
+  kb::close_kb();
+  kb::open_kb(DbSelector::kb, cwd() + "other.kbo", Place::in_file);
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(chain("general"), std::vector<Term>{john});
+  kb::close_kb();
+  kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(chain("general"), std::vector<Term>{john});
+  // A problem's chain is a chain of its own.
+  dialogue_state().add(fact::probl_id0, {t::s("tower"), t::s("1")});
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(say("John likes Mary."), "\nAccepted.");
+  EXPECT_EQ(chain("pr_sp_tower"), std::vector<Term>{john});
+}
+
+// The check for a statement said again holds nothing of the chain in
+// memory: the statements said stay in the file, and closing the base gives
+// back whatever was taken for them.
+TEST_F(Statements, TheStatementsOfTheBaseAreNotHeldInMemory) {
+  if (!lumden::testing::kPlainHeap) GTEST_SKIP() << "the sanitizer's allocator counts its heap apart";
+  constexpr int kSaid = 2000;
+  std::vector<Term> said;
+  for (int k = 0; k < kSaid; ++k) {
+    const std::string name = "Kal" + std::string(1, static_cast<char>('a' + k % 26)) + std::to_string(k);
+    said.push_back(read(name + " likes Mary."));
+  }
+  kb::close_kb();
+  const std::size_t before = lumden::testing::heap_in_use();
+  // A base in memory, so that the statements go in quickly; gone once closed.
+  kb::open_kb(DbSelector::kb, "said.kbo", Place::in_memory);
+  for (const Term& sent : said) ASSERT_TRUE(ins_statem(sent));
+  kb::close_kb();
+  extdb::delete_db("said.kbo", Place::in_memory);
+  const std::size_t after = lumden::testing::heap_in_use();
+  // A parsed statement is some kilobytes as a term (3.2 KB each here).
+  EXPECT_LT(after, before + kSaid * 256) << "kept " << (after - before) / kSaid << " bytes a statement";
+  kb::open_kb(DbSelector::kb, "said.kbo", Place::in_file);
+  EXPECT_EQ(chain("general").size(), static_cast<std::size_t>(kSaid));
+  for (int k = 0; k < 10; ++k) ASSERT_TRUE(ins_statem(said[static_cast<std::size_t>(k)]));
+  EXPECT_EQ(chain("general").size(), static_cast<std::size_t>(kSaid));
 }
 
 TEST_F(Statements, QuestionsAndImperativesAreNoStatements) {

@@ -31,6 +31,19 @@ TEST_F(Doubles, NonStopSkipsTheDoubleAndLogsItWithoutAQuestion) {
   EXPECT_TRUE(ui_.events().empty());
 }
 
+// An empty value identifies nothing: records with an empty or blank
+// identifying field, or none, are all stored, though the empty value is a
+// key of the tree by now.
+TEST_F(Doubles, AnEmptyValueIsNeverADouble) {
+  settings("imp_out_log_flag\nimp_nonstop_flag\n");
+  for (const char* title : {"", "", "  ", "  ", "\t"}) EXPECT_TRUE(add("Book", {{"title", title}})) << '"' << title << '"';
+  form("Book", {{"year", "1965"}});
+  EXPECT_TRUE(records::chk_double());
+  EXPECT_EQ(count(), 6u);
+  EXPECT_EQ(log(), "");
+  EXPECT_TRUE(ui_.events().empty());
+}
+
 struct AnswerCase {
   const char* answer;
   bool added;

@@ -15,11 +15,11 @@ namespace {
 // The scripted port, also keeping what the save dialog was given.
 class SaveDialogUi : public ScriptedUi {
  public:
-  std::string save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
-                             const std::string& start) override {
+  std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                      const std::string& start, const RefusedName& refused) override {
     filters_ = filters;
     start_ = start;
-    return ScriptedUi::save_file_name(title, filters, start);
+    return ScriptedUi::save_file_name_refusing(title, filters, start, refused);
   }
   std::vector<FileFilter> filters_;
   std::string start_;

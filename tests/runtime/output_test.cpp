@@ -8,6 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
+#include "support/failing_disk.h"
 #include "support/scripted_ui.h"
 
 using namespace lumden;
@@ -65,6 +66,7 @@ TEST_F(Output, ClosingTheDeviceInsideARedirectionFallsBackToTheScreen) {
   EXPECT_EQ(ui_.messages(), "on the screen");
 }
 
+// A disk with no room is the full-disk error, with the file's name.
 TEST_F(Output, AFailedFlushOrCloseIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   io().open(Stream::outfil, "/dev/full", OpenMode::write);
@@ -73,13 +75,13 @@ TEST_F(Output, AFailedFlushOrCloseIsReported) {
     io().flush(Stream::outfil);
     ADD_FAILURE() << "no error from flush";
   } catch (const RunError& e) {
-    EXPECT_EQ(e.code(), err::kFileWrite);
+    EXPECT_EQ(e.code(), err::kDiskFull);
     EXPECT_EQ(e.detail(), "/dev/full");
   }
   io().open(Stream::outfil, "/dev/full", OpenMode::write);
   io().set_write_device(Stream::outfil);
   out("buffered again");
-  EXPECT_EQ(close_error(Stream::outfil), err::kFileWrite);
+  EXPECT_EQ(close_error(Stream::outfil), err::kDiskFull);
   EXPECT_FALSE(io().is_open(Stream::outfil));  // closed all the same
   EXPECT_EQ(io().write_device(), Stream::screen);
 
@@ -95,4 +97,64 @@ TEST_F(Output, AFailedFlushOrCloseIsReported) {
   ASSERT_TRUE(read_file(path("rep.txt"), text));
   EXPECT_EQ(text, "kept");
   EXPECT_EQ(close_error(Stream::repfil), -1);  // closing a closed stream is nothing
+}
+
+// An output file is written whole or not at all: a disk that fills up
+// while it is written (at a write past the buffer, or at the close) fails
+// with the full-disk error naming the file, and the part written is gone,
+// also when the work is left by another error. A device stays.
+TEST_F(Output, AnOutputFileThatCannotBeWrittenWholeIsRemoved) {
+  struct Limit {
+    Limit(const char* file, std::uint64_t bytes) { lumden::testing::limit_file_writes(file, bytes); }
+    ~Limit() { lumden::testing::limit_file_writes("", std::nullopt); }
+  };
+  const std::string big(20000, 'x');
+  for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{4096}, std::uint64_t{15000}}) {
+    for (const std::string& text : {std::string("a short report\n"), big}) {
+      SCOPED_TRACE(std::to_string(room) + " bytes of room, " + std::to_string(text.size()) + " to write");
+      const Limit limit("report.txt", room);
+      const std::string name = path("report.txt");
+      int code = -1;
+      std::string detail;
+      try {
+        OutputFile file(Stream::outfil, name);
+        out(text);
+        file.close();
+      } catch (const RunError& e) {
+        code = e.code();
+        detail = e.detail();
+      }
+      if (text.size() <= room) {
+        EXPECT_EQ(code, -1);
+        std::string written;
+        EXPECT_TRUE(read_file(name, written));
+        EXPECT_EQ(written, text);
+        continue;
+      }
+      EXPECT_EQ(code, err::kDiskFull);
+      EXPECT_EQ(detail, name);
+      EXPECT_FALSE(std::filesystem::exists(name));
+      EXPECT_EQ(io().write_device(), Stream::screen);
+      EXPECT_FALSE(io().is_open(Stream::outfil));
+    }
+  }
+  // Left by an error of the work itself.
+  try {
+    OutputFile file(Stream::outfil, path("broken.txt"));
+    out("half");
+    throw RunError(err::kBreak);
+  } catch (const RunError&) {
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("broken.txt")));
+  if (std::filesystem::exists("/dev/full")) {
+    try {
+      OutputFile file(Stream::outfil, "/dev/full");
+      out("x");
+      file.close();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code(), err::kDiskFull);
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  }
 }

@@ -47,8 +47,10 @@ TEST_F(AnalysedDialogue, EachSentenceIsReadWithOnlyItsOwnReadings) {
 
   user_.forget();
   go("Mary walked to the park. The dog ran.", 26);
-  // "The" starts with a capital: a name, not looked up.
-  EXPECT_EQ(words_read(), (std::vector<std::string>{"dog", "ran"}));
+  // "The" starts with a capital, but an article is no name: the sentence
+  // is read in small letters to show the user, its readings after the others.
+  EXPECT_EQ(words_read(), (std::vector<std::string>{"dog", "ran", "the"}));
+  EXPECT_TRUE(user_.messages().ends_with("\nBegin with a small letter: \"the dog ran.\""));
   EXPECT_EQ(caret(), 26);
 }
 

@@ -148,10 +148,11 @@ TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
 }
 
 TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));  // an outer routing
+  // An outer routing (GO inside a run of the peer's, "inet", runs nothing).
+  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   go("One.");
   EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
-  EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("inet")})}));
+  EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("ansfile")})}));
   EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));  // stays until the next run
 }
 

@@ -124,18 +124,75 @@ TEST_F(DictionaryMenu, TheStopAsksToSaveTheWordsAddedSinceTheLastSave) {
   EXPECT_EQ(read("fdic.dic"), saved);
   EXPECT_EQ(readings("glorps"), (Lines{"glorps unknown 0"}));
 
-  // Yes saves them as Save dictionary does.
+  // Yes saves them into the dictionary in use, with no dialog, and says where.
   user_.answers({"#0", "glorp", "n", "#0"});
   ASSERT_TRUE(add_w("Glorp"));
-  user_.answers({"yes", words_file.c_str()});
+  user_.forget();
+  user_.clear_messages();
+  user_.answers({"yes"});
   ASSERT_TRUE(shut_down());
-  EXPECT_EQ(user_.events().back().kind, "save") << user_.transcript();
-  const auto question = user_.events()[user_.events().size() - 2];
-  EXPECT_EQ(question.kind, "yes_no");
-  EXPECT_EQ(question.text, "Save the words added to the dictionary?");
+  EXPECT_EQ(user_.transcript(),
+            "[yes_no] Dictionary | Save the words added to the dictionary? -> yes\n"
+            "\nThe added words were saved in the dictionary " + words_file + ".");
   restart(false);
   EXPECT_EQ(readings("glorps"), (Lines{"glorp n([]) 2"}));
   EXPECT_EQ(readings("blorfs"), (Lines{"blorf n([]) 2"}));
+}
+
+TEST_F(DictionaryMenu, YesAtTheStopSavesIntoTheDictionaryLastLoadedOrSaved) {
+  const std::string d = current_dir();
+  const std::string shipped = read("fdic.dic");
+  struct Case {
+    const char* how;
+    std::vector<std::string> answers;  // the menu command's
+    int command;
+  };
+  for (const Case& c : {Case{"saved", {d + "mine.dic"}, menu_id::kSaveDictionary},
+                        Case{"loaded into memory", {d + "mine.dic", "Memory"}, menu_id::kLoadDictionary}}) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::copy_file(dir_ / "fdic.dic", dir_ / "mine.dic", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(dir_ / "fdic.prt", dir_ / "mine.prt", std::filesystem::copy_options::overwrite_existing);
+    for (const std::string& a : c.answers) user_.answer(a);
+    EXPECT_TRUE(menu_command(c.command));
+    user_.answers({"#0", "glorp", "n", "#0"});
+    ASSERT_TRUE(add_w("Glorp"));
+    user_.clear_messages();
+    user_.answers({"yes"});
+    ASSERT_TRUE(shut_down());
+    EXPECT_EQ(user_.messages(), "\nThe added words were saved in the dictionary " + d + "mine.dic.");
+    EXPECT_EQ(read("fdic.dic"), shipped);
+    // The next start reads the shipped dictionary; the saved one has the word.
+    restart(false);
+    EXPECT_EQ(readings("glorps"), (Lines{"glorps unknown 0"}));
+    user_.answers({(d + "mine.dic").c_str(), "Memory"});
+    EXPECT_TRUE(menu_command(menu_id::kLoadDictionary));
+    EXPECT_EQ(readings("glorps"), (Lines{"glorp n([]) 2"}));
+    restart();
+  }
+}
+
+TEST_F(DictionaryMenu, WordsThatCannotBeSavedInTheDictionaryInUseAreOfferedTheSaveDialog) {
+  const std::string d = current_dir();
+  std::filesystem::create_directory(dir_ / "shelf");
+  std::filesystem::copy_file(dir_ / "fdic.dic", dir_ / "shelf" / "fdic.dic");
+  std::filesystem::copy_file(dir_ / "fdic.prt", dir_ / "shelf" / "fdic.prt");
+  user_.answers({(d + "shelf/fdic.dic").c_str(), "Memory"});
+  EXPECT_TRUE(menu_command(menu_id::kLoadDictionary));
+  user_.answers({"#0", "glorp", "n", "#0"});
+  ASSERT_TRUE(add_w("Glorp"));
+  std::filesystem::remove_all(dir_ / "shelf");  // gone since it was loaded
+  user_.forget();
+  user_.answers({"yes", (d + "kept.dic").c_str()});
+  ASSERT_TRUE(shut_down());
+  ASSERT_EQ(user_.events().size(), 3u) << user_.transcript();
+  EXPECT_EQ(user_.events()[1].kind, "error");
+  EXPECT_EQ(user_.events()[1].text.rfind("The added words cannot be saved in " + d + "shelf/fdic.dic: ", 0), 0u)
+      << user_.events()[1].text;
+  EXPECT_EQ(user_.events()[2].kind, "save");
+  restart(false);
+  user_.answers({(d + "kept.dic").c_str(), "Memory"});
+  EXPECT_TRUE(menu_command(menu_id::kLoadDictionary));
+  EXPECT_EQ(readings("glorps"), (Lines{"glorp n([]) 2"}));
 }
 
 TEST_F(DictionaryMenu, ARunErrorOfACommandIsShownWithItsMessage) {

@@ -90,7 +90,7 @@ TEST_F(KbMenu, EraseLeavesAnEmptyKnowledgeBaseReadyForStatements) {
   ui_.answer("&OK");
   ASSERT_TRUE(menu_command(menu_id::kEraseKb));
   EXPECT_EQ(entries(), 0);
-  EXPECT_EQ(extdb::bt_names(DbSelector::kb).size(), 6u);
+  EXPECT_EQ(extdb::bt_names(DbSelector::kb).size(), 7u);  // the word index's six and "entries"
   kb::insert_kb(1, "general", entry("two"));
   EXPECT_EQ(entries(), 1);
   restart();

@@ -17,6 +17,7 @@
 #include "shell/dialogue.h"
 #include "shell/talk.h"
 #include "shell_fixture.h"
+#include "support/meanwhile.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -97,9 +98,10 @@ class Talk : public ShellTest {
   std::string messages() { return unstamped(ui_.messages()); }
   // The messages without the line each run ends with when its text has no
   // sentence left.
-  std::string talk_lines() {
+  std::string talk_lines() { return talk_lines_of(ui_); }
+  static std::string talk_lines_of(const ScriptedUi& user) {
     static const std::regex end_of_text("\nSet cursor in front of the sentence\\.");
-    return std::regex_replace(messages(), end_of_text, "");
+    return std::regex_replace(unstamped(user.messages()), end_of_text, "");
   }
   std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   void serve() {
@@ -211,13 +213,55 @@ TEST_F(Talk, ControlMessagesNeedTheUsersConsentAndAreLogged) {
             "\nRefused the peer's inet_protocol(\"natural\"): remote control is not allowed."
             "\n@ #talk_to(\"remote_user please\")\nThe peer set talk_to to \"remote_user\"."
             "\n@ #inet_protocol(\"natural\")\nThe peer set inet_protocol to \"natural\".");
-  EXPECT_NE(ui_.transcript().find("[yes_no] Remote control | The peer asks to set inet_protocol to \"natural\". "
-                                  "Allow it? -> no"),
+  EXPECT_NE(ui_.transcript().find("[yes_no] Remote control | The peer at 127.0.0.1:40000 asks to set inet_protocol to "
+                                  "\"natural\". Allow it? -> no"),
             std::string::npos)
       << ui_.transcript();
   EXPECT_TRUE(reacted.empty());
   ASSERT_TRUE(menu_command(menu_id::kAllowRemoteControl));
   EXPECT_FALSE(remote_control_allowed());
+}
+
+TEST_F(Talk, TheRemoteControlQuestionNamesItsPeerAndHoldsForThatPeerOnly) {
+  serve();
+  {
+    SlowToAnswer user;
+    // The peer leaves while its question is open, and another comes: the
+    // Yes is not the new peer's.
+    user.answer("yes");
+    user.meanwhile = [] {
+      talk_event(ev(SocketEvent::Kind::closed, 7));
+      talk_event(accept(8, "127.0.0.1:40001"));
+    };
+    talk_event(got(7, "#talk_to(\"remote_user\")"));
+    EXPECT_EQ(current_talk_to(), "");
+    // The new peer's own question names it, and its Yes holds.
+    user.answer("yes");
+    talk_event(got(8, "#talk_to(\"remote_machine\")"));
+    EXPECT_EQ(current_talk_to(), "remote_machine");
+    // A control message that waited while its peer left is not asked about.
+    dialogue_state().replace_all(t::f(fact::talk_to, {t::s("me")}));
+    steps_.reaction = [](int, const std::string&, const Term&) {
+      talk_event(got(8, "#inet_protocol(\"natural\")"));
+      talk_event(ev(SocketEvent::Kind::closed, 8));
+      return true;
+    };
+    go("Local.");
+    EXPECT_FALSE(dialogue_state().exists(fact::inet_protocol));
+    EXPECT_EQ(talk_lines_of(user),
+              "\n@ #talk_to(\"remote_user\")\nServer: close(7)\nServer: accept(8,\"127.0.0.1:40001\")"
+              "\nRefused the peer's talk_to(\"remote_user\"): the peer at 127.0.0.1:40000 has left."
+              "\n@ #talk_to(\"remote_machine\")\nThe peer set talk_to to \"remote_machine\"."
+              "\n@ #inet_protocol(\"natural\")\nServer: close(8)"
+              "\nRefused the peer's inet_protocol(\"natural\"): the peer at 127.0.0.1:40001 has left.");
+    std::vector<std::string> asked;
+    for (const UiEvent& e : user.events())
+      if (e.kind == "yes_no") asked.push_back(e.text + " -> " + e.answer);
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "The peer at 127.0.0.1:40000 asks to set talk_to to \"remote_user\". Allow it? -> yes",
+                         "The peer at 127.0.0.1:40001 asks to set talk_to to \"remote_machine\". Allow it? -> yes"}));
+  }
+  set_ui(&ui_);
 }
 
 TEST_F(Talk, MessagesAreShownAndTreatedByTheirForm) {
@@ -376,7 +420,9 @@ TEST_F(Talk, APeerHeardNothingFromForTheIdleTimeoutIsDropped) {
     EXPECT_EQ(messages().find("refused") == std::string::npos, c.dropped) << c.silent;
     inetmsg_close();
   }
-  // A peer whose message waits for this side is not idle.
+  // A peer whose message waits for this side is not idle, with the idle
+  // watch on as it is by default (the last row turned it off).
+  screen_cfg().clear(fact::talk_idle_timeout);
   serve();
   dialogue_state().replace_all(t::f(fact::inet_protocol, {t::s("natural")}));
   steps_.reaction = [](int, const std::string& text, const Term&) {
@@ -388,6 +434,13 @@ TEST_F(Talk, APeerHeardNothingFromForTheIdleTimeoutIsDropped) {
   };
   go("Local.");
   EXPECT_EQ(talk_lines(), "\n@ Waiting.");
+  // Nor is one whose sentence this side is running.
+  steps_.reaction = [](int, const std::string& text, const Term&) {
+    if (text == "Slow.") talk_check_idle(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    return true;
+  };
+  talk_event(got(7, "Slow."));
+  EXPECT_EQ(talk_lines(), "\n@ Waiting.\n@ Slow.");
 }
 
 TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
@@ -460,7 +513,19 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
     std::string shown;       // a line the peer's sentence gets here
   };
   for (const Case& c : {
-           Case{"#open_file(\"peer_wrote.txt\"). #write_file(\"written by the peer \", 1).", "", refused},
+           // Each function refused to the peer outright, one row each.
+           Case{"#open_file(\"peer_wrote.txt\").", "", refused},
+           Case{"#write_file(\"written by the peer \", 1).", "", refused},
+           Case{"#close_file().", "", refused},
+           Case{"#open_inet(\"server\", \"\", 50200).", "", refused},
+           Case{"#close_inet().", "", refused},
+           // A message that begins with it is a control message, asked about.
+           Case{"Bob waits. #inet_protocol(\"plain\").", "", refused},
+           Case{"#timer_on(100).", "", refused},
+           Case{"#timer_off().", "", refused},
+           Case{"#note(\"From the peer\", \"Hello\").", "", refused},
+           Case{"#ask(\"From the peer\", \"Name?\", \"\").", "", refused},
+           Case{"#trace(\"on\").", "", refused},
            Case{"John writes if #open_file(\"peer_wrote.txt\").", "does John write?", refused},
            Case{"Ann counts if #time(1, 2, 3, 4).", "", refused},
            // A goal held in a variable may be any function when it runs.
@@ -468,8 +533,6 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
            Case{"John reads if _not(@G).", "", refused},
            Case{"John hums if _tune(@G); _call(@G).", "", refused},
            Case{"#time(1, 2, 3, 4).", "", refused},
-           Case{"#close_inet().", "", refused},
-           Case{"#note(\"From the peer\", \"Hello\"). #trace(\"on\").", "", refused},
            Case{"the zorglub is green. the glorb is red.", "", ">> Unknown word: zorglub"},
        }) {
     ui_.clear_messages();
@@ -492,6 +555,109 @@ TEST_F(PeerRights, APeersSentenceReachesNoFileSocketOrDialogHereNotEvenThroughAR
   screen_cfg().add(fact::remote_ctl_flag);
   talk_event(got(7, "#open_file(\"allowed.txt\"). #write_file(\"by the peer\"). #close_file()."));
   EXPECT_EQ(read("allowed.txt"), "by the peer") << messages();
+}
+
+TEST_F(PeerRights, ThisSidesRunsStayOutOfThePeersRunAndBreakEndsIt) {
+  WaitClock clock;
+  set_clock_port(&clock);
+  // This side's own rules: one writes a file, one a timer's tick answers.
+  go("Zed writes if #open_file(\"zed.txt\"). #ehandler(\"timer\", @Id) if #open_file(\"tick.txt\"). "
+     "#timer_on(100).");
+  // The peer's run waits, and meanwhile a tick comes, the user presses GO,
+  // closes the dialog and opens it again, and presses Exit and Break.
+  ui_.clear_messages();
+  ui_.forget();
+  bool exit_refused = false;
+  clock.meanwhile = [&] {
+    ui_.fire_timers();
+    go("does Zed write?");
+    command_dialog_closed();
+    ASSERT_TRUE(menu_command(menu_id::kNotebook));
+    exit_refused = !command_exit();
+    command_break();
+  };
+  talk_event(got(7, "#wait_t(15). #wait(). #open_file(\"peer.txt\"). Ann sings."));
+  // GO ran nothing, the tick nothing, Exit asked for the stop, and Break
+  // ended the peer's run in its wait: its later sentences never ran.
+  EXPECT_EQ(messages(),
+            "\n@ #wait_t(15). #wait(). #open_file(\"peer.txt\"). Ann sings."
+            "\nPlease wait... the peer's sentence is running; Break stops it."
+            "\nPlease wait..."
+            "\nThe peer's sentence stopped:  Break.");
+  EXPECT_TRUE(exit_refused);
+  EXPECT_LT(clock.ms, 15000);
+  EXPECT_EQ(read("zed.txt"), "<missing>");
+  EXPECT_EQ(read("tick.txt"), "<missing>");
+  EXPECT_EQ(read("peer.txt"), "<missing>");
+  EXPECT_TRUE(sockets.sent.empty()) << sockets.sent.front();
+  // That Break is over with the run: the peer's next message runs.
+  ui_.clear_messages();
+  talk_event(got(7, "Ann sings."));
+  EXPECT_NE(messages().find("\nAccepted."), std::string::npos) << messages();
+  // Now this side's GO and ticks are its own again.
+  go("does Zed write?");
+  EXPECT_NE(messages().find("\n Yes."), std::string::npos) << messages();
+  EXPECT_NE(read("zed.txt"), "<missing>");
+  go("#close_file(). #timer_on(100).");
+  ui_.fire_timers();
+  EXPECT_NE(read("tick.txt"), "<missing>");
+  go("#close_file(). #timer_off().");
+  set_clock_port(nullptr);
+}
+
+TEST_F(PeerRights, APeersWaitIsBoundedByTheIdleTimeout) {
+  WaitClock clock;
+  set_clock_port(&clock);
+  screen_cfg().replace_all(t::f(fact::talk_idle_timeout, {t::i(20)}));
+  talk_event(got(7, "#wait_t(400000). #wait()."));
+  EXPECT_EQ(clock.ms, 20000);
+  // The wait time the peer set holds this side's waits no longer either.
+  clock.ms = 0;
+  go("#wait().");
+  EXPECT_EQ(clock.ms, 20000);
+  // This side's own wait is as long as it says; the peer's wait no longer
+  // than the idle timeout, whoever set its time.
+  clock.ms = 0;
+  go("#wait_t(100). #wait().");
+  EXPECT_EQ(clock.ms, 100000);
+  clock.ms = 0;
+  talk_event(got(7, "#wait()."));
+  EXPECT_EQ(clock.ms, 20000);
+  // No idle timeout: the peer's wait is bounded only by Break.
+  screen_cfg().replace_all(t::f(fact::talk_idle_timeout, {t::i(0)}));
+  clock.ms = 0;
+  talk_event(got(7, "#wait()."));
+  EXPECT_EQ(clock.ms, 100000);
+  screen_cfg().clear(fact::talk_idle_timeout);
+  set_clock_port(nullptr);
+}
+
+TEST_F(PeerRights, APeersRuleWithAVariableAloneAsAConditionIsRefused) {
+  const std::string refused = "\nNot for the peer: Settings\\Allow remote control is off.";
+  struct Case {
+    std::string from_peer;
+    bool stored;
+  };
+  for (const Case& c : {Case{"Zed hums @G if @G.", false}, Case{"Zed hums @G if John sings; @G.", false},
+                        Case{"Zed hums @G if @G; John sings.", false}, Case{"Zed hums @G if @G sings.", true},
+                        Case{"Zed hums @G if John sings.", true}}) {
+    ui_.clear_messages();
+    talk_event(got(7, c.from_peer));
+    const std::string m = messages();
+    EXPECT_EQ(m.find("\nRule accepted.") != std::string::npos, c.stored) << c.from_peer << "\n" << m;
+    EXPECT_EQ(m.find(refused) != std::string::npos, !c.stored) << c.from_peer << "\n" << m;
+  }
+  // A block the peer compiles holds the same rule to the same check.
+  ui_.clear_messages();
+  talk_event(got(7, "block: \"compile to\" \"peer_chain\". Zed hums @G if @G. end block: \"compile\"."));
+  EXPECT_NE(messages().find(refused), std::string::npos) << messages();
+  go("run: \"peer_chain\".");
+  EXPECT_EQ(messages().find("Rule accepted."), std::string::npos) << messages();
+  // Typed here, the rule is this side's own, and answers.
+  ui_.clear_messages();
+  go("John is a teacher. Mary hums @G if @G. does Mary hum John?");
+  EXPECT_NE(messages().find("\nRule accepted."), std::string::npos) << messages();
+  EXPECT_NE(messages().find("\n Yes."), std::string::npos) << messages();
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
+#include "runtime/output.h"
 #include "runtime/paths.h"
 
 namespace lumden::testing {
@@ -129,6 +133,74 @@ void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes, Wri
   std::string name = os_path(file);
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
   write_limit() = WriteLimit{name, *bytes, fault == WriteFault::disk_full ? SQLITE_FULL : SQLITE_IOERR_WRITE};
+}
+
+namespace {
+
+// A file written on a stream that takes so many bytes more and then has no room.
+struct LimitedStreamFile {
+  std::FILE* real;
+  std::uint64_t left;
+};
+
+// What fits goes into the file; a write that does not fit whole fails
+// (stdio takes a short write of such a file for a failed one), with the
+// part that fitted written, as a disk leaves it.
+ssize_t limited_stream_write(void* cookie, const char* data, std::size_t size) {
+  auto* f = static_cast<LimitedStreamFile*>(cookie);
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, f->left));
+  if (std::fwrite(data, 1, n, f->real) != n || std::fflush(f->real) != 0) return -1;
+  f->left -= n;
+  if (n < size) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<ssize_t>(n);
+}
+
+int limited_stream_close(void* cookie) {
+  auto* f = static_cast<LimitedStreamFile*>(cookie);
+  const int rc = std::fclose(f->real);
+  delete f;
+  return rc;
+}
+
+// The system's files, the limited one behind its limit.
+class LimitedWrittenFiles final : public WrittenFiles {
+ public:
+  std::string file;
+  std::uint64_t bytes = 0;
+
+  std::FILE* open(const std::string& path, const char* mode) override {
+    std::FILE* f = open_file(path, mode);
+    if (!f || file_name(path) != file) return f;
+    auto* cookie = new LimitedStreamFile{f, bytes};
+    std::FILE* wrapped =
+        fopencookie(cookie, mode, cookie_io_functions_t{nullptr, limited_stream_write, nullptr, limited_stream_close});
+    if (!wrapped) {
+      delete cookie;
+      std::fclose(f);
+    }
+    return wrapped;
+  }
+};
+
+LimitedWrittenFiles& limited_written_files() {
+  static LimitedWrittenFiles files;
+  return files;
+}
+
+}  // namespace
+
+void limit_file_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
+  if (!bytes) {
+    set_written_files(nullptr);
+    return;
+  }
+  LimitedWrittenFiles& files = limited_written_files();
+  files.file = std::string(file);
+  files.bytes = *bytes;
+  set_written_files(&files);
 }
 
 }  // namespace lumden::testing

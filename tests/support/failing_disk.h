@@ -6,6 +6,9 @@
 //   lumden::testing::limit_writes("full.dba", 0);   // every write refused
 //   ...                                              // open, store, see kDiskFull
 //   lumden::testing::limit_writes("full.dba", std::nullopt);
+//
+// The same for a file written on a stream (runtime/output.h), through the
+// files the streams write (set_written_files): limit_file_writes.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +23,10 @@ namespace lumden::testing {
 // nullopt lifts the limit.
 enum class WriteFault { disk_full, io_error };
 void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes, WriteFault fault = WriteFault::disk_full);
+
+// A file of this name (in any directory), opened for writing on a stream
+// after the call, takes `bytes` more bytes and then refuses writes as a full
+// disk does (ENOSPC); nullopt lifts the limit.
+void limit_file_writes(std::string_view file, std::optional<std::uint64_t> bytes);
 
 }  // namespace lumden::testing

@@ -109,11 +109,11 @@ std::string ScriptedUi::open_file_name(const std::string& title, const std::vect
   return ok ? a : std::string();
 }
 
-std::vector<std::string> ScriptedUi::open_file_names(const std::string& title, const std::vector<FileFilter>&,
-                                                     const std::string&) {
+std::vector<std::string> ScriptedUi::open_file_names(const std::string& title, const std::vector<FileFilter>& filters,
+                                                     const std::string& start) {
   std::string a;
   bool ok = next(a);
-  events_.push_back({"open_many", title, "", a});
+  events_.push_back({"open_many", title, "", a, file_dialog_detail(start, filters)});
   std::vector<std::string> out;
   if (!ok) return out;
   std::size_t p = 0;
@@ -128,17 +128,29 @@ std::vector<std::string> ScriptedUi::open_file_names(const std::string& title, c
 
 std::string ScriptedUi::save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                        const std::string& start) {
-  std::string a;
-  bool ok = next(a);
-  events_.push_back({"save", title, "", a, file_dialog_detail(start, filters)});
-  return ok ? a : std::string();
+  return chosen_name("save", title, filters, start);
 }
 
 std::string ScriptedUi::new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
-                                      const std::string&) {
+                                      const std::string& start) {
+  return replaced(title, chosen_name("new", title, filters, start), {});
+}
+
+std::string ScriptedUi::save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                                const std::string& start, const RefusedName& refused) {
+  return replaced(title, chosen_name("save", title, filters, start), refused);
+}
+
+std::string ScriptedUi::new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                               const std::string& start, const RefusedName& refused) {
+  return replaced(title, chosen_name("new", title, filters, start), refused);
+}
+
+std::string ScriptedUi::chosen_name(const std::string& kind, const std::string& title,
+                                    const std::vector<FileFilter>& filters, const std::string& start) {
   std::string a;
   bool ok = next(a);
-  if (ok && !a.empty() && !filters.empty()) {
+  if (kind == "new" && ok && !a.empty() && !filters.empty()) {
     const std::string& pattern = filters.front().pattern;
     std::size_t slash = a.find_last_of('/');
     std::size_t dot = a.find_last_of('.');
@@ -146,13 +158,19 @@ std::string ScriptedUi::new_file_name(const std::string& title, const std::vecto
     if (!has_ext && pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
       a += pattern.substr(1);
   }
-  events_.push_back({"new", title, "", a});
-  if (!ok || a.empty()) return {};
-  if (!std::filesystem::exists(a)) return a;
+  if (kind == "new")
+    events_.push_back({kind, title, "", a});
+  else
+    events_.push_back({kind, title, "", a, file_dialog_detail(start, filters)});
+  return ok ? a : std::string();
+}
+
+std::string ScriptedUi::replaced(const std::string& title, const std::string& name, const RefusedName& refused) {
+  if (name.empty() || !std::filesystem::exists(name) || (refused && refused(name))) return name;
   std::string reply;
   bool answered = next(reply);
-  events_.push_back({"replace", title, a + " already exists. Replace it?", reply});
-  return answered && reply == "yes" ? a : std::string();
+  events_.push_back({"replace", title, name + " already exists. Replace it?", reply});
+  return answered && reply == "yes" ? name : std::string();
 }
 
 void ScriptedUi::message(const std::string& text) {

@@ -7,7 +7,8 @@
 //   select_from_list the entry's text, or "#N" for the entry at N (from 0)
 //   ask_buttons      the button's text, or "#N"
 //   file names       the path ("" for Cancel); open_file_names splits at ";"
-//   new_file_name    the path, then "yes" or "no" when the file exists
+//   new_file_name    the path, then "yes" or "no" when the file exists (so
+//                    too the dialogs *_refusing, but for no refused name)
 // The answer "<cancel>" cancels any of them. A question with no answer left
 // is recorded as unanswered and cancelled; after kMaxUnanswered of them the
 // fake throws std::runtime_error, so a question repeated until it is answered
@@ -62,6 +63,8 @@ class ScriptedUi : public UiPort {
                              const std::string& start_dir) override;
   std::vector<std::string> open_file_names(const std::string& title, const std::vector<FileFilter>& filters,
                                            const std::string& start_dir) override;
+  // The save dialog's question whether to replace an existing file is not
+  // scripted: the answer is the name.
   std::string save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                              const std::string& start_dir) override;
   // The answer is the name; without an extension it gets the first filter's.
@@ -69,6 +72,12 @@ class ScriptedUi : public UiPort {
   // "yes" or "no".
   std::string new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                             const std::string& start_dir) override;
+  // Both with the question "replace" for an existing file, as new_file_name
+  // asks it, but not for a name `refused` holds for.
+  std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                      const std::string& start_dir, const RefusedName& refused) override;
+  std::string new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                     const std::string& start_dir, const RefusedName& refused) override;
   void message(const std::string& text) override;
   void clear_messages() override;
   void beep() override;
@@ -84,6 +93,11 @@ class ScriptedUi : public UiPort {
  private:
   // The next answer; false (and recorded as unanswered) when none is left or it is "<cancel>".
   bool next(std::string& a);
+  // The file dialogs' name ("save", or "new" with the extension added), and
+  // the question whether to replace the file of that name.
+  std::string chosen_name(const std::string& kind, const std::string& title, const std::vector<FileFilter>& filters,
+                          const std::string& start);
+  std::string replaced(const std::string& title, const std::string& name, const RefusedName& refused);
   std::deque<std::string> answers_;
   std::vector<UiEvent> events_;
   std::string messages_;

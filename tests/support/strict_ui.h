@@ -58,6 +58,16 @@ class StrictUi : public ScriptedUi {
     need(title);
     return ScriptedUi::new_file_name(title, f, d);
   }
+  std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& f,
+                                      const std::string& d, const RefusedName& refused) override {
+    need(title);
+    return ScriptedUi::save_file_name_refusing(title, f, d, refused);
+  }
+  std::string new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& f,
+                                     const std::string& d, const RefusedName& refused) override {
+    need(title);
+    return ScriptedUi::new_file_name_refusing(title, f, d, refused);
+  }
 
  private:
   void need(const std::string& what) {

@@ -260,10 +260,21 @@ class TranscriptUi : public testing::ScriptedUi {
                             const std::string& d) override {
     std::size_t before = events().size();
     auto r = ScriptedUi::new_file_name(title, f, d);
-    for (std::size_t i = before; i < events().size(); ++i) {
-      const testing::UiEvent& e = events()[i];
-      timeline.push_back({e.kind, e.title, e.text, e.answer});
-    }
+    copy_from(before);
+    return r;
+  }
+  std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& f,
+                                      const std::string& d, const RefusedName& refused) override {
+    std::size_t before = events().size();
+    auto r = ScriptedUi::save_file_name_refusing(title, f, d, refused);
+    copy_from(before);
+    return r;
+  }
+  std::string new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& f,
+                                     const std::string& d, const RefusedName& refused) override {
+    std::size_t before = events().size();
+    auto r = ScriptedUi::new_file_name_refusing(title, f, d, refused);
+    copy_from(before);
     return r;
   }
   void beep() override {
@@ -275,6 +286,13 @@ class TranscriptUi : public testing::ScriptedUi {
   void copy_last() {
     const testing::UiEvent& e = events().back();
     timeline.push_back({e.kind, e.title, e.text, e.answer});
+  }
+  // The events since `before`: a dialog that asks a question of its own.
+  void copy_from(std::size_t before) {
+    for (std::size_t i = before; i < events().size(); ++i) {
+      const testing::UiEvent& e = events()[i];
+      timeline.push_back({e.kind, e.title, e.text, e.answer});
+    }
   }
 };
 
@@ -444,10 +462,12 @@ void add_record(const std::string& written) {
 std::string run(const Fixture& f) {
   testing::TempDir tmp;
   const fs::path dir = tmp.path();
-  for (const char* data : {"sarvel.err", "import.cfg"}) fs::copy_file(data_dir() / data, dir / data);
+  // The data files as shipped, the semantics among them: a fixture reads its
+  // sentences as the user's program does (one that needs other semantics
+  // writes its own "sem.kbo" and restarts).
+  for (const char* data : {"sarvel.err", "import.cfg", "sem.kbo"}) fs::copy_file(data_dir() / data, dir / data);
   // The dictionary the build generated beside the program.
   for (const char* dic : {"fdic.prt", "fdic.dic", "alphab.dic"}) fs::copy_file(testing::program_file(dic), dir / dic);
-  std::ofstream(dir / "sem.kbo").close();
   testing::InDirectory in_dir(tmp.path());
 
   std::string out;

@@ -32,6 +32,7 @@
 
 #include "analyser/sentences.h"
 #include "import/import.h"
+#include "kb/entries.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
@@ -162,7 +163,8 @@ int told_lines(const std::string& dir) {
 }
 
 // Every entry of the knowledge base's chain "general" has each word key of
-// its sentence in "refs"; gives their number.
+// its sentence in "refs", and its key in "entries" (it is found as held);
+// gives their number.
 long check_statements(const std::string& dir) {
   if (!fs::exists(dir + "inf.kbo")) return 0;
   kb::open_kb1(DbSelector::kb, dir + "inf.kbo", Place::in_file);
@@ -179,6 +181,7 @@ long check_statements(const std::string& dir) {
     for (const std::string& w : words)
       if (!extdb::key_search(DbSelector::kb, refs, kb::refs_key(w, ref_text(ref))))
         fail("statement " + ref_text(ref) + " without its word key \"" + w + "\"");
+    if (kb::held_entry("general", entry) != ref) fail("statement " + ref_text(ref) + " not found by its key in \"entries\"");
     return kNext;
   });
   extdb::discard(DbSelector::kb);

@@ -1,6 +1,7 @@
 // Texts read with the shipped dictionary, then written back: the writer reads
 // the terms the analyser builds (articles dropped, names in capitals, the
-// passive put back, questions in question order). One table runs statements
+// passive put back, questions in question order, numbers in digits: "three"
+// in a determiner is the number 3). One table runs statements
 // through the phrase grammar alone, the other whole typed sentences of every
 // kind through the tokenizer and the parse entry.
 #include "analyser/phrases.h"
@@ -47,7 +48,7 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
       {"John is a teacher", "n", " JOHN is teacher."},
       {"John swims", "n", " JOHN swims."},
       {"the children were playing in the large garden", "n", " children were playing in large garden."},
-      {"Mary gave three letters to her mother", "n", " MARY gave three letters to her mother."},
+      {"Mary gave three letters to her mother", "n", " MARY gave 3 letters to her mother."},
       {"the boy does not know the answer", "n", " boy does not know answer."},
       {"John is nt a teacher", "n", " JOHN is nt teacher."},
       {"John is not a teacher", "n", " JOHN is not a teacher."},
@@ -60,7 +61,7 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
       {"John swims and sings", "n", " JOHN swims and sings."},
       {"John is a teacher", "g", " is JOHN teacher?"},
       {"John swims", "g", " does JOHN swim?"},
-      {"Mary gave three letters to her mother", "g", " did MARY give three letters to her mother?"},
+      {"Mary gave three letters to her mother", "g", " did MARY give 3 letters to her mother?"},
       {"the dog will go home quickly", "g", " will dog go home quickly?"},
       {"the book was written by the teacher", "g", " was book written by teacher?"},
       {"John can swim", "g", " can JOHN swim?"},
@@ -69,7 +70,7 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
       {"the man who swims is a teacher", "n", " man who swims is teacher."},
       {"John swims in the river", "n", " JOHN swims in river."},
       {"John likes swimming", "n", " JOHN likes swimming."},
-      {"John has three dogs", "n", " JOHN has three dogs."},
+      {"John has three dogs", "n", " JOHN has 3 dogs."},
       {"the house of John is big", "n", " house of JOHN is big."},
       {"John gave the book to Mary and Bob", "n", " JOHN gave book to MARY and BOB."},
       // "must not swim" is read as the modal with a negated infinitive.
@@ -77,7 +78,7 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
       {"the letters were written by Mary", "n", " letters were written by MARY."},
       {"John swims quickly", "g", " does JOHN swim quickly?"},
       {"the letters were written by Mary", "g", " were letters written by MARY?"},
-      {"John has three dogs", "g", " does JOHN have three dogs?"},
+      {"John has three dogs", "g", " does JOHN have 3 dogs?"},
       {"John must not swim", "sp", " who must not swim?"},
       {"John knows that Mary swims", "n", " JOHN knows that MARY swims."},
       {"the big dog sleeps", "n", " big dog sleeps."},
@@ -121,7 +122,7 @@ TEST_F(RoundTrip, TypedSentencesOfEveryKindWrittenBack) {
       // capitals, every word with its blank.
       {"John is a teacher.", " JOHN is teacher."},
       {"the cat sleeps.", " cat sleeps."},
-      {"Mary gave three letters to her mother.", " MARY gave three letters to her mother."},
+      {"Mary gave three letters to her mother.", " MARY gave 3 letters to her mother."},
       {"the children were playing in the large garden.", " children were playing in large garden."},
       {"the dog will go home quickly.", " dog will go home quickly."},
       {"there is a cat in the house.", " cat is in house."},
@@ -164,7 +165,7 @@ TEST_F(RoundTrip, TypedSentencesOfEveryKindWrittenBack) {
       // Yes/no questions: the passive's first word, "will", the modal, the
       // form of "be" or of "do" in front of the subject.
       {"does the cat sleep?", " does cat sleep?"},
-      {"did Mary give three letters to her mother?", " did MARY give three letters to her mother?"},
+      {"did Mary give three letters to her mother?", " did MARY give 3 letters to her mother?"},
       {"did the boys see the film?", " did boys see film?"},
       {"does John like Mary?", " does JOHN like MARY?"},
       {"has John any books?", " does JOHN have books?"},

@@ -204,28 +204,51 @@ std::vector<std::string> QtUi::open_file_names(const std::string& title, const s
 
 std::string QtUi::save_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                  const std::string& start_dir) {
-  QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
-  dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
-  dlg.setFileMode(QFileDialog::AnyFile);
-  dlg.setNameFilters(name_filters(filters));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return program_name(parent(), dlg.selectedFiles().front()).value_or("");  // as typed: no extension added
+  return file_to_write(title, filters, start_dir, false, {});  // as typed: no extension added
 }
 
 std::string QtUi::new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                                 const std::string& start_dir) {
+  return file_to_write(title, filters, start_dir, true, {});
+}
+
+std::string QtUi::save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                          const std::string& start_dir, const RefusedName& refused) {
+  return file_to_write(title, filters, start_dir, false, refused);
+}
+
+std::string QtUi::new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                         const std::string& start_dir, const RefusedName& refused) {
+  return file_to_write(title, filters, start_dir, true, refused);
+}
+
+std::string QtUi::file_to_write(const std::string& title, const std::vector<FileFilter>& filters,
+                                const std::string& start_dir, bool add_extension, const RefusedName& refused) {
   QFileDialog dlg(parent(), qs(title), qs_path(start_dir));
-  dlg.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing, with the extension added
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
+  // Asked below, once the name is known not to be refused.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setNameFilters(name_filters(filters));
-  if (!filters.empty()) dlg.setDefaultSuffix(extension_of_pattern(filters.front().pattern));
-  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &filters](const QString& selected) {
-    int i = static_cast<int>(name_filters(filters).indexOf(selected));
-    if (i >= 0) dlg.setDefaultSuffix(extension_of_pattern(filters[static_cast<std::size_t>(i)].pattern));
-  });
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  QString name = add_default_extension(dlg.selectedFiles().front(), dlg.selectedNameFilter(), filters);
-  return program_name(parent(), name).value_or("");
+  if (add_extension) {
+    if (!filters.empty()) dlg.setDefaultSuffix(extension_of_pattern(filters.front().pattern));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &filters](const QString& selected) {
+      int i = static_cast<int>(name_filters(filters).indexOf(selected));
+      if (i >= 0) dlg.setDefaultSuffix(extension_of_pattern(filters[static_cast<std::size_t>(i)].pattern));
+    });
+  }
+  for (;;) {
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    QString name = dlg.selectedFiles().front();
+    if (add_extension) name = add_default_extension(name, dlg.selectedNameFilter(), filters);
+    auto chosen = program_name(parent(), name);
+    if (!chosen) return {};
+    if ((refused && refused(*chosen)) || !QFileInfo::exists(name)) return *chosen;
+    // No: the dialog again, as it was left.
+    if (show_box(&dlg, QMessageBox::Warning, title, cs(QFileInfo(name).fileName()) + " already exists.\nReplace it?",
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+      return *chosen;
+  }
 }
 
 void QtUi::message(const std::string& text) {

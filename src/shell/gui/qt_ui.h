@@ -46,6 +46,10 @@ class QtUi final : public QObject, public UiPort {
                              const std::string& start_dir) override;
   std::string new_file_name(const std::string& title, const std::vector<FileFilter>& filters,
                             const std::string& start_dir) override;
+  std::string save_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                      const std::string& start_dir, const RefusedName& refused) override;
+  std::string new_file_name_refusing(const std::string& title, const std::vector<FileFilter>& filters,
+                                     const std::string& start_dir, const RefusedName& refused) override;
   void message(const std::string& text) override;
   void clear_messages() override;
   void beep() override;
@@ -58,6 +62,10 @@ class QtUi final : public QObject, public UiPort {
 
  private:
   QWidget* parent() const;
+  // The save dialog; its own question whether to replace an existing file
+  // is asked here, after the dialog, and not for a refused name.
+  std::string file_to_write(const std::string& title, const std::vector<FileFilter>& filters,
+                            const std::string& start_dir, bool add_extension, const RefusedName& refused);
   QPointer<QWidget> parent_;
   QPointer<QPlainTextEdit> messages_;
   QString pending_;  // messages written before the message window exists

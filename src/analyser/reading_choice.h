@@ -1,0 +1,41 @@
+// Which reading of a sentence a reader means. The dictionary gives most
+// words several classes, and the grammar's first reading of a sentence is
+// not always the one its words were meant in ("the old man sleeps" reads
+// first with "old" the noun and "man" the verb). A reading is weighed by the
+// misreadings it holds:
+// - agreement: a subject and its present-tense verb that differ in number or
+//   person, a determiner and a noun that differ in number ("this books");
+// - the classes a reader prefers where a word has more than one: a word
+//   after a modal is its verb, the word after "that/which/who" that opens a
+//   relative clause's predicate is a verb, a word standing alone after a
+//   form of "be" is an adjective, a preposition is a preposition, and a
+//   statement has a predicate of its own;
+// The parse entry takes the grammar's first reading when it holds none of
+// these, and otherwise the reading with the fewest among the first few the
+// grammar gives, the earlier one where they hold as many; so a sentence that
+// reads at all still reads.
+//
+// Every test here reads the word readings of the sentence being parsed
+// (parse_session.h), so a reading is weighed inside its parse session.
+#pragma once
+
+#include <compare>
+
+#include "runtime/term.h"
+
+namespace lumden {
+
+struct ReadingWeight {
+  int misreadings = 0;  // agreement and preferred classes
+  auto operator<=>(const ReadingWeight&) const = default;
+  bool clean() const { return misreadings == 0; }
+};
+
+ReadingWeight weigh_reading(const Term& sentence);
+
+// The subject and the verbs of a statement s(Subject, Predicate, Type)
+// agree in number and person (what weigh_reading counts first); a subject
+// with no predicate agrees with none.
+bool subject_agrees(const Term& statement);
+
+}  // namespace lumden
