@@ -3,6 +3,7 @@
 #include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/reading_choice.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "runtime/errors.h"
@@ -289,15 +290,31 @@ bool s_onesubcla_d(Tokens in, PhraseYield yield) {
   return clause_after(is_qword_d, in, yield);
 }
 
+namespace {
+
+// How many readings past one whose subject and verb disagree are read for
+// one that agrees, before it is given.
+constexpr int kClausesPastDisagreement = 4;
+
+// The statement readings of a clause, those whose subject and verb agree
+// first ("the boy saw" as the past of "see" before the present of "to saw").
+bool agreeing_clauses(Tokens in, PhraseYield yield) {
+  return fitting_first(
+      kClausesPastDisagreement, [&](PhraseYield y) { return s_stat3(in, y); },
+      [](const Term& s) { return clause_verbs_agree(s); }, yield);
+}
+
+}  // namespace
+
 bool s_onesubcla1(const std::string& conj, Tokens in, PhraseYield yield) {
   Depth level;
   const Term word = t::s(conj);
   if (first_is(in, alt::lpar))
-    return s_stat3(in.subspan(1), [&](const Term& s, Tokens rest) {
+    return agreeing_clauses(in.subspan(1), [&](const Term& s, Tokens rest) {
       if (!first_is(rest, alt::rpar)) return kNext;
       return yield(t::f(alt::sc1, {word, s.arg(0), s.arg(1)}), rest.subspan(1));
     });
-  return s_stat3(in, [&](const Term& s, Tokens rest) {
+  return agreeing_clauses(in, [&](const Term& s, Tokens rest) {
     return yield(t::f(alt::sc, {word, s.arg(0), s.arg(1)}), rest);
   });
 }
