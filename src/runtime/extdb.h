@@ -132,6 +132,10 @@ std::vector<std::string> memory_names();
 
 // Appends the term to the chain (created by its first term); gives its reference.
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
+// The same, giving in `stored` the bytes the term is stored as (those
+// ref_bytes reads), for a caller that keys the term by them without
+// encoding it again.
+Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, std::string& stored);
 // Appends the term `make` gives for the reference it is to get (a term that
 // points at itself, written once rather than written and rewritten).
 Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make);

@@ -558,7 +558,8 @@ class Store {
   bool knows_type(const TypeRef& type);
   // The stored id of a known type; -1 for one never stored.
   std::int64_t known_type_id(const TypeRef& type);
-  Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term, bool may_hold = false);
+  Ref insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term, bool may_hold = false,
+                  std::string* stored = nullptr);
   void replace_term(Ref ref, const TypeRef& type, const Term& term);
   void delete_term(ChainInfo& c, Ref ref, const TermRow& r);
   void delete_chain(ChainInfo& c);

@@ -171,12 +171,15 @@ std::int64_t Store::packed_type_id(const TypeRef& type) {
 // Inserts a term between prev and next (either 0 for an end of the chain).
 // `may_hold`: the term goes at the chain's end in a call of its own (no
 // group of changes is open), so its row and its neighbour's new link may
-// wait in memory with the held rows (see hold_inserts).
-Ref Store::insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term, bool may_hold) {
+// wait in memory with the held rows (see hold_inserts). `stored`, when
+// given, gets the term's bytes before they are packed.
+Ref Store::insert_term(ChainInfo& c, Ref prev, Ref next, const TypeRef& type, const Term& term, bool may_hold,
+                       std::string* stored) {
   assert(in_txn_);
   assert(ends_agree(c));
   data_buf_.clear();
   append_encoded_term(data_buf_, term, type);  // a term of the wrong type stops here, nothing written
+  if (stored) stored->assign(data_buf_);
   std::int64_t tid = packed_type_id(type);
   Ref ref = new_ref();
   touch(c);
@@ -442,7 +445,8 @@ enum class Side { front, back };
 // A step that only adds (the term, its neighbour's link, perhaps the chain
 // and the type): a failure takes out what it wrote, without the savepoint
 // whose statements and copies of pages every store would pay for.
-Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, Side side) {
+Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, Side side,
+                  std::string* stored = nullptr) {
   // An append of its own to a database that holds its inserts may wait in
   // memory, and so need not write what the chain holds first.
   const Store& held = store_of(sel);
@@ -456,8 +460,8 @@ Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, c
           encode_term(term, type);  // a wrong term must not leave a new, empty chain behind
           c = &st.chain_for_insert(chain);
         }
-        return side == Side::front ? st.insert_term(*c, 0, c->first, type, term)
-                                   : st.insert_term(*c, c->last, 0, type, term, may_hold);
+        return side == Side::front ? st.insert_term(*c, 0, c->first, type, term, false, stored)
+                                   : st.insert_term(*c, c->last, 0, type, term, may_hold, stored);
       },
       Store::Guard::additions);
 }
@@ -466,6 +470,10 @@ Ref insert_at_end(DbSelector sel, std::string_view chain, const TypeRef& type, c
 
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term) {
   return insert_at_end(sel, chain, type, term, Side::back);
+}
+
+Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, std::string& stored) {
+  return insert_at_end(sel, chain, type, term, Side::back, &stored);
 }
 
 Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make) {

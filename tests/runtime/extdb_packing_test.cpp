@@ -55,7 +55,9 @@ TEST_F(ExtDb, PackedTermsReadBackAsStoredByEveryRead) {
   extdb::term_replace(kKb, first, s, t::s(want[0]));
   extdb::pack_terms(kKb, encode_term(t::s("another dictionary, not looked at"), s));
   want.push_back(fox + ", stored last");
-  const Ref last = extdb::chain_insertz(kKb, "c", s, t::s(want.back()));
+  std::string stored;
+  const Ref last = extdb::chain_insertz(kKb, "c", s, t::s(want.back()), stored);
+  EXPECT_EQ(stored, encode_term(t::s(want.back()), s));  // the bytes ref_bytes reads, not the packed ones
   const Ref entry = extdb::chain_insertz(kKb, "e", entry_type(), entry_term(fox, 7));
 
   // Every read: the walk, each term and its bytes by reference, a scan.
