@@ -11,8 +11,9 @@
 #include "inference/prove.h"
 #include "inference/services.h"
 #include "inference/unify.h"
-#include "records/convert.h"
 #include "runtime/strings.h"
+#include "runtime/wildcard.h"
+#include "terms/work_mode.h"
 
 namespace lumden::inference {
 
@@ -290,8 +291,8 @@ bool property_member(Live left, Live right) {
   // The members at the list separator of the work mode, tested by the
   // record search's pattern rule.
   const std::vector<std::string> members =
-      strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, records::get_listsep());
-  return records::compare_strlist({pattern}, members);
+      strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, get_listsep());
+  return compare_strlist({pattern}, members);
 }
 
 bool equality(Live left, Live right) {

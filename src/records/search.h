@@ -38,6 +38,7 @@
 #include "runtime/term.h"
 #include "records/convert.h"
 #include "runtime/term_codec.h"
+#include "runtime/wildcard.h"
 
 namespace lumden::records {
 

@@ -17,6 +17,7 @@
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "terms/work_mode.h"
 
 namespace lumden::records {
 
@@ -195,13 +196,6 @@ RecordDialogs& record_dialogs() {
 }
 
 // ---- State ----------------------------------------------------------------
-
-bool chk_mode(std::string_view mode) {
-  if (mode == "edit_search") return chk_mode("edit") || chk_mode("search");
-  // Asked for every record a report or an export writes: the kind looked up once.
-  static const FactDb::KindRef modes = app_state().kind_ref(fact::w_mode);
-  return modes.each([&](const Term& f) { return f.arg(0).as_str() == mode; });
-}
 
 std::optional<Ref> get_current_ref() { return ref_fact(fact::current_ref); }
 

@@ -53,8 +53,7 @@ RecordDialogs& record_dialogs();
 
 // ---- State ----------------------------------------------------------------
 
-// The work mode is the mode; "edit_search" holds in the modes "edit" and "search".
-bool chk_mode(std::string_view mode);
+// The work mode's test, chk_mode, is terms/work_mode.h.
 std::optional<Ref> get_current_ref();
 void chg_current_ref(Ref ref);
 std::optional<std::string> get_search_dir();

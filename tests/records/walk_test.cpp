@@ -9,6 +9,7 @@
 #include "records/convert.h"
 #include "records/search.h"
 #include "records/walk.h"
+#include "terms/work_mode.h"
 #include "support/fake_desktop.h"
 
 namespace lumden::testing {
@@ -272,7 +273,7 @@ TEST_F(WalkTest, TheStartPutsTheStoredTemplateOnTheFormAndFailsWhenTheTemplateDi
   ASSERT_TRUE(records::start_by_example("mark"));
   EXPECT_EQ(opened_, (std::vector<std::string>{"Template: book | title=dune"}));
   EXPECT_FALSE(rec_form().exists("mark"));
-  EXPECT_TRUE(records::chk_mode("mark"));
+  EXPECT_TRUE(chk_mode("mark"));
   EXPECT_TRUE(app_state().exists(t::f("edwin_flag", {t::s("rec")})));
   EXPECT_TRUE(app_state().exists("template_flag"));
   records::close_db();
