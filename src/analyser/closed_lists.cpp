@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "terms/sentence_types.h"

@@ -1,6 +1,6 @@
 #include "analyser/expressions.h"
 
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 #include "analyser/phrase_util.h"
 #include "analyser/sentences.h"
 #include "terms/convert.h"

@@ -7,7 +7,7 @@
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "terms/shared_state.h"
 
 namespace lumden {

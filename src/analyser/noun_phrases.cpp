@@ -1,6 +1,6 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 #include "analyser/phrase_util.h"
 #include "terms/shared_state.h"
 

@@ -165,10 +165,8 @@ struct SubjPred {
 std::optional<SubjPred> chk_pred_form(int mode, const Term& subjp, const Term& predp);
 // The writer's direction: a normalised pair back to the passive pair.
 std::optional<SubjPred> chk_pred_form_passive(int mode, const Term& subjp, const Term& predp);
-// A verb word with the passive mark (bit 0x8000 of its form code).
-bool chk_pred_form1(const Term& word);
-// The first verb word of the sentence's predicate carries the passive mark.
-bool chk_p_v(const Term& sent);
+// The passive mark's tests chk_pred_form1 and chk_p_v are terms/word_tests.h
+// and terms/question_vars.h.
 // "by what/whom" asking for the agent of a passive: the subject becomes f(name).
 SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const Term& subjp, const Term& predp);
 // The subject (subjp) as a direct object (dirobj), and back.
@@ -179,12 +177,8 @@ std::optional<Term> obj_to_subj_subject(const Term& dirobj);
 std::optional<Term> set_det(const std::string& name, const Term& determ);
 std::optional<Term> set_predp(const std::string& name, const Term& predp);
 std::optional<Term> set_am(std::string_view cls, const Term& adv_m);
-std::optional<std::string> varname_str(std::string_view name);
-std::optional<std::string> take_pp_var(const Term& predp);
-std::optional<std::string> take_do_var(const Term& dirobj);
-std::optional<std::string> take_det_var(const Term& determ);
-std::optional<std::string> take_det_var2(const Term& determ);
-std::optional<std::string> take_det_var1(std::string_view kind, const Term& sent);
+// Their readers, which the writer and the answers ask too, are
+// terms/question_vars.h.
 // A prepositional phrase of this preposition and noun is an indirect object,
 // not a modifier of time or place.
 bool check_indirobj(std::string_view prep, std::string_view noun);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "analyser/calls.h"
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
 #include "dictionary/word_state.h"

@@ -4,8 +4,9 @@
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/shared_state.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 

@@ -1,6 +1,6 @@
 #include "inference/engine.h"
 
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"

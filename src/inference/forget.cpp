@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "inference/bodies.h"
 #include "inference/convert.h"
 #include "inference/env.h"

@@ -9,7 +9,7 @@
 #include "inference/env.h"
 #include "inference/eval.h"
 #include "inference/words.h"
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "terms/shared_state.h"
 
 namespace lumden::inference {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/live.h"

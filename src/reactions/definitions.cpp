@@ -1,6 +1,6 @@
 #include "reactions/definitions.h"
 
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "terms/accessors.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/env.h"

@@ -1,5 +1,5 @@
 // What the engine registers at its start.
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 #include "inference/engine.h"
 
 #include "engine_fixture.h"

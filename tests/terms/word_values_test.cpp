@@ -2,25 +2,29 @@
 #include <string>
 #include <vector>
 
-#include "analyser/word_values.h"
-#include "analyser_fixture.h"
-#include "runtime/term_text.h"
-#include "terms/shared_state.h"
+#include <gtest/gtest.h>
 
-namespace lumden::antest {
+#include "runtime/term_text.h"
+#include "support/fresh_state.h"
+#include "terms/sentence_types.h"
+#include "terms/shared_state.h"
+#include "terms/word_values.h"
+
+namespace lumden {
 namespace {
 
-class WordValues : public AnalyserTest {
+class WordValues : public testing::FreshState {
  protected:
-  // The engine's value of a formula, which stands above the analyser: a
+  // The engine's value of a formula, which stands above the terms: a
   // stand-in that values none, unless a test registers another.
   void SetUp() override {
-    AnalyserTest::SetUp();
+    FreshState::SetUp();
+    terms::declare_sentence_types();
     set_formula_value([](const Term&) -> std::optional<double> { return std::nullopt; });
   }
   void TearDown() override {
     set_formula_value(nullptr);
-    AnalyserTest::TearDown();
+    FreshState::TearDown();
   }
   static Term word(const char* text) { return term_from_text(text, "words1"); }
   static void is0(const char* x, const char* y) { semantics().add(fact::is0, {t::s(x), t::s(y)}); }
@@ -186,4 +190,4 @@ TEST_F(WordValues, IsAFollowsOnePathAndEndsOnEveryCycle) {
 }
 
 }  // namespace
-}  // namespace lumden::antest
+}  // namespace lumden

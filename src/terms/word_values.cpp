@@ -1,4 +1,4 @@
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 
 #include <cstdint>
 #include <set>

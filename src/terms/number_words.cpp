@@ -1,4 +1,4 @@
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 
 #include <array>
 #include <utility>
