@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "terms/number_words.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "terms/number_words.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {

@@ -3,10 +3,10 @@
 #include <initializer_list>
 
 #include "analyser/closed_lists.h"
-#include "terms/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden {

@@ -1,9 +1,9 @@
 #include "inference/engine.h"
 
-#include "terms/word_values.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
+#include "terms/word_values.h"
 
 namespace lumden::inference {
 

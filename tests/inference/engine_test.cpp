@@ -1,6 +1,6 @@
 // What the engine registers at its start.
-#include "terms/word_values.h"
 #include "inference/engine.h"
+#include "terms/word_values.h"
 
 #include "engine_fixture.h"
 #include "terms/shared_state.h"
