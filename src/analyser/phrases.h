@@ -56,17 +56,11 @@ inline constexpr long kMaxPhraseSteps = 3'000'000;
 // The statement reading of a clause (s_stat3): each s(subject, predicate,
 // s(kind)) with the tokens after it: every subject of s_subjp, for each
 // every predicate of s_predp, kind "e" when the rest is one "!", else "n".
-// A test may put a reading of its own in its place.
-using Stat3 = std::function<bool(Tokens, PhraseYield)>;
-void set_s_stat3(Stat3 parser);  // an empty function restores the plain reading
 bool s_stat3(Tokens in, PhraseYield yield);
-bool s_stat3_plain(Tokens in, PhraseYield yield);
 
-// The arithmetic expression at the front of the tokens (s_exp): the generic
-// term and the tokens after it; no result when none is there. It is the
-// formula grammar's (expressions.h) unless a test puts a parser of its own.
-using ExpParser = std::function<std::optional<std::pair<Term, Tokens>>(Tokens)>;
-void set_s_exp(ExpParser parser);
+// The arithmetic expression at the front of the tokens (s_exp), read by the
+// formula grammar (expressions.h): the generic term and the tokens after
+// it; no result when none is there.
 std::optional<std::pair<Term, Tokens>> s_exp(Tokens in);
 
 // The end of a clause: nothing left, exactly one ".", "?" or "!", or a

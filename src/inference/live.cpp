@@ -112,10 +112,6 @@ void clear_store() {
   if (large) give_back_unused(s);
 }
 
-void limit_cells(std::uint32_t cells) {
-  store().cell_limit = cells == 0 || cells > kMaxLiveCells ? kMaxLiveCells : cells;
-}
-
 void throw_store_full() { throw RunError(err_code::kProofTooLarge, "live cells"); }
 
 void anchor(const Term& t) { store().anchors.push_back(t); }

@@ -106,7 +106,7 @@ inline constexpr std::uint32_t kKeptLiveCells = 3u << 19;  // 1.5M cells, 24 MB,
 class Store {
  public:
   Store();
-  std::uint32_t cell_limit = kMaxLiveCells;  // lowered by limit_cells()
+  std::uint32_t cell_limit = kMaxLiveCells;  // the cells it may hold (a test may hold it lower)
   std::vector<Cell> cells;
   std::vector<std::uint32_t> trail;
   std::vector<Term> anchors;
@@ -131,9 +131,6 @@ inline void undo(Mark m) {
 }
 // Empties the store (a fresh program); every live value is gone.
 void clear_store();
-// For tests: the cells the store may hold from now on (at most
-// kMaxLiveCells; 0 for kMaxLiveCells again).
-void limit_cells(std::uint32_t cells);
 [[noreturn]] void throw_store_full();
 // A store with no room for `more` cells: the run error 1315.
 inline void room_for(std::size_t more) {

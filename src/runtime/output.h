@@ -114,10 +114,17 @@ class OutputFile {
   std::optional<WriteTo> to_;
 };
 
-// For tests: a disk that fills up. A file of this name (in any directory),
-// opened for writing on a stream after the call, takes `bytes` more bytes
-// and then refuses writes as a full disk does (ENOSPC); nullopt lifts the
-// limit.
-void limit_file_writes(std::string_view file, std::optional<std::uint64_t> bytes);
+// Where the streams' files for writing come from: the disk (open_file), or
+// a layer put in its place. It is the one way to watch the disk fill up
+// under a file that is being written (tests/support/full_disk.h does).
+class FileOpener {
+ public:
+  virtual ~FileOpener() = default;
+  // The file of the program's name opened in the mode ("wb", "ab"), as
+  // open_file opens it; nullptr (errno set) when it cannot be.
+  virtual std::FILE* open_for_writing(const std::string& path, const char* mode) = 0;
+};
+// Installs an opener for the files opened from now on (nullptr: the disk).
+void set_file_opener(FileOpener* opener);
 
 }  // namespace lumden

@@ -291,8 +291,8 @@ std::size_t resident_pages(std::size_t from_cell, std::size_t to_cell) {
 // so that the test fills it quickly.
 TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
   struct Lowered {
-    explicit Lowered(std::uint32_t cells) { limit_cells(cells); }
-    ~Lowered() { limit_cells(0); }
+    explicit Lowered(std::uint32_t cells) { the_store.cell_limit = cells; }
+    ~Lowered() { the_store.cell_limit = kMaxLiveCells; }
   };
   const Cell* cells = the_store.cells.data();
   ASSERT_EQ(the_store.cells.capacity(), kMaxLiveCells);
