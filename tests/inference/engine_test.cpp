@@ -15,7 +15,7 @@ class EngineStart : public Engine {
     install_engine();
   }
   void TearDown() override {
-    set_formula_value(nullptr);
+    set_formula_values(nullptr);
     Engine::TearDown();
   }
 };
