@@ -61,6 +61,12 @@ int statements() {
 SilentUi quiet;
 long lines = 0;
 
+// The peer's link, which counts the lines sent back.
+class CountingLink final : public inference::PeerLink {
+ public:
+  bool write(const std::string&) override { return ++lines, true; }
+};
+
 // The largest resident set of this program so far, in MB.
 double peak_mb() {
   rusage u{};
@@ -77,7 +83,8 @@ void fresh_kb() {
   reset_all_state();
   set_ui(&quiet);
   dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
-  inference::set_peer_write([](const std::string&) { return ++lines, true; });
+  static CountingLink link;
+  inference::set_peer_link(&link);
   screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "answers.kbo", Place::in_memory);
 }

@@ -496,13 +496,25 @@ bool dlg_connect_Create() {
   return proc_conn_dlog(dialog);
 }
 
+namespace {
+
+// The talk as the libraries below the shell ask it: the answer output's
+// link to the peer and the network functions' opening and closing.
+class TalkBelow final : public inference::PeerLink, public functions::Talk {
+ public:
+  bool write(const std::string& text) override { return lumden::inetmsg_write(text); }
+  bool inetmsg_open(const std::string& mode, const std::string& host, int port) override {
+    return lumden::inetmsg_open(mode, host, port);
+  }
+  void inetmsg_close() override { lumden::inetmsg_close(); }
+};
+
+}  // namespace
+
 void install_talk() {
-  inference::set_peer_write([](const std::string& text) { return inetmsg_write(text); });
-  functions::NetServices& net = functions::net_services();
-  net.inetmsg_open = [](const std::string& mode, const std::string& host, int port) {
-    return inetmsg_open(mode, host, port);
-  };
-  net.inetmsg_close = [] { inetmsg_close(); };
+  static TalkBelow below;
+  inference::set_peer_link(&below);
+  functions::set_talk(&below);
   functions::install_net_functions();
   set_menu_handler(menu_id::kConnect, [] { return dlg_connect_Create(); });
   set_menu_handler(menu_id::kDisconnect, [] {

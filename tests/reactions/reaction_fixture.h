@@ -27,6 +27,7 @@
 #include "scripts/reactions.h"
 #include "support/answer_window.h"
 #include "support/fresh_state.h"
+#include "support/peer_link.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
@@ -49,13 +50,13 @@ class ReactionTest : public lumden::testing::FreshState {
     // A local dialogue run: answers go into the answer file and window.
     dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
-    inference::set_peer_write([this](const std::string& text) {
+    link_.emplace([this](const std::string& text) {
       peer_ += text;
       return true;
     });
   }
   void TearDown() override {
-    inference::set_peer_write(nullptr);
+    link_.reset();
     window_.reset();
     inference::engine_services() = saved_engine_;
     scripts::sentence_reactions() = scripts::SentenceReactions{};
@@ -114,6 +115,7 @@ class ReactionTest : public lumden::testing::FreshState {
   inference::EngineServices saved_engine_;
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   std::string peer_;  // what went to the peer
+  std::optional<lumden::testing::PeerLinkStandIn> link_;
 };
 
 }  // namespace lumden::reactions::testing
