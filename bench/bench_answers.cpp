@@ -24,19 +24,19 @@
 
 #include "inference/answer_output.h"
 #include "inference/answers.h"
+#include "inference/builtin_calls.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
+#include "prolog_text.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
-#include "terms/convert.h"
-#include "terms/shared_state.h"
-#include "writer/writer.h"
-#include "prolog_text.h"
 #include "scratch_dir.h"
 #include "statement_terms.h"
 #include "swipl_run.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+#include "writer/writer.h"
 
 using namespace lumden;
 

@@ -28,18 +28,18 @@
 
 #include "analyser/sentences.h"
 #include "inference/answer_output.h"
-#include "inference/services.h"
+#include "inference/builtin_calls.h"
 #include "kb/kb_file.h"
+#include "prolog_text.h"
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scratch_dir.h"
 #include "shipped_dictionary.h"
+#include "swipl_run.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
-#include "prolog_text.h"
-#include "scratch_dir.h"
-#include "swipl_run.h"
 
 using namespace lumden;
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
 #include "inference/goal_texts.h"
-#include "inference/services.h"
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
@@ -1045,9 +1045,9 @@ class Machine {
           if (!is_struct(l, Alt::cons)) return fail();
           cargs = live_list({slot(l, 0)});
         }
-        const auto& comm = engine_services().comm;
+        BuiltinCalls& calls = builtin_calls();
         Mark m = mark();
-        if (builtin([&] { return comm(form, cname, cargs); })) return succeed(record, empty(), next);
+        if (builtin([&] { return calls.comm(form, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }
@@ -1064,9 +1064,9 @@ class Machine {
           return retry();
         }
         if (fname != "ehandler") {
-          const auto& func = engine_services().func;
+          BuiltinCalls& calls = builtin_calls();
           Mark m = mark();
-          if (builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
+          if (builtin([&] { return calls.func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
           undo(m);
           return fail();
         }
@@ -1683,13 +1683,13 @@ class Machine {
         return;
       }
       case CK::repeat: {
-        const auto& func1 = engine_services().func1;
+        BuiltinCalls& calls = builtin_calls();
         const int k = static_cast<int>(c.next++);
         const std::string name = c.term.as_str();
         const Live args = c.env;
         const std::uint32_t cont = c.cont;
         const bool record = c.record;
-        if (builtin([&] { return func1(name, args, k); }))
+        if (builtin([&] { return calls.func1(name, args, k); }))
           return succeed(record, t::f(alt::c, {t::s("fun"), t::l({})}), cont);
         undo(choices_.back().m);
         choices_.pop_back();

@@ -1,7 +1,6 @@
 #include "shell/subsystems.h"
 
 #include "dictionary/dic_commands.h"
-#include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/records_fn.h"
 #include "import/import.h"
@@ -199,11 +198,8 @@ void install_import() {
   install_reports();
 }
 
-// The command goals of proofs: the commands of the reactions and the scripts.
-void install_commands() { functions::install_command_goals(); }
-
-// The built-in functions: the table, and the record functions' ways into
-// the record windows.
+// The built-in functions: the table and the command goals of proofs, and
+// the record functions' ways into the record windows.
 void install_builtin_functions() {
   functions::install_functions();
   functions::RecordFunctionServices& r = functions::record_function_services();
@@ -224,7 +220,6 @@ void install_subsystems() {
   inference::install_engine();
   install_records();
   install_import();
-  install_commands();
   reactions::install_reactions();
   install_builtin_functions();
   install_talk();
