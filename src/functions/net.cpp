@@ -108,10 +108,6 @@ std::optional<Live> conv_rates_fn(Live args) {
   return make(Alt::r, {c_real(conv_rates((*s)[0]))});
 }
 
-}  // namespace
-
-namespace {
-
 Installed<Talk> installed_talk("talk of the network functions");
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "records/record_state.h"
 #include "records/walk.h"
 #include "runtime/errors.h"
+#include "runtime/installed.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
@@ -173,7 +174,7 @@ std::optional<Live> browse(Live args) {
   auto a = match(args, {Arg::literal("data"), Arg::str()});
   if (!a) return std::nullopt;
   const std::string direction = str_value((*a)[1]);
-  if (!record_function_services().browse(direction)) return std::nullopt;
+  if (!record_windows().browse(direction)) return std::nullopt;
   if (app_state().exists(fact::end_flag)) return std::nullopt;
   return empty_result();
 }
@@ -181,13 +182,13 @@ std::optional<Live> browse(Live args) {
 std::optional<Live> show_data(Live args) {
   if (!match(args, {Arg::literal("data")})) return std::nullopt;
   rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
-  if (!record_function_services().show_datum()) return std::nullopt;
+  if (!record_windows().show_datum()) return std::nullopt;
   return empty_result();
 }
 
 std::optional<Live> picture(const std::string& file, int mode) {
   if (refuse_for_peer()) return std::nullopt;
-  if (!record_function_services().show_picture(file, mode)) return std::nullopt;
+  if (!record_windows().show_picture(file, mode)) return std::nullopt;
   return empty_result();
 }
 
@@ -236,23 +237,23 @@ std::optional<Live> draw_value(Live args) {
   const double value = *num_value((*a)[1]);
   const int limit = int_value((*a)[2]);
   rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
-  record_function_services().draw_value(value, limit);
+  record_windows().draw_value(value, limit);
   return empty_result();
 }
 
 std::optional<Live> draw_clear(Live args) {
   if (!match(args, {Arg::literal("clear")})) return std::nullopt;
   rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
-  record_function_services().draw_clear();
+  record_windows().draw_clear();
   return empty_result();
 }
 
+Installed<RecordWindows> installed_windows("record windows of the record functions");
+
 }  // namespace
 
-RecordFunctionServices& record_function_services() {
-  static auto* s = new RecordFunctionServices;
-  return *s;
-}
+RecordWindows& record_windows() { return installed_windows.get(); }
+void set_record_windows(RecordWindows* windows) { installed_windows.set(windows); }
 
 void install_record_functions() {
   const std::pair<const char*, Clause> functions[] = {

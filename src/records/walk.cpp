@@ -13,6 +13,7 @@
 #include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
@@ -188,12 +189,12 @@ std::optional<Term> start_walk() {
   return tmpl;
 }
 
+Installed<RecordDialogs> installed_dialogs("record dialogs of the walk");
+
 }  // namespace
 
-RecordDialogs& record_dialogs() {
-  static auto* d = new RecordDialogs;
-  return *d;
-}
+RecordDialogs& record_dialogs() { return installed_dialogs.get(); }
+void set_record_dialogs(RecordDialogs* dialogs) { installed_dialogs.set(dialogs); }
 
 // ---- State ----------------------------------------------------------------
 

@@ -502,10 +502,19 @@ void read_descr() {
   if (WinHandle w = inference::answer_window()) records::parse_descr(desktop().editor_text(w));
 }
 
+namespace {
+
+class ShellRecordDialogs final : public records::RecordDialogs {
+ public:
+  bool template_create() override { return dlg_template_Create(); }
+  bool browse_create() override { return dlg_browse_Create(); }
+};
+
+}  // namespace
+
 void install_record_dialogs() {
-  records::RecordDialogs& slots = records::record_dialogs();
-  slots.template_create = [] { return dlg_template_Create(); };
-  slots.browse_create = [] { return dlg_browse_Create(); };
+  static ShellRecordDialogs dialogs;
+  records::set_record_dialogs(&dialogs);
 }
 
 }  // namespace lumden

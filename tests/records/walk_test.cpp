@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "record_dialogs_stand_in.h"
 #include "record_fixture.h"
 #include "records/browse.h"
 #include "records/convert.h"
 #include "records/search.h"
 #include "records/walk.h"
-#include "terms/work_mode.h"
 #include "support/fake_desktop.h"
+#include "terms/work_mode.h"
 
 namespace lumden::testing {
 namespace {
@@ -21,15 +22,14 @@ class WalkTest : public RecordTest {
  protected:
   void SetUp() override {
     RecordTest::SetUp();
-    records::RecordDialogs& d = records::record_dialogs();
     // The dialogs as the desktop opens them: the Template dialog opens the
     // record file, the Browse dialog shows the form.
-    d.template_create = [this] {
+    dialogs_.on_template = [this] {
       records::open_db();
       opened_.push_back("Template" + form_text());
       return true;
     };
-    d.browse_create = [this] {
+    dialogs_.on_browse = [this] {
       opened_.push_back("Browse" + form_text());
       return true;
     };
@@ -38,7 +38,6 @@ class WalkTest : public RecordTest {
 
   void TearDown() override {
     set_desktop(nullptr);
-    records::record_dialogs() = records::RecordDialogs{};
     RecordTest::TearDown();
   }
 
@@ -92,6 +91,7 @@ class WalkTest : public RecordTest {
 
   lumden::testing::FakeDesktop desk_;
   std::vector<std::string> opened_;
+  RecordDialogsStandIn dialogs_;
 };
 
 const std::vector<std::string> kTitles = {"Dune",       "War and Peace", "Peace",  "War Games",
@@ -278,7 +278,7 @@ TEST_F(WalkTest, TheStartPutsTheStoredTemplateOnTheFormAndFailsWhenTheTemplateDi
   EXPECT_TRUE(app_state().exists("template_flag"));
   records::close_db();
 
-  records::record_dialogs().template_create = [] { return false; };  // it could not be opened
+  dialogs_.on_template = [] { return false; };  // it could not be opened
   EXPECT_FALSE(records::start_by_example("export"));
 }
 
