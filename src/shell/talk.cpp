@@ -17,6 +17,7 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
@@ -76,10 +77,7 @@ SocketLayer*& layer_slot() {
   return layer;
 }
 
-ConnectDialogView& view_slot() {
-  static ConnectDialogView view;
-  return view;
-}
+Installed<ConnectDialogView> installed_view("view of the Connect as dialog");
 
 std::string prefix() { return talk().mode == Mode::server ? "Server: " : "Client: "; }
 
@@ -482,7 +480,7 @@ void toggle_remote_control() {
   desktop().check_menu_item(menu_id::kAllowRemoteControl, on);
 }
 
-void set_connect_dialog_view(ConnectDialogView view) { view_slot() = std::move(view); }
+void set_connect_dialog_view(ConnectDialogView* view) { installed_view.set(view); }
 
 bool proc_conn_dlog(const ConnectDialog& dialog) {
   auto port = text::str_to_int(dialog.port);
@@ -492,7 +490,7 @@ bool proc_conn_dlog(const ConnectDialog& dialog) {
 
 bool dlg_connect_Create() {
   ConnectDialog dialog;  // client, no address, the port 50100: also after a Server choice
-  if (!view_slot()(dialog)) return false;
+  if (!installed_view.get().show(dialog)) return false;
   return proc_conn_dlog(dialog);
 }
 
