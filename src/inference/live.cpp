@@ -1,6 +1,7 @@
 #include "inference/live.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,9 +87,11 @@ bool gives_up_many(const Store& s, std::size_t cells) {
 
 void undo_to(Mark m) {
   Store& s = store();
+  assert(m.cells <= s.cells.size() && m.trail <= s.trail.size() && m.anchors <= s.anchors.size());
   while (s.trail.size() > m.trail) {
     const std::uint32_t e = s.trail.back();
     s.trail.pop_back();
+    assert((e & ~kGroundEntry) < s.cells.size());  // the trail holds cells of the store
     if (e & kGroundEntry) {
       const std::uint32_t c = e & ~kGroundEntry;
       if (c < m.cells) s.cells[c].ground = 0;
