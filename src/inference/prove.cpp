@@ -464,7 +464,7 @@ class ChunkedStack {
   // Only ever smaller: the stack backs out to an earlier size.
   void resize(std::size_t n) {
     assert(n <= size_);
-    size_ = n;
+    if (n < size_) size_ = n;
   }
   void clear() { size_ = 0; }
 
