@@ -1,20 +1,14 @@
 #include "terms/word_tests.h"
 
-#include <initializer_list>
-
 #include "terms/sentence_types.h"
 
 namespace lumden {
-
-namespace {
 
 bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
   for (std::string_view w : words)
     if (word == w) return true;
   return false;
 }
-
-}  // namespace
 
 int is_have_be1(std::string_view word) { return one_of(word, {"have", "be"}) ? 1 : 0; }
 int is_modal(std::string_view word) { return one_of(word, {"can", "may", "must"}) ? 1 : 0; }

@@ -6,11 +6,15 @@
 //   chk_pred_form1(w("written", "write", v([]), 0x8004))   true: a passive verb
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "runtime/term.h"
 
 namespace lumden {
+
+// The word is one of the words.
+bool one_of(std::string_view word, std::initializer_list<std::string_view> words);
 
 // 1 for "have" and "be", else 0.
 int is_have_be1(std::string_view word);
