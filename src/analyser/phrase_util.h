@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analyser/phrases.h"
 #include "terms/list_builders.h"
@@ -114,6 +115,39 @@ std::optional<bool> alternative(Parse&& parse, PhraseYield yield) {
   auto got = first_of(parse);
   if (!got) return std::nullopt;
   return yield(got->first, got->second);
+}
+
+// The readings of `parse`, those that `fits` first: a reading that does not
+// fit is held back while up to `window` readings more are read, then given
+// (in its order) before the readings after them; no reading is lost, and
+// none moves more than the window.
+template <class Parse, class Fits>
+bool fitting_first(int window, Parse&& parse, Fits&& fits, PhraseYield yield) {
+  std::vector<std::pair<Term, Tokens>> held;
+  int past = 0;
+  bool passing = false;
+  auto give_held = [&] {
+    for (const auto& r : held)
+      if (yield(r.first, r.second)) return true;
+    held.clear();
+    return false;
+  };
+  bool stopped_by_caller = false;
+  const bool stopped = parse([&](const Term& t, Tokens rest) {
+    if (passing) return yield(t, rest);
+    if (!fits(t)) held.emplace_back(t, rest);
+    else if (yield(t, rest)) return kStop;
+    if (!held.empty() && ++past > window) {
+      passing = true;
+      if (give_held()) {
+        stopped_by_caller = true;
+        return kStop;
+      }
+    }
+    return kNext;
+  });
+  if (stopped || stopped_by_caller) return true;
+  return !passing && give_held();
 }
 
 // A conjunction list ml(or-flag, ll(separator, element, ...)): an open end

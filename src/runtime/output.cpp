@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "runtime/errors.h"
@@ -19,11 +18,11 @@ RunError write_error(int error, const std::string& path) {
   return RunError(error == ENOSPC || error == EDQUOT ? err::kDiskFull : err::kFileWrite, path);
 }
 
-FileOpener* opener_in_use = nullptr;
+WrittenFiles* written_files = nullptr;  // nullptr: the system's
 
 }  // namespace
 
-void set_file_opener(FileOpener* opener) { opener_in_use = opener; }
+void set_written_files(WrittenFiles* files) { written_files = files; }
 
 const char* stream_name(Stream s) {
   static const char* names[kStreamCount] = {"screen", "infil", "outfil", "tmpfil", "logfil", "rwfil", "ansfil", "repfil"};
@@ -43,7 +42,7 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
   close(s);
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "wb" : mode == OpenMode::append ? "ab" : "r+b";
   const bool writes = mode == OpenMode::write || mode == OpenMode::append;
-  std::FILE* f = writes && opener_in_use ? opener_in_use->open_for_writing(path0, m) : open_file(path0, m);
+  std::FILE* f = writes && written_files ? written_files->open(path0, m) : open_file(path0, m);
   if (!f) {
     bool missing = (mode == OpenMode::read || mode == OpenMode::modify) && !file_exists(path0);
     throw RunError(missing ? err::kFileNotFound : err::kFileOpen, path0);

@@ -114,17 +114,17 @@ class OutputFile {
   std::optional<WriteTo> to_;
 };
 
-// Where the streams' files for writing come from: the disk (open_file), or
-// a layer put in its place. It is the one way to watch the disk fill up
-// under a file that is being written (tests/support/full_disk.h does).
-class FileOpener {
+// The files the streams write (opened to write or to append): the system's,
+// or those of a file system a test puts in front of it, as the tests' disk
+// that fills up does.
+class WrittenFiles {
  public:
-  virtual ~FileOpener() = default;
-  // The file of the program's name opened in the mode ("wb", "ab"), as
-  // open_file opens it; nullptr (errno set) when it cannot be.
-  virtual std::FILE* open_for_writing(const std::string& path, const char* mode) = 0;
+  virtual ~WrittenFiles() = default;
+  // The file opened with the stdio mode ("wb", "ab"), as open_file
+  // (runtime/paths.h) opens it; nullptr, errno set, when it cannot be.
+  virtual std::FILE* open(const std::string& path, const char* mode) = 0;
 };
-// Installs an opener for the files opened from now on (nullptr: the disk).
-void set_file_opener(FileOpener* opener);
+// nullptr: the system's files again.
+void set_written_files(WrittenFiles* files);
 
 }  // namespace lumden

@@ -38,10 +38,8 @@ class WildPattern {
   bool front_ = false;  // a leading "*"
   bool back_ = false;   // a trailing "*"
   char first_ = 0, first_capital_ = 0;  // the core's first byte, and the capital that folds to it
-  // The byte of the core that held_in looks for first: one without a capital
-  // where there is one, else the first.
-  std::size_t anchor_at_ = 0;
-  char anchor_ = 0, anchor_capital_ = 0;
+  // Two places of the core (one when it has one byte) that held_in looks at first.
+  std::size_t rare_[2] = {0, 0};
 };
 // Some item, lower-cased, matches the pattern.
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items);

@@ -3,6 +3,7 @@
 #include "record_fixture.h"
 #include "records/convert.h"
 #include "records/walk.h"
+#include "runtime/text.h"
 
 namespace lumden::testing {
 namespace {

@@ -293,6 +293,26 @@ TEST_F(WalkTest, ALongWalkLetsTheWindowHandleItsEvents) {
   EXPECT_GE(ui_.process_events_calls(), 2);
 }
 
+// Every thousandth step of a walk lets the window handle its events: the
+// record of that step is tested first (a match there lets nothing wait),
+// and the walk goes on with the record after it. (The first step of a
+// search tests the first two records.)
+TEST_F(WalkTest, TheRecordsWhereTheWalkLetsTheWindowHandleItsEventsAreTestedOnce) {
+  {
+    records::OpenRecordFile file;
+    for (int i = 0; i < 2100; ++i)
+      add("Book", {{"title", i == 1000 || i == 2001 || i == 2099 ? "Wanted " + std::to_string(i) : "Title"}});
+    file.close();
+  }
+  ASSERT_TRUE(by_example("search", {{"title", "wanted*"}}));
+  EXPECT_EQ(opened_.back(), "Browse: Book | title=Wanted 1000");
+  EXPECT_EQ(ui_.process_events_calls(), 0);
+  EXPECT_EQ(step("down"), "Wanted 2001");  // the thousandth step, to 2000, let the window handle its events
+  EXPECT_EQ(ui_.process_events_calls(), 1);
+  EXPECT_EQ(step("down"), "Wanted 2099");
+  EXPECT_EQ(step("down"), "Wanted 2099, beep");
+}
+
 // ---- Marking ----------------------------------------------------------------
 
 TEST_F(WalkTest, MarkingByHandNumbersTwoThreeFourAndUnmarkingFreesANumber) {

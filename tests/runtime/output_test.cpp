@@ -8,7 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "support/full_disk.h"
+#include "support/failing_disk.h"
 #include "support/scripted_ui.h"
 
 using namespace lumden;
@@ -104,11 +104,15 @@ TEST_F(Output, AFailedFlushOrCloseIsReported) {
 // with the full-disk error naming the file, and the part written is gone,
 // also when the work is left by another error. A device stays.
 TEST_F(Output, AnOutputFileThatCannotBeWrittenWholeIsRemoved) {
+  struct Limit {
+    Limit(const char* file, std::uint64_t bytes) { lumden::testing::limit_file_writes(file, bytes); }
+    ~Limit() { lumden::testing::limit_file_writes("", std::nullopt); }
+  };
   const std::string big(20000, 'x');
   for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{4096}, std::uint64_t{15000}}) {
     for (const std::string& text : {std::string("a short report\n"), big}) {
       SCOPED_TRACE(std::to_string(room) + " bytes of room, " + std::to_string(text.size()) + " to write");
-      const lumden::testing::FullDisk disk("report.txt", room);
+      const Limit limit("report.txt", room);
       const std::string name = path("report.txt");
       int code = -1;
       std::string detail;

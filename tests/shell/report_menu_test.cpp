@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "records/record_file.h"
-#include "records/storage.h"
 #include "runtime/output.h"
+#include "records/storage.h"
 #include "shell/editor_menu.h"
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
-#include "support/full_disk.h"
+#include "support/failing_disk.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -76,7 +76,10 @@ TEST_F(ReportMenu, OnAFullDiskAReportNamesItsFileAndLeavesNone) {
     f.close();
   }
   ASSERT_TRUE(menu_command(menu_id::kMarkAll));
-  const FullDisk disk("full.txt", 1000);
+  struct Limit {
+    Limit() { lumden::testing::limit_file_writes("full.txt", 1000); }
+    ~Limit() { lumden::testing::limit_file_writes("", std::nullopt); }
+  } limit;
   for (int id : {menu_id::kReportExport, menu_id::kReportWithText, menu_id::kReportTable, menu_id::kReportReferences}) {
     SCOPED_TRACE(id);
     ui_.forget();
