@@ -192,14 +192,14 @@ std::optional<Live> picture(const std::string& file, int mode) {
   return empty_result();
 }
 
-std::optional<Live> show_picture3(Live args) {
+std::optional<Live> show_picture_in_mode(Live args) {
   auto a = match(args, {Arg::literal("picture"), Arg::str(), Arg::integer()});
   if (!a) return std::nullopt;
   const std::string file = str_value((*a)[1]);
   return picture(file, int_value((*a)[2]));
 }
 
-std::optional<Live> show_picture2(Live args) {
+std::optional<Live> show_picture_whole(Live args) {
   auto a = match(args, {Arg::literal("picture"), Arg::str()});
   if (!a) return std::nullopt;
   return picture(str_value((*a)[1]), 0);
@@ -226,7 +226,7 @@ std::optional<Live> change_type(Live args) {
   if (refuse_for_peer()) return std::nullopt;
   records::put_prevtype();
   records::put_type(type);
-  records::key_react(records::KeyCode::f(4));
+  records::key_react(records::KeyCode::fkey(4));
   return empty_result();
 }
 
@@ -259,8 +259,8 @@ void install_record_functions() {
   const std::pair<const char*, Clause> functions[] = {
       {"open_db", open_db},      {"open_db", open_db_beep},   {"close_db", close_db},
       {"ask", ask},              {"property", property},      {"bin", bin},
-      {"browse", browse},        {"show", show_data},         {"show", show_picture3},
-      {"show", show_picture2},   {"mark", mark},              {"unmark", unmark},
+      {"browse", browse},        {"show", show_data},         {"show", show_picture_in_mode},
+      {"show", show_picture_whole},   {"mark", mark},              {"unmark", unmark},
       {"change_type", change_type}, {"draw", draw_value},     {"draw", draw_clear}};
   for (const char* name : {"open_db", "close_db", "ask", "property", "bin", "browse", "show", "mark", "unmark",
                            "change_type", "draw"})

@@ -205,7 +205,7 @@ bool browse_rule(RecordDialogView& view, RecordEvent event) {
       return true;
     case RecordEvent::update:
       read_screen(view, "with_prev");
-      records::key_react(KeyCode::f(4));
+      records::key_react(KeyCode::fkey(4));
       return update_screen(view);
     case RecordEvent::down: return browse_navigate(view, "down");
     case RecordEvent::up: return browse_navigate(view, "up");

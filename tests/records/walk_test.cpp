@@ -151,7 +151,7 @@ TEST_F(WalkTest, DownAfterADeleteShowsTheNextMatchAfterTheDeletedRecordAndUpTheO
   EXPECT_EQ(records::get_type(), "");
   EXPECT_EQ(rec_form().first("mark")->arg(0).as_str(), "0");
   // Update and delete right after a delete only beep.
-  EXPECT_EQ(react(KeyCode::f(4)), "(empty), beep");
+  EXPECT_EQ(react(KeyCode::fkey(4)), "(empty), beep");
   EXPECT_EQ(react(KeyCode::named(KeyCode::Kind::del)), "(empty), beep");
   // "Foundation", right after the deleted record, does not match.
   EXPECT_EQ(step("down"), "Warlock");
@@ -211,7 +211,7 @@ TEST_F(WalkTest, TheDeletedRecordCannotBeMarkedOrUpdated) {
   EXPECT_TRUE(keys("sorting").empty());
   // Not even once the deleted state has gone.
   app_state().clear("del_flag");
-  EXPECT_EQ(react(KeyCode::f(4)), "(empty), beep");
+  EXPECT_EQ(react(KeyCode::fkey(4)), "(empty), beep");
   EXPECT_EQ(chain("general", "rec").size(), 1u);
 }
 
@@ -228,7 +228,7 @@ TEST_F(WalkTest, UpdateStoresTheFormIntoTheCurrentRecord) {
   std::vector<Ref> refs = store({"Dune", "Emma"});
   ASSERT_TRUE(by_example("search", {{"title", "emma"}}));
   form("Novel", {{"title", "Emma"}, {"year", "1815"}});  // as the Browse dialog reads it back
-  EXPECT_EQ(react(KeyCode::f(4)), "Emma");
+  EXPECT_EQ(react(KeyCode::fkey(4)), "Emma");
   Term stored = *records::live_record(refs[1]);
   EXPECT_EQ(stored.arg(0).as_str(), "Novel");
   EXPECT_EQ(term_text(stored.arg(1)), R"([[pr("title",s("Emma"),"string"),pr("year",s("1815"),"string")]])");
@@ -240,7 +240,7 @@ TEST_F(WalkTest, TheOtherKeysDoNothingOrBeep) {
   ASSERT_TRUE(by_example("search", {{"title", "dune"}}));
   for (auto kind : {KeyCode::Kind::cr, KeyCode::Kind::up, KeyCode::Kind::down, KeyCode::Kind::esc})
     EXPECT_EQ(react(KeyCode::named(kind)), "Dune");
-  EXPECT_EQ(react(KeyCode::f(5)), "Dune, beep");
+  EXPECT_EQ(react(KeyCode::fkey(5)), "Dune, beep");
   EXPECT_EQ(react(KeyCode::ch('x')), "Dune, beep");
   app_state().replace_all(t::f("w_mode", {t::s("report")}));
   EXPECT_EQ(react(KeyCode::named(KeyCode::Kind::cr)), "Dune, beep");  // Enter only reacts in a search
