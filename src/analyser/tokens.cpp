@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "analyser/calls.h"
-#include "analyser/number_words.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
 #include "dictionary/word_state.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
