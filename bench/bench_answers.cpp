@@ -8,12 +8,16 @@
 // in the environment changes the number of statements. The same questions
 // are answered with Indexing off too, every statement a candidate.
 //
-// Beside it SWI-Prolog does the same in the same run: it asserts the same
-// generic terms (c(Head, a("true")), built by a Prolog loop from the same
-// words) as stmt(Object, Verb, Term), so that its indexes find a statement
-// by its words as our word index does, and answers the same questions by
-// plain unification, the subject a variable; the peak memory of either
-// program is its maximum resident set (peak_MB).
+// Beside it SWI-Prolog does the same in the same run, as a Prolog program
+// holds such facts: it asserts the same generic terms (c(Head, a(true)),
+// built by a Prolog loop from the same words) with every text an atom, as
+// stmt(Object, Verb, Term), so that its index of the first argument finds a
+// statement by its object word as our word index finds it by its words, and
+// answers the same questions by plain unification, the subject a variable.
+// Its store ends with one look-up by the object, which makes that index
+// (SWI-Prolog makes it at the first call that gives the argument), as ours
+// is made while storing. The peak memory of either program is its maximum
+// resident set (peak_MB).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -24,19 +28,19 @@
 
 #include "inference/answer_output.h"
 #include "inference/answers.h"
+#include "inference/builtin_calls.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
+#include "prolog_text.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
-#include "terms/convert.h"
-#include "terms/shared_state.h"
-#include "writer/writer.h"
-#include "prolog_text.h"
 #include "scratch_dir.h"
 #include "statement_terms.h"
 #include "swipl_run.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+#include "writer/writer.h"
 
 using namespace lumden;
 
@@ -61,6 +65,12 @@ int statements() {
 SilentUi quiet;
 long lines = 0;
 
+// The peer's link, which counts the lines sent back.
+class CountingLink final : public inference::PeerLink {
+ public:
+  bool write(const std::string&) override { return ++lines, true; }
+};
+
 // The largest resident set of this program so far, in MB.
 double peak_mb() {
   rusage u{};
@@ -77,7 +87,8 @@ void fresh_kb() {
   reset_all_state();
   set_ui(&quiet);
   dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
-  inference::set_peer_write([](const std::string&) { return ++lines, true; });
+  static CountingLink link;
+  inference::set_peer_link(&link);
   screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "answers.kbo", Place::in_memory);
 }
@@ -155,20 +166,21 @@ void BM_AnswerWithoutIndexing(benchmark::State& state) {
 std::vector<double> swi_run(int n) {
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return {};
   // The statement's generic term with its three words as variables.
-  std::string shape = bench::prolog_generic(statement_of("SUBJECT@", "VERB@", "OBJECT@"));
-  for (auto [word, var] : {std::pair{"\"SUBJECT@\"", "S"}, {"\"VERB@\"", "V"}, {"\"OBJECT@\"", "O"}})
+  std::string shape = bench::prolog_generic(statement_of("SUBJECT@", "VERB@", "OBJECT@"), bench::Texts::atoms);
+  for (auto [word, var] : {std::pair{"'SUBJECT@'", "S"}, {"'VERB@'", "V"}, {"'OBJECT@'", "O"}})
     for (std::size_t at; (at = shape.find(word)) != std::string::npos;) shape.replace(at, std::string(word).size(), var);
   const bench::ScratchDir dir("answers");
   const std::string file = dir.file("answers.pl");
   {
     std::ofstream f(file);
-    f << ":- dynamic stmt/1.\n"
+    f << ":- dynamic stmt/3.\n"
       << "shape(S, V, O, " << shape << ").\n"
       << "words(I, S, V, O) :- SI is I mod 5000, VI is I mod 1000,\n"
-      << "  format(string(S), \"s~d\", [SI]), format(string(V), \"v~d\", [VI]), format(string(O), \"o~d\", [I]).\n"
-      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(O, V, T)))).\n"
-      << "ask(K, N) :- I is (K * 7919) mod N, words(I, _, V, O), shape(_, V, O, c(c(\"s\", [_|Rest]), _)),\n"
-      << "  once(stmt(O, V, c(c(\"s\", [_|Rest]), _))).\n"
+      << "  format(atom(S), \"s~d\", [SI]), format(atom(V), \"v~d\", [VI]), format(atom(O), \"o~d\", [I]).\n"
+      << "store(N) :- N1 is N - 1, forall(between(0, N1, I), (words(I, S, V, O), shape(S, V, O, T), assertz(stmt(O, V, T)))),\n"
+      << "  ignore(stmt(o0, _, _)).\n"
+      << "ask(K, N) :- I is (K * 7919) mod N, words(I, _, V, O), shape(_, V, O, c(c(s, [_|Rest]), _)),\n"
+      << "  once(stmt(O, V, c(c(s, [_|Rest]), _))).\n"
       << "peak(KB) :- read_file_to_string('/proc/self/status', Text, []), split_string(Text, \"\\n\", \"\", Lines),\n"
       << "  member(L, Lines), string_concat(\"VmHWM:\", Rest, L), !, split_string(Rest, \" \", \" \\t\", Parts),\n"
       << "  member(P, Parts), number_string(KB, P), !.\n"

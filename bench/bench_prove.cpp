@@ -1,5 +1,7 @@
 // The proof of rule bodies, beside the same programs in SWI-Prolog in the
-// same run (without swipl those rows are skipped with a note):
+// same run, as its users run it for speed (swipl -O, arithmetic compiled:
+// the rows "/O") and as it starts by default (the rows "/plain"); without
+// swipl those rows are skipped with a note:
 //   ancestors: anc(0, X) over a chain of parent facts, every answer, at
 //     250, 1,000, 2,000 and 4,000 facts (a time per answer that grows with
 //     the facts shows in the ratio of two sizes);
@@ -118,8 +120,10 @@ void BM_NaiveReverse(benchmark::State& state) {
 }
 
 // SWI-Prolog's cpu seconds for one run of the goal (every answer), the mean
-// of `repeats` runs, after consulting the program.
-std::optional<double> swipl_seconds(const std::string& program, const std::string& goal, int repeats) {
+// of `repeats` runs, after consulting the program; `flags` go before the
+// program ("-O": arithmetic compiled).
+std::optional<double> swipl_seconds(const std::string& flags, const std::string& program, const std::string& goal,
+                                    int repeats) {
   if (std::system("swipl --version > /dev/null 2>&1") != 0) return std::nullopt;
   const bench::ScratchDir dir("prove");
   const std::string file = dir.file("program.pl");
@@ -128,12 +132,13 @@ std::optional<double> swipl_seconds(const std::string& program, const std::strin
     f << program << "\nmain :- statistics(cputime, T0), (between(1, " << repeats << ", _), " << goal
       << ", fail ; true), statistics(cputime, T1), T is (T1 - T0) / " << repeats << ", format(\"~9f~n\", [T]).\n";
   }
-  return swipl_number("swipl -q -g main -t halt " + file);
+  return swipl_number("swipl " + flags + " -q -g main -t halt " + file);
 }
 
-void run_swi(benchmark::State& state, const std::string& program, const std::string& goal, int repeats, long items) {
+void run_swi(benchmark::State& state, const std::string& flags, const std::string& program, const std::string& goal,
+             int repeats, long items) {
   for (auto _ : state) {
-    auto seconds = swipl_seconds(program, goal, repeats);
+    auto seconds = swipl_seconds(flags, program, goal, repeats);
     if (!seconds) {
       state.SkipWithError("swipl is not installed: no SWI-Prolog row");
       return;
@@ -143,20 +148,20 @@ void run_swi(benchmark::State& state, const std::string& program, const std::str
   state.SetItemsProcessed(state.iterations() * items);
 }
 
-void BM_Ancestors_SWIProlog(benchmark::State& state) {
+void BM_Ancestors_SWIProlog(benchmark::State& state, const char* flags) {
   const int n = static_cast<int>(state.range(0));
   std::string program = ":- dynamic parent/2.\n";
   for (int k = 0; k < n; ++k) program += "parent(" + std::to_string(k) + "," + std::to_string(k + 1) + ").\n";
   program += "anc(X,Y) :- parent(X,Y).\nanc(X,Z) :- parent(X,Y), anc(Y,Z).\n";
-  run_swi(state, program, "anc(0, _)", 20, n);
+  run_swi(state, flags, program, "anc(0, _)", 20, n);
 }
 
-void BM_Recursion_SWIProlog(benchmark::State& state) {
-  run_swi(state, "down(N) :- N =< 0, !.\ndown(N) :- M is N - 1, down(M).\n", "down(100000)", 5, 100000);
+void BM_Recursion_SWIProlog(benchmark::State& state, const char* flags) {
+  run_swi(state, flags, "down(N) :- N =< 0, !.\ndown(N) :- M is N - 1, down(M).\n", "down(100000)", 5, 100000);
 }
 
-void BM_NaiveReverse_SWIProlog(benchmark::State& state) {
-  run_swi(state,
+void BM_NaiveReverse_SWIProlog(benchmark::State& state, const char* flags) {
+  run_swi(state, flags,
           "app([], L, L).\napp([H|T], L, [H|R]) :- app(T, L, R).\n"
           "nrev([], []).\nnrev([H|T], R) :- nrev(T, RT), app(RT, [H], R).\n",
           "numlist(1, " + std::to_string(kReversed) + ", L), nrev(L, _)", 20000, kReverseInferences);
@@ -165,8 +170,13 @@ void BM_NaiveReverse_SWIProlog(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Ancestors)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ancestors_SWIProlog)->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ancestors_SWIProlog, O, "-O")
+    ->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ancestors_SWIProlog, plain, "")
+    ->Arg(250)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recursion)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Recursion_SWIProlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recursion_SWIProlog, O, "-O")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Recursion_SWIProlog, plain, "")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NaiveReverse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NaiveReverse_SWIProlog)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NaiveReverse_SWIProlog, O, "-O")->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NaiveReverse_SWIProlog, plain, "")->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,8 @@
 //   BM_Report/5   the bibliographic references
 //
 // Beside them the peer (BM_SqlitePeerReport/N): the same records as rows of
-// an SQLite table, their marks in a table of their own, walked in mark order
+// an SQLite table (filled once, before any timing), their marks in a table
+// of their own, walked in mark order
 // through SQLite's C API (a join on the record's key) and written by a plain
 // C++ writer of the same layout; its file is checked to be byte for byte the
 // report's.
@@ -190,6 +191,7 @@ std::string_view col(sqlite3_stmt* st, int k) {
 
 void BM_SqlitePeerReport(benchmark::State& state) {
   prepare();
+  peer_file();  // filled before the timing, as the record file is
   const int kind = static_cast<int>(state.range(0));
   const std::string file = bench_dir() + "peer_report.txt";
   for (auto _ : state) peer_report(kind, file);

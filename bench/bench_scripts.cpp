@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "analyser/sentences.h"
+#include "inference/builtin_calls.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scratch_dir.h"
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
-#include "scratch_dir.h"
 
 using namespace lumden;
 

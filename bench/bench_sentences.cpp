@@ -12,7 +12,8 @@
 // BM_Coordinated/N reads "a man that eats or that drinks or ... is a
 // teacher." with N relative clauses, BM_NounList/N a statement whose object
 // is a list of N nouns: sentence shapes whose cost must grow only
-// polynomially with their length.
+// polynomially with their length. BM_LongSentence/S/N reads a sentence of
+// N words of shape S, up to 100,000 words: the time a word must stay flat.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -156,5 +157,39 @@ BENCHMARK(BM_Coordinated)->DenseRange(1, 6)->Arg(20)->Unit(benchmark::kMilliseco
 
 void BM_NounList(benchmark::State& state) { run(state, {noun_list(static_cast<int>(state.range(0)))}); }
 BENCHMARK(BM_NounList)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Sentences of N words of the shapes that once cost time past the square
+// of their length: adjectives, "and" lists of names and of nouns, relative
+// clauses, brackets, a question word before them. Each reads, or is not
+// understood, within the grammar's bounds; the time per word is the figure
+// (items per second are words per second).
+std::string long_sentence(int shape, int n) {
+  std::string s;
+  switch (shape) {
+    case 0: s = "the"; for (int i = 0; i < n; ++i) s += " big"; return s + " dog sleeps.";
+    case 1: for (int i = 0; i < n / 2; ++i) s += "Mary and "; return s + "John sleep.";
+    case 2: s = "the dog"; for (int i = 0; i < n / 2; ++i) s += " that barks"; return s + " sleeps.";
+    case 3: s = "John likes"; for (int i = 0; i < n / 2; ++i) s += " ("; s += " Mary"; for (int i = 0; i < n / 2; ++i) s += " )"; return s + ".";
+    case 4: for (int i = 0; i < n / 3; ++i) s += "the cat and "; return s + "the dog sleep.";
+    default: s = "what does John"; for (int i = 0; i < n; ++i) s += " big"; return s + " want?";
+  }
+}
+
+void BM_LongSentence(benchmark::State& state) {
+  static const char* const kShapes[] = {"adjectives", "names and", "relative clauses", "brackets", "nouns and",
+                                        "a question over adjectives"};
+  if (!lumden::bench::dictionary().ok()) {
+    state.SkipWithError("the shipped dictionary is not beside the program");
+    return;
+  }
+  const int n = static_cast<int>(state.range(1));
+  const std::string text = long_sentence(static_cast<int>(state.range(0)), n);
+  for (auto _ : state) benchmark::DoNotOptimize(read(text));
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetLabel(kShapes[state.range(0)]);
+}
+BENCHMARK(BM_LongSentence)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/sentence_types.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 
@@ -86,12 +86,12 @@ bool s_dirobj_of_be(Tokens in, PhraseYield yield) {
         return y(t::f(alt::d, {t::f(alt::n, {list})}), rest);
       });
     };
-    // A word first taken for an adjective, or that is an adjective and no
-    // adverb, is one first ("the sky is blue", "John is happy"); "here"
-    // stays the adverb of place it is first.
+    // A word that can be an adjective is one first ("the sky is blue",
+    // "John is happy", "the bag is light"), unless it is first an adverb
+    // of a class ("here" stays the adverb of place it is first).
     const Tokens word = first_is(in, alt::no) ? in.subspan(1) : in;
-    if (!word.empty() && (adjective_first(word[0]) ||
-                          (has_reading(word[0], alt::adj) && !has_reading(word[0], alt::adv)))) {
+    if (!word.empty() && has_reading(word[0], alt::adj) &&
+        (first_class(word[0]) || !word[0].is(alt::t, 1) || select_adv_type(word[0].arg(0).as_str()) == "unknown")) {
       if (adjectives()) return true;
       return dirobj_read(0, in, y);
     }
@@ -148,7 +148,11 @@ bool dirobj_read(int modal, Tokens in, PhraseYield yield) {
   if (!in.empty() && in[0].is(alt::t, 1))
     if (const auto* readings = session_readings(in[0].arg(0).as_str()); readings && !readings->empty()) {
       const Term& part = readings->front().part();
-      if (part_is(part, alt::pre) || part_is(part, alt::adv)) {
+      // So does one first taken for an adjective with no noun after it to
+      // be the determiner of ("runs fast").
+      const bool adjective_alone =
+          part_is(part, alt::adj) && (in.size() < 2 || !in[1].is(alt::t, 1) || !has_reading(in[1], alt::n));
+      if (part_is(part, alt::pre) || part_is(part, alt::adv) || adjective_alone) {
         if (yield(nil(), in)) return true;
         return objects([&](const Term& d, Tokens rest) { return d.is(alt::n, 0) ? kNext : yield(d, rest); });
       }

@@ -4,9 +4,11 @@
 #include <array>
 #include <vector>
 
-#include "analyser/number_words.h"
+#include "analyser/parse_session.h"
+#include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "terms/number_words.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {
@@ -124,7 +126,17 @@ std::optional<Term> is_det(const Term& token) {
       },
   };
   for (Fits fits : kTries)
-    if (auto w = first_reading(word, fits)) return w;
+    if (auto w = first_reading(word, fits)) {
+      // A noun only in the plural is no other noun's determiner ("drinks
+      // milk" is a verb and its object), but where no other reading of the
+      // sentence is found.
+      if (part_is(w->arg(2), alt::n) && w->arg(3).as_int() == 2 && !phrase::commits_relaxed() &&
+          !first_reading(word, [](const std::string&, const Term& part, int form) {
+            return part_is(part, alt::n) && form != 2;
+          }))
+        continue;
+      return w;
+    }
   return std::nullopt;
 }
 

@@ -288,6 +288,11 @@ bool same_kind(const Term& a, const Term& b) {
   return true;
 }
 
+// A statement: its reading is the grammar's statement reading whose subject
+// and verb agree (s_stat_agreeing), and the grammar tries the classes a
+// reader means first, so it is not weighed again.
+bool is_statement(const Term& s) { return s.is(alt::s, 3) && s.arg(2).is(alt::s, 1); }
+
 // A statement, a question or a rule: the sentences whose words are weighed.
 // Imperatives and commands keep the grammar's reading, which their
 // reactions look for word by word ("turn off object").
@@ -354,7 +359,7 @@ Parsed read_whole(Tokens in) {
     }
     if (!got) return got;
     if (doubtful_imperative(got->first)) return meant_reading(in, got, ReadingWeight{1}, true);
-    if (!states_or_asks(got->first)) return got;
+    if (!states_or_asks(got->first) || is_statement(got->first)) return got;
     const ReadingWeight weight = weigh_reading(got->first);
     return weight.clean() ? got : meant_reading(in, got, weight, false);
   } catch (const RunError& e) {

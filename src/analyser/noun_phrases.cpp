@@ -1,10 +1,12 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
-#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/reading_choice.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "runtime/errors.h"
+#include "terms/number_words.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {
@@ -171,7 +173,14 @@ bool s_determ(Tokens in, PhraseYield yield) {
   // for an adjective is the next noun's first ("the old man"), and a number
   // word is the number first ("two cats") and the noun after ("at five").
   const bool noun = is_noun_so(in[0]).has_value();
-  if (noun && (adjective_first(in[0]) || (in[0].is(alt::t, 1) && number_of(in[0].arg(0).as_str())))) {
+  // So is a demonstrative before a word that can be a noun ("is this book
+  // good?").
+  const bool demonstrative = in.size() >= 2 && in[0].is(alt::t, 1) && has_reading(in[1], alt::n) &&
+                             first_reading(in[0].arg(0).as_str(), [](const std::string&, const Term& part, int) {
+                               return part.is(alt::pro, 1) && part.arg(0).is_str() && part.arg(0).as_str() == "demo";
+                             });
+  if (noun && (adjective_first(in[0]) || demonstrative ||
+               (in[0].is(alt::t, 1) && number_of(in[0].arg(0).as_str())))) {
     if (determiners()) return true;
     return yield(nil(), in);
   }
@@ -185,16 +194,26 @@ namespace {
 // old car"), the longest list first: words first taken for adjectives,
 // after one of them or after a pronoun or a number that can be a
 // determiner, kept as a list joined by commas.
-bool adjectives_from(Tokens in, PhraseYield yield) {
-  if (in.empty() || !in[0].is(alt::t, 1) || !adjective_first(in[0])) return false;
-  auto adj = is_adj(in[0].arg(0).as_str());
-  if (!adj) return false;
-  count_steps(1);
-  if (adjectives_from(in.subspan(1), [&](const Term& more, Tokens rest) {
-        return yield(ml(0, ll("", *adj, more.arg(1))), rest);
-      }))
-    return true;
-  return yield(ml(0, ll("", *adj, nil())), in.subspan(1));
+bool adjectives_after(const Term& first, Tokens in, PhraseYield yield) {
+  Terms words{first};
+  std::size_t n = 0;
+  while (n < in.size() && in[n].is(alt::t, 1) && adjective_first(in[n])) {
+    auto adj = is_adj(in[n].arg(0).as_str());
+    if (!adj) break;
+    words.push_back(*adj);
+    ++n;
+  }
+  count_steps(static_cast<long>(n));
+  // A list nests one level an element, as any list the grammar reads.
+  if (words.size() > static_cast<std::size_t>(kMaxPhraseDepth)) throw RunError(err::kPhraseTooDeep);
+  // Each shorter list in turn, built from its end.
+  for (std::size_t length = words.size(); length >= 2; --length) {
+    Term list = nil();
+    for (std::size_t i = length; i-- > 0;) list = ll("", words[i], list);
+    count_steps(static_cast<long>(length));
+    if (yield(ml(0, list), in.subspan(length - 1))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -206,9 +225,7 @@ bool side_by_side(Tokens in, PhraseYield yield) {
   const bool opens = adjective_first(in[0]) || in[0].is(alt::i, 1) || in[0].is(alt::r, 1) ||
                      (first->is(alt::w, 4) && part_is(first->arg(2), alt::pro));
   if (!opens) return false;
-  return adjectives_from(in.subspan(1), [&](const Term& more, Tokens rest) {
-    return yield(ml(0, ll("", *first, more.arg(1))), rest);
-  });
+  return adjectives_after(*first, in.subspan(1), yield);
 }
 
 bool s_determ1(Tokens in, PhraseYield yield) {
@@ -280,15 +297,31 @@ bool s_onesubcla_d(Tokens in, PhraseYield yield) {
   return clause_after(is_qword_d, in, yield);
 }
 
+namespace {
+
+// How many readings past one whose subject and verb disagree are read for
+// one that agrees, before it is given.
+constexpr int kClausesPastDisagreement = 4;
+
+// The statement readings of a clause, those whose subject and verb agree
+// first ("the boy saw" as the past of "see" before the present of "to saw").
+bool agreeing_clauses(Tokens in, PhraseYield yield) {
+  return fitting_first(
+      kClausesPastDisagreement, [&](PhraseYield y) { return s_stat3(in, y); },
+      [](const Term& s) { return clause_verbs_agree(s); }, yield);
+}
+
+}  // namespace
+
 bool s_onesubcla1(const std::string& conj, Tokens in, PhraseYield yield) {
   Depth level;
   const Term word = t::s(conj);
   if (first_is(in, alt::lpar))
-    return s_stat3(in.subspan(1), [&](const Term& s, Tokens rest) {
+    return agreeing_clauses(in.subspan(1), [&](const Term& s, Tokens rest) {
       if (!first_is(rest, alt::rpar)) return kNext;
       return yield(t::f(alt::sc1, {word, s.arg(0), s.arg(1)}), rest.subspan(1));
     });
-  return s_stat3(in, [&](const Term& s, Tokens rest) {
+  return agreeing_clauses(in, [&](const Term& s, Tokens rest) {
     return yield(t::f(alt::sc, {word, s.arg(0), s.arg(1)}), rest);
   });
 }

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "analyser/number_words.h"
 #include "analyser/phrase_util.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden::phrase {
@@ -102,12 +102,19 @@ std::size_t entry_of(State& s, Tokens in, unsigned parser) {
 
 void take_readings(State& s) {
   s.readings_taken = true;
+  Word* word = nullptr;
   sentence_state().kind_ref(fact::tw).each([&](const Term& tw) {
     const std::string& text = tw.arg(0).as_str();
-    Word* word = nullptr;
-    for (Word& w : s.words)
-      if (w.text == text) word = &w;
-    if (!word) word = &s.words.emplace_back(Word{text, {}, {}});
+    if (!word || word->text != text) {
+      word = nullptr;
+      for (Word& w : s.words)
+        if (w.text == text) word = &w;
+      if (!word) word = &s.words.emplace_back(Word{text, {}, {}});
+    }
+    // A word the sentence holds again has its readings recorded again: it
+    // is read by the readings of its first place, once.
+    for (const WordReading& r : word->readings)
+      if (r.base() == tw.arg(1).as_str() && r.form() == tw.arg(3).as_int() && r.part() == tw.arg(2)) return kNext;
     word->readings.emplace_back(tw);
     return kNext;
   });

@@ -6,19 +6,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analyser/phrases.h"
+#include "terms/list_builders.h"
 #include "terms/sentence_types.h"
 
 namespace lumden::phrase {
 
-inline Term nil() { return t::f(alt::n); }
-inline Term ml(int flag, Term chain) { return t::f(alt::ml, {t::i(flag), std::move(chain)}); }
-inline Term ll(std::string_view sep, Term elem, Term rest) {
-  return t::f(alt::ll, {t::s(sep), std::move(elem), std::move(rest)});
-}
-// One element with the empty separator and no more: ml(0, ll("", e, n)).
-inline Term single(Term elem) { return ml(0, ll("", std::move(elem), nil())); }
+// The list builders of the sentence terms (terms/list_builders.h).
+using terms::ll;
+using terms::ml;
+using terms::nil;
+using terms::single;
 
 inline bool is_word(const Term& tok, std::string_view word) {
   return tok.is(alt::t, 1) && tok.arg(0).as_str() == word;
@@ -115,6 +115,39 @@ std::optional<bool> alternative(Parse&& parse, PhraseYield yield) {
   auto got = first_of(parse);
   if (!got) return std::nullopt;
   return yield(got->first, got->second);
+}
+
+// The readings of `parse`, those that `fits` first: a reading that does not
+// fit is held back while up to `window` readings more are read, then given
+// (in its order) before the readings after them; no reading is lost, and
+// none moves more than the window.
+template <class Parse, class Fits>
+bool fitting_first(int window, Parse&& parse, Fits&& fits, PhraseYield yield) {
+  std::vector<std::pair<Term, Tokens>> held;
+  int past = 0;
+  bool passing = false;
+  auto give_held = [&] {
+    for (const auto& r : held)
+      if (yield(r.first, r.second)) return true;
+    held.clear();
+    return false;
+  };
+  bool stopped_by_caller = false;
+  const bool stopped = parse([&](const Term& t, Tokens rest) {
+    if (passing) return yield(t, rest);
+    if (!fits(t)) held.emplace_back(t, rest);
+    else if (yield(t, rest)) return kStop;
+    if (!held.empty() && ++past > window) {
+      passing = true;
+      if (give_held()) {
+        stopped_by_caller = true;
+        return kStop;
+      }
+    }
+    return kNext;
+  });
+  if (stopped || stopped_by_caller) return true;
+  return !passing && give_held();
 }
 
 // A conjunction list ml(or-flag, ll(separator, element, ...)): an open end

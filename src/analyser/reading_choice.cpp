@@ -9,16 +9,11 @@
 #include "analyser/parse_session.h"
 #include "analyser/readings.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
 
 namespace lumden {
 
 namespace {
-
-bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (word == w) return true;
-  return false;
-}
 
 // ---- The word's readings -------------------------------------------------------
 
@@ -489,11 +484,19 @@ struct Weigher {
 
 }  // namespace
 
-bool subject_agrees(const Term& statement) {
+namespace {
+
+bool verbs_agree(const Term& statement) {
+  Weigher w;
+  w.agreement_only = true;
+  w.predicate(statement.arg(1), subject_person(statement.arg(0)));
+  return w.weight.misreadings == 0;
+}
+
+}  // namespace
+
+bool clause_verbs_agree(const Term& statement) {
   if (!statement.is(alt::s, 3)) return true;
-  // A subject without a verb agrees with none.
-  if (statement.arg(0).is(alt::s, 1) && statement.arg(1).is(alt::n, 0)) return false;
-  // Only a verb that has other readings can be read otherwise to agree.
   bool other_verbs = false;
   if (statement.arg(1).is(alt::p, 1) && statement.arg(1).arg(0).is(alt::vp, 1))
     Weigher::elements(statement.arg(1).arg(0).arg(0), [&](const Term& e) {
@@ -501,7 +504,13 @@ bool subject_agrees(const Term& statement) {
       if (v->is(alt::no, 2)) v = &v->arg(1);
       if (v->is(alt::vp, 5)) other_verbs = other_verbs || classes_of(v->arg(0)).verbs;
     });
-  if (!other_verbs) return true;
+  return !other_verbs || verbs_agree(statement);
+}
+
+bool subject_agrees(const Term& statement) {
+  if (!statement.is(alt::s, 3)) return true;
+  // A subject without a verb agrees with none.
+  if (statement.arg(0).is(alt::s, 1) && statement.arg(1).is(alt::n, 0)) return false;
   Weigher w;
   w.agreement_only = true;
   w.predicate(statement.arg(1), subject_person(statement.arg(0)));

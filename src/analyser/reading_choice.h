@@ -37,5 +37,9 @@ ReadingWeight weigh_reading(const Term& sentence);
 // agree in number and person (what weigh_reading counts first); a subject
 // with no predicate agrees with none.
 bool subject_agrees(const Term& statement);
+// The same for a clause after a clause word, judged only where a verb of it
+// has another reading that might agree ("saw" of "saw" and of "see"); a
+// clause without a predicate is no fault here.
+bool clause_verbs_agree(const Term& statement);
 
 }  // namespace lumden

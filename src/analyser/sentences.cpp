@@ -6,9 +6,10 @@
 #include "analyser/reading_choice.h"
 #include "analyser/sentence_util.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "dictionary/morphology.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 
@@ -55,27 +56,13 @@ constexpr int kReadingsPastDisagreement = 4;
 
 namespace {
 
-// The statement readings whose subject and verb agree; a reading that
-// disagrees ("the girl found" as the present of "to found") is held back
-// for one that agrees a few readings on ("found" as the past of "find"),
-// and given when none does.
+// The statement readings whose subject and verb agree first: a reading that
+// disagrees ("the girl found" as the present of "to found") is held back a
+// few readings for one that agrees ("found" as the past of "find").
 bool agreeing_readings(Tokens in, PhraseYield yield) {
-  Parsed held;
-  int past = 0;
-  bool gave_up = false;
-  const bool stopped = statement_readings(in, tom, [&](const Term& st, Tokens rest) {
-    if (held && ++past > kReadingsPastDisagreement) {
-      gave_up = true;
-      return kStop;
-    }
-    if (!subject_agrees(st)) {
-      if (!held) held.emplace(st, rest);
-      return kNext;
-    }
-    return yield(st, rest);
-  });
-  if (stopped && !gave_up) return true;
-  return held && yield(held->first, held->second);
+  return fitting_first(
+      kReadingsPastDisagreement, [&](PhraseYield y) { return statement_readings(in, tom, y); },
+      [](const Term& s) { return subject_agrees(s); }, yield);
 }
 
 }  // namespace

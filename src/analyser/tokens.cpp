@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "analyser/calls.h"
-#include "analyser/number_words.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden {

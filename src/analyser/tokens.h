@@ -17,7 +17,7 @@
 // whose first character upper-casing leaves alone -> p (the capitalised run,
 // last name first: "I" and the first word of a sentence are names too),
 // "@name" -> v or f, "#name(...)" -> fun, a number spelt in two words or
-// more -> i ("twenty-one", "two hundred": analyser/number_words.h), and every
+// more -> i ("twenty-one", "two hundred": terms/number_words.h), and every
 // other token a word t(lower case) looked up with ddic; a single number word
 // ("five") is a word. "nan" and "inf" are words. A word the
 // dictionary lacks is reported (">> Unknown word: " and the word as typed)

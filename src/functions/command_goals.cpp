@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/forecast.h"
@@ -108,7 +108,9 @@ bool comm2(const std::string& name, Live args) {
   return in_run([&](DialogueRun& run) { return scripts::sel_assign(run, *var, list->elements()[1]); });
 }
 
-bool comm_goal(inference::CommandForm form, const std::string& name, Live args) {
+}  // namespace
+
+bool command_goal(inference::CommandForm form, const std::string& name, Live args) {
   switch (form) {
     case inference::CommandForm::comm:
       return comm(name, args);
@@ -119,9 +121,5 @@ bool comm_goal(inference::CommandForm form, const std::string& name, Live args) 
   }
   return false;
 }
-
-}  // namespace
-
-void install_command_goals() { inference::engine_services().comm = comm_goal; }
 
 }  // namespace lumden::functions

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "analyser/number_words.h"
-#include "analyser/phrases.h"
 #include "dictionary/morphology.h"
 #include "inference/answer_output.h"
 #include "inference/convert.h"
-#include "inference/eval.h"
 #include "inference/env.h"
+#include "inference/eval.h"
 #include "inference/question.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
 #include "runtime/output.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
+#include "terms/number_words.h"
+#include "terms/question_vars.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 

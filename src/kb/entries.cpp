@@ -189,12 +189,8 @@ std::optional<Ref> held_entry(std::string_view chain, const Term& entry) {
   return found;
 }
 
-void key_entry(std::string_view chain, const Term& entry, Ref ref) {
-  if (auto bt = tree()) extdb::key_insert(kKb, *bt, entry_key(chain, stored_form(entry)), ref);
-}
-
-void unkey_entry(std::string_view chain, const Term& entry, Ref ref) {
-  if (auto bt = tree()) delete_pair(*bt, entry_key(chain, stored_form(entry)), ref);
+void key_stored(std::string_view chain, std::string_view bytes, Ref ref) {
+  if (auto bt = tree()) extdb::key_insert(kKb, *bt, entry_key(chain, bytes), ref);
 }
 
 std::optional<std::string> stored_entry(Ref ref) {

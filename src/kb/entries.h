@@ -35,10 +35,10 @@ inline constexpr const char* kEntriesTree = "entries";
 // when the chain holds one.
 std::optional<Ref> held_entry(std::string_view chain, const Term& entry);
 
-// For the store and the forgetting: the key of an entry just appended, and
-// the key of one taken out (by its entry, or read before it goes).
-void key_entry(std::string_view chain, const Term& entry, Ref ref);
-void unkey_entry(std::string_view chain, const Term& entry, Ref ref);
+// For the store and the forgetting: the key of an entry just appended, by
+// the bytes it was stored as, and the key of one taken out (by those bytes,
+// read before it goes).
+void key_stored(std::string_view chain, std::string_view bytes, Ref ref);
 // The stored bytes of the entry at the reference, to take its key out once
 // it is deleted (nullopt when it is no entry).
 std::optional<std::string> stored_entry(Ref ref);

@@ -1,5 +1,7 @@
 #include "kb/store.h"
 
+#include <string>
+
 #include "kb/clause_index.h"
 #include "kb/entries.h"
 #include "kb/index.h"
@@ -20,9 +22,10 @@ template <class Index, class Unindex>
 Ref store(std::string_view chain, const Term& entry, Index index, Unindex unindex) {
   UserBreakOff hold;
   const std::uint64_t before = extdb::chain_version(DbSelector::kb);
-  const Ref ref = extdb::chain_insertz(DbSelector::kb, chain, kbterm_type(), entry);
+  std::string stored;  // the bytes the entry is stored as, which make its key
+  const Ref ref = extdb::chain_insertz(DbSelector::kb, chain, kbterm_type(), entry, stored);
   try {
-    key_entry(chain, entry, ref);
+    key_stored(chain, stored, ref);
     index(ref);
     entry_appended(before, chain, entry, ref);
   } catch (...) {
@@ -35,7 +38,7 @@ Ref store(std::string_view chain, const Term& entry, Index index, Unindex uninde
       }
     };
     quietly([&] { unindex(ref); });
-    quietly([&] { unkey_entry(chain, entry, ref); });
+    quietly([&] { unkey_stored(chain, stored, ref); });
     quietly([&] { extdb::term_delete(DbSelector::kb, chain, ref); });
     throw;
   }

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/word_values.h"
 #include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/env.h"
@@ -26,6 +25,7 @@
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
+#include "terms/word_values.h"
 
 namespace lumden::reactions {
 

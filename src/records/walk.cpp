@@ -13,10 +13,12 @@
 #include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "terms/work_mode.h"
 
 namespace lumden::records {
 
@@ -80,17 +82,20 @@ bool visit(const Term& tmpl, Ref ref) {
   return true;
 }
 
+// How a run of plain steps ended.
+enum class ScanEnd { match, pause, other };
+
 // Many plain steps up or down at once. While the walk goes up or down from
 // a record it has tested, with no delete pending, the records that follow
 // are read in one pass over the file and tested as they are stored; only a
 // match is built (by read_value, later). The pass stops at a match, which
 // is then the record accepted, and before each step that lets the window
 // handle its events, so that the walk stands where it would stand step by
-// step. Where the chain ends, or its links cannot be followed in one pass,
-// or reading fails, the ordinary step goes on from the last record tested
-// and meets the end, or what is wrong, there. True: a match.
-bool scan_on(const Term& tmpl, Ref from, bool down, RecordProgress& progress) {
-  RecordMatcher matcher(tmpl);
+// step (ScanEnd::pause: it has taken that step, and stands on the last
+// record tested). Where the chain ends, or its links cannot be followed in
+// one pass, or reading fails, the ordinary step goes on from the last
+// record tested and meets the end, or what is wrong, there (ScanEnd::other).
+ScanEnd scan_on(const RecordMatcher& matcher, Ref from, bool down, RecordProgress& progress) {
   std::optional<Ref> last, found;
   bool pause = false;
   try {
@@ -112,11 +117,12 @@ bool scan_on(const Term& tmpl, Ref from, bool down, RecordProgress& progress) {
   }
   if (found) {
     visit_accepted(*found);
-    return true;
+    return ScanEnd::match;
   }
   if (last) chg_current_ref(*last);
-  if (pause) progress.step();
-  return false;
+  if (!pause) return ScanEnd::other;
+  progress.step();
+  return ScanEnd::pause;
 }
 
 // Home and End: the first or last record, accepted without a test.
@@ -187,21 +193,14 @@ std::optional<Term> start_walk() {
   return tmpl;
 }
 
+Installed<RecordDialogs> installed_dialogs("record dialogs of the walk");
+
 }  // namespace
 
-RecordDialogs& record_dialogs() {
-  static auto* d = new RecordDialogs;
-  return *d;
-}
+RecordDialogs& record_dialogs() { return installed_dialogs.get(); }
+void set_record_dialogs(RecordDialogs* dialogs) { installed_dialogs.set(dialogs); }
 
 // ---- State ----------------------------------------------------------------
-
-bool chk_mode(std::string_view mode) {
-  if (mode == "edit_search") return chk_mode("edit") || chk_mode("search");
-  // Asked for every record a report or an export writes: the kind looked up once.
-  static const FactDb::KindRef modes = app_state().kind_ref(fact::w_mode);
-  return modes.each([&](const Term& f) { return f.arg(0).as_str() == mode; });
-}
 
 std::optional<Ref> get_current_ref() { return ref_fact(fact::current_ref); }
 
@@ -308,13 +307,19 @@ std::optional<Ref> templ_s(const Term& tmpl, std::string_view direction) {
   app_state().clear(fact::end_flag);
   RecordProgress progress("Searching records");
   const bool down = direction == "down";
+  // The runs of plain steps read the file in order, page after page.
+  const extdb::OnePass pass(kBib);
+  std::optional<RecordMatcher> matcher;
   for (;;) {
     std::optional<Ref> current = get_current_ref();
     if (!current) return std::nullopt;
     // Up and Down from a tested record, with no delete pending, step to the
     // neighbour and test it: many such steps at once.
     if ((down || direction == "up") && search_flags().exists(search_flags_fact::next_flag) && !has(fact::del_flag)) {
-      if (scan_on(tmpl, *current, down, progress)) return get_current_ref();
+      if (!matcher) matcher.emplace(tmpl);
+      const ScanEnd end = scan_on(*matcher, *current, down, progress);
+      if (end == ScanEnd::match) return get_current_ref();
+      if (end == ScanEnd::pause) continue;  // on from the record it stands on, as things are now
       current = get_current_ref();
     }
     if (check_next(tmpl, *current, direction)) return get_current_ref();

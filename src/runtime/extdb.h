@@ -35,6 +35,10 @@
 // made them. A read-only file, or one in a read-only directory, is refused
 // when opened (RunError(kDbReadOnly)).
 //
+// Files are opened through SQLite's default file system (its VFS): a test
+// may put a file system of its own in front of it, as the tests' disk that
+// fills up or fails does.
+//
 // Errors are RunError with the err:: codes of errors.h; ordinary failure
 // (no such entry, end of a chain, cursor at an end) is an empty optional or
 // false. File names are used as given (directory separators "/").
@@ -99,13 +103,6 @@ bool is_open(DbSelector sel);
 // Never fails; nothing when the selector is not open. For the ways out of
 // work that ended in an error, and for destructors.
 void discard(DbSelector sel) noexcept;
-// For tests: a disk that fills up, or one that fails. The database file of
-// this name (in any directory) and its journal, opened after the call,
-// refuse writes as on a full disk (RunError(kDiskFull)), or with an I/O
-// error (RunError(kDbIo)), once they have written `bytes` more; nullopt
-// lifts the limit.
-enum class WriteFault { disk_full, io_error };
-void limit_writes(std::string_view file, std::optional<std::uint64_t> bytes, WriteFault fault = WriteFault::disk_full);
 // Commits the open transaction.
 void flush(DbSelector sel);
 // Removes the named file (with its journal) or memory database; false when
@@ -135,6 +132,10 @@ std::vector<std::string> memory_names();
 
 // Appends the term to the chain (created by its first term); gives its reference.
 Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term);
+// The same, giving in `stored` the bytes the term is stored as (those
+// ref_bytes reads), for a caller that keys the term by them without
+// encoding it again.
+Ref chain_insertz(DbSelector sel, std::string_view chain, const TypeRef& type, const Term& term, std::string& stored);
 // Appends the term `make` gives for the reference it is to get (a term that
 // points at itself, written once rather than written and rewritten).
 Ref chain_insertz_own(DbSelector sel, std::string_view chain, const TypeRef& type, FunctionRef<Term(Ref)> make);

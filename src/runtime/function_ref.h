@@ -11,6 +11,18 @@ namespace lumden {
 template <class Sig>
 class FunctionRef;
 
+namespace function_ref_detail {
+// How an argument is passed on: a plain value larger than two registers (a
+// std::optional of a view) by const reference, so that it is read where the
+// caller wrote it instead of being copied once more through the stack;
+// anything else as declared.
+template <class T>
+inline constexpr bool kByReference =
+    !std::is_reference_v<T> && !std::is_scalar_v<T> && std::is_trivially_copyable_v<T> && sizeof(T) > 16;
+template <class T>
+using Param = std::conditional_t<kByReference<T>, const T&, T>;
+}  // namespace function_ref_detail
+
 template <class R, class... A>
 class FunctionRef<R(A...)> {
  public:
@@ -19,15 +31,17 @@ class FunctionRef<R(A...)> {
                                      std::is_invocable_r_v<R, F&, A...>>>
   FunctionRef(F&& f) noexcept  // NOLINT: implicit by design
       : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-        call_([](void* o, A... a) -> R {
-          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
+        call_([](void* o, function_ref_detail::Param<A>... a) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<function_ref_detail::Param<A>>(a)...);
         }) {}
 
-  R operator()(A... a) const { return call_(obj_, std::forward<A>(a)...); }
+  R operator()(function_ref_detail::Param<A>... a) const {
+    return call_(obj_, std::forward<function_ref_detail::Param<A>>(a)...);
+  }
 
  private:
   void* obj_;
-  R (*call_)(void*, A...);
+  R (*call_)(void*, function_ref_detail::Param<A>...);
 };
 
 // The callback of an enumeration: it receives one result and returns true to

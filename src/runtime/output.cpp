@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "runtime/errors.h"
@@ -19,68 +18,11 @@ RunError write_error(int error, const std::string& path) {
   return RunError(error == ENOSPC || error == EDQUOT ? err::kDiskFull : err::kFileWrite, path);
 }
 
-struct WriteLimit {
-  std::string file;
-  std::uint64_t bytes;
-};
-std::optional<WriteLimit>& write_limit() {
-  static std::optional<WriteLimit> limit;
-  return limit;
-}
-
-#ifdef __GLIBC__
-// A file that takes so many bytes more and then has no room.
-struct LimitedFile {
-  std::FILE* real;
-  std::uint64_t left;
-};
-
-// What fits goes into the file; a write that does not fit whole fails
-// (stdio takes a short write of such a file for a failed one), with the
-// part that fitted written, as a disk leaves it.
-ssize_t limited_write(void* cookie, const char* data, std::size_t size) {
-  auto* f = static_cast<LimitedFile*>(cookie);
-  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, f->left));
-  if (std::fwrite(data, 1, n, f->real) != n || std::fflush(f->real) != 0) return -1;
-  f->left -= n;
-  if (n < size) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return static_cast<ssize_t>(n);
-}
-
-int limited_close(void* cookie) {
-  auto* f = static_cast<LimitedFile*>(cookie);
-  const int rc = std::fclose(f->real);
-  delete f;
-  return rc;
-}
-
-// The file opened for writing, behind the test's limit when it has one.
-std::FILE* limited(std::FILE* f, const std::string& path, const char* mode) {
-  const auto& limit = write_limit();
-  if (!f || !limit || file_name(path) != limit->file) return f;
-  auto* cookie = new LimitedFile{f, limit->bytes};
-  std::FILE* wrapped = fopencookie(cookie, mode, cookie_io_functions_t{nullptr, limited_write, nullptr, limited_close});
-  if (!wrapped) {
-    delete cookie;
-    std::fclose(f);
-  }
-  return wrapped;
-}
-#else
-std::FILE* limited(std::FILE* f, const std::string&, const char*) { return f; }
-#endif
+WrittenFiles* written_files = nullptr;  // nullptr: the system's
 
 }  // namespace
 
-void limit_file_writes(std::string_view file, std::optional<std::uint64_t> bytes) {
-  if (bytes)
-    write_limit() = WriteLimit{std::string(file), *bytes};
-  else
-    write_limit().reset();
-}
+void set_written_files(WrittenFiles* files) { written_files = files; }
 
 const char* stream_name(Stream s) {
   static const char* names[kStreamCount] = {"screen", "infil", "outfil", "tmpfil", "logfil", "rwfil", "ansfil", "repfil"};
@@ -99,8 +41,8 @@ void Streams::open(Stream s, const std::string& path0, OpenMode mode) {
   if (s == Stream::screen) return;
   close(s);
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "wb" : mode == OpenMode::append ? "ab" : "r+b";
-  std::FILE* f = open_file(path0, m);
-  if (mode == OpenMode::write || mode == OpenMode::append) f = limited(f, path0, m);
+  const bool writes = mode == OpenMode::write || mode == OpenMode::append;
+  std::FILE* f = writes && written_files ? written_files->open(path0, m) : open_file(path0, m);
   if (!f) {
     bool missing = (mode == OpenMode::read || mode == OpenMode::modify) && !file_exists(path0);
     throw RunError(missing ? err::kFileNotFound : err::kFileOpen, path0);

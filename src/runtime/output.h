@@ -114,10 +114,17 @@ class OutputFile {
   std::optional<WriteTo> to_;
 };
 
-// For tests: a disk that fills up. A file of this name (in any directory),
-// opened for writing on a stream after the call, takes `bytes` more bytes
-// and then refuses writes as a full disk does (ENOSPC); nullopt lifts the
-// limit.
-void limit_file_writes(std::string_view file, std::optional<std::uint64_t> bytes);
+// The files the streams write (opened to write or to append): the system's,
+// or those of a file system a test puts in front of it, as the tests' disk
+// that fills up does.
+class WrittenFiles {
+ public:
+  virtual ~WrittenFiles() = default;
+  // The file opened with the stdio mode ("wb", "ab"), as open_file
+  // (runtime/paths.h) opens it; nullptr, errno set, when it cannot be.
+  virtual std::FILE* open(const std::string& path, const char* mode) = 0;
+};
+// nullptr: the system's files again.
+void set_written_files(WrittenFiles* files);
 
 }  // namespace lumden

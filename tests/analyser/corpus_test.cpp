@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,32 @@ TEST_F(Corpus, NumberWordsReadAsTheirDigits) {
     const std::string reading = reading_of(words);
     EXPECT_NE(reading, "none") << words;
     EXPECT_EQ(reading, reading_of(digits)) << words;
+  }
+}
+
+// Long sentences of every shape the grammar once spent time on past the
+// square of their length (a word said many times over was looked up among
+// all its places): each is read, or not understood, never a run error of
+// its own, and soon.
+TEST_F(Corpus, LongSentencesOfEveryShapeEndInAReadingOrInNone) {
+  auto repeat = [](const std::string& part, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += part;
+    return s;
+  };
+  const int n = 20000;
+  const std::vector<std::string> sentences = {
+      "the" + repeat(" big", n) + " dog sleeps.",
+      repeat("Mary and ", n) + "John sleep.",
+      "the dog" + repeat(" that barks", n / 2) + " sleeps.",
+      "John likes" + repeat(" (", n / 2) + " Mary" + repeat(" )", n / 2) + ".",
+      repeat("the cat and ", n / 3) + "the dog sleep.",
+      "what does John" + repeat(" big", n) + " want?",
+      "John buys" + repeat(" apples,", n) + " pears.",
+  };
+  for (const std::string& text : sentences) {
+    std::optional<Term> reading;
+    EXPECT_NO_THROW(reading = read_sentence(text)) << text.substr(0, 60);
   }
 }
 

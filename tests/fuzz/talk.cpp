@@ -43,6 +43,7 @@ class EchoSteps final : public DialogueSteps {
     inetmsg_write(text);
     return true;
   }
+  bool send(const std::string& text) override { return inetmsg_write(text); }
 };
 
 // Answers the consent question as the input's bit says.

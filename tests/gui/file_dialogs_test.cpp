@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,8 +54,13 @@ class Answers {
         d->reject();
         return;
       }
-      // Typed into the name field, as the user does.
+      // Typed into the name field, as the user does: typing takes away a
+      // file chosen in the list before (the dialog shown again keeps the
+      // old one chosen, and a list read in the background may choose it
+      // late), else the chosen file would be the answer, not the name.
       if (auto* name = d->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(a));
+      for (QAbstractItemView* view : d->findChildren<QAbstractItemView*>())
+        if (view->selectionModel()) view->selectionModel()->clearSelection();
       QMetaObject::invokeMethod(d, "accept");  // as the Save button does
     } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
       answers_.pop_front();

@@ -7,6 +7,7 @@
 
 #include "import_fixture.h"
 #include "runtime/errors.h"
+#include "support/failing_disk.h"
 #include "support/scripted_ui.h"
 
 namespace lumden::testing {
@@ -256,14 +257,14 @@ TEST_F(ImportRun, AFullDiskEndsTheRunWithItsErrorAndLeavesTheFileWhole) {
       file.close();
     }
     write("a.txt", "#record\n#title: One\n#record\n#title: Two\n");
-    extdb::limit_writes("books.dba", 0);
+    lumden::testing::limit_writes("books.dba", 0);
     try {
       import({"a.txt"});
       ADD_FAILURE() << "the import did not fail";
     } catch (const RunError& e) {
       EXPECT_EQ(e.code(), err::kDiskFull) << e.what();
     }
-    extdb::limit_writes("books.dba", std::nullopt);
+    lumden::testing::limit_writes("books.dba", std::nullopt);
     EXPECT_FALSE(records::db_is_open());
     EXPECT_FALSE(file_exists(path("temp.dba")));
     if (c.file_exists) {
@@ -281,12 +282,12 @@ TEST_F(ImportRun, AFullDiskEndsTheRunWithItsErrorAndLeavesTheFileWhole) {
 // stored: whatever write fails, that count is what the file holds after.
 void ImportRun::says_how_many_records_are_stored() {
   struct Case {
-    extdb::WriteFault fault;
+    lumden::testing::WriteFault fault;
     int code;
   };
   write("a.txt", "#record\n#title: One\n#record\n#title: Two\n");
   write("b.txt", "#record\n#title: Three\n#record\n#title: Four\n");
-  for (const Case& c : {Case{extdb::WriteFault::disk_full, err::kDiskFull}, Case{extdb::WriteFault::io_error, err::kDbIo}}) {
+  for (const Case& c : {Case{lumden::testing::WriteFault::disk_full, err::kDiskFull}, Case{lumden::testing::WriteFault::io_error, err::kDbIo}}) {
     SCOPED_TRACE(c.code);
     std::set<std::size_t> counts;  // the counts said, over every place of the failure
     for (std::uint64_t limit = 0;; limit += 1024) {
@@ -296,14 +297,14 @@ void ImportRun::says_how_many_records_are_stored() {
         records::OpenRecordFile file;
         file.close();
       }
-      extdb::limit_writes("books.dba", limit, c.fault);
+      lumden::testing::limit_writes("books.dba", limit, c.fault);
       std::optional<RunError> failure;
       try {
         import({"a.txt", "b.txt"});
       } catch (const RunError& e) {
         failure = e;
       }
-      extdb::limit_writes("books.dba", std::nullopt);
+      lumden::testing::limit_writes("books.dba", std::nullopt);
       if (!failure) break;
       EXPECT_EQ(failure->code(), c.code) << failure->what();
       EXPECT_FALSE(records::db_is_open());

@@ -10,6 +10,7 @@
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
+#include "runtime/errors.h"
 #include "kb_fixture.h"
 #include "runtime/term_codec.h"
 #include "runtime/term_text.h"
@@ -56,6 +57,43 @@ TEST_F(KbTest, ReopeningPlacesTheScanCursorsOnTheirFirstKeys) {
   EXPECT_EQ(preds->first, "like");
   EXPECT_EQ(subjs->first, "ann");
   EXPECT_FALSE(extdb::key_current(DbSelector::kb, *kb::ind_name("objs")));
+}
+
+// The counter that numbers the index's keys is checked against them when a
+// base is opened: one behind them (a damaged file) is named then, rather
+// than met as a failed store; one at the end of its range refuses the store,
+// which leaves the base as it was and a file its next opening takes.
+TEST_F(KbTest, AKeyCounterBehindTheKeysIsNamedAndOneAtItsEndRefusesOnlyTheStore) {
+  store(simple("john", "like", "mary"));
+  ASSERT_TRUE(kb::close_kb());
+  auto set_counter = [&](const std::string& value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file("inf.kbo").c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE meta SET value = " + value + " WHERE key = 'next_seq'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  set_counter("2");
+  try {
+    kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+    ADD_FAILURE() << "opened";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kDbDamaged) << e.what();
+    EXPECT_NE(e.detail().find("\"next_seq\""), std::string::npos) << e.detail();
+  }
+  EXPECT_FALSE(extdb::is_open(DbSelector::kb));
+  set_counter("9223372036854775806");
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  try {
+    store(simple("ann", "see", "bob"));
+    ADD_FAILURE() << "stored";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kDbIo) << e.what();
+  }
+  ASSERT_TRUE(kb::close_kb());
+  kb::open_kb(DbSelector::kb, file("inf.kbo"), Place::in_file);
+  EXPECT_EQ(dump("preds").size(), 1u);
+  EXPECT_EQ(dump("refs").size(), 3u);
 }
 
 TEST_F(KbTest, OneStatementFillsEveryTree) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/live.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/execute.h"
@@ -249,7 +249,7 @@ TEST_F(Erase, NotWhileAProofRunsOverTheBase) {
   store_statement("john is a teacher.");
   const Term erase = read("erase knowledge.");
   std::string reply;
-  inference::engine_services().func = [&](const std::string& name, inference::Live) -> std::optional<inference::Live> {
+  builtins_.on_func = [&](const std::string& name, inference::Live) -> std::optional<inference::Live> {
     if (name != "inside") return std::nullopt;
     reply = execute(run_, erase);
     return inference::live_int(1);

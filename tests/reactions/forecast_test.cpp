@@ -68,7 +68,7 @@ TEST_F(Forecast, ABreakDuringTheInferenceIsReportedAndTheStepEnds) {
 }
 
 TEST_F(Forecast, AnErrorDuringTheInferenceIsReportedByItsCode) {
-  inference::engine_services().func = [](const std::string&, inference::Live) -> std::optional<inference::Live> {
+  builtins_.on_func = [](const std::string&, inference::Live) -> std::optional<inference::Live> {
     throw RunError(1033);
   };
   ASSERT_EQ(say("Mary will dance if #ln(0)."), "\nRule accepted.");

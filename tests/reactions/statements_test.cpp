@@ -8,6 +8,7 @@
 #include "reactions/statements.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "support/failing_disk.h"
 #include "support/memory.h"
 #include "terms/shared_state.h"
 
@@ -37,7 +38,7 @@ TEST_F(Statements, AStatementIsStoredAsAPlainStatementInTheSectionsWorkChain) {
 TEST_F(Statements, OnAFullDiskAStatementIsNotAcceptedAndNotKept) {
   EXPECT_EQ(say("John is a teacher."), "\nAccepted.");
   kb::close_kb();
-  extdb::limit_writes("inf.kbo", 0);
+  lumden::testing::limit_writes("inf.kbo", 0);
   kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
   try {
     say("Mary likes books.");
@@ -45,7 +46,7 @@ TEST_F(Statements, OnAFullDiskAStatementIsNotAcceptedAndNotKept) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), err::kDiskFull) << e.what();
   }
-  extdb::limit_writes("inf.kbo", std::nullopt);
+  lumden::testing::limit_writes("inf.kbo", std::nullopt);
   EXPECT_EQ(ui_.messages(), "");
   kb::close_kb();
   kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);

@@ -1,9 +1,9 @@
 // The record on the form as record terms and back: typed values, lists, the
-// format-2 content, the wildcard comparison, templates and the description
-// text.
+// format-2 content, templates and the description text.
 #include "record_fixture.h"
 #include "records/convert.h"
 #include "records/walk.h"
+#include "runtime/text.h"
 
 namespace lumden::testing {
 namespace {
@@ -181,23 +181,6 @@ TEST_F(RecordTest, AStoredRecordReadInPlaceGivesWhatReadValuePutsOnTheForm) {
     EXPECT_EQ(stored.object, records::get_obj());
   }
   EXPECT_TRUE(ui_.events().empty());  // nothing read in place beeps
-}
-
-TEST(Comparison, PatternsMatchLowerCasedItemsWithLeadingAndTrailingWildcards) {
-  using records::compare_str;
-  EXPECT_TRUE(compare_str("", ""));
-  EXPECT_FALSE(compare_str("a", ""));
-  EXPECT_TRUE(compare_str("**", "x"));
-  EXPECT_TRUE(compare_str("*un*", "DUNE"));
-  EXPECT_TRUE(compare_str("*ne", "Dune"));
-  EXPECT_FALSE(compare_str("*ne", "Dunes"));
-  EXPECT_TRUE(compare_str("du*", "Dune"));
-  EXPECT_TRUE(compare_str("dune", "DUNE"));
-  EXPECT_FALSE(compare_str("d*e", "dune"));  // an inner "*" is an ordinary character
-  EXPECT_TRUE(compare_str("d*e", "D*E"));
-  EXPECT_TRUE(records::compare_strlist({"stru*"}, {"Asimov", "STRUGATSKY"}));
-  EXPECT_FALSE(records::compare_strlist({"stru*", "lem"}, {"Asimov", "STRUGATSKY"}));
-  EXPECT_TRUE(records::compare_strlist({}, {"x"}));
 }
 
 TEST_F(RecordTest, FormAccessorsGiveDefaults) {

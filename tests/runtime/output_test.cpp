@@ -8,6 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
+#include "support/failing_disk.h"
 #include "support/scripted_ui.h"
 
 using namespace lumden;
@@ -104,8 +105,8 @@ TEST_F(Output, AFailedFlushOrCloseIsReported) {
 // also when the work is left by another error. A device stays.
 TEST_F(Output, AnOutputFileThatCannotBeWrittenWholeIsRemoved) {
   struct Limit {
-    Limit(const char* file, std::uint64_t bytes) { limit_file_writes(file, bytes); }
-    ~Limit() { limit_file_writes("", std::nullopt); }
+    Limit(const char* file, std::uint64_t bytes) { lumden::testing::limit_file_writes(file, bytes); }
+    ~Limit() { lumden::testing::limit_file_writes("", std::nullopt); }
   };
   const std::string big(20000, 'x');
   for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{4096}, std::uint64_t{15000}}) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/live.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/reaction_fixture.h"
 #include "runtime/errors.h"
@@ -29,7 +29,7 @@ class Runner : public reactions::testing::ReactionTest {
     std::ofstream(cwd() + "sarvel.err", std::ios::binary) << "#\n1002 the text of 1002\n#\n";
     // The built-in functions of these tests: what a stored function
     // sentence #name() does inside a run.
-    inference::engine_services().func = [this](const std::string& name,
+    builtins_.on_func = [this](const std::string& name,
                                                inference::Live) -> std::optional<inference::Live> {
       auto it = actions_.find(name);
       if (it == actions_.end()) return std::nullopt;

@@ -13,7 +13,6 @@
 
 #include "inference/answer_output.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
 #include "runtime/extdb.h"
@@ -21,6 +20,7 @@
 #include "runtime/paths.h"
 #include "scripts/telling.h"
 #include "support/answer_window.h"
+#include "support/builtin_calls.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
 #include "support/sentence_reactions.h"
@@ -81,7 +81,6 @@ class ScriptsTest : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
-    saved_engine_ = inference::engine_services();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     app_state().add(fact::work_dir, {t::s(cwd())});
@@ -111,7 +110,6 @@ class ScriptsTest : public lumden::testing::FreshState {
   }
   void TearDown() override {
     window_.reset();
-    inference::set_engine_services(saved_engine_);
     FreshState::TearDown();
   }
 
@@ -148,7 +146,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   std::function<void()> on_run;
 
  private:
-  inference::EngineServices saved_engine_;
+  lumden::testing::BuiltinStandIn builtins_;
 };
 
 }  // namespace lumden::scripts::testing

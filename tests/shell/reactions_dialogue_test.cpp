@@ -8,6 +8,7 @@
 #include "shell/dialogue.h"
 #include "shell/windows.h"
 #include "shell_fixture.h"
+#include "support/peer_link.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -18,7 +19,7 @@ class ReactionsDialogue : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     install_subsystems();
-    inference::set_peer_write([this](const std::string& text) {
+    link_.emplace([this](const std::string& text) {
       peer_.push_back(text);
       return true;
     });
@@ -31,6 +32,7 @@ class ReactionsDialogue : public ShellTest {
   }
   std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   std::vector<std::string> peer_;
+  std::optional<PeerLinkStandIn> link_;
 };
 
 TEST_F(ReactionsDialogue, StatementsAreStoredAndQuestionsAnsweredIntoTheAnswerFileAndWindow) {
@@ -65,6 +67,17 @@ TEST_F(ReactionsDialogue, WhatTheUserDidNotStateIsNeitherStoredNorRun) {
       {"Does John like Mary?", "\nBegin with a small letter: \"does John like Mary?\""},
       {"  Stop.", "\nBegin with a small letter: \"stop.\""},
       {"Turn on conscience.", "\nBegin with a small letter: \"turn on conscience.\""},
+      // A closed-class first word is no name, whatever the sentence reads as;
+      // "I" and the common first names keep their capital.
+      {"The cat sleeps.", "\nBegin with a small letter: \"the cat sleeps.\""},
+      {"A dog barks.", "\nBegin with a small letter: \"a dog barks.\""},
+      {"My brother lives in London.", "\nBegin with a small letter: \"my brother lives in London.\""},
+      {"He is a teacher.", "\nBegin with a small letter: \"he is a teacher.\""},
+      {"This book is good.", "\nBegin with a small letter: \"this book is good.\""},
+      {"There is a cat in the house.", "\nBegin with a small letter: \"there is a cat in the house.\""},
+      {"In the morning John works.", not_understood},
+      {"I like music.", "\nAccepted.\nSet cursor in front of the sentence."},
+      {"May sleeps.", "\nAccepted.\nSet cursor in front of the sentence."},
       // A contraction: told what to write, no word offered to the dictionary.
       {"John doesn't like Bill.", "\nWrite \"does not\" for \"doesn't\"."},
       {"we can't.", "\nWrite \"can not\" for \"can't\"."},

@@ -11,6 +11,7 @@
 #include "shell/editor_menu.h"
 #include "shell/subsystems.h"
 #include "shell_fixture.h"
+#include "support/failing_disk.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -76,8 +77,8 @@ TEST_F(ReportMenu, OnAFullDiskAReportNamesItsFileAndLeavesNone) {
   }
   ASSERT_TRUE(menu_command(menu_id::kMarkAll));
   struct Limit {
-    Limit() { limit_file_writes("full.txt", 1000); }
-    ~Limit() { limit_file_writes("", std::nullopt); }
+    Limit() { lumden::testing::limit_file_writes("full.txt", 1000); }
+    ~Limit() { lumden::testing::limit_file_writes("", std::nullopt); }
   } limit;
   for (int id : {menu_id::kReportExport, menu_id::kReportWithText, menu_id::kReportTable, menu_id::kReportReferences}) {
     SCOPED_TRACE(id);

@@ -27,7 +27,7 @@ std::string written(const std::string& text, const char* tag) {
   if (!tokens) return "no tokens";
   const Terms list = tokens->elements();
   std::string out = "no reading";
-  s_stat3_plain(Tokens(list), [&](const Term& s, Tokens rest) {
+  s_stat3(Tokens(list), [&](const Term& s, Tokens rest) {
     if (!rest.empty() || s.arg(1).is(alt::n, 0)) return kNext;
     auto sp = chk_pred_form(0, s.arg(0), s.arg(1));
     if (!sp) return kNext;

@@ -362,8 +362,11 @@ void MainWindow::set_maximised(bool on) {
       fake_maximised_ = false;
       setGeometry(normal_geometry_);
     }
-    wait_until([this] { return !(windowState() & Qt::WindowMaximized) && geometry() == normal_geometry_; },
-               kManagerAnswerMs);
+    // A window that is closing is not waited for: nothing reads its size
+    // again, and a manager that never answers would hold the exit.
+    if (!closed_)
+      wait_until([this] { return !(windowState() & Qt::WindowMaximized) && geometry() == normal_geometry_; },
+                 kManagerAnswerMs);
   }
 }
 
@@ -377,7 +380,7 @@ void MainWindow::move_outer(const Rect& outer) {
   QRect target(avail.left() + outer.left, avail.top() + outer.top, width_of(outer), height_of(outer));
   const QRect inner = target.marginsRemoved(frame_of(*this));
   setGeometry(inner);
-  wait_until([this, inner] { return geometry() == inner; }, kManagerAnswerMs);
+  if (!closed_) wait_until([this, inner] { return geometry() == inner; }, kManagerAnswerMs);
 }
 
 EditorWindow* MainWindow::add_editor(const QString& title, EditorKind kind, const QString& text) {
