@@ -78,13 +78,14 @@ std::vector<std::string> who_questions() {
 
 double seconds_for(const std::vector<std::string>& texts, std::size_t& failed) {
   const auto start = std::chrono::steady_clock::now();
+  DialogueRun run;  // the texts as the sentences of one run
   for (const std::string& text : texts) {
     auto sent = read_sentence(text);
     if (!sent) {
       ++failed;
       continue;
     }
-    reactions::reaction(0, text, *sent);
+    reactions::reaction(run, 0, text, *sent);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -38,7 +38,8 @@ const std::vector<std::string> kStatements = {
 // that reads all of it, the passive normalised; nothing when none does.
 std::optional<Term> statement(const std::string& text) {
   forget_readings();
-  auto tokens = tokl(0, text);
+  DialogueRun run;
+  auto tokens = tokl(run, 0, text);
   if (!tokens) return std::nullopt;
   const Terms list = tokens->elements();
   std::optional<Term> sent;

@@ -22,6 +22,7 @@
 #include "runtime/ui_port.h"
 #include "shell/answer.h"
 #include "shell/command.h"
+#include "shell/dialogue.h"
 #include "shell/links.h"
 #include "shell/menu.h"
 #include "shell/record_dialogs.h"
@@ -226,12 +227,14 @@ void install_builtin_functions() {
 // The menu commands of each subsystem, and what the libraries below need of
 // those above them.
 void install_subsystems() {
+  reset_menu_handlers();  // installed again, the handlers replace those of before
   install_dictionary();
   install_kb();
   inference::install_engine();
   install_records();
   install_import();
   reactions::install_reactions();
+  set_dialogue_steps(&program_dialogue_steps());
   install_builtin_functions();
   install_talk();
 }

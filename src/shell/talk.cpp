@@ -25,6 +25,7 @@
 #include "shell/dialogue.h"
 #include "shell/menu.h"
 #include "shell/runerr.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -108,7 +109,7 @@ std::string event_text(const SocketEvent& e) {
 
 // Something else is running: a local dialogue, a run of an earlier message
 // of the peer's, or a proof (a timer's rule, a wait inside one).
-bool busy() { return dialogue_state().exists(fact::noexit_flag) || talk().peer_runs > 0 || inference::proof_running(); }
+bool busy() { return run_in_progress() || talk().peer_runs > 0 || inference::proof_running(); }
 
 bool conn_err(int code) {
   switch (code) {

@@ -1,8 +1,9 @@
 // The fixture of the reactions' tests: a fresh program with the shipped
 // dictionary, an empty knowledge base "inf.kbo", the writer behind the
-// trace, a local dialogue run whose answers go into the answer file and an
-// answer window on a fake desktop, and a peer that records what it is sent.
-// Sentences are typed texts read as the dialogue reads them.
+// trace, a local dialogue run in progress (run_) whose answers go into the
+// answer file and an answer window on a fake desktop, and a peer that
+// records what it is sent. Sentences are typed texts read as the dialogue
+// reads them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ class ReactionTest : public lumden::testing::FreshState {
   void TearDown() override {
     link_.reset();
     window_.reset();
-    scripts::sentence_reactions() = scripts::SentenceReactions{};
+    scripts::set_sentence_reactions(nullptr);
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
     end_dic();
     FreshState::TearDown();
@@ -89,7 +90,7 @@ class ReactionTest : public lumden::testing::FreshState {
   // Types the sentence; gives what reached the message window.
   std::string say(const std::string& text) {
     ui_.clear_messages();
-    reaction(0, text, read(text));
+    reaction(run_, 0, text, read(text));
     return ui_.messages();
   }
   // The entries of a chain, as stored.
@@ -110,6 +111,8 @@ class ReactionTest : public lumden::testing::FreshState {
   }
 
   lumden::testing::ScriptedUi ui_;
+  DialogueRun run_;
+  RunInProgress in_progress_{run_};
   lumden::testing::BuiltinStandIn builtins_;
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   std::string peer_;  // what went to the peer
