@@ -1,3 +1,21 @@
+// The conversions between stored and live terms (convert.h).
+//
+// A goal and the exit of a clause keep only the effects of storing their
+// arguments (the "@N" names the variable generator counts, the failure of
+// what cannot be stored): detail::stored_list_effects first walks a plain
+// term without binding anything and then names the free cells as the full
+// walk would, in the order it meets them; a term with anything else in it
+// goes to the full walk from the start. The table of cases in
+// tests/inference/convert_test.cpp holds the two to the same names, counts
+// and failures. A clause head that stores as itself
+// (detail::stores_as_itself) names nothing: its exit gives the stored
+// arguments themselves, shared, so a statement's answer costs no conversion.
+//
+// What is worked out of those shared argument lists (the answers' sentences
+// of proc_unif, the texts a candidate head holds for kb::may_match, whether
+// a head stores as itself) is kept by their identity in a KeptByList
+// (runtime/kept_by_list.h) made with kept_until_reset, so clear_kept() at the
+// knowledge base's close empties it with the rest.
 #include "inference/convert.h"
 
 #include <type_traits>

@@ -1,3 +1,75 @@
+// The proof machine (prove.h) and its compiled clauses.
+//
+// Candidates. A knowledge-base goal takes its candidate clauses at once into
+// a list its choice point owns; with Indexing off every goal shares one list
+// of all clauses, taken again after anything the engine calls could have
+// changed the knowledge base (kb_changed()). The goal pushes its choice point
+// only before a candidate that has others after it and is entered: the
+// candidates a guard passes over and the last one are taken without one
+// (kb_goal, take_candidate). A new goal kind is a Form with its frame or
+// choice point kinds, never a recursive call.
+//
+// Memory. The frames and the folded exits are kept in chunks (ChunkedStack),
+// so a deep proof's are neither copied as they grow nor made resident twice.
+// A finished machine's stacks are kept with their capacity for the next
+// machine while all those kept take kMaxSpareBytes at most (spare_stacks, up
+// to four sets, for machines inside machines); the live store keeps the pages of its
+// first kKeptLiveCells cells (live.h). With Indexing off the clause index
+// keeps decoded only the first clauses up to its bound; the rest are read
+// from the database as each goal takes them.
+//
+// Compiled clauses. With Indexing off a kept clause is compiled the first
+// time the proof takes it (compile_clause; the result hangs on the clause
+// index's entry and goes with it): its variables numbered by name, its head's
+// and each body goal's arguments laid out as flat arrays of
+// detail::PlainNode, its body a tree of BodyCode. The head is unified from
+// those nodes (detail::unify_numbered) and the goals made live from them
+// (detail::live_numbered); every node that is no plain node goes through the
+// full rules. A goal of compounds, simple values and variables alone is laid
+// out once more (detail::ArgsLayout) as one block of cells copied in one
+// piece, its variables' values put into its holes; each compound of a head
+// likewise (detail::lay_out_term).
+//
+// The environment stays the live list of e(Name, Value) bindings that every
+// search by name reads; what changes is how the compiled walks reach a
+// variable. Each clause entered has a block of slots_: the open end of its
+// environment, whether every binding in it is one the numbers made, and per
+// variable its cell once known. While the numbers made every binding, a new
+// variable is appended at the open end without a search, and a head
+// variable met first against a live value takes it at once (bind_first);
+// once anything has searched the environment by name, the numbers go
+// through emember_by_name and only remember its answer. A slot written for a
+// clause entered before the newest choice point is recorded in slot_writes_
+// and restored when the proof backs out past it.
+//
+// Frames, disjunctions and folded exits point into the compiled clause, so
+// the machine keeps every compiled clause it entered alive (pinned_) until it
+// ends: a clause forgotten or replaced while its body still backtracks is
+// proved on from the form it was entered with. The same pins keep the texts
+// the live cells point at; a machine that leaves bindings for its caller
+// anchors the terms of every compiled clause it entered (keep_texts). What a
+// frame needs of terms (a goal of the old form, a head at an exit, a trace's
+// texts) is kept beside the frames in frame_terms_, so a compiled clause's
+// frames stay 48 bytes.
+//
+// Numeric conditions. A condition l(Left Op Right) of a compiled clause, both
+// sides formulas of numbers and variables alone, is also compiled into
+// NumericTest steps (eval.h). When its variables hold numbers the machine
+// decides it from the slots (numeric_goal), with the same break check,
+// events, trace and arithmetic as the general way; an "=" whose left side is
+// a variable met first takes the value in place (value_taker). A clause whose
+// body begins with such a condition on its head's variables, the head all
+// distinct variables, has it as its guard: a goal whose arguments fail it
+// passes the clause over without entering it (guard_fails, one_step_holds).
+// The trace, problem solving, a chain run, script variables, a value that is
+// no number or a fault of the arithmetic leave the clause to be entered.
+//
+// The old form stays where it is needed: with Indexing on, for a clause read
+// from the database each time, for the rules forward inference walks, and for
+// a goal nested deeper than kMaxCompiledNesting shapes. compile_clauses(false)
+// makes every clause go the old way; CompiledClauses in
+// tests/inference/prove_test.cpp holds the two to the same proofs, order and
+// "@N" names.
 #include "inference/prove.h"
 
 #ifdef __GLIBC__

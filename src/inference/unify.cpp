@@ -1,3 +1,26 @@
+// The full unification (unify.h) as a table of named rules in their order
+// (kRuleOrder: anonymous_variable, phrase_list, noun_phrase_by_meaning, ...,
+// compound, subordinate_clauses). Each rule is a function of one pair of
+// terms that passes it on, takes it, or takes it and fails once past its
+// commit point, and each names the stored kinds it applies to, so a pair
+// meets only the rules of its stored kind. A new rule goes into the table at
+// its place in the order. Two shortcuts head the table: a plain compound (one
+// no vocabulary rule knows) against a free cell or a compound of its name,
+// and a simple value against a free cell or a value of its kind. The
+// alternative of a stored term is read through a table by functor number
+// (salt), never by comparing its text.
+//
+// A stored term unified more than once (a statement tried against question
+// after question) is unified from a compiled form from its second meeting on
+// (plain_code): its plain nodes laid out in one flat array with what their
+// shortcut needs, every other node pointing back at the stored term and
+// going through the full rules. The compiled walk is the two shortcuts
+// again, with the same break check and depth bound per node; a new shortcut
+// there must be one the full rules would take too. The "met again" tests of
+// tests/inference/unify_test.cpp unify each row three times to hold the two
+// to the same results. The same compiled form makes a body goal's arguments
+// live from its second meeting on (detail::live_args), cell for cell as
+// unify_terml1 makes them.
 #include "inference/unify.h"
 
 #include <algorithm>

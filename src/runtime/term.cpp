@@ -1,3 +1,17 @@
+// Terms (term.h). A term is 24 bytes: its kind, its value, and a counted
+// reference to the node of a string, list or compound. The node keeps the
+// count of the terms that hold it (a plain count: terms live on the
+// program's one thread) and whether it holds a text or items, so the last
+// holder frees it without a shared pointer's control block; an assignment
+// takes the new node before letting go of the old, which may hold it.
+//
+// The nodes come from free lists that keep up to kKeptNodes freed nodes of
+// each size aside and give them out first (a stored statement makes and
+// frees some hundred), and every std::vector<Term> takes its buffer of up to
+// 8 terms from free lists of its own length (term.h specialises the
+// standard allocator for Term, so Terms stays the plain vector its users
+// name). The sanitizer build keeps nothing aside, so that a use after free
+// is caught.
 #include "runtime/term.h"
 
 #include <array>
