@@ -42,7 +42,8 @@ const std::vector<std::string> kSentences = {
 bool all_tokenize(benchmark::State& state) {
   for (const std::string& s : kSentences) {
     forget_readings();
-    if (!tokl(0, s)) {
+    DialogueRun run;
+    if (!tokl(run, 0, s)) {
       state.SkipWithError(("a sentence does not tokenize: " + s).c_str());
       return false;
     }
@@ -59,7 +60,8 @@ void BM_Tokenize(benchmark::State& state) {
   std::size_t i = 0, words = 0;
   for (auto _ : state) {
     forget_readings();
-    auto tokens = tokl(0, kSentences[i]);
+    DialogueRun run;  // each sentence read in a run of its own, never halted before it
+    auto tokens = tokl(run, 0, kSentences[i]);
     benchmark::DoNotOptimize(tokens);
     words += sentence_state().count("tw");
     if (++i == kSentences.size()) i = 0;

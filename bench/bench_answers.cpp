@@ -28,19 +28,19 @@
 
 #include "inference/answer_output.h"
 #include "inference/answers.h"
+#include "inference/builtin_calls.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
+#include "prolog_text.h"
 #include "runtime/extdb.h"
 #include "runtime/ui_port.h"
-#include "terms/convert.h"
-#include "terms/shared_state.h"
-#include "writer/writer.h"
-#include "prolog_text.h"
 #include "scratch_dir.h"
 #include "statement_terms.h"
 #include "swipl_run.h"
+#include "terms/convert.h"
+#include "terms/shared_state.h"
+#include "writer/writer.h"
 
 using namespace lumden;
 
@@ -65,6 +65,12 @@ int statements() {
 SilentUi quiet;
 long lines = 0;
 
+// The peer's link, which counts the lines sent back.
+class CountingLink final : public inference::PeerLink {
+ public:
+  bool write(const std::string&) override { return ++lines, true; }
+};
+
 // The largest resident set of this program so far, in MB.
 double peak_mb() {
   rusage u{};
@@ -81,7 +87,8 @@ void fresh_kb() {
   reset_all_state();
   set_ui(&quiet);
   dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
-  inference::set_peer_write([](const std::string&) { return ++lines, true; });
+  static CountingLink link;
+  inference::set_peer_link(&link);
   screen_cfg().add(fact::indexing_flag);
   kb::open_kb(DbSelector::kb, "answers.kbo", Place::in_memory);
 }

@@ -14,7 +14,6 @@
 #include "runtime/output.h"
 #include "runtime/term.h"
 #include "shell/dialogue.h"
-#include "shell/positions.h"
 #include "terms/shared_state.h"
 
 using namespace lumden;
@@ -43,14 +42,11 @@ std::string escaped_quotes(std::size_t size) {
 
 void run_notebook(benchmark::State& state, const std::string& text) {
   reset_all_state();
+  set_dialogue_steps(&program_dialogue_steps());
   // The run's messages go nowhere rather than onto the terminal.
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
-  for (auto _ : state) {
-    app_state().replace_all(t::f("tmp_str1", {t::s(text)}));
-    set_pos(0);
-    dialogue();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(dialogue(text, 1));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   io().close(Stream::outfil);
 }

@@ -59,7 +59,8 @@ void run(benchmark::State& state, const std::vector<std::string>& phrases, Parse
   }
   const std::string& phrase = phrases[static_cast<std::size_t>(state.range(0))];
   forget_readings();
-  auto tokens = tokl(0, phrase);
+  DialogueRun reading;
+  auto tokens = tokl(reading, 0, phrase);
   if (!tokens) {
     state.SkipWithError(("the phrase does not tokenize: " + phrase).c_str());
     return;

@@ -28,18 +28,18 @@
 
 #include "analyser/sentences.h"
 #include "inference/answer_output.h"
-#include "inference/services.h"
+#include "inference/builtin_calls.h"
 #include "kb/kb_file.h"
+#include "prolog_text.h"
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scratch_dir.h"
 #include "shipped_dictionary.h"
+#include "swipl_run.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
-#include "prolog_text.h"
-#include "scratch_dir.h"
-#include "swipl_run.h"
 
 using namespace lumden;
 
@@ -78,16 +78,30 @@ std::vector<std::string> who_questions() {
 
 double seconds_for(const std::vector<std::string>& texts, std::size_t& failed) {
   const auto start = std::chrono::steady_clock::now();
+  DialogueRun run;  // the texts as the sentences of one run
   for (const std::string& text : texts) {
     auto sent = read_sentence(text);
     if (!sent) {
       ++failed;
       continue;
     }
-    reactions::reaction(0, text, *sent);
+    reactions::reaction(run, 0, text, *sent);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The peer's link, which counts the answer lines (not the yes/no verdicts, #msg).
+class AnswerLines final : public inference::PeerLink {
+ public:
+  explicit AnswerLines(std::size_t& lines) : lines_(lines) {}
+  bool write(const std::string& text) override {
+    if (text.rfind("#msg", 0) != 0) ++lines_;
+    return true;
+  }
+
+ private:
+  std::size_t& lines_;
+};
 
 void BM_Dialogue(benchmark::State& state) {
   if (!bench::dictionary().ok()) {
@@ -104,10 +118,8 @@ void BM_Dialogue(benchmark::State& state) {
   // link counts the answer lines (not the yes/no verdicts, #msg), so the
   // figure is the reactions', not an answer file's.
   std::size_t answer_lines = 0;
-  inference::set_peer_write([&](const std::string& text) {
-    if (text.rfind("#msg", 0) != 0) ++answer_lines;
-    return true;
-  });
+  AnswerLines link(answer_lines);
+  inference::set_peer_link(&link);
   // The replies go nowhere rather than onto the terminal.
   io().open(Stream::outfil, "/dev/null", OpenMode::write);
   WriteTo quiet(Stream::outfil);
@@ -130,6 +142,7 @@ void BM_Dialogue(benchmark::State& state) {
   }
   kb::close_kb();
   io().close(Stream::outfil);
+  inference::set_peer_link(nullptr);
   if (failed) state.SkipWithError("a sentence of the dialogue does not read");
   const double runs = static_cast<double>(state.iterations());
   const double asked = static_cast<double>(yes_no.size() + who.size());

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "analyser/sentences.h"
+#include "inference/builtin_calls.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
+#include "scratch_dir.h"
 #include "shipped_dictionary.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
-#include "scratch_dir.h"
 
 using namespace lumden;
 
@@ -34,7 +34,8 @@ namespace {
 bool say(const std::string& text) {
   auto sent = read_sentence(text);
   if (!sent) return false;
-  reactions::reaction(0, text, *sent);
+  DialogueRun run{text};
+  reactions::reaction(run, 0, text, *sent);
   return true;
 }
 
@@ -83,8 +84,6 @@ void BM_ChainCycle(benchmark::State& state) {
   double s_value = 0, t_value = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    dialogue_state().clear("stop_flag");
-    dialogue_state().clear("edit_flag");
     ok = say("variables: \"real\" \"@S\" \"@T\".") && ok;
     state.ResumeTiming();
     ok = say("run: \"count\".") && ok;

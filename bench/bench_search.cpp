@@ -74,19 +74,30 @@ struct Example {
   std::vector<std::pair<std::string, std::string>> fields;
 };
 
+// The record dialogs: the Template dialog opens the record file, the Browse
+// dialog takes the title of the record it shows.
+class TheDialogs final : public records::RecordDialogs {
+ public:
+  explicit TheDialogs(std::string& shown) : shown_(shown) { records::set_record_dialogs(this); }
+  ~TheDialogs() override { records::set_record_dialogs(nullptr); }
+  bool template_create() override {
+    records::open_db();
+    return true;
+  }
+  bool browse_create() override {
+    shown_ = records::get_val("title");
+    return true;
+  }
+
+ private:
+  std::string& shown_;
+};
+
 // The Template dialog's OK with the example; gives the title shown in the
 // Browse dialog, "" when the Template dialog came back.
 std::string search(const Example& example) {
   std::string shown;
-  records::RecordDialogs& d = records::record_dialogs();
-  d.browse_create = [&] {
-    shown = records::get_val("title");
-    return true;
-  };
-  d.template_create = [] {
-    records::open_db();
-    return true;
-  };
+  TheDialogs dialogs(shown);
   app_state().replace_all(t::f("w_mode", {t::s("search")}));
   records::open_db();  // as the Template dialog holds it
   rec_form().clear_all();
@@ -172,6 +183,5 @@ BENCHMARK(BM_SqliteLikeNoMatch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   bench::run_main(argc, argv, g_records);
-  records::record_dialogs() = records::RecordDialogs{};
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "analyser/sentences.h"
 #include "analyser/tokens.h"
 #include "shipped_dictionary.h"
+#include "terms/shared_state.h"
 
 using namespace lumden;
 
@@ -98,6 +99,14 @@ bool read(const std::string& text) { return read_sentence(text).has_value(); }
 bool ready(benchmark::State& state, const std::vector<std::string>& sentences) {
   if (!lumden::bench::dictionary().ok()) {
     state.SkipWithError("the shipped dictionary is not beside the program");
+    return false;
+  }
+  // The semantics the program starts with: the modifier classes of the
+  // shipped words, which the corpus's readings are made with.
+  static const bool semantics_read =
+      semantics().consult(lumden::bench::program_dir() + "sem.kbo").file_found;
+  if (!semantics_read) {
+    state.SkipWithError("the shipped semantics are not beside the program");
     return false;
   }
   if (sentences.empty()) {

@@ -173,18 +173,29 @@ int statements() {
   return n ? std::max(1000, std::atoi(n)) : 1000000;
 }
 
+// The peer's link, which counts the lines sent back.
+class CountingLink final : public inference::PeerLink {
+ public:
+  explicit CountingLink(long& lines) : lines_(lines) {}
+  bool write(const std::string&) override { return ++lines_, true; }
+
+ private:
+  long& lines_;
+};
+
 void BM_StoreAndAsk(benchmark::State& state) {
   const int n = statements();
   constexpr int kAsked = 10;
   long lines = 0;
   double store_s = 0;
   const Quiet quiet_replies;
+  CountingLink link(lines);
   for (auto _ : state) {
     const bench::ScratchDir dir("store_and_ask", bench::ScratchDir::Where::memory);
     start_program();
     // The answers go back over the link of a run the peer started.
     dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
-    inference::set_peer_write([&](const std::string&) { return ++lines, true; });
+    inference::set_peer_link(&link);
     kb::open_kb(DbSelector::kb, dir.file("inf.kbo"), Place::in_file);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) reactions::ins_statem(said(i));
@@ -192,6 +203,7 @@ void BM_StoreAndAsk(benchmark::State& state) {
     for (int k = 0; k < kAsked; ++k) benchmark::DoNotOptimize(inference::query_kb(question((k * 7919) % n)));
     kb::close_kb();
   }
+  inference::set_peer_link(nullptr);
   if (lines != kAsked * state.iterations()) state.SkipWithError("a question did not get exactly one answer line");
   state.counters["statements"] = n;
   state.counters["statements/s"] = n * static_cast<double>(state.iterations()) / store_s;

@@ -38,11 +38,12 @@ const std::vector<std::string> kStatements = {
 // that reads all of it, the passive normalised; nothing when none does.
 std::optional<Term> statement(const std::string& text) {
   forget_readings();
-  auto tokens = tokl(0, text);
+  DialogueRun run;
+  auto tokens = tokl(run, 0, text);
   if (!tokens) return std::nullopt;
   const Terms list = tokens->elements();
   std::optional<Term> sent;
-  s_stat3_plain(Tokens(list), [&](const Term& s, Tokens rest) {
+  s_stat3(Tokens(list), [&](const Term& s, Tokens rest) {
     if (!rest.empty() || s.arg(1).is("n", 0)) return kNext;
     auto sp = chk_pred_form(0, s.arg(0), s.arg(1));
     if (!sp) return kNext;

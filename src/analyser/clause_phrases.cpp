@@ -3,8 +3,8 @@
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/sentence_types.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
-#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
+#include "terms/number_words.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {

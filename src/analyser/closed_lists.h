@@ -19,7 +19,7 @@
 namespace lumden {
 
 // A word that may stand in a determiner, given its token: a number word as
-// its number i(value) ("two", analyser/number_words.h); for another word its
+// its number i(value) ("two", terms/number_words.h); for another word its
 // first adjective reading, else noun, else demonstrative pronoun, else a
 // pronoun whose base is a determiner word, else a participle (form 3 or 4);
 // numbers, strings, names and variables as the word of the same name.

@@ -13,8 +13,8 @@
 #include "runtime/errors.h"
 #include "runtime/output.h"
 #include "dictionary/lookup.h"
-#include "dictionary/word_state.h"
 #include "runtime/text.h"
+#include "terms/dialogue_run.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
 
@@ -369,7 +369,6 @@ Parsed read_whole(Tokens in) {
 }
 
 std::optional<Term> not_understood() {
-  set_edit_flag();
   out("\nI don't understand this sentence.");
   return std::nullopt;
 }
@@ -490,10 +489,10 @@ std::optional<Parsed> closed_word_sentence(Tokens in) {
 
 std::optional<Term> read_sentence(const std::string& text) {
   forget_readings();
-  clear_edit_flag();
-  auto tokens = tokl(0, text);
+  DialogueRun run;  // a sentence of its own: nothing stopped before it
+  auto tokens = tokl(run, 0, text);
   if (!tokens) return std::nullopt;
-  return parse_typed(*tokens, text);
+  return parse_typed(run, *tokens, text);
 }
 
 std::optional<Term> parse(const Term& tokens) {
@@ -501,21 +500,22 @@ std::optional<Term> parse(const Term& tokens) {
   return not_understood();
 }
 
-std::optional<Term> parse_typed(const Term& tokens, std::string_view typed) {
+std::optional<Term> parse_typed(DialogueRun& run, const Term& tokens, std::string_view typed) {
   const Tokens in(tokens.elements());
   if (auto lower = closed_word_sentence(in)) {
+    run.halted = true;
     if (!*lower) return not_understood();
-    set_edit_flag();
     out("\nBegin with a small letter: \"" + with_small_first_letter(typed) + "\"");
     return std::nullopt;
   }
   Parsed got = read_whole(in);
   if (auto sentence = small_letter_sentence(in, got, typed)) {
-    set_edit_flag();
+    run.halted = true;
     out("\nBegin with a small letter: \"" + *sentence + "\"");
     return std::nullopt;
   }
   if (got) return got->first;
+  run.halted = true;
   return not_understood();
 }
 

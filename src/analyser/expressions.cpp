@@ -1,9 +1,9 @@
 #include "analyser/expressions.h"
 
-#include "analyser/number_words.h"
 #include "analyser/phrase_util.h"
 #include "analyser/sentences.h"
 #include "terms/convert.h"
+#include "terms/number_words.h"
 #include "terms/sentence_types.h"
 
 namespace lumden::formula {

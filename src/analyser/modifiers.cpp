@@ -7,8 +7,8 @@
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/shared_state.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 

@@ -1,12 +1,12 @@
 // Noun phrases, determiners, relative and subordinate clauses.
 #include "analyser/closed_lists.h"
-#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/reading_choice.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "runtime/errors.h"
+#include "terms/number_words.h"
 #include "terms/sentence_types.h"
 
 namespace lumden {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "analyser/number_words.h"
 #include "analyser/phrase_util.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden::phrase {

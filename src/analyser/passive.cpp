@@ -6,8 +6,8 @@
 
 #include "analyser/closed_lists.h"
 #include "analyser/phrase_util.h"
-#include "terms/accessors.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
 
 namespace lumden {
 
@@ -127,11 +127,6 @@ std::optional<Term> obj_to_subj_subject(const Term& dirobj) {
   return obj_to_subj(dirobj, alt::d, alt::s, ToCase::subject);
 }
 
-bool chk_pred_form1(const Term& word) {
-  return word.is(alt::w, 4) && word.arg(2).is(alt::v, 1) && word.arg(3).is_int() &&
-         (word.arg(3).as_int() & 0x8000) != 0;
-}
-
 std::optional<SubjPred> chk_pred_form(int mode, const Term& subjp, const Term& predp) {
   auto e = single_element(predp);
   if (!e || !e->vp[1].is(alt::n, 0) || !chk_pred_form1(e->vp[0])) return unchanged(mode, subjp, predp);
@@ -155,15 +150,6 @@ std::optional<SubjPred> chk_pred_form_passive(int mode, const Term& subjp, const
   e->vp[1] = nil();
   e->vp[3] = *indirobj;
   return SubjPred{*subject, predicate(*e)};
-}
-
-bool chk_p_v(const Term& sent) {
-  std::optional<Term> first;
-  terms::get_pred(sent, [&](const Term& verb) {
-    first = verb;
-    return kStop;
-  });
-  return first && chk_pred_form1(*first);
 }
 
 SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const Term& subjp, const Term& predp) {

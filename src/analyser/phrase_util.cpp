@@ -145,29 +145,7 @@ using namespace phrase;
 
 namespace {
 
-Stat3& stat3_slot() {
-  static Stat3 slot;
-  return slot;
-}
-
-ExpParser& exp_slot() {
-  static ExpParser slot;
-  return slot;
-}
-
-}  // namespace
-
-void set_s_stat3(Stat3 parser) { stat3_slot() = std::move(parser); }
-
-bool s_stat3(Tokens in, PhraseYield yield) {
-  return memo(Memo::stat3, 0, in, yield, [&](PhraseYield y) {
-    Depth level;
-    if (stat3_slot()) return stat3_slot()(in, y);
-    return s_stat3_plain(in, y);
-  });
-}
-
-bool s_stat3_plain(Tokens in, PhraseYield yield) {
+bool statement_reading(Tokens in, PhraseYield yield) {
   return s_subjp(in, [&](const Term& subjp, Tokens r1) {
     return s_predp(r1, [&](const Term& predp, Tokens rest) {
       const bool excl = rest.size() == 1 && rest[0].is(alt::exclmmark, 0);
@@ -176,12 +154,16 @@ bool s_stat3_plain(Tokens in, PhraseYield yield) {
   });
 }
 
-void set_s_exp(ExpParser parser) { exp_slot() = std::move(parser); }
+}  // namespace
 
-std::optional<std::pair<Term, Tokens>> s_exp(Tokens in) {
-  if (!exp_slot()) return formula::s_exp(in);
-  return exp_slot()(in);
+bool s_stat3(Tokens in, PhraseYield yield) {
+  return memo(Memo::stat3, 0, in, yield, [&](PhraseYield y) {
+    Depth level;
+    return statement_reading(in, y);
+  });
 }
+
+std::optional<std::pair<Term, Tokens>> s_exp(Tokens in) { return formula::s_exp(in); }
 
 bool tom(Tokens in) {
   if (in.empty()) return true;

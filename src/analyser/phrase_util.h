@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "analyser/phrases.h"
+#include "terms/list_builders.h"
 #include "terms/sentence_types.h"
 
 namespace lumden::phrase {
 
-inline Term nil() { return t::f(alt::n); }
-inline Term ml(int flag, Term chain) { return t::f(alt::ml, {t::i(flag), std::move(chain)}); }
-inline Term ll(std::string_view sep, Term elem, Term rest) {
-  return t::f(alt::ll, {t::s(sep), std::move(elem), std::move(rest)});
-}
-// One element with the empty separator and no more: ml(0, ll("", e, n)).
-inline Term single(Term elem) { return ml(0, ll("", std::move(elem), nil())); }
+// The list builders of the sentence terms (terms/list_builders.h).
+using terms::ll;
+using terms::ml;
+using terms::nil;
+using terms::single;
 
 inline bool is_word(const Term& tok, std::string_view word) {
   return tok.is(alt::t, 1) && tok.arg(0).as_str() == word;

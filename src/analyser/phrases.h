@@ -56,17 +56,11 @@ inline constexpr long kMaxPhraseSteps = 3'000'000;
 // The statement reading of a clause (s_stat3): each s(subject, predicate,
 // s(kind)) with the tokens after it: every subject of s_subjp, for each
 // every predicate of s_predp, kind "e" when the rest is one "!", else "n".
-// A test may put a reading of its own in its place.
-using Stat3 = std::function<bool(Tokens, PhraseYield)>;
-void set_s_stat3(Stat3 parser);  // an empty function restores the plain reading
 bool s_stat3(Tokens in, PhraseYield yield);
-bool s_stat3_plain(Tokens in, PhraseYield yield);
 
-// The arithmetic expression at the front of the tokens (s_exp): the generic
-// term and the tokens after it; no result when none is there. It is the
-// formula grammar's (expressions.h) unless a test puts a parser of its own.
-using ExpParser = std::function<std::optional<std::pair<Term, Tokens>>(Tokens)>;
-void set_s_exp(ExpParser parser);
+// The arithmetic expression at the front of the tokens (s_exp), read by the
+// formula grammar (expressions.h): the generic term and the tokens after
+// it; no result when none is there.
 std::optional<std::pair<Term, Tokens>> s_exp(Tokens in);
 
 // The end of a clause: nothing left, exactly one ".", "?" or "!", or a
@@ -165,10 +159,8 @@ struct SubjPred {
 std::optional<SubjPred> chk_pred_form(int mode, const Term& subjp, const Term& predp);
 // The writer's direction: a normalised pair back to the passive pair.
 std::optional<SubjPred> chk_pred_form_passive(int mode, const Term& subjp, const Term& predp);
-// A verb word with the passive mark (bit 0x8000 of its form code).
-bool chk_pred_form1(const Term& word);
-// The first verb word of the sentence's predicate carries the passive mark.
-bool chk_p_v(const Term& sent);
+// The passive mark's tests chk_pred_form1 and chk_p_v are terms/word_tests.h
+// and terms/question_vars.h.
 // "by what/whom" asking for the agent of a passive: the subject becomes f(name).
 SubjPred chk_pred_form2(std::string_view prep, const std::string& name, const Term& subjp, const Term& predp);
 // The subject (subjp) as a direct object (dirobj), and back.
@@ -179,12 +171,8 @@ std::optional<Term> obj_to_subj_subject(const Term& dirobj);
 std::optional<Term> set_det(const std::string& name, const Term& determ);
 std::optional<Term> set_predp(const std::string& name, const Term& predp);
 std::optional<Term> set_am(std::string_view cls, const Term& adv_m);
-std::optional<std::string> varname_str(std::string_view name);
-std::optional<std::string> take_pp_var(const Term& predp);
-std::optional<std::string> take_do_var(const Term& dirobj);
-std::optional<std::string> take_det_var(const Term& determ);
-std::optional<std::string> take_det_var2(const Term& determ);
-std::optional<std::string> take_det_var1(std::string_view kind, const Term& sent);
+// Their readers, which the writer and the answers ask too, are
+// terms/question_vars.h.
 // A prepositional phrase of this preposition and noun is an indirect object,
 // not a modifier of time or place.
 bool check_indirobj(std::string_view prep, std::string_view noun);

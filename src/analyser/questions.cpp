@@ -4,8 +4,9 @@
 #include "analyser/sentence_util.h"
 #include "analyser/sentences.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 
 namespace lumden::clause {
 

@@ -9,16 +9,11 @@
 #include "analyser/parse_session.h"
 #include "analyser/readings.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
 
 namespace lumden {
 
 namespace {
-
-bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (word == w) return true;
-  return false;
-}
 
 // ---- The word's readings -------------------------------------------------------
 

@@ -6,9 +6,10 @@
 #include "analyser/reading_choice.h"
 #include "analyser/sentence_util.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "dictionary/morphology.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 

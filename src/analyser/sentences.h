@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "analyser/phrases.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden {
 
@@ -115,23 +116,24 @@ bool sel_comm_arg(const std::string& name, Tokens in, PhraseYield yield);
 
 // The parse entry: the sentence term of the whole token list. Nothing when
 // no reading uses every token, after "\nI don't understand this sentence."
-// on the current output and edit_flag. A list that ends in "?" reads only as
+// on the current output. A list that ends in "?" reads only as
 // a question, a command or a call: never as a statement, imperative, rule
 // or formula. Of a statement's, a question's or a rule's readings it takes
 // the one a reader means (reading_choice.h).
 std::optional<Term> parse(const Term& tokens);
-// parse for a sentence the user typed as `typed`. Not taken, with
-// "\nBegin with a small letter: "the cat sleeps."" (the sentence as typed,
-// its first letter small) and edit_flag: a sentence whose capitalised first
+// parse for a sentence the user typed as `typed` in the run; a sentence
+// without a reading halts the run. Not taken, with "\nBegin with a small
+// letter: "the cat sleeps."" (the sentence as typed, its first letter
+// small), and the run halted: a sentence whose capitalised first
 // word is a closed-class word (an article, a pronoun but "I", a preposition,
 // a conjunction, "there" or a question word), and a sentence whose
 // capitalised first word (a name) leaves it no reading, or only a statement
 // of that name and nothing more, while it asks a question or gives a command
 // with that word in small letters.
-std::optional<Term> parse_typed(const Term& tokens, std::string_view typed);
+std::optional<Term> parse_typed(DialogueRun& run, const Term& tokens, std::string_view typed);
 
-// One typed sentence read as the dialogue reads it: the readings of the
-// previous sentence and a stop request forgotten, the text tokenized (its
+// One typed sentence read as the dialogue reads it, in a run of its own:
+// the readings of the previous sentence forgotten, the text tokenized (its
 // readings recorded) and parsed (parse_typed). Nothing when its tokens or its grammar fail.
 std::optional<Term> read_sentence(const std::string& text);
 

@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "analyser/calls.h"
-#include "analyser/number_words.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
-#include "dictionary/word_state.h"
 #include "runtime/output.h"
 #include "runtime/text.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -56,7 +55,7 @@ std::optional<ScannedToken> word_token(const std::string& t, std::string_view re
     });
     if (formflag()) return ScannedToken{t::f(alt::t, {t::s(word)}), rest, 0};
     out("\n>> Unknown word: " + t);
-    if (!add_w(t)) return std::nullopt;  // add_w has asked for the stop
+    if (!add_w(t)) return std::nullopt;  // the run stops: the word stays unknown
   }
 }
 
@@ -189,21 +188,10 @@ bool is_name(std::string_view token) {
 void ErrorReport::operator()(const std::string& message, int running_pos) {
   out("\n" + message);
   if (!pos_moved_) {
-    FactDb& ds = dialogue_state();
-    int pos = 0;
-    if (auto f = ds.first(fact::pos)) {
-      pos = f->arg(0).as_int();
-      ds.retract(*f);
-    }
-    ds.asserta(t::f(fact::pos, {t::i(pos + running_pos)}));
+    run_.pos += running_pos;
     pos_moved_ = true;
   }
-  set_edit_flag();
-}
-
-void scan_error(const std::string& message, int running_pos) {
-  ErrorReport report;
-  report(message, running_pos);
+  run_.halted = true;
 }
 
 std::optional<ScannedString> find_closing_quote(char quote, std::string_view text) {
@@ -230,11 +218,6 @@ std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_v
   return r;
 }
 
-std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_view text) {
-  ErrorReport report;
-  return scan_str(running_pos, quote, text, report);
-}
-
 std::optional<Term> number_token(std::string_view token) {
   if (token.empty() || !text::is_digit(token[0])) return std::nullopt;
   if (auto i = text::str_to_int(token)) return t::f(alt::i, {t::i(*i)});
@@ -242,8 +225,8 @@ std::optional<Term> number_token(std::string_view token) {
   return std::nullopt;
 }
 
-std::optional<Term> tokl(int position, std::string_view text) {
-  ErrorReport report;
+std::optional<Term> tokl(DialogueRun& run, int position, std::string_view text) {
+  ErrorReport report(run);
   if (auto contraction = find_contraction(position, text)) {
     report(contraction->first, contraction->second);
     return std::nullopt;
@@ -251,19 +234,19 @@ std::optional<Term> tokl(int position, std::string_view text) {
   Terms tokens;
   // Once the stop is asked for, the sentence fails whatever follows: the
   // rest is not read, so nothing more is reported or asked of the user.
-  while (!edit_flag()) {
+  while (!run.halted) {
     auto raw = read_token(text);
     if (!raw) break;
     auto token = check(position, raw->text, raw->rest, report);
     if (!token) {
-      set_edit_flag();  // every failing rule has reported and asked for it already
+      run.halted = true;  // every failing rule has reported and asked for it already
       break;
     }
     tokens.push_back(std::move(token->token));
     position += length(raw->text) + token->count;
     text = token->rest;
   }
-  if (edit_flag()) return std::nullopt;
+  if (run.halted) return std::nullopt;
   return t::l(std::move(tokens));
 }
 

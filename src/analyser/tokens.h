@@ -17,19 +17,19 @@
 // whose first character upper-casing leaves alone -> p (the capitalised run,
 // last name first: "I" and the first word of a sentence are names too),
 // "@name" -> v or f, "#name(...)" -> fun, a number spelt in two words or
-// more -> i ("twenty-one", "two hundred": analyser/number_words.h), and every
+// more -> i ("twenty-one", "two hundred": terms/number_words.h), and every
 // other token a word t(lower case) looked up with ddic; a single number word
 // ("five") is a word. "nan" and "inf" are words. A word the
 // dictionary lacks is reported (">> Unknown word: " and the word as typed)
 // and offered to the user (add_w); when the user adds it, it is read again.
 //
-// Every failure is reported and sets the stop request edit_flag: an unclosed
+// Every failure is reported and stops the run (DialogueRun::halted): an unclosed
 // quote, a call that does not scan, "@" without a name, a number out of
 // range, an unknown word the user does not add. The tokenizer fails exactly
-// when edit_flag stands at the end of the text; otherwise it gives every
-// token of the text. The first report of a sentence moves the dialogue's
-// input position pos forward by the running position of the faulty token;
-// later reports of the same sentence only write their message.
+// when the run is halted at the end of the text; otherwise it gives every
+// token of the text. The first report of a sentence moves the run's
+// position forward by the running position of the faulty token; later
+// reports of the same sentence only write their message.
 //
 // The running position starts at the caller's offset and grows by each
 // token's length and the extra characters its rule consumed (">=", a quoted
@@ -43,6 +43,7 @@
 #include <string_view>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden {
 
@@ -60,20 +61,19 @@ std::optional<RawToken> read_token(std::string_view text);
 bool is_name(std::string_view token);
 
 // The reports of one sentence. Each writes a line break and its message to
-// the current output and adds edit_flag; only the first moves pos (by the
-// faulty token's running position), so that pos points at the first error
-// even when one fault gives two reports (an unclosed quote inside a call).
-// Without a pos fact the position is counted from 0.
+// the current output and halts the run; only the first moves the run's
+// position (by the faulty token's running position), so that it points at
+// the first error even when one fault gives two reports (an unclosed quote
+// inside a call).
 class ErrorReport {
  public:
+  explicit ErrorReport(DialogueRun& run) : run_(run) {}
   void operator()(const std::string& message, int running_pos);
 
  private:
+  DialogueRun& run_;
   bool pos_moved_ = false;
 };
-
-// scan_error: a report of its own (it always moves pos).
-void scan_error(const std::string& message, int running_pos);
 
 // The quoted-string scanner. Given the text after an opening quote: the
 // string with its escapes removed (a backslash makes the next character
@@ -89,15 +89,15 @@ std::optional<ScannedString> find_closing_quote(char quote, std::string_view tex
 // As find_closing_quote; without a closing quote it reports "   Quotation
 // marks not closed." at the running position and fails.
 std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_view text, ErrorReport& report);
-std::optional<ScannedString> scan_str(int running_pos, char quote, std::string_view text);
 
 // The value token of a number token text: i(value) or r(value); nullopt when
 // the text is no number (a word, "nan", "inf") or out of range.
 std::optional<Term> number_token(std::string_view token);
 
 // The tokens of a sentence's text from the running position `position`;
-// nullopt when edit_flag stands at the end (after the report of what failed).
-std::optional<Term> tokl(int position, std::string_view text);
+// nullopt when the run is halted at the end (after the report of what
+// failed). A run halted already reads nothing.
+std::optional<Term> tokl(DialogueRun& run, int position, std::string_view text);
 
 // Forgets the word readings of the previous sentence (every tw fact).
 void forget_readings();

@@ -4,8 +4,9 @@
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/shared_state.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 
 namespace lumden {
 
@@ -22,7 +23,7 @@ Term with_form(const Term& w, int form) {
 }
 
 // The first reading of the word as a second participle (form 4).
-std::optional<Term> participle2(std::string_view word) {
+std::optional<Term> second_participle(std::string_view word) {
   return first_reading(word, [](const std::string&, const Term& part, int form) {
     return part_is(part, alt::v) && form == 4;
   });
@@ -54,7 +55,7 @@ bool s_pred(int tu, Tokens in, FunctionRef<bool(const Verb&)> yield) {
   const Tokens after = in.subspan(1);
   return each_verb(in[0].arg(0).as_str(), [&](const Term& v) {
     if (tu == 0 && v.arg(1).as_str() == "be" && !after.empty() && after[0].is(alt::t, 1))
-      if (auto p = participle2(after[0].arg(0).as_str())) {
+      if (auto p = second_participle(after[0].arg(0).as_str())) {
         // "be" and a second participle: the passive, or "be" and the
         // participle's adjective. Without an agent ("by ...") a word first
         // taken for an adjective is that first ("the streets are wet").
@@ -69,7 +70,7 @@ bool s_pred(int tu, Tokens in, FunctionRef<bool(const Verb&)> yield) {
   });
 }
 
-bool fverbp1(int do_form, const std::string& name, Tokens after, PhraseYield yield) {
+bool named_verb_element(int do_form, const std::string& name, Tokens after, PhraseYield yield) {
   return give(phrase_var(
                   after, UnclosedParen::nothing, [&](Tokens t, PhraseYield y) { return s_oneverbp(do_form, 0, t, y); },
                   [&](const Term& e) { return t::f(alt::fvp, {t::s(name), e}); }, t::f(alt::f, {t::s(name)})),
@@ -119,7 +120,7 @@ bool oneverbp_read(int do_form, int particle, VerbWanted wanted, Tokens in, Phra
   Depth level;
   for (const char* tag : {"pp1", "vp1"})
     if (auto name = first_var(in, tag))
-      return wanted == VerbWanted::any && fverbp1(do_form, *name, in.subspan(1), yield);
+      return wanted == VerbWanted::any && named_verb_element(do_form, *name, in.subspan(1), yield);
 
   // do + not (a predicate), a bare not (inside a phrase)
   int do_not = 0;

@@ -3,10 +3,10 @@
 #include <initializer_list>
 
 #include "analyser/closed_lists.h"
-#include "analyser/number_words.h"
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
 #include "analyser/readings.h"
+#include "terms/number_words.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -128,12 +128,6 @@ std::optional<std::string> reverse_verb(const Term& w, std::initializer_list<std
   return std::nullopt;
 }
 
-bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words)
-    if (word == w) return true;
-  return false;
-}
-
 }  // namespace
 
 std::optional<Separator> is_separator(const Term& token) {
@@ -228,10 +222,6 @@ std::optional<Term> is_many_much(std::string_view word) {
 std::optional<std::string> is_be(const Term& word_term) { return reverse_verb(word_term, {"be"}); }
 std::optional<std::string> is_have_be(const Term& word_term) { return reverse_verb(word_term, {"have", "be"}); }
 
-int is_have_be1(std::string_view word) { return one_of(word, {"have", "be"}) ? 1 : 0; }
-int is_modal(std::string_view word) { return one_of(word, {"can", "may", "must"}) ? 1 : 0; }
-int is_modal_q(std::string_view word) { return one_of(word, {"can", "may", "must", "ought"}) ? 1 : 0; }
-
 std::optional<int> is_participle(int form) {
   if (form == 3) return 1;
   if (form == 4) return 2;
@@ -242,7 +232,5 @@ bool is_time(std::string_view word) {
   return word == "time" || semantics().exists(t::f(fact::is0, {t::s(word), t::s("time")}));
 }
 
-bool is_compar(std::string_view op) { return one_of(op, {"=", ">", ">=", "<", "<="}); }
-bool is_and(std::string_view separator) { return one_of(separator, {"", "but", "and"}); }
 
 }  // namespace lumden

@@ -23,6 +23,7 @@
 #include "runtime/function_ref.h"
 #include "runtime/term.h"
 #include "terms/helpers.h"
+#include "terms/word_tests.h"
 
 namespace lumden {
 
@@ -84,21 +85,13 @@ bool adjective_first(const Term& token);
 std::optional<std::string> is_be(const Term& word_term);
 std::optional<std::string> is_have_be(const Term& word_term);
 
-// 1 for "have" and "be", else 0.
-int is_have_be1(std::string_view word);
-// 1 for "can", "may" and "must", else 0.
-int is_modal(std::string_view word);
-// 1 for "can", "may", "must" and "ought", else 0.
-int is_modal_q(std::string_view word);
 // 1 for the first participle (form 3), 2 for the second (form 4).
 std::optional<int> is_participle(int form);
 // "time", or a word the user defined as a time (is0(word, "time")).
 bool is_time(std::string_view word);
-// "=", ">", ">=", "<", "<=".
-bool is_compar(std::string_view op);
-// The separators that join as "and": "" (a comma), "but", "and".
-bool is_and(std::string_view separator);
 // The base of an indefinite pronoun reading, the test of a given word term,
-// is terms::is_indef (terms/helpers.h), which the converters share.
+// is terms::is_indef (terms/helpers.h), which the converters share; the
+// tests of fixed words that the writer and the proof ask too (is_modal,
+// is_and, ...) are terms/word_tests.h.
 
 }  // namespace lumden

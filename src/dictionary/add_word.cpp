@@ -80,9 +80,7 @@ void add_part(const std::string& word, const Term& typed) {
 bool add_w(const std::string& word) {
   // A word of the peer's sentence is not offered to this side's user: the
   // sentence stops with the tokenizer's one line about the word.
-  if (!peer_run() && updat(dlg_add_word_Create(), word)) return true;
-  set_edit_flag();
-  return false;
+  return !peer_run() && updat(dlg_add_word_Create(), word);
 }
 
 bool updat(int answer, const std::string& word) {

@@ -26,9 +26,9 @@ namespace lumden {
 
 // The entry of the word check. True when the user chose to add the word
 // (whether or not anything was stored: the check then looks the word up
-// again); false, after setting the stop request edit_flag, when the user
-// chose to continue the dialogue. In a run of the peer's sentence
-// (peer_run) nothing is asked: false at once, after the stop request.
+// again); false when the user chose to continue the dialogue without it,
+// and the tokenizer then stops the run. In a run of the peer's sentence
+// (peer_run) nothing is asked: false at once.
 bool add_w(const std::string& word);
 
 // The add-word dialogue for the answer of "Unknown word": 1 runs it and

@@ -72,19 +72,19 @@ bool forms_2_4(Yield<int> yield) { return yield(2) || yield(4); }
 
 namespace {
 
-// The last letter L, the one before it P and the last two E2 of a word; the
-// tests on P and E2 fail for words shorter than two letters.
+// The last letter (L), the one before it (P) and the last two (E2) of a
+// word; the tests on P and E2 fail for words shorter than two letters.
 struct Ends {
   std::string_view w;
   const Letters& letters;
   bool has_l() const { return !w.empty(); }
   bool has_p() const { return w.size() >= 2; }
-  char l() const { return w.back(); }
-  char p() const { return w[w.size() - 2]; }
-  bool l_is(char c) const { return has_l() && l() == c; }
-  bool l_consonant() const { return has_l() && letters.is_consonant(l()); }
-  bool p_consonant() const { return has_p() && letters.is_consonant(p()); }
-  bool p_vowel() const { return has_p() && letters.is_vowel(p()); }
+  char last() const { return w.back(); }
+  char before_last() const { return w[w.size() - 2]; }
+  bool l_is(char c) const { return has_l() && last() == c; }
+  bool l_consonant() const { return has_l() && letters.is_consonant(last()); }
+  bool p_consonant() const { return has_p() && letters.is_consonant(before_last()); }
+  bool p_vowel() const { return has_p() && letters.is_vowel(before_last()); }
   bool e2_sibilant() const { return has_p() && check_letts(w.substr(w.size() - 2)); }
   std::string without_l() const { return std::string(w.substr(0, w.size() - 1)); }
 };
@@ -93,14 +93,14 @@ struct Ends {
 std::string stem_ed(const Ends& e, bool doubling) {
   if (e.l_is('e')) return e.without_l();
   if (e.l_is('y') && e.p_consonant()) return e.without_l() + "i";
-  if (e.l_consonant() && e.p_vowel() && doubling) return std::string(e.w) + e.l();
+  if (e.l_consonant() && e.p_vowel() && doubling) return std::string(e.w) + e.last();
   return std::string(e.w);
 }
 
 // The stem before "ing".
 std::string stem_ing(const Ends& e, bool doubling) {
   if (e.l_is('e') && e.p_consonant()) return e.without_l();
-  if (e.l_consonant() && e.p_vowel() && doubling) return std::string(e.w) + e.l();
+  if (e.l_consonant() && e.p_vowel() && doubling) return std::string(e.w) + e.last();
   return std::string(e.w);
 }
 
@@ -113,7 +113,7 @@ std::string noun_plural(const Ends& e) {
   return w + "s";
 }
 
-std::string verb_person3(const Ends& e) {
+std::string third_person_singular(const Ends& e) {
   const std::string w(e.w);
   if (e.l_is('s') || e.l_is('x') || e.l_is('z') || e.l_is('o')) return w + "es";
   if (e.l_is('y') && e.p_consonant()) return e.without_l() + "ies";
@@ -135,7 +135,7 @@ std::optional<std::string> regular_form(PartKind kind, std::string_view base, in
         case 2:  // the past tense
         case 4: return stem_ed(e, doubling) + "ed";  // and the past participle
         case 3: return stem_ing(e, doubling) + "ing";  // the present participle
-        case 5: return verb_person3(e);  // the third person singular
+        case 5: return third_person_singular(e);  // the third person singular
         default: return std::nullopt;
       }
     case PartKind::adj:

@@ -20,12 +20,6 @@ FactDb& check_forms_table() {
 
 FactDb& check_forms_data() { return check_forms_table(); }
 
-void set_edit_flag() { dialogue_state().replace_all(t::f(fact::edit_flag)); }
-
-bool edit_flag() { return dialogue_state().exists(fact::edit_flag); }
-
-void clear_edit_flag() { dialogue_state().clear(fact::edit_flag); }
-
 std::string get_tmp_str() {
   auto f = app_state().first(fact::tmp_str);
   return f ? f->arg(0).as_str() : std::string();

@@ -2,11 +2,10 @@
 //
 // The readings of words, tw(string, string, part, integer), and the corrected
 // forms of the word being added, w_an(string, integer, string), are facts of
-// the shared sentence_state; the stop request edit_flag belongs to
-// dialogue_state and the part names still to be taken, tmp_str(string), to
-// app_state (terms/shared_state.h). Only the dictionary uses
-// check_forms_data: chkfrmdlg_data(string, part), the word and part whose
-// forms the "Check forms" dialog lists.
+// the shared sentence_state; the part names still to be taken,
+// tmp_str(string), are app_state's (terms/shared_state.h). Only the
+// dictionary uses check_forms_data: chkfrmdlg_data(string, part), the word
+// and part whose forms the "Check forms" dialog lists.
 #pragma once
 
 #include <string>
@@ -20,11 +19,6 @@ FactDb& check_forms_data();
 namespace check_forms_data_fact {
 LUMDEN_FACT_KIND(chkfrmdlg_data, "string, part")
 }  // namespace check_forms_data_fact
-
-// The stop request of the dialogue loop.
-void set_edit_flag();
-bool edit_flag();
-void clear_edit_flag();
 
 // tmp_str: "" when there is none.
 std::string get_tmp_str();

@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/forecast.h"
@@ -16,6 +16,7 @@
 #include "scripts/runner.h"
 #include "scripts/variables.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/sentence_types.h"
 
 namespace lumden::functions {
@@ -26,6 +27,15 @@ using inference::Live;
 const Term& true_body() {
   static const Term body = t::f(alt::a, {t::s("true")});
   return body;
+}
+
+// The dialogue run the goal's proof belongs to (the proof does not hand it
+// on), or, between runs (a timer's handler rule), a run of the goal's own.
+template <class Step>
+auto in_run(Step step) {
+  if (DialogueRun* run = run_in_progress()) return step(*run);
+  DialogueRun own;
+  return step(own);
 }
 
 std::optional<std::string> string_of(const Term& stored) {
@@ -46,7 +56,7 @@ bool comm(const std::string& name, Live args) {
     return true;
   }
   if (name == "forecast") {
-    (void)reactions::forecast();
+    in_run([](DialogueRun& run) { return reactions::forecast(run); });
     return true;
   }
   auto term = inference::unify_term1(arg, inference::new_env());
@@ -72,13 +82,14 @@ bool comm1(const std::string& name, Live args) {
   if (name == "run") {
     auto chain = items.empty() ? std::nullopt : string_of(items.front());
     if (!chain) return false;
-    scripts::run_chain(*chain);
+    in_run([&](DialogueRun& run) { scripts::run_chain(run, *chain); });
     return true;
   }
   auto tokens = terms::from_generic::tokl_terml(*list);
   if (!tokens) return false;
-  if (name == "behavior") return scripts::exe_behav(*tokens);
-  if (name == "forecast") return reactions::sel_forec_args(*tokens).has_value();
+  if (name == "behavior") return in_run([&](DialogueRun& run) { return scripts::exe_behav(run, *tokens); });
+  if (name == "forecast")
+    return in_run([&](DialogueRun& run) { return reactions::sel_forec_args(run, *tokens).has_value(); });
   if (name == "contents") {
     const Terms& toks = tokens->elements();
     if (toks.empty() || !toks.front().is(alt::s, 1) || !toks.front().arg(0).is_str()) return false;
@@ -94,10 +105,12 @@ bool comm2(const std::string& name, Live args) {
   if (!list || !list->is_list() || list->elements().size() < 2) return false;
   auto var = string_of(list->elements()[0]);
   if (!var) return false;
-  return scripts::sel_assign(*var, list->elements()[1]);
+  return in_run([&](DialogueRun& run) { return scripts::sel_assign(run, *var, list->elements()[1]); });
 }
 
-bool comm_goal(inference::CommandForm form, const std::string& name, Live args) {
+}  // namespace
+
+bool command_goal(inference::CommandForm form, const std::string& name, Live args) {
   switch (form) {
     case inference::CommandForm::comm:
       return comm(name, args);
@@ -108,9 +121,5 @@ bool comm_goal(inference::CommandForm form, const std::string& name, Live args) 
   }
   return false;
 }
-
-}  // namespace
-
-void install_command_goals() { inference::engine_services().comm = comm_goal; }
 
 }  // namespace lumden::functions

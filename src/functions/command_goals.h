@@ -7,12 +7,13 @@
 
 #include <string>
 
+#include "inference/builtin_calls.h"
 #include "inference/live.h"
 
 namespace lumden::functions {
 
-// Fills the engine's command-goal slot: a goal comm, comm1 or comm2 runs the
-// command of its name with the goal's arguments.
-void install_command_goals();
+// A goal comm, comm1 or comm2 of the proof: runs the command of its name
+// with the goal's arguments (the engine's BuiltinCalls::comm).
+bool command_goal(inference::CommandForm form, const std::string& name, inference::Live args);
 
 }  // namespace lumden::functions

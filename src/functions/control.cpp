@@ -11,6 +11,7 @@
 #include "runtime/ui_port.h"
 #include "scripts/telling.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 
@@ -20,17 +21,22 @@ using namespace inference;
 
 namespace {
 
+// The dialogue run stops after the sentence in progress; between runs (a
+// timer's handler rule) there is nothing to stop.
 std::optional<Live> stop(Live args) {
   if (!match(args, {})) return std::nullopt;
-  dialogue_state().add(fact::edit_flag);
+  if (DialogueRun* run = run_in_progress()) run->halted = true;
   return empty_result();
 }
 
+// Told in the run in progress, or in a run of its own between runs.
 std::optional<Live> tell(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string chain = str_value((*a)[0]);
-  scripts::tell_o(chain);
+  DialogueRun own;
+  DialogueRun* run = run_in_progress();
+  scripts::tell_o(run ? *run : own, chain);
   return empty_result();
 }
 
@@ -89,13 +95,14 @@ std::optional<Live> go_to(Live args) {
   const std::string label = str_value((*a)[0]);
   // The empty label would be found at every place and never be a label;
   // a run from the peer has no notebook position to move.
+  // Between runs there is no notebook run to move.
   if (label.empty() || inference::stream_type() == "inet") return std::nullopt;
-  auto text = app_state().first(fact::tmp_str1);
-  if (!text) return std::nullopt;
-  auto end = find_label(text->arg(0).as_str(), label);
+  DialogueRun* run = run_in_progress();
+  if (!run) return std::nullopt;
+  auto end = find_label(run->text, label);
   if (!end) return std::nullopt;
-  dialogue_state().replace_all(t::f(fact::pos, {t::i(*end)}));
-  dialogue_state().replace_all(t::f(fact::not_shift_pos_flag));
+  run->pos = *end;
+  run->jumped = true;
   return empty_result();
 }
 

@@ -1,6 +1,6 @@
 // The functions that steer the dialogue from inside a sentence or rule.
 //
-//   #stop()             the run ends before its next sentence (edit_flag)
+//   #stop()             the dialogue run ends before its next sentence
 //   #tell("chain")      tells the stored chain (the scripts' tell_o)
 //   #beep()             the beep
 //   #note(Title, Text)  a note box, each value as English text
@@ -8,10 +8,11 @@
 //                       notebook text
 //   #trace("on")        the step trace of the proof, "off" to end it
 //
-// goto searches the notebook text (tmp_str1) from its start for "%" label
-// "." and moves the dialogue's position behind it; an empty label, a label
-// the text does not hold, and a run from the peer (whose text is not the
-// notebook) make it fail.
+// They act on the dialogue run in progress (terms/dialogue_run.h), which the
+// proof that calls them does not hand on. goto searches the run's text from its
+// start for "%" label "." and moves the run's position behind it; an empty
+// label, a label the text does not hold, a run from the peer (whose text is
+// not the notebook) and a call between runs make it fail.
 #pragma once
 
 namespace lumden::functions {

@@ -1,15 +1,30 @@
 #include "functions/install.h"
 
 #include "functions/arithmetic.h"
+#include "functions/command_goals.h"
 #include "functions/control.h"
 #include "functions/output.h"
 #include "functions/records_fn.h"
 #include "functions/table.h"
 #include "functions/time_date.h"
 #include "functions/timers.h"
-#include "inference/services.h"
+#include "inference/builtin_calls.h"
 
 namespace lumden::functions {
+
+namespace {
+
+// The proof's built-in calls: the function table and the command goals.
+class TableCalls final : public inference::BuiltinCalls {
+ public:
+  std::optional<Live> func(const std::string& name, Live args) override { return call_func(name, args); }
+  bool func1(const std::string& name, Live args, int k) override { return call_nondet(name, args, k); }
+  bool comm(inference::CommandForm form, const std::string& name, Live args) override {
+    return command_goal(form, name, args);
+  }
+};
+
+}  // namespace
 
 void install_functions() {
   install_arithmetic();
@@ -18,9 +33,8 @@ void install_functions() {
   install_time_date();
   install_timers();
   install_record_functions();
-  inference::EngineServices& s = inference::engine_services();
-  s.func = [](const std::string& name, Live args) { return call_func(name, args); };
-  s.func1 = [](const std::string& name, Live args, int k) { return call_nondet(name, args, k); };
+  static TableCalls calls;
+  inference::set_builtin_calls(&calls);
 }
 
 }  // namespace lumden::functions

@@ -7,6 +7,7 @@
 #include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
+#include "runtime/installed.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
 
@@ -64,7 +65,7 @@ std::optional<std::vector<std::string>> strings(Live args, std::size_t n) {
 Live empty_string() { return make(Alt::s, {c_str(own_string(""))}); }
 
 bool open(const std::string& mode, const std::string& host, int port) {
-  return net_services().inetmsg_open(mode, host, port);
+  return talk().inetmsg_open(mode, host, port);
 }
 
 bool write(const std::string& text) { return inference::inetmsg_write(text); }
@@ -83,7 +84,7 @@ std::optional<Live> open_inet(Live args) {
 std::optional<Live> close_inet(Live args) {
   auto items = arg_list(args);
   if (!items || !items->empty()) return std::nullopt;
-  net_services().inetmsg_close();
+  talk().inetmsg_close();
   return empty_string();
 }
 
@@ -107,12 +108,12 @@ std::optional<Live> conv_rates_fn(Live args) {
   return make(Alt::r, {c_real(conv_rates((*s)[0]))});
 }
 
+Installed<Talk> installed_talk("talk of the network functions");
+
 }  // namespace
 
-NetServices& net_services() {
-  static NetServices services;
-  return services;
-}
+Talk& talk() { return installed_talk.get(); }
+void set_talk(Talk* t) { installed_talk.set(t); }
 
 double conv_rates(std::string_view text) {
   auto token = text::front_token(text);

@@ -11,6 +11,7 @@
 #include "records/record_state.h"
 #include "records/walk.h"
 #include "runtime/errors.h"
+#include "runtime/installed.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
@@ -173,7 +174,7 @@ std::optional<Live> browse(Live args) {
   auto a = match(args, {Arg::literal("data"), Arg::str()});
   if (!a) return std::nullopt;
   const std::string direction = str_value((*a)[1]);
-  if (!record_function_services().browse(direction)) return std::nullopt;
+  if (!record_windows().browse(direction)) return std::nullopt;
   if (app_state().exists(fact::end_flag)) return std::nullopt;
   return empty_result();
 }
@@ -181,24 +182,24 @@ std::optional<Live> browse(Live args) {
 std::optional<Live> show_data(Live args) {
   if (!match(args, {Arg::literal("data")})) return std::nullopt;
   rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
-  if (!record_function_services().show_datum()) return std::nullopt;
+  if (!record_windows().show_datum()) return std::nullopt;
   return empty_result();
 }
 
 std::optional<Live> picture(const std::string& file, int mode) {
   if (refuse_for_peer()) return std::nullopt;
-  if (!record_function_services().show_picture(file, mode)) return std::nullopt;
+  if (!record_windows().show_picture(file, mode)) return std::nullopt;
   return empty_result();
 }
 
-std::optional<Live> show_picture3(Live args) {
+std::optional<Live> show_picture_in_mode(Live args) {
   auto a = match(args, {Arg::literal("picture"), Arg::str(), Arg::integer()});
   if (!a) return std::nullopt;
   const std::string file = str_value((*a)[1]);
   return picture(file, int_value((*a)[2]));
 }
 
-std::optional<Live> show_picture2(Live args) {
+std::optional<Live> show_picture_whole(Live args) {
   auto a = match(args, {Arg::literal("picture"), Arg::str()});
   if (!a) return std::nullopt;
   return picture(str_value((*a)[1]), 0);
@@ -225,7 +226,7 @@ std::optional<Live> change_type(Live args) {
   if (refuse_for_peer()) return std::nullopt;
   records::put_prevtype();
   records::put_type(type);
-  records::key_react(records::KeyCode::f(4));
+  records::key_react(records::KeyCode::fkey(4));
   return empty_result();
 }
 
@@ -236,30 +237,30 @@ std::optional<Live> draw_value(Live args) {
   const double value = *num_value((*a)[1]);
   const int limit = int_value((*a)[2]);
   rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
-  record_function_services().draw_value(value, limit);
+  record_windows().draw_value(value, limit);
   return empty_result();
 }
 
 std::optional<Live> draw_clear(Live args) {
   if (!match(args, {Arg::literal("clear")})) return std::nullopt;
   rec_form().replace_all(t::f(fact::prevtype, {t::s("")}));
-  record_function_services().draw_clear();
+  record_windows().draw_clear();
   return empty_result();
 }
 
+Installed<RecordWindows> installed_windows("record windows of the record functions");
+
 }  // namespace
 
-RecordFunctionServices& record_function_services() {
-  static auto* s = new RecordFunctionServices;
-  return *s;
-}
+RecordWindows& record_windows() { return installed_windows.get(); }
+void set_record_windows(RecordWindows* windows) { installed_windows.set(windows); }
 
 void install_record_functions() {
   const std::pair<const char*, Clause> functions[] = {
       {"open_db", open_db},      {"open_db", open_db_beep},   {"close_db", close_db},
       {"ask", ask},              {"property", property},      {"bin", bin},
-      {"browse", browse},        {"show", show_data},         {"show", show_picture3},
-      {"show", show_picture2},   {"mark", mark},              {"unmark", unmark},
+      {"browse", browse},        {"show", show_data},         {"show", show_picture_in_mode},
+      {"show", show_picture_whole},   {"mark", mark},              {"unmark", unmark},
       {"change_type", change_type}, {"draw", draw_value},     {"draw", draw_clear}};
   for (const char* name : {"open_db", "close_db", "ask", "property", "bin", "browse", "show", "mark", "unmark",
                            "change_type", "draw"})

@@ -26,27 +26,28 @@
 // opens no named record file, changes no record and reads no picture file.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace lumden::functions {
 
-// What these functions need of the shell's record windows, which stand above
-// them: the shell fills these slots when the program starts.
-struct RecordFunctionServices {
+// What these functions ask of the shell's record windows, which stand above
+// them: the shell installs them when the program starts.
+class RecordWindows {
+ public:
+  virtual ~RecordWindows() = default;
   // browse("datum", direction): false when no record is given.
-  std::function<bool(const std::string& direction)> browse;
+  virtual bool browse(const std::string& direction) = 0;
   // show("datum"): false without a description window.
-  std::function<bool()> show_datum;
+  virtual bool show_datum() = 0;
   // show("picture", file, mode): false without an object window; run
   // errors for a file that cannot be read or holds no picture.
-  std::function<bool(const std::string& file, int mode)> show_picture;
+  virtual bool show_picture(const std::string& file, int mode) = 0;
   // draw_obj(value, limit) and draw_obj("clear").
-  std::function<void(double value, int limit)> draw_value;
-  std::function<void()> draw_clear;
+  virtual void draw_value(double value, int limit) = 0;
+  virtual void draw_clear() = 0;
 };
-
-RecordFunctionServices& record_function_services();
+RecordWindows& record_windows();
+void set_record_windows(RecordWindows* windows);
 
 // Registers the functions in the table.
 void install_record_functions();

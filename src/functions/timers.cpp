@@ -15,6 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/ui_port.h"
 #include "scripts/telling.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions {
@@ -38,7 +39,7 @@ void timer_tick(int id, int dialog) {
   // handler at its first step, so it is dropped.
   FactDb& ds = dialogue_state();
   if (ds.exists(fact::break_flag)) {
-    if (ds.exists(fact::noexit_flag)) return;
+    if (run_in_progress()) return;
     ds.clear(fact::break_flag);
   }
   // The handler lets events run (every proof does), so a timer faster than

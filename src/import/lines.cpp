@@ -15,6 +15,7 @@
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "terms/work_mode.h"
 
 namespace lumden::import {
 
@@ -235,7 +236,7 @@ void FileImport::analn(const std::string& line) {
     // value, empty, or an empty first line), the line would start with the
     // separator.
     if (auto old = rec_form().first(value_of(*ml)); old && !old->arg(1).as_str().empty())
-      joined = old->arg(1).as_str() + records::get_listsep() + " " + line;
+      joined = old->arg(1).as_str() + get_listsep() + " " + line;
     set_value(*ml, strings::skipspa(joined));
     return;
   }

@@ -20,6 +20,7 @@
 #include "records/walk.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/text.h"
@@ -339,12 +340,12 @@ bool still_there(Ref ref) {
   }
 }
 
+Installed<ReportWindows> installed_windows("report windows");
+
 }  // namespace
 
-ReportWindows& report_windows() {
-  static ReportWindows w;
-  return w;
-}
+ReportWindows& report_windows() { return installed_windows.get(); }
+void set_report_windows(ReportWindows* windows) { installed_windows.set(windows); }
 
 bool report_running() { return has(report_state_fact::running_flag); }
 

@@ -28,19 +28,22 @@
 // The references: "N. authors  title //source1 source2".
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace lumden::import {
 
-// The window the finished report is shown in (rep_showined_flag): an editor
-// window of the shell, closed like any editor window. The shell stands above
-// the import, so it fills the slot when the program starts.
-struct ReportWindows {
-  std::function<void(const std::string& text)> show_text;
+// What the reports ask of the shell, which stands above the import: the
+// window the finished report is shown in (rep_showined_flag), an editor
+// window of the shell, closed like any editor window. The shell installs it
+// when the program starts.
+class ReportWindows {
+ public:
+  virtual ~ReportWindows() = default;
+  virtual void show_text(const std::string& text) = 0;
 };
 ReportWindows& report_windows();
+void set_report_windows(ReportWindows* windows);
 
 // The kinds, in the order of the Report>Generate report menu.
 enum class ReportKind {

@@ -38,10 +38,9 @@ bool ask_through_port(SettingsDialog& d) {
   }
 }
 
-bool show(SettingsDialog& d) {
-  if (settings_dialog_view().show) return settings_dialog_view().show(d);
-  return ask_through_port(d);
-}
+SettingsDialogView* view_in_use = nullptr;
+
+bool show(SettingsDialog& d) { return view_in_use ? view_in_use->show(d) : ask_through_port(d); }
 
 }  // namespace
 
@@ -84,10 +83,7 @@ const std::vector<DialogControl>& settrep_controls() {
   return c;
 }
 
-SettingsDialogView& settings_dialog_view() {
-  static SettingsDialogView v;
-  return v;
-}
+void set_settings_dialog_view(SettingsDialogView* view) { view_in_use = view; }
 
 // ---- The state of a dialog ---------------------------------------------------------
 

@@ -14,7 +14,6 @@
 // the dialog, Help does nothing, and a closed box is Cancel.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,14 +99,17 @@ class SettRepDialog final : public SettingsDialog {
 const std::vector<DialogControl>& settimp_controls();
 const std::vector<DialogControl>& settrep_controls();
 
-// The view: shows the dialog modally and gives true when it was closed with
-// OK. The Qt desktop fills it with its dialog; the transcript driver and the
-// tests leave it empty, and the controller is then asked through the port's
-// boxes, which their scripts answer.
-struct SettingsDialogView {
-  std::function<bool(SettingsDialog&)> show;
+// What the dialogs ask of the desktop: the view that shows a dialog. The Qt
+// desktop installs its dialog; the transcript driver and the tests install
+// none, and the controller is then asked through the port's boxes, which
+// their scripts answer.
+class SettingsDialogView {
+ public:
+  virtual ~SettingsDialogView() = default;
+  // Shows the dialog modally; true when it was closed with OK.
+  virtual bool show(SettingsDialog& dialog) = 0;
 };
-SettingsDialogView& settings_dialog_view();
+void set_settings_dialog_view(SettingsDialogView* view);
 
 // Settings>Import and Settings>Report: false when cancelled.
 bool dlg_settimp_Create();

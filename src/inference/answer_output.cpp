@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "terms/shared_state.h"
@@ -14,10 +15,7 @@ namespace {
 bool stream_type_is(std::string_view v) { return dialogue_state().exists(t::f(fact::stream_type, {t::s(v)})); }
 bool add_mode() { return dialogue_state().exists(fact::add_flag); }
 
-PeerWrite& peer_write() {
-  static PeerWrite write;
-  return write;
-}
+Installed<PeerLink> installed_link("link to the peer");
 
 }  // namespace
 
@@ -31,8 +29,8 @@ std::string answer_file() {
   return (f ? f->arg(0).as_str() : std::string()) + "answer.txt";
 }
 
-void set_peer_write(PeerWrite write) { peer_write() = std::move(write); }
-bool inetmsg_write(const std::string& text) { return peer_write()(text); }
+void set_peer_link(PeerLink* link) { installed_link.set(link); }
+bool inetmsg_write(const std::string& text) { return installed_link.get().write(text); }
 
 void open_ansstream() {
   if (stream_type_is("inet")) return;

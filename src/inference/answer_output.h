@@ -76,13 +76,19 @@ bool clear_txt2();  // when answers go to the file
 bool add_txt(const std::string& s);
 bool add_txt1(const std::string& s);  // when answers go to the file
 
-// The talk with the peer is the shell's (shell/talk.h), which stands above
-// every library that answers: it installs its write here when the program
-// starts, so that the answers of a sentence the peer sent, and #write_inet,
-// go back to the peer. The write echoes "\nWrite: " and the text in the
-// message window and sends the text; false when no connection takes it.
-using PeerWrite = std::function<bool(const std::string& text)>;
-void set_peer_write(PeerWrite write);
+// What the answer output asks of the talk with the peer, which is the
+// shell's (shell/talk.h) and stands above every library that answers: the
+// link that takes the answers of a sentence the peer sent, and #write_inet,
+// back to the peer. The shell installs it when the program starts.
+class PeerLink {
+ public:
+  virtual ~PeerLink() = default;
+  // Echoes "\nWrite: " and the text in the message window and sends the
+  // text; false when no connection takes it.
+  virtual bool write(const std::string& text) = 0;
+};
+void set_peer_link(PeerLink* link);
+// The text to the peer through the link.
 bool inetmsg_write(const std::string& text);
 
 }  // namespace lumden::inference

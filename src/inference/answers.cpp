@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "analyser/number_words.h"
-#include "analyser/phrases.h"
 #include "dictionary/morphology.h"
 #include "inference/answer_output.h"
 #include "inference/convert.h"
-#include "inference/eval.h"
 #include "inference/env.h"
+#include "inference/eval.h"
 #include "inference/question.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
 #include "runtime/output.h"
 #include "terms/accessors.h"
 #include "terms/convert.h"
+#include "terms/number_words.h"
+#include "terms/question_vars.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 
@@ -170,16 +170,15 @@ std::optional<std::string> form_reply(const Term& answer, Live env, const std::s
 }
 
 bool form_ans(const Term& question) {
-  dialogue_state().clear(fact::answer_flag);
+  bool answered = false;
   const std::string form = full_short();
   Live env = new_env();
   proc_unif(question, env, [&](const Term& answer) {
     auto text = form_reply(answer, env, form);
-    if (text && write_stream(*text + "\n") && !dialogue_state().exists(fact::answer_flag))
-      dialogue_state().add(fact::answer_flag);
+    if (text && write_stream(*text + "\n")) answered = true;
     return kNext;
   });
-  if (dialogue_state().exists(fact::answer_flag)) return true;
+  if (answered) return true;
   return write_stream("\n");
 }
 
@@ -234,17 +233,16 @@ bool check_am_type(const std::string& cls, Live env) {
 }
 
 void form_ans_am(const Term& question, const std::string& cls) {
-  dialogue_state().clear(fact::answer_flag);
+  bool answered = false;
   const std::string form = full_short();
   Live env = new_env();
   proc_unif(question, env, [&](const Term& answer) {
     if (!check_am_type(cls, env)) return kNext;
     auto text = form_reply(answer, env, form);
-    if (text && write_stream(*text + "\n") && !dialogue_state().exists(fact::answer_flag))
-      dialogue_state().add(fact::answer_flag);
+    if (text && write_stream(*text + "\n")) answered = true;
     return kNext;
   });
-  if (!dialogue_state().exists(fact::answer_flag)) write_stream("\n");
+  if (!answered) write_stream("\n");
 }
 
 void calc_amount(const std::string& op, const std::string& var, const Term& sent, Live answer_env) {

@@ -22,7 +22,7 @@ namespace lumden::inference {
 // where, "amd" direction) by form_ans_am.
 bool query_kb(const Term& question);
 // The answer lines of an ordinary question; one empty line when no proof
-// gives one. answer_flag holds afterwards when a line was written.
+// gives one. True when an answer line was written, or else the empty line.
 bool form_ans(const Term& question);
 // "short" when flag(1, 1) holds, else "full".
 std::string full_short();
@@ -57,7 +57,7 @@ std::optional<Term> sep_am_type(const std::string& cls, const Term& adv_ms);
 bool check_am_type(const std::string& cls, Live env);
 // The answer lines of an adverbial question: every proof whose "Advm"
 // holds a modifier of the class, written whole, full or short; one empty
-// line when none does. answer_flag holds afterwards when a line was written.
+// line when none does.
 void form_ans_am(const Term& question, const std::string& cls);
 
 // The verb word (given with form code 1) that agrees with a subject noun

@@ -1,14 +1,19 @@
 #include "inference/engine.h"
 
-#include "analyser/word_values.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
+#include "terms/word_values.h"
 
 namespace lumden::inference {
 
-void install_engine() {
-  set_formula_value([](const Term& formula) -> std::optional<double> {
+namespace {
+
+// A formula's value for its text: the engine's evaluation of it, made live
+// with the empty environment.
+class EngineFormulaValues final : public FormulaValues {
+ public:
+  std::optional<double> value(const Term& formula) override {
     Mark m = mark();
     std::optional<double> value;
     try {
@@ -19,7 +24,14 @@ void install_engine() {
     }
     undo(m);
     return value;
-  });
+  }
+};
+
+}  // namespace
+
+void install_engine() {
+  static EngineFormulaValues values;
+  set_formula_values(&values);
 }
 
 }  // namespace lumden::inference

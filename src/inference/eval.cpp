@@ -6,22 +6,26 @@
 #include <cmath>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "inference/unify.h"
-#include "records/convert.h"
+#include "runtime/installed.h"
 #include "runtime/strings.h"
+#include "runtime/wildcard.h"
+#include "terms/work_mode.h"
 
 namespace lumden::inference {
 
-EngineServices& engine_services() {
-  static auto* s = new EngineServices;
-  return *s;
-}
+namespace {
 
-void set_engine_services(EngineServices services) { engine_services() = std::move(services); }
+Installed<BuiltinCalls> installed_calls("built-in functions and command goals of the proof");
+
+}  // namespace
+
+BuiltinCalls& builtin_calls() { return installed_calls.get(); }
+void set_builtin_calls(BuiltinCalls* calls) { installed_calls.set(calls); }
 
 namespace {
 
@@ -210,7 +214,7 @@ std::optional<Live> eval_case(Live term) {
   // A built-in function: its value evaluated in turn.
   if (c.alt == Alt::fun) {
     const std::string& name = refstr_str(Live{c.x});
-    auto value = engine_services().func(name, Live{c.x + 1});
+    auto value = builtin_calls().func(name, Live{c.x + 1});
     if (!value) return std::nullopt;
     return eval_rec(*value);
   }
@@ -267,13 +271,12 @@ bool decide(Live e);
 
 std::optional<Live> call_func(Live fun) {
   fun = deref(fun);
-  return engine_services().func(refstr_str(slot(fun, 0)), slot(fun, 1));
+  return builtin_calls().func(refstr_str(slot(fun, 0)), slot(fun, 1));
 }
 
 // "property" membership: Left s(A) against the members of a record field's
 // list value.
 bool property_member(Live left, Live right) {
-  const EngineServices& sv = engine_services();
   right = deref(right);
   if (refstr_str(slot(right, 0)) != "property") return false;
   auto args = list_items(slot(right, 1));
@@ -285,13 +288,13 @@ bool property_member(Live left, Live right) {
   left = deref(left);
   if (!is_struct(left, Alt::s) || is_unbound(slot(left, 0))) return false;
   const std::string pattern = refstr_str(slot(left, 0));
-  auto value = sv.func("property", slot(right, 1));
+  auto value = builtin_calls().func("property", slot(right, 1));
   if (!value || !is_struct(*value, Alt::s)) return false;
   // The members at the list separator of the work mode, tested by the
   // record search's pattern rule.
   const std::vector<std::string> members =
-      strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, records::get_listsep());
-  return records::compare_strlist({pattern}, members);
+      strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, get_listsep());
+  return compare_strlist({pattern}, members);
 }
 
 bool equality(Live left, Live right) {

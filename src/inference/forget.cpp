@@ -3,7 +3,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analyser/word_values.h"
 #include "inference/bodies.h"
 #include "inference/convert.h"
 #include "inference/env.h"
@@ -22,6 +21,7 @@
 #include "terms/accessors.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
+#include "terms/word_values.h"
 
 namespace lumden::inference {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "analyser/word_class.h"
 #include "inference/env.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
+#include "terms/word_tests.h"
 
 namespace lumden::inference {
 

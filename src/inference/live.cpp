@@ -1,6 +1,7 @@
 #include "inference/live.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,9 +87,11 @@ bool gives_up_many(const Store& s, std::size_t cells) {
 
 void undo_to(Mark m) {
   Store& s = store();
+  assert(m.cells <= s.cells.size() && m.trail <= s.trail.size() && m.anchors <= s.anchors.size());
   while (s.trail.size() > m.trail) {
     const std::uint32_t e = s.trail.back();
     s.trail.pop_back();
+    assert((e & ~kGroundEntry) < s.cells.size());  // the trail holds cells of the store
     if (e & kGroundEntry) {
       const std::uint32_t c = e & ~kGroundEntry;
       if (c < m.cells) s.cells[c].ground = 0;
@@ -110,10 +113,6 @@ void clear_store() {
   s.anchors.clear();
   s.depth = 0;
   if (large) give_back_unused(s);
-}
-
-void limit_cells(std::uint32_t cells) {
-  store().cell_limit = cells == 0 || cells > kMaxLiveCells ? kMaxLiveCells : cells;
 }
 
 void throw_store_full() { throw RunError(err_code::kProofTooLarge, "live cells"); }

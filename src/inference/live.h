@@ -24,8 +24,17 @@
 // kMaxLiveDepth nested steps (a term nested too deeply, a cyclic term made by
 // unification without occurs check, a script variable whose value names
 // itself) is the run error err::kTermDepth, never a stack overflow.
+//
+// The store's invariants are asserted where they are kept (assert: on in the
+// debug and sanitizer builds, off where NDEBUG is defined, the release
+// builds): the cell array and the trail never move, as nothing is added past
+// the room reserved at the start; a binding writes an unbound cell, never a
+// reference of a cell to itself; a mark is never newer than the store it is
+// undone on; a slot is taken only of a structure, within its arity; the
+// walks' depth count never goes below nothing.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -106,7 +115,7 @@ inline constexpr std::uint32_t kKeptLiveCells = 3u << 19;  // 1.5M cells, 24 MB,
 class Store {
  public:
   Store();
-  std::uint32_t cell_limit = kMaxLiveCells;  // lowered by limit_cells()
+  std::uint32_t cell_limit = kMaxLiveCells;  // the cells it may hold (a test may hold it lower)
   std::vector<Cell> cells;
   std::vector<std::uint32_t> trail;
   std::vector<Term> anchors;
@@ -126,18 +135,17 @@ void undo_to(Mark m);
 // Nothing to do, the usual case after a test that bound nothing, costs no call.
 inline void undo(Mark m) {
   Store& s = the_store;
+  assert(m.cells <= s.cells.size() && m.trail <= s.trail.size() && m.anchors <= s.anchors.size());
   if (s.trail.size() == m.trail && s.cells.size() == m.cells && s.anchors.size() == m.anchors) return;
   undo_to(m);
 }
 // Empties the store (a fresh program); every live value is gone.
 void clear_store();
-// For tests: the cells the store may hold from now on (at most
-// kMaxLiveCells; 0 for kMaxLiveCells again).
-void limit_cells(std::uint32_t cells);
 [[noreturn]] void throw_store_full();
 // A store with no room for `more` cells: the run error 1315.
 inline void room_for(std::size_t more) {
   const Store& s = the_store;
+  assert(s.cell_limit <= s.cells.capacity());  // within the room reserved: the cells never move
   if (s.cells.size() + more > s.cell_limit) [[unlikely]]
     throw_store_full();
 }
@@ -160,7 +168,10 @@ class Deeper {
       throw_too_deep();
     }
   }
-  ~Deeper() { --store().depth; }
+  ~Deeper() {
+    assert(store().depth > 0);
+    --store().depth;
+  }
   Deeper(const Deeper&) = delete;
   Deeper& operator=(const Deeper&) = delete;
   [[noreturn]] static void throw_too_deep();
@@ -181,7 +192,10 @@ inline void check_break() {
 
 // ---- making cells -----------------------------------------------------------
 
-inline Cell& cell(Live v) { return store().cells[v.id]; }
+inline Cell& cell(Live v) {
+  assert(v.id < store().cells.size());
+  return store().cells[v.id];
+}
 
 // Every goal makes its cells with these: they are defined here, in line.
 inline Cell c_int(std::int32_t i) {
@@ -247,7 +261,10 @@ inline Live make(Alt a, std::initializer_list<Cell> contents = {}) {
 // A structure whose slots are fresh cells.
 Live make_open(Alt a);
 // The slot k (from 0) of a structure (deref it yourself).
-inline Live slot(Live structure, int k) { return Live{cell(structure).x + static_cast<std::uint32_t>(k)}; }
+inline Live slot(Live structure, int k) {
+  assert(cell(structure).tag == Tag::st && k >= 0 && k < arity(cell(structure).alt));
+  return Live{cell(structure).x + static_cast<std::uint32_t>(k)};
+}
 
 // Short builders of live values, for the engine and its tests.
 Live live_int(std::int32_t i);
@@ -274,6 +291,9 @@ const std::string& str_of(const Cell& c);
 
 // Binds an unbound cell (recorded on the trail).
 inline void bind(Live unbound, const Cell& value) {
+  assert(unbound.id < the_store.cells.size() && the_store.cells[unbound.id].tag == Tag::unbound);
+  assert(value.tag != Tag::ref || value.x != unbound.id);
+  assert(the_store.trail.size() < the_store.trail.capacity());  // the trail never moves
   the_store.cells[unbound.id] = value;
   the_store.trail.push_back(unbound.id);
 }
@@ -286,6 +306,8 @@ static_assert(kMaxLiveCells <= kGroundEntry, "cell indices leave the trail's mar
 // bound, so only undoing one of those bindings, which comes after undoing
 // this mark, can make it otherwise.
 inline void mark_ground(Live structure, std::uint16_t nesting) {
+  assert(structure.id < the_store.cells.size() && the_store.cells[structure.id].tag == Tag::st);
+  assert(the_store.trail.size() < the_store.trail.capacity());
   the_store.cells[structure.id].ground = nesting;
   the_store.trail.push_back(structure.id | kGroundEntry);
 }

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -15,11 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/eval.h"
 #include "inference/goal_texts.h"
-#include "inference/services.h"
 #include "inference/trace_dialog.h"
 #include "inference/unify.h"
 #include "kb/chains.h"
@@ -462,6 +463,7 @@ class ChunkedStack {
   T& back() { return (*this)[size_ - 1]; }
   // Only ever smaller: the stack backs out to an earlier size.
   void resize(std::size_t n) {
+    assert(n <= size_);
     if (n < size_) size_ = n;
   }
   void clear() { size_ = 0; }
@@ -571,6 +573,12 @@ void give_back_proofs_memory() {
 #endif
 }
 
+// One mark is at or past another: the store has grown since the other (or
+// not changed), in its cells, its trail and its anchors.
+[[maybe_unused]] bool at_or_past(const Mark& later, const Mark& earlier) {
+  return later.cells >= earlier.cells && later.trail >= earlier.trail && later.anchors >= earlier.anchors;
+}
+
 class Machine {
  public:
   Machine() {
@@ -655,6 +663,7 @@ class Machine {
   // A frame made in place: no frame of terms moved and dropped.
   Frame& new_frame(FK kind, bool record, std::uint32_t next) {
     const std::size_t n = frames_.size();
+    assert(next == kNone || next < n);  // a frame goes on with one made before it
     if (n >= kMaxProofFrames) too_deep();
     if ((n & 255) == 0) check_memory();
     Frame& f = frames_.emplace_back();
@@ -683,6 +692,9 @@ class Machine {
     return i;
   }
   Choice& push_choice(CK kind, bool record, std::uint32_t cont) {
+    // The store is never undone below the newest point: each point's mark
+    // is at or past the one before it.
+    assert(choices_.empty() || at_or_past(mark(), choices_.back().m));
     if (choices_.size() >= kMaxProofFrames) too_deep();
     if ((choices_.size() & 255) == 0) check_memory();
     Choice& c = choices_.emplace_back();  // made in place, as a frame is
@@ -732,6 +744,7 @@ class Machine {
   }
 
   void step() {
+    assert(cur_ < frames_.size());
     const Frame& f = frames_[cur_];
     goal_ = f.goal;
     switch (f.kind) {
@@ -1045,9 +1058,9 @@ class Machine {
           if (!is_struct(l, Alt::cons)) return fail();
           cargs = live_list({slot(l, 0)});
         }
-        const auto& comm = engine_services().comm;
+        BuiltinCalls& calls = builtin_calls();
         Mark m = mark();
-        if (builtin([&] { return comm(form, cname, cargs); })) return succeed(record, empty(), next);
+        if (builtin([&] { return calls.comm(form, cname, cargs); })) return succeed(record, empty(), next);
         undo(m);
         return fail();
       }
@@ -1064,9 +1077,9 @@ class Machine {
           return retry();
         }
         if (fname != "ehandler") {
-          const auto& func = engine_services().func;
+          BuiltinCalls& calls = builtin_calls();
           Mark m = mark();
-          if (builtin([&] { return func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
+          if (builtin([&] { return calls.func(fname, fargs).has_value(); })) return succeed(record, empty(), next);
           undo(m);
           return fail();
         }
@@ -1645,6 +1658,10 @@ class Machine {
 
   void retry() {
     Choice& c = choices_.back();
+    // What the point saved is what the proof has grown since: it backs
+    // out to those sizes, never past them.
+    assert(c.outs <= outs_.size() && c.frame_terms <= frame_terms_.size() && c.roots <= roots_.size() &&
+           c.open_goals <= open_goals_.size() && c.slots <= slots_.size() && c.slot_writes <= slot_writes_.size());
     undo(c.m);
     frames_.resize(c.frames);
     frame_terms_.resize(c.frame_terms);
@@ -1683,13 +1700,13 @@ class Machine {
         return;
       }
       case CK::repeat: {
-        const auto& func1 = engine_services().func1;
+        BuiltinCalls& calls = builtin_calls();
         const int k = static_cast<int>(c.next++);
         const std::string name = c.term.as_str();
         const Live args = c.env;
         const std::uint32_t cont = c.cont;
         const bool record = c.record;
-        if (builtin([&] { return func1(name, args, k); }))
+        if (builtin([&] { return calls.func1(name, args, k); }))
           return succeed(record, t::f(alt::c, {t::s("fun"), t::l({})}), cont);
         undo(choices_.back().m);
         choices_.pop_back();

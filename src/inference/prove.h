@@ -82,9 +82,11 @@ bool proof_running();
 // engine keeps the list with Indexing off while nothing changes it).
 void kb_changed();
 
-// For tests: whether the proof takes the clauses in their compiled form
-// (numbered variables; the usual way with Indexing off) or unifies and
-// proves each from its stored form, as it does with Indexing on.
+// Whether the proof takes the clauses of the store in their compiled form
+// (numbered variables: always, with Indexing off) or unifies and proves each
+// from its stored form, as it does with Indexing on. The program never turns
+// it off; it is the one way to hold the compiled form to the proofs of the
+// stored form over the same clauses, which the proof's tests do.
 void compile_clauses(bool on);
 
 }  // namespace lumden::inference

@@ -9,8 +9,8 @@
 #include "inference/env.h"
 #include "inference/eval.h"
 #include "inference/words.h"
-#include "analyser/word_values.h"
 #include "terms/shared_state.h"
+#include "terms/word_values.h"
 
 namespace lumden::inference {
 

@@ -1,11 +1,11 @@
 #include "inference/words.h"
 
-#include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/unify.h"
 #include "terms/shared_state.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 
 namespace lumden::inference {
 

@@ -198,7 +198,6 @@ void load_kb(int place_number, const std::string& file) {
 
 bool indexing_flag() { return screen_cfg().exists(fact::indexing_flag); }
 bool add_flag() { return ds().exists(fact::add_flag); }
-bool answer_flag() { return ds().exists(fact::answer_flag); }
 bool find_solu_flag() { return ds().exists(fact::find_solu_flag); }
 bool flag(int option, int value) { return ds().exists(t::f(fact::flag, {t::i(option), t::i(value)})); }
 

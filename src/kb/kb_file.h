@@ -63,7 +63,6 @@ void first_key(DbSelector db, BtSelector bt);
 
 bool indexing_flag();  // Settings>Indexing (screen_cfg)
 bool add_flag();
-bool answer_flag();
 bool find_solu_flag();
 bool flag(int option, int value);
 std::optional<std::string> kb_section();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "analyser/word_values.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/live.h"
@@ -14,6 +13,7 @@
 #include "terms/accessors.h"
 #include "terms/convert.h"
 #include "terms/sentence_types.h"
+#include "terms/word_values.h"
 #include "writer/writer.h"
 
 namespace lumden::reactions {

@@ -71,13 +71,14 @@ bool framed(const Term& sent, Steps steps) {
   return true;
 }
 
-bool comm1_case(int leading_blanks, const std::string& text, const std::string& name, const Term& sent) {
+bool comm1_case(DialogueRun& run, int leading_blanks, const std::string& text, const std::string& name,
+                const Term& sent) {
   const Term& tokens = sent.arg(1);
   if (name == "call") {
     auto sub = first_string_token(tokens);
     if (!sub) return false;
     return framed(sent, [&] {
-      return scripts::exe_call(static_cast<int>(text.size()) + leading_blanks, text::to_lower(*sub));
+      return scripts::exe_call(run, static_cast<int>(text.size()) + leading_blanks, text::to_lower(*sub));
     });
   }
   if (name == "variables") {
@@ -88,25 +89,25 @@ bool comm1_case(int leading_blanks, const std::string& text, const std::string& 
   }
   if (name == "behavior") {
     return framed(sent, [&] {
-      if (!scripts::exe_behav(tokens)) return false;
-      dialogue_state().assertz(t::f(fact::edit_flag));
+      if (!scripts::exe_behav(run, tokens)) return false;
+      run.halted = true;
       return true;
     });
   }
-  if (name == "block") return framed(sent, [&] { return scripts::exe_block1(tokens); });
-  if (name == "end block") return framed(sent, [&] { return scripts::exe_end_block1(tokens); });
+  if (name == "block") return framed(sent, [&] { return scripts::exe_block1(run, tokens); });
+  if (name == "end block") return framed(sent, [&] { return scripts::exe_end_block1(run, tokens); });
   if (name == "run") {
     auto chain = first_string_token(tokens);
     if (!chain) return false;
     return framed(sent, [&] {
-      scripts::run_chain(*chain);
+      scripts::run_chain(run, *chain);
       return true;
     });
   }
   if (name == "forecast") {
     std::string reply;
     if (!framed(sent, [&] {
-          auto r = sel_forec_args(tokens);
+          auto r = sel_forec_args(run, tokens);
           if (!r) return false;
           reply = *r;
           return true;
@@ -127,16 +128,16 @@ bool comm1_case(int leading_blanks, const std::string& text, const std::string& 
   return false;
 }
 
-bool comm_case(const std::string& name, const Term& sent) {
+bool comm_case(DialogueRun& run, const std::string& name, const Term& sent) {
   const Term& arg = sent.arg(1);
   if (name == "solve problem") {
     return framed(sent, [&] { return scripts::exe_solve(arg, scripts::get_bkgr_id()); });
   }
-  if (name == "end problem") return framed(sent, [&] { return scripts::exe_end_probl(arg); });
-  if (name == "start block") return framed(sent, [&] { return scripts::exe_block(arg); });
-  if (name == "end block") return framed(sent, [&] { return scripts::exe_end_block(arg); });
+  if (name == "end problem") return framed(sent, [&] { return scripts::exe_end_probl(run, arg); });
+  if (name == "start block") return framed(sent, [&] { return scripts::exe_block(run, arg); });
+  if (name == "end block") return framed(sent, [&] { return scripts::exe_end_block(run, arg); });
   if (name == "write") return framed(sent, [&] { return write_command(arg); });
-  if (name == "use chapter") return framed(sent, [&] { return scripts::run_chapt(arg); });
+  if (name == "use chapter") return framed(sent, [&] { return scripts::run_chapt(run, arg); });
   if (name == "remember") {
     if (!framed(sent, [&] { return remember_sent(arg); })) return false;
     write_reply("Accepted.");
@@ -168,7 +169,7 @@ bool comm_case(const std::string& name, const Term& sent) {
   if (name == "forecast") {
     std::string reply;
     framed(sent, [&] {
-      reply = forecast();
+      reply = forecast(run);
       return true;
     });
     out("\n" + reply);
@@ -210,17 +211,17 @@ void contents_command(const std::string& chain) {
   gen_contents(4, chain);
 }
 
-bool command_case(int leading_blanks, const std::string& text, const Term& sent) {
+bool command_case(DialogueRun& run, int leading_blanks, const std::string& text, const Term& sent) {
   if (sent.is(alt::comm1, 2) && sent.arg(0).is_str())
-    return comm1_case(leading_blanks, text, sent.arg(0).as_str(), sent);
+    return comm1_case(run, leading_blanks, text, sent.arg(0).as_str(), sent);
   if (sent.is(alt::comm2, 2) && sent.arg(0).is_str() && sent.arg(0).as_str() == ":=") {
     const Term& args = sent.arg(1);
     if (!args.is_list() || args.elements().size() < 2) return false;
     const Term& var = args.elements()[0];
     if (!var.is(alt::s, 1) || !var.arg(0).is_str()) return false;
-    return framed(sent, [&] { return scripts::sel_assign(var.arg(0).as_str(), args.elements()[1]); });
+    return framed(sent, [&] { return scripts::sel_assign(run, var.arg(0).as_str(), args.elements()[1]); });
   }
-  if (sent.is(alt::comm, 2) && sent.arg(0).is_str()) return comm_case(sent.arg(0).as_str(), sent);
+  if (sent.is(alt::comm, 2) && sent.arg(0).is_str()) return comm_case(run, sent.arg(0).as_str(), sent);
   return false;
 }
 

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::reactions {
 
 // Tries the command cases in their order; true when one was taken. A
 // command whose shape or handler fails gives false (reaction then ends in
 // its last case).
-bool command_case(int leading_blanks, const std::string& text, const Term& sent);
+bool command_case(DialogueRun& run, int leading_blanks, const std::string& text, const Term& sent);
 
 
 // The cases' own steps, for the command goals of proofs.

@@ -1,8 +1,8 @@
 #include "reactions/definitions.h"
 
-#include "analyser/word_values.h"
 #include "terms/accessors.h"
 #include "terms/shared_state.h"
+#include "terms/word_values.h"
 #include "writer/writer.h"
 
 namespace lumden::reactions {

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "analyser/word_values.h"
 #include "inference/answer_output.h"
 #include "inference/answers.h"
 #include "inference/env.h"
@@ -26,6 +25,7 @@
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
+#include "terms/word_values.h"
 
 namespace lumden::reactions {
 
@@ -164,9 +164,9 @@ std::optional<std::string> calculate(const Term& sent) {
 }
 
 // The virtual machine runs inside this call until it is stopped.
-std::string start_vm() {
+std::string start_vm(DialogueRun& run) {
   out("\nStarting virtual machine 1.0.");
-  scripts::run_vm();
+  scripts::run_vm(run);
   return "Virtual machine 1.0 is stopped.";
 }
 
@@ -183,19 +183,19 @@ bool user_action(const Term& sent) {
 
 }  // namespace
 
-std::string execute(const Term& sent) {
+std::string execute(DialogueRun& run, const Term& sent) {
   FactDb& db = ds();
   // Run control.
   if (verb(sent, "stop")) {
-    scripts::put_stop();
+    scripts::put_stop(run);
     return "Stop.";
   }
   if (verb(sent, "pause")) {
-    db.add(fact::pause_flag);
+    run.paused = true;
     return "Pause.";
   }
   if (verb(sent, "continue")) {
-    db.clear(fact::pause_flag);
+    run.paused = false;
     return "Continue.";
   }
   // The rules of a chain, after the user's confirmation.
@@ -216,7 +216,7 @@ std::string execute(const Term& sent) {
   // The virtual machine.
   if (turn_switch(sent, "on", "virtual", "machine")) {
     if (vm_state().exists(fact::vm_flag)) return "Virtual machine 1.0 is already running.";
-    return start_vm();
+    return start_vm(run);
   }
   if (turn_switch(sent, "off", "virtual", "machine")) {
     vm_state().add(fact::stop_vm_flag);
@@ -285,7 +285,7 @@ std::string execute(const Term& sent) {
   // The knowledge base erased after the user's confirmation.
   if (exact(sent, "erase", "knowledge")) {
     const bool erased = erase_knowledge();
-    db.add(fact::edit_flag);
+    run.halted = true;
     return erased ? "Knowledge base was erased." : "Knowledge base was not erased.";
   }
   // The user's own actions and the built-in functions.

@@ -32,10 +32,10 @@ bool future_verb(const Term& w) {
 }
 
 // The inference pass: every conclusion of every rule, each handled in turn.
-void forecast1() {
+void forecast1(DialogueRun& run) {
   dialogue_state().assertz(t::f(fact::unify_tense_flag));
-  inference::frw_inf([](const Term& conclusion) {
-    if (auto sent = terms::from_generic::sent_list(conclusion)) forecast2(*sent);
+  inference::frw_inf([&](const Term& conclusion) {
+    if (auto sent = terms::from_generic::sent_list(conclusion)) forecast2(run, *sent);
     return kNext;
   });
 }
@@ -94,9 +94,9 @@ void remem_forec(const Term& term) {
   inference::kb_changed();
 }
 
-bool forecast2(const Term& sent) {
+bool forecast2(DialogueRun& run, const Term& sent) {
   if (sent.is(alt::comm, 2) || sent.is(alt::comm2, 2) || sent.is(alt::fun, 2)) {
-    (void)execute(sent);
+    (void)execute(run, sent);
     return true;
   }
   bool any = false;
@@ -111,13 +111,13 @@ bool forecast2(const Term& sent) {
   return any;
 }
 
-std::string forecast() {
+std::string forecast(DialogueRun& run) {
   if (has(fact::probl_id0)) {
     out(std::string("\n") + kForecastInProblem);
     return "";
   }
   try {
-    forecast1();
+    forecast1(run);
   } catch (const RunError& e) {
     forec_err(e.code());
   }
@@ -135,7 +135,7 @@ std::string forecast() {
   return "";
 }
 
-std::optional<std::string> forecast(const std::string& mode, double seconds) {
+std::optional<std::string> forecast(DialogueRun& run, const std::string& mode, double seconds) {
   if (mode == "off") {
     dialogue_state().clear(fact::modell_flag);
     return std::string();
@@ -149,7 +149,7 @@ std::optional<std::string> forecast(const std::string& mode, double seconds) {
   dialogue_state().assertz(t::f(fact::modell_flag));
   set_wait_t(seconds);
   do {
-    forecast();
+    forecast(run);
     ui().process_events();
     check_modelling_break();
     wait_step();
@@ -157,14 +157,14 @@ std::optional<std::string> forecast(const std::string& mode, double seconds) {
   return std::string();
 }
 
-std::optional<std::string> sel_forec_args(const Term& tokens) {
+std::optional<std::string> sel_forec_args(DialogueRun& run, const Term& tokens) {
   if (!tokens.is_list()) return std::nullopt;
   const Terms& toks = tokens.elements();
   auto str = [](const Term& tok) -> std::optional<std::string> {
     if (tok.is(alt::s, 1) && tok.arg(0).is_str()) return tok.arg(0).as_str();
     return std::nullopt;
   };
-  if (!toks.empty() && str(toks[0]) == "off") return forecast("off", 0.0);
+  if (!toks.empty() && str(toks[0]) == "off") return forecast(run, "off", 0.0);
   if (toks.size() != 2) return std::nullopt;
   auto mode = str(toks[0]);
   if (!mode) return std::nullopt;
@@ -176,7 +176,7 @@ std::optional<std::string> sel_forec_args(const Term& tokens) {
     seconds = n.arg(0).as_real();
   else
     return std::nullopt;
-  return forecast(*mode, seconds);
+  return forecast(run, *mode, seconds);
 }
 
 }  // namespace lumden::reactions

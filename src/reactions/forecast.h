@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::reactions {
 
@@ -17,20 +18,20 @@ namespace lumden::reactions {
 // = %") and the step goes on to its end. While a problem is open the step
 // is refused with kForecastInProblem and nothing is changed (the work
 // chains then both name the problem's chain, which the step would delete).
-std::string forecast();
+std::string forecast(DialogueRun& run);
 // Modelling: "on" repeats steps every `seconds` (events handled between
 // and during the waits) until modell_flag goes (the "off" form, run from
 // an event) or the user breaks (RunError 0, modelling off); "off" ends it.
 // The reply is ""; nothing for any other mode.
-std::optional<std::string> forecast(const std::string& mode, double seconds);
+std::optional<std::string> forecast(DialogueRun& run, const std::string& mode, double seconds);
 // The arguments of "forecast:": "off" (whatever follows), or a mode and a
 // number of seconds; nothing for any other list, or when forecast refuses.
-std::optional<std::string> sel_forec_args(const Term& tokens);
+std::optional<std::string> sel_forec_args(DialogueRun& run, const Term& tokens);
 
 // One conclusion of a step: a command or function is executed (its reply
 // dropped); each verb in the future form gives the sentence in the present
 // tense, remembered and written. False when it is neither.
-bool forecast2(const Term& sent);
+bool forecast2(DialogueRun& run, const Term& sent);
 // Stores the conclusion's generic term at the end of the future chain,
 // without index keys, while remember forecast is on.
 void remem_forec(const Term& term);

@@ -73,7 +73,7 @@ std::optional<Term> know_about_subject(const Term& sent) {
   return *x;
 }
 
-bool question_case(const Term& sent) {
+bool question_case(DialogueRun& run, const Term& sent) {
   // Every case needs a question; the know-about shape (a question
   // s(_, _, q("do")) itself) is one too.
   auto tag = terms::question_tag(sent);
@@ -93,7 +93,7 @@ bool question_case(const Term& sent) {
   }
   // Answered by the knowledge base into the answer output; while a
   // chain is told the answer starts on a line of its own.
-  if (dialogue_state().exists(fact::tell_flag)) scripts::tell_sent3("\n");
+  if (dialogue_state().exists(fact::tell_flag)) scripts::tell_sent3(run, "\n");
   if (inference::query_kb(sent)) return true;
   // Answering failed.
   clear_for_reply();

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::reactions {
 
 // The question cases in the order above: the yes/no question, what is known
 // about X, the knowledge base's answer, " I don't know."; true when one took
 // the question. A sentence that is no question is never taken.
-bool question_case(const Term& sent);
+bool question_case(DialogueRun& run, const Term& sent);
 
 // The noun-phrase element X of "What do you know about X?" (the first of
 // its list); nothing for every other sentence.

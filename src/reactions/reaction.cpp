@@ -13,12 +13,8 @@
 #include "reactions/statements.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
-#include "scripts/chapters.h"
-#include "scripts/compile.h"
-#include "scripts/cycles.h"
-#include "scripts/if_blocks.h"
+#include "scripts/modes.h"
 #include "scripts/reactions.h"
-#include "scripts/subroutines.h"
 #include "terms/convert.h"
 #include "terms/helpers.h"
 #include "terms/shared_state.h"
@@ -26,40 +22,6 @@
 namespace lumden::reactions {
 
 namespace {
-
-FactDb& ds() { return dialogue_state(); }
-
-// Tries the handler once for every fact of the pattern, in table order,
-// with the fact's first argument; true at the first success.
-template <class Handler>
-bool for_each_fact(const Term& pattern, Handler handler) {
-  for (const Term& fact : ds().all(pattern))
-    if (handler(fact)) return true;
-  return false;
-}
-
-std::string str_arg(const Term& fact, int i) { return fact.arg(i).is_str() ? fact.arg(i).as_str() : std::string(); }
-
-// The recording and skipping modes of the scripts see the sentence first:
-// a chapter or a chain being recorded, a cycle, a subroutine or an if block
-// being skipped to its end, one try for each fact of the mode.
-bool mode_case(const Term& sent) {
-  const Term any = Term::any();
-  if (for_each_fact(t::f(fact::block_flag1, {t::s("chapt"), any}),
-                    [&](const Term&) { return scripts::chk_chapt(sent); }))
-    return true;
-  if (for_each_fact(t::f(fact::block_flag, {t::s("comp")}), [&](const Term&) { return scripts::chk_compile(sent); }))
-    return true;
-  if (for_each_fact(t::f(fact::end_cycle_flag, {any}),
-                    [&](const Term& f) { return scripts::chk_end_cycle(str_arg(f, 0), sent); }))
-    return true;
-  if (for_each_fact(t::f(fact::call_flag, {any}), [&](const Term& f) { return scripts::chk_sub(str_arg(f, 0), sent); }))
-    return true;
-  if (for_each_fact(t::f(fact::end_if_flag, {any}),
-                    [&](const Term& f) { return scripts::chk_end_if(str_arg(f, 0), sent); }))
-    return true;
-  return false;
-}
 
 // Function and predicate sentences, compound sentences and imperatives go
 // to the executor, which always gives a reply.
@@ -88,11 +50,11 @@ bool rule_case(const Term& sent) {
   return true;
 }
 
-// Nothing took the sentence: the run stops through the flags.
-void no_reaction() {
+// Nothing took the sentence: the run stops, chains and all.
+void no_reaction(DialogueRun& run) {
   write_reply(" No reaction for this sentence.");
-  ds().add(fact::stop_flag);
-  ds().add(fact::edit_flag);
+  run.chains_stopped = true;
+  run.halted = true;
 }
 
 }  // namespace
@@ -103,23 +65,34 @@ void write_reply(const std::string& reply) {
   out(reply);
 }
 
-void reaction(int leading_blanks, const std::string& text, const Term& sent) {
-  if (mode_case(sent)) return;
+void reaction(DialogueRun& run, int leading_blanks, const std::string& text, const Term& sent) {
+  if (scripts::taken_by_mode(sent)) return;  // a chapter or chain recorded, a block passed over
   if (ins_statem(sent)) return;  // statements, word definitions, the conscience
-  if (command_case(leading_blanks, text, sent)) return;
+  if (command_case(run, leading_blanks, text, sent)) return;
   if (executes(sent)) {
-    write_reply(execute(sent));
+    write_reply(execute(run, sent));
     return;
   }
   if (rule_case(sent)) return;
-  if (question_case(sent)) return;
-  no_reaction();
+  if (question_case(run, sent)) return;
+  no_reaction(run);
 }
 
+namespace {
+
+// What the scripts hand back: a chain's sentences, and the function
+// sentences and imperatives of a telling and of the virtual machine.
+class ChainSentenceReactions final : public scripts::SentenceReactions {
+ public:
+  void react(DialogueRun& run, const Term& sent) override { reaction(run, 0, "", sent); }
+  void execute(DialogueRun& run, const Term& sent) override { write_reply(reactions::execute(run, sent)); }
+};
+
+}  // namespace
+
 void install_reactions() {
-  scripts::SentenceReactions& r = scripts::sentence_reactions();
-  r.react = [](const Term& sent) { reaction(0, "", sent); };
-  r.execute = [](const Term& sent) { write_reply(execute(sent)); };
+  static ChainSentenceReactions reactions;
+  scripts::set_sentence_reactions(&reactions);
 }
 
 }  // namespace lumden::reactions

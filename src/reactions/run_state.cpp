@@ -15,11 +15,6 @@ std::optional<int> named_pos(const FactKind& kind, std::string_view var) {
 
 }  // namespace
 
-int get_pos() {
-  auto f = dialogue_state().first(fact::pos);
-  return f ? f->arg(0).as_int() : 0;
-}
-
 std::optional<int> get_cycle_pos(std::string_view var) { return named_pos(fact::cycle_pos, var); }
 std::optional<int> get_end_cycle_pos(std::string_view var) { return named_pos(fact::end_cycle_pos, var); }
 

@@ -1,7 +1,7 @@
-// The readers of the run state that the reactions and the scripts share
-// (the facts themselves are declared in terms/shared_state.cpp): where the
-// text run stands, the open blocks, the conditional-block numbers, and
-// whether a chain is being told. The shell reads the same facts through
+// The readers of the script state that the reactions and the scripts share
+// (the facts themselves are declared in terms/shared_state.cpp): the cycle
+// positions, the open blocks, the conditional-block numbers, and whether a
+// chain is being told. The shell reads the same facts through
 // shell/positions.h; these are for the libraries below it.
 #pragma once
 
@@ -13,8 +13,6 @@
 
 namespace lumden::reactions {
 
-// The first pos fact: where the sentence being handled starts; 0 for none.
-int get_pos();
 // The positions of cycle Var's start and end sentences in the text (the
 // first cycle_pos / end_cycle_pos fact for Var); nothing when unknown.
 std::optional<int> get_cycle_pos(std::string_view var);

@@ -56,24 +56,19 @@ void accepted(const char* reply) {
 // One pass over the conscience rules; true when it stored something new.
 // `budget` is what may still be stored; at 0 the pass stops.
 bool consc_pass(int& budget) {
-  FactDb& ds = dialogue_state();
-  ds.clear(fact::got_consc_flag);
+  bool stored = false;
   inference::frw_inf("consc_rules", [&](const Term& conclusion) {
     const Term entry = t::f(alt::c, {conclusion, true_body()});
     if (kb::held_entry("conscience", entry)) return kNext;
-    put_got_consc_flag();
+    stored = true;
     kb::insert_kb(1, "conscience", entry);
     inference::kb_changed();
     return --budget > 0 ? kNext : kStop;
   });
-  return ds.exists(fact::got_consc_flag);
+  return stored;
 }
 
 }  // namespace
-
-void put_got_consc_flag() {
-  if (!dialogue_state().exists(fact::got_consc_flag)) dialogue_state().add(fact::got_consc_flag);
-}
 
 void insert_consc() {
   int budget = kMaxConscConclusions;
@@ -82,7 +77,6 @@ void insert_consc() {
       // Rules that never reach a fixed point: each pass derives something
       // new, or one pass never ends since what it stores feeds its own
       // proofs. What was stored stays in "conscience".
-      dialogue_state().clear(fact::got_consc_flag);
       write_reply(kConscBound);
       return;
     }

@@ -39,7 +39,5 @@ inline constexpr const char* kConscBound = "Conscience stopped: its rules reach 
 // first sentence after "solve problem" (probl_flag, consumed), s("n") for a
 // statement, nothing for a question or an imperative.
 std::optional<Term> chk_get_probl(const Term& type);
-// got_consc_flag, unless there.
-void put_got_consc_flag();
 
 }  // namespace lumden::reactions

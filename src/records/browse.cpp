@@ -6,6 +6,7 @@
 #include "records/walk.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "terms/work_mode.h"
 
 namespace lumden::records {
 

@@ -22,7 +22,7 @@ struct KeyCode {
   Kind kind;
   int n = 0;  // the number of fkey, the character of chr
 
-  static KeyCode f(int n) { return {Kind::fkey, n}; }
+  static KeyCode fkey(int n) { return {Kind::fkey, n}; }
   static KeyCode ch(char c) { return {Kind::chr, static_cast<unsigned char>(c)}; }
   static KeyCode named(Kind kind) { return {kind, 0}; }
   friend bool operator==(const KeyCode&, const KeyCode&) = default;

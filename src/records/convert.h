@@ -23,9 +23,6 @@
 
 namespace lumden::records {
 
-// The list separator: the listsep setting while the work mode is "import"
-// and one is stored, else ";".
-std::string get_listsep();
 // A field's text as its value under the type (never fails).
 Term str_val(std::string_view proptype, std::string_view text);
 // A value as its text under the type: s(text) under any type, sl(items)
@@ -51,39 +48,6 @@ void put_obj5(const Terms& fields);
 // "templates"); false for ob, and false after writing what matched when the
 // values outnumber the names.
 bool put_obj5a(const Term& content);
-
-// The wildcard comparison of the record search: an empty pattern matches
-// everything; an empty value nothing else; the value is lower-cased; a
-// leading and a trailing "*" stand for any text.
-bool compare_str(std::string_view pattern, std::string_view value);
-// The same pattern split once into its wildcards and its core, for testing
-// many values; it refers to the pattern's text, which must outlive it.
-class WildPattern {
- public:
-  WildPattern() = default;
-  explicit WildPattern(std::string_view pattern);
-  bool matches(std::string_view value) const;
-  // The pattern's core, a text that every matching value holds (empty when
-  // any value may match).
-  std::string_view core() const { return all_ ? std::string_view() : core_; }
-  // The core stands somewhere in the bytes, compared as a matching value's
-  // bytes are: so a stored record none of whose bytes hold it has no value
-  // that matches.
-  bool held_in(std::string_view bytes) const;
-
- private:
-  std::string_view core_;
-  bool all_ = true;     // the empty pattern
-  bool front_ = false;  // a leading "*"
-  bool back_ = false;   // a trailing "*"
-  char first_ = 0, first_capital_ = 0;  // the core's first byte, and the capital that folds to it
-  // Two places of the core (one when it has one byte) that held_in looks at first.
-  std::size_t rare_[2] = {0, 0};
-};
-// Some item, lower-cased, matches the pattern.
-bool member_lo(std::string_view pattern, const std::vector<std::string>& items);
-// Every pattern matches some item.
-bool compare_strlist(const std::vector<std::string>& patterns, const std::vector<std::string>& items);
 
 // ---- A stored record as the form would hold it ------------------------------------
 //

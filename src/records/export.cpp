@@ -6,6 +6,7 @@
 #include "runtime/char_conv.h"
 #include "runtime/output.h"
 #include "terms/shared_state.h"
+#include "terms/work_mode.h"
 
 namespace lumden::records {
 

@@ -6,16 +6,14 @@
 #include "records/form.h"
 #include "records/record_file.h"
 #include "records/record_state.h"
+#include "runtime/installed.h"
 #include "terms/shared_state.h"
 
 namespace lumden::records {
 
 namespace {
 
-KeyListDialog& dialog_slot() {
-  static auto* d = new KeyListDialog;
-  return *d;
-}
+Installed<KeyListView> installed_view("key list dialog");
 
 int round_away(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -142,7 +140,7 @@ void KeyList::select_row(int row) {
   take_selected();
 }
 
-void set_key_list_dialog(KeyListDialog dialog) { dialog_slot() = std::move(dialog); }
+void set_key_list_view(KeyListView* view) { installed_view.set(view); }
 
 bool dlg_dbmenu_Create() {
   auto field = app_state().first(fact::curr_field);
@@ -151,7 +149,7 @@ bool dlg_dbmenu_Create() {
   std::optional<BtSelector> tree = record_tree(name);
   if (!tree) return false;
   std::optional<KeyList> list = KeyList::open(DbSelector::bib, *tree);
-  if (!list || !dialog_slot()(*list)) return false;
+  if (!list || !installed_view.get().show(*list)) return false;
   std::string value = make_value(mkval_mode(name), name, cutspaces(list->edit_text()));
   rec_form().retract_all(t::f(fact::value, {t::s(name), t::any()}));
   rec_form().assertz(t::f(fact::value, {t::s(name), t::s(value)}));

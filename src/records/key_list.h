@@ -12,7 +12,6 @@
 // move steps the cursor key by key.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,12 +70,17 @@ class KeyList {
   std::string edit_;
 };
 
-// The modal dialog over the model, which the desktop draws: true when it was
-// closed with OK (the model's edit text is then the choice). The Qt desktop
-// installs its dialog when it starts (shell/gui/key_list_qt.h), a test its
-// stand-in.
-using KeyListDialog = std::function<bool(KeyList& list)>;
-void set_key_list_dialog(KeyListDialog dialog);
+// What the key list asks of the desktop: the modal dialog over the model.
+// The Qt desktop installs its dialog when it starts (shell/gui/key_list_qt.h),
+// a test its stand-in.
+class KeyListView {
+ public:
+  virtual ~KeyListView() = default;
+  // Shows the dialog; true when it was closed with OK (the model's edit
+  // text is then the choice).
+  virtual bool show(KeyList& list) = 0;
+};
+void set_key_list_view(KeyListView* view);
 
 // Opens the key list of the field curr_field over its open value tree of the
 // record file; on OK the edit line's text (its trailing blanks cut) becomes

@@ -338,7 +338,7 @@ inline void RecordMatcher::skip_value(TermReader& in) const {
   }
 }
 
-bool RecordMatcher::record_r(TermReader& in) const {
+bool RecordMatcher::plain_record(TermReader& in) const {
   if (in.list() != 1) return false;
   for (std::size_t n = in.list(); n > 0; --n) {
     if (in.alternative(*prop_) == pr_) {
@@ -354,7 +354,7 @@ bool RecordMatcher::record_r(TermReader& in) const {
   return open_ == 0;
 }
 
-bool RecordMatcher::record_r2(TermReader& in) const {
+bool RecordMatcher::compact_record(TermReader& in) const {
   const Alts& a = alts();
   if (in.alternative(a.recobj) != a.obrf) return false;
   const std::optional<Term> kept = kept_name_list(in.ref());
@@ -386,7 +386,7 @@ bool RecordMatcher::matches(std::string_view stored) const {
       held_[i] = props_[i].kind == Pattern::Kind::any;
       open_ += !held_[i];
     }
-    if (!(alt == a.r ? record_r(in) : record_r2(in))) return false;
+    if (!(alt == a.r ? plain_record(in) : compact_record(in))) return false;
     in.string();  // the attached object
     in.finish();
     return true;

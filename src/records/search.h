@@ -38,6 +38,7 @@
 #include "runtime/term.h"
 #include "records/convert.h"
 #include "runtime/term_codec.h"
+#include "runtime/wildcard.h"
 
 namespace lumden::records {
 
@@ -116,8 +117,9 @@ class RecordMatcher {
   bool named(std::string_view name) const {
     return (name_lengths_ >> (name.size() < 64 ? name.size() : 63)) & 1;
   }
-  bool record_r(TermReader& in) const;
-  bool record_r2(TermReader& in) const;
+  // The stored record of the plain format r(...) and of the compact format r2(...).
+  bool plain_record(TermReader& in) const;
+  bool compact_record(TermReader& in) const;
 
   bool never_ = false;
   const TypeDecl* prop_;

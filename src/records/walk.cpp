@@ -13,10 +13,12 @@
 #include "runtime/desktop.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
 #include "terms/shared_state.h"
+#include "terms/work_mode.h"
 
 namespace lumden::records {
 
@@ -191,21 +193,14 @@ std::optional<Term> start_walk() {
   return tmpl;
 }
 
+Installed<RecordDialogs> installed_dialogs("record dialogs of the walk");
+
 }  // namespace
 
-RecordDialogs& record_dialogs() {
-  static auto* d = new RecordDialogs;
-  return *d;
-}
+RecordDialogs& record_dialogs() { return installed_dialogs.get(); }
+void set_record_dialogs(RecordDialogs* dialogs) { installed_dialogs.set(dialogs); }
 
 // ---- State ----------------------------------------------------------------
-
-bool chk_mode(std::string_view mode) {
-  if (mode == "edit_search") return chk_mode("edit") || chk_mode("search");
-  // Asked for every record a report or an export writes: the kind looked up once.
-  static const FactDb::KindRef modes = app_state().kind_ref(fact::w_mode);
-  return modes.each([&](const Term& f) { return f.arg(0).as_str() == mode; });
-}
 
 std::optional<Ref> get_current_ref() { return ref_fact(fact::current_ref); }
 

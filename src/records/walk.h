@@ -27,7 +27,6 @@
 // record was deleted counts as no record.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,23 +37,26 @@ namespace lumden::records {
 
 // ---- The dialogs the walk opens --------------------------------------------------
 //
-// The record dialogs are the shell's (shell/record_dialogs.h), which stands
-// above the records: it fills these slots when the program starts. Each
-// gives false when its dialog could not be opened.
-struct RecordDialogs {
+// What the walk asks of the record dialogs, which are the shell's
+// (shell/record_dialogs.h) and stand above the records: the shell installs
+// them when the program starts. Each gives false when its dialog could not
+// be opened.
+class RecordDialogs {
+ public:
+  virtual ~RecordDialogs() = default;
   // The modeless Template dialog on the main window, showing the form (the
   // stored search template); opening it opens the record file.
-  std::function<bool()> template_create;
+  virtual bool template_create() = 0;
   // The modeless Browse dialog on the main window, showing the record on the
   // form; the record file stays open while it lives.
-  std::function<bool()> browse_create;
+  virtual bool browse_create() = 0;
 };
 RecordDialogs& record_dialogs();
+void set_record_dialogs(RecordDialogs* dialogs);
 
 // ---- State ----------------------------------------------------------------
 
-// The work mode is the mode; "edit_search" holds in the modes "edit" and "search".
-bool chk_mode(std::string_view mode);
+// The work mode's test, chk_mode, is terms/work_mode.h.
 std::optional<Ref> get_current_ref();
 void chg_current_ref(Ref ref);
 std::optional<std::string> get_search_dir();

@@ -30,11 +30,11 @@ bool chain_has_entries(const std::string& chain) {
 
 // The conversation: the answer window shows the answer file, a line break
 // after the answers so far, and the told chain follows.
-bool conversation(const std::string& chain) {
-  if (!tell_sent3("\n")) return false;
+bool conversation(DialogueRun& run, const std::string& chain) {
+  if (!tell_sent3(run, "\n")) return false;
   const std::string text = inference::stream_str();
   if (!inference::clear_txt2() || !inference::add_txt1(text)) return false;
-  tell_o(chain);
+  tell_o(run, chain);
   return true;
 }
 
@@ -53,21 +53,21 @@ std::optional<std::string> string_clause_name(const Term& sent) {
   return string_token(element.arg(1));
 }
 
-bool exe_behav(const Term& tokens) {
+bool exe_behav(DialogueRun& run, const Term& tokens) {
   if (!tokens.is_list()) return false;
   const Terms& tok = tokens.elements();
   if (tok.size() >= 2 && token_is(tok[0], "on")) {
     if (auto chain = string_token(tok[1]); chain && chain_has_entries(*chain)) {
-      run_chain(*chain);
+      run_chain(run, *chain);
       return true;
     }
   }
   if (tok.size() >= 3 && token_is(tok[0], "on") && token_is(tok[1], "conversation")) {
-    if (auto chain = string_token(tok[2])) return conversation(*chain);
+    if (auto chain = string_token(tok[2])) return conversation(run, *chain);
   }
   if (tok.size() >= 3 && token_is(tok[0], "off")) {
     if (auto chain = string_token(tok[2])) {
-      put_stop();
+      put_stop(run);
       del_behav_flags(*chain);
       return true;
     }
@@ -85,10 +85,10 @@ void del_behav_flags(const std::string& chain) {
   }
 }
 
-bool run_chapt(const Term& sent) {
+bool run_chapt(DialogueRun& run, const Term& sent) {
   auto name = string_clause_name(sent);
   if (!name) return false;
-  tell_o(*name);
+  tell_o(run, *name);
   return true;
 }
 

@@ -33,11 +33,6 @@ std::optional<Ref> get_cpos() {
   return f->arg(0).as_ref();
 }
 
-int get_pos() {
-  auto f = ds().first(fact::pos);
-  return f ? f->arg(0).as_int() : 0;
-}
-
 std::optional<std::string> cur_chain() {
   auto f = ds().first(fact::cur_chain);
   if (!f) return std::nullopt;
@@ -56,25 +51,24 @@ std::optional<Term> entry_at(Ref ref) {
   }
 }
 
-bool jump_chain(Ref target) {
+bool jump_chain(DialogueRun& run, Ref target) {
   if (!entry_at(target)) return false;
   if (auto f = ds().first(fact::cpos)) ds().retract(*f);
   ds().asserta(t::f(fact::cpos, {Term::ref(target)}));
-  ds().add(fact::not_shift_cpos_flag);
+  run.chain_jumped = true;
   return true;
 }
 
-void jump_text(int offset) {
-  ds().clear(fact::pos);
-  ds().add(fact::pos, {t::i(offset)});
-  ds().add(fact::not_shift_pos_flag);
+void jump_text(DialogueRun& run, int offset) {
+  run.pos = offset;
+  run.jumped = true;
 }
 
-void put_stop() {
+void put_stop(DialogueRun& run) {
   if (ds().exists(fact::run_chain_flag) || ds().exists(fact::tell_flag))
-    ds().add(fact::stop_flag);
+    run.chains_stopped = true;
   else
-    ds().add(fact::edit_flag);
+    run.halted = true;
 }
 
 std::string get_block_flag() {
@@ -129,18 +123,18 @@ bool condition_holds(const Term& condition) {
   return inference::prove_first(*body, inference::new_env());
 }
 
-bool exe_block(const Term& arg) {
+bool exe_block(DialogueRun& run, const Term& arg) {
   const Terms* clauses = compound_clauses(arg);
   if (!clauses || clauses->empty()) return false;
   const Term& kind = (*clauses)[0];
   if (clauses->size() == 3 && is_string_clause(kind, "chapter") && string_clause((*clauses)[1]))
     return chapter_start(*clauses);
-  if (clauses->size() >= 4 && is_string_clause(kind, "cycle")) return cycle_start(*clauses);
+  if (clauses->size() >= 4 && is_string_clause(kind, "cycle")) return cycle_start(run, *clauses);
   if (is_string_clause(kind, "if")) return if_start(*clauses);
   return false;
 }
 
-bool exe_end_block(const Term& arg) {
+bool exe_end_block(DialogueRun& run, const Term& arg) {
   if (const Terms* clauses = compound_clauses(arg)) {
     if (clauses->size() >= 2 && is_string_clause((*clauses)[0], "chapter") && string_clause((*clauses)[1]))
       return chapter_end(*clauses);
@@ -148,7 +142,7 @@ bool exe_end_block(const Term& arg) {
       if (auto var = string_clause((*clauses)[1])) {
         const std::string v = text::to_upper(*var);
         // A cycle that cannot make a further pass is closed.
-        if (!exe_end_cycle(v)) close_block("cyc " + v);
+        if (!exe_end_cycle(run, v)) close_block("cyc " + v);
         return true;
       }
     }

@@ -3,10 +3,11 @@
 //
 // A script runs in one of two places: a chain run, where positions are
 // chain entries (cpos, the first fact being the innermost run's), or the
-// notebook text, where positions are offsets (pos). A block steers the run
-// only through those facts: a jump puts the position at its target and
-// leaves a not_shift_cpos_flag or not_shift_pos_flag, so that the runner
-// or the dialogue driver takes the sentence at the target next.
+// notebook text, where positions are offsets (the dialogue run's pos,
+// terms/dialogue_run.h). A block steers the run only through those: a jump
+// puts the position at its target and marks the dialogue run (chain_jumped
+// or jumped), so that the runner or the dialogue driver takes the sentence
+// at the target next.
 //
 // Open blocks are block_flag facts, innermost first: "cyc @I" (a cycle),
 // "if 3" (a conditional block), "sub greet" (a subroutine), "stat",
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
@@ -28,9 +30,6 @@ namespace lumden::scripts {
 bool chain_running();
 // The entry the innermost chain run is at (the first cpos).
 std::optional<Ref> get_cpos();
-// The offset of the notebook sentence being handled (the first pos; 0
-// when there is none).
-int get_pos();
 // The chain of the innermost run, telling or recording (the first cur_chain).
 std::optional<std::string> cur_chain();
 // The stored entry at the reference, or nothing when the reference no
@@ -42,12 +41,12 @@ std::optional<Term> entry_at(Ref ref);
 // gone. Positions of enclosing runs stay as they are, so an outer run goes
 // on after an inner run that jumped. jump_text does the same for the
 // notebook text.
-bool jump_chain(Ref target);
-void jump_text(int offset);
+bool jump_chain(DialogueRun& run, Ref target);
+void jump_text(DialogueRun& run, int offset);
 
-// A stop request: ends the chain runs and tellings (stop_flag), or, when
-// none runs, the pass over the notebook text (edit_flag).
-void put_stop();
+// A stop request: ends the chain runs and tellings of the run, or, when
+// none runs, the pass over the notebook text.
+void put_stop(DialogueRun& run);
 
 // ---- Block markers -------------------------------------------------------
 
@@ -77,8 +76,8 @@ bool condition_holds(const Term& condition);
 
 // "start block": a chapter, a cycle or a conditional block; false for an
 // argument of no such shape.
-bool exe_block(const Term& arg);
+bool exe_block(DialogueRun& run, const Term& arg);
 // "end block" with a sentence argument; always succeeds.
-bool exe_end_block(const Term& arg);
+bool exe_end_block(DialogueRun& run, const Term& arg);
 
 }  // namespace lumden::scripts

@@ -27,7 +27,7 @@ bool is_compile_end(const Term& sent) {
 }
 
 // The way back from subroutine `name`; false when there is none.
-bool return_from(const std::string& name) {
+bool return_from(DialogueRun& run, const std::string& name) {
   if (chain_running()) {
     if (auto f = ds().first(t::f(fact::ret_sub_cpos, {t::s(name), t::any()}))) {
       ds().retract(*f);
@@ -42,7 +42,7 @@ bool return_from(const std::string& name) {
   }
   if (auto f = ds().first(t::f(fact::ret_sub_pos, {t::s(name), t::any()}))) {
     ds().retract(*f);
-    jump_text(f->arg(1).as_int());
+    jump_text(run, f->arg(1).as_int());
     return true;
   }
   return false;
@@ -74,12 +74,12 @@ bool chk_compile(const Term& sent) {
   return true;
 }
 
-bool exe_end_block1(const Term& tokens) {
+bool exe_end_block1(DialogueRun& run, const Term& tokens) {
   if (first_token_is(tokens, "subroutine")) {
     const Terms& items = tokens.elements();
     if (items.size() < 2 || !items[1].is(alt::s, 1) || !items[1].arg(0).is_str()) return false;
     const std::string name = text::to_lower(items[1].arg(0).as_str());
-    if (!return_from(name)) return false;
+    if (!return_from(run, name)) return false;
     close_block("sub " + name);
     return true;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
@@ -14,6 +15,6 @@ namespace lumden::scripts {
 bool chk_compile(const Term& sent);
 // "end block" with raw tokens; false for tokens of no such end and for a
 // subroutine end that has no way back.
-bool exe_end_block1(const Term& tokens);
+bool exe_end_block1(DialogueRun& run, const Term& tokens);
 
 }  // namespace lumden::scripts

@@ -46,7 +46,7 @@ std::optional<double> real_of(const std::string& block, const std::string& name)
 
 std::string step_name(const std::string& var) { return "@D" + var.substr(1); }
 
-bool cycle_start(const Terms& clauses) {
+bool cycle_start(DialogueRun& run, const Terms& clauses) {
   auto var = string_clause(clauses[1]);
   auto init = string_clause(clauses[2]);
   auto step = string_clause(clauses[3]);
@@ -54,7 +54,7 @@ bool cycle_start(const Terms& clauses) {
   const std::string v = text::to_upper(*var);
   const std::string block = "cyc " + v;
   const bool in_chain = chain_running() && get_cpos();
-  const Term here = in_chain ? Term::ref(*get_cpos()) : t::i(get_pos());
+  const Term here = in_chain ? Term::ref(*get_cpos()) : t::i(run.pos);
   const FactKind& start_kind = in_chain ? fact::cycle_cpos : fact::cycle_pos;
   const FactKind& end_kind = in_chain ? fact::end_cycle_cpos : fact::end_cycle_pos;
 
@@ -73,22 +73,22 @@ bool cycle_start(const Terms& clauses) {
   if (!put_cycle_inc(block, step_name(v), *step)) return false;
   open_block(block);
   Terms condition(clauses.begin() + 4, clauses.end());
-  return exe_cycle(v, t::f(alt::b, {t::l(std::move(condition))}));
+  return exe_cycle(run, v, t::f(alt::b, {t::l(std::move(condition))}));
 }
 
-bool exe_cycle(const std::string& var, const Term& condition) {
+bool exe_cycle(DialogueRun& run, const std::string& var, const Term& condition) {
   if (condition_holds(condition)) return true;
   if (chain_running()) {
-    if (auto end = first_named(fact::end_cycle_cpos, var)) jump_chain(end->as_ref());
+    if (auto end = first_named(fact::end_cycle_cpos, var)) jump_chain(run, end->as_ref());
   } else if (auto end = first_named(fact::end_cycle_pos, var)) {
-    jump_text(end->as_int());
+    jump_text(run, end->as_int());
   }
   ds().add(fact::end_cycle_flag, {t::s(var)});
   ds().clear(fact::next_cycle_flag);
   return true;
 }
 
-bool exe_end_cycle(const std::string& var) {
+bool exe_end_cycle(DialogueRun& run, const std::string& var) {
   const std::string block = "cyc " + var;
   if (ds().retract(t::f(fact::end_cycle_flag, {t::s(var)}))) {
     close_block(block);
@@ -104,12 +104,12 @@ bool exe_end_cycle(const std::string& var) {
     if (!here) return false;
     replace_named(fact::end_cycle_cpos, var, Term::ref(*here));
     auto start = first_named(fact::cycle_cpos, var);
-    if (!start || !jump_chain(start->as_ref())) return false;
+    if (!start || !jump_chain(run, start->as_ref())) return false;
   } else {
-    replace_named(fact::end_cycle_pos, var, t::i(get_pos()));
+    replace_named(fact::end_cycle_pos, var, t::i(run.pos));
     auto start = first_named(fact::cycle_pos, var);
     if (!start) return false;
-    jump_text(start->as_int());
+    jump_text(run, start->as_int());
   }
   ds().clear(fact::next_cycle_flag);
   ds().add(fact::next_cycle_flag);

@@ -14,18 +14,19 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
 // The cycle start for the clauses [K, Var, Init, Step | Condition]; false
 // for an empty counter, or an initial value or step that is no number.
-bool cycle_start(const Terms& clauses);
+bool cycle_start(DialogueRun& run, const Terms& clauses);
 // The test at the start: the condition b(Clauses) proved, or the way to
 // the end sentence. Always succeeds.
-bool exe_cycle(const std::string& var, const Term& condition);
+bool exe_cycle(DialogueRun& run, const std::string& var, const Term& condition);
 // The cycle end for the counter (in capitals); false when the cycle has no
 // real counter and step or no start position (the end then closes it).
-bool exe_end_cycle(const std::string& var);
+bool exe_end_cycle(DialogueRun& run, const std::string& var);
 // The skip of a cycle whose test failed: false for its own end sentence.
 bool chk_end_cycle(const std::string& var, const Term& sent);
 // The step's name: "@D" and the counter without its first character.

@@ -27,7 +27,7 @@ bool kind_and_name(const Term& tokens, std::string& kind, std::string& name) {
 
 }  // namespace
 
-bool exe_block1(const Term& tokens) {
+bool exe_block1(const DialogueRun& run, const Term& tokens) {
   std::string kind, name;
   if (!kind_and_name(tokens, kind, name)) return false;
   if (kind == "subroutine") {
@@ -41,7 +41,7 @@ bool exe_block1(const Term& tokens) {
       ds().assertz(t::f(fact::sub_cpos, {t::s(n), t::s(chain), Term::ref(*here)}));
     } else {
       ds().retract_all(t::f(fact::sub_pos, {t::s(n), t::any()}));
-      ds().assertz(t::f(fact::sub_pos, {t::s(n), t::i(get_pos())}));
+      ds().assertz(t::f(fact::sub_pos, {t::s(n), t::i(run.pos)}));
     }
     open_block("sub " + n);
     return true;

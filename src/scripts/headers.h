@@ -4,10 +4,11 @@
 #pragma once
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
 // The "block" command; false for tokens of no header.
-bool exe_block1(const Term& tokens);
+bool exe_block1(const DialogueRun& run, const Term& tokens);
 
 }  // namespace lumden::scripts

@@ -26,10 +26,10 @@ bool chain_has_entries(const std::string& chain) {
   return extdb::is_open(DbSelector::kb) && extdb::chain_first(DbSelector::kb, chain).has_value();
 }
 
-void cant_find_solution(const std::string& name) {
+void cant_find_solution(DialogueRun& run, const std::string& name) {
   ds().clear(fact::find_solu_flag);
   out("\n Can't find solution: " + name + ".");
-  ds().add(fact::edit_flag);
+  run.halted = true;
 }
 
 // The action-collecting mode for the length of one proof. However the
@@ -70,9 +70,7 @@ void drop_actions(const std::string& chain) {
   inference::kb_changed();
 }
 
-void exe_solu(const std::string& name) {
-  run_chain(name);
-}
+void exe_solu(DialogueRun& run, const std::string& name) { run_chain(run, name); }
 
 // The last steps of ending a problem that was open: its chain goes, the
 // solution chain too when the problem made it, and its facts.
@@ -113,7 +111,7 @@ void get_probl(const std::string& name, const std::string& id) {
   ds().add(fact::probl_flag);
 }
 
-bool exe_end_probl(const Term& sent) {
+bool exe_end_probl(DialogueRun& run, const Term& sent) {
   auto parsed = string_clause_name(sent);
   if (!parsed) return false;
   const std::string name = *parsed;
@@ -128,8 +126,8 @@ bool exe_end_probl(const Term& sent) {
     ds().asserta(t::f(fact::probl_id, {t::s(name), t::s(id)}));
     ds().retract_all(t::f(fact::bkgr_flag, {t::s(kGetProbl), t::s(id)}));
     try {
-      if (!find_solu(name)) continue;  // the next problem of the same name, if any
-      exe_solu(name);
+      if (!find_solu(run, name)) continue;  // the next problem of the same name, if any
+      exe_solu(run, name);
     } catch (...) {
       // Left by a break or an error: the problem is closed all the same,
       // so that it neither blocks its number nor leaves its chains behind.
@@ -143,22 +141,22 @@ bool exe_end_probl(const Term& sent) {
   }
   // Not solved. A problem that was not open has nothing to close, and
   // nothing of that name is deleted.
-  const bool stopped = ds().exists(fact::stop_flag);
+  const bool stopped = run.chains_stopped;
   if (!stopped) out("\n Can't solve problem: " + name + ".");
   ds().retract_all(t::f(fact::probl_id, {t::s(name), Term::any()}));
   if (opened) close_problem(name, own_solution);
-  if (!stopped) ds().add(fact::edit_flag);
+  if (!stopped) run.halted = true;
   return true;
 }
 
-bool find_solu(const std::string& name) {
+bool find_solu(DialogueRun& run, const std::string& name) {
   if (chain_has_entries(name)) {
-    cant_find_solution(name);
+    cant_find_solution(run, name);
     return false;
   }
-  auto goal = get_chain_probl(name);
+  auto goal = get_chain_probl(run, name);
   if (!goal) {
-    cant_find_solution(name);
+    cant_find_solution(run, name);
     return false;
   }
   bool proved = false;
@@ -173,13 +171,13 @@ bool find_solu(const std::string& name) {
   }
   if (!proved) {
     drop_actions(name);
-    cant_find_solution(name);
+    cant_find_solution(run, name);
     return false;
   }
   return true;
 }
 
-std::optional<Term> get_chain_probl(const std::string& name) {
+std::optional<Term> get_chain_probl(DialogueRun& run, const std::string& name) {
   const std::string chain = problem_chain(name);
   if (extdb::is_open(DbSelector::kb)) {
     if (auto ref = extdb::chain_first(DbSelector::kb, chain)) {
@@ -194,7 +192,7 @@ std::optional<Term> get_chain_probl(const std::string& name) {
     }
   }
   out("\nI don't see a problem in " + name + ".");
-  ds().add(fact::edit_flag);
+  run.halted = true;
   return std::nullopt;
 }
 

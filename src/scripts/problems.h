@@ -16,6 +16,7 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
@@ -28,15 +29,15 @@ bool exe_solve(const Term& sent, const std::string& id);
 // Opens problem `name` as number `id` (nothing when that number is open).
 void get_probl(const std::string& name, const std::string& id);
 // "end problem": false only when the sentence names no problem.
-bool exe_end_probl(const Term& sent);
+bool exe_end_probl(DialogueRun& run, const Term& sent);
 // Fills the solution chain `name` from the proof of the problem's goal;
-// false (after its messages) when there is no goal or no proof, or when a
-// chain of that name exists already (it belongs to someone else and is
+// false (after its messages, the run halted) when there is no goal or no
+// proof, or when a chain of that name exists already (it belongs to someone else and is
 // left alone).
-bool find_solu(const std::string& name);
+bool find_solu(DialogueRun& run, const std::string& name);
 // Takes the goal, the first entry of "pr_sp_" + name, out of the problem
-// chain; nothing (after "I don't see a problem in %.") when that entry is
-// no statement.
-std::optional<Term> get_chain_probl(const std::string& name);
+// chain; nothing (after "I don't see a problem in %." and the run halted)
+// when that entry is no statement.
+std::optional<Term> get_chain_probl(DialogueRun& run, const std::string& name);
 
 }  // namespace lumden::scripts

@@ -1,6 +1,7 @@
 #include "scripts/runner.h"
 
 #include <optional>
+#include <stdexcept>
 
 #include "inference/live.h"
 #include "inference/prove.h"
@@ -20,14 +21,6 @@ namespace {
 
 FactDb& ds() { return dialogue_state(); }
 
-const Term& first_cpos_fact() {
-  static const Term f = Term::compound(fact::first_cpos, {});
-  return f;
-}
-const Term& not_shift_fact() {
-  static const Term f = Term::compound(fact::not_shift_cpos_flag, {});
-  return f;
-}
 const Term& any_cpos() {
   static const Term f = t::f(fact::cpos, {Term::any()});
   return f;
@@ -44,8 +37,8 @@ void show_object(const Term& sent) {
 bool chk_interr_flag() { return screen_cfg().exists(fact::interr_flag); }
 
 // get_cur_chain: the chain of the innermost run, or the end of the run.
-std::optional<std::string> get_cur_chain() {
-  if (ds().exists(fact::stop_flag)) {
+std::optional<std::string> get_cur_chain(const DialogueRun& run) {
+  if (run.chains_stopped) {
     ds().retract(any_cpos());
     return std::nullopt;
   }
@@ -61,14 +54,16 @@ std::optional<std::string> get_cur_chain() {
 Term entry_at(Ref ref) { return extdb::ref_term(DbSelector::kb, ref, kb::kbterm_type()); }
 
 // get_chain_sent: the next entry to process, the position moved to it.
-std::optional<Term> get_chain_sent(const std::string& chain) {
-  if (ds().retract(first_cpos_fact())) {
+std::optional<Term> get_chain_sent(DialogueRun& run, const std::string& chain) {
+  if (run.chain_begins) {
+    run.chain_begins = false;
     auto ref = extdb::chain_first(DbSelector::kb, chain);
     if (!ref) return std::nullopt;
     ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
     return entry_at(*ref);
   }
-  if (ds().retract(not_shift_fact())) {
+  if (run.chain_jumped) {
+    run.chain_jumped = false;
     auto pos = ds().first(any_cpos());
     if (!pos) return std::nullopt;
     return entry_at(pos->arg(0).as_ref());
@@ -83,32 +78,32 @@ std::optional<Term> get_chain_sent(const std::string& chain) {
 }
 
 // run_chain3: one entry; stored clauses c(Head, Body) are not sentences.
-void run_chain3(const Term& entry) {
+void run_chain3(DialogueRun& run, const Term& entry) {
   if (chk_interr_flag()) ui().process_events();
   if (!entry.is(alt::s, 1)) return;
   const Term& sent = entry.arg(0);
   bee_beep();
   show_object(sent);
-  sentence_reactions().react(sent);
+  sentence_reactions().react(run, sent);
 }
 
 // The loop: true when it ended normally.
-void run_loop() {
+void run_loop(DialogueRun& run) {
   for (;;) {
-    auto chain = get_cur_chain();
+    auto chain = get_cur_chain(run);
     if (!chain) return;
     // The working terms of one sentence are given back after it, so a chain
     // of any length runs in the memory of one sentence.
     const inference::Mark m = inference::mark();
     try {
-      auto entry = get_chain_sent(*chain);
+      auto entry = get_chain_sent(run, *chain);
       if (!entry) {
         inference::undo(m);
         return;
       }
-      run_chain3(*entry);
+      run_chain3(run, *entry);
     } catch (const RunError& e) {
-      proc_err_ch(e.code());
+      proc_err_ch(run, e.code());
     }
     inference::undo(m);
   }
@@ -117,13 +112,12 @@ void run_loop() {
 // The run's own facts removed when it ends, however it ends.
 class RunFacts {
  public:
-  explicit RunFacts(const std::string& chain) {
-    ds().clear(fact::stop_flag);
-    ds().clear(fact::not_shift_cpos_flag);
-    ds().clear(fact::first_cpos);
+  RunFacts(DialogueRun& run, const std::string& chain) {
+    run.chains_stopped = false;
+    run.chain_jumped = false;
     ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
     ds().asserta(Term::compound(fact::run_chain_flag, {}));
-    ds().assertz(first_cpos_fact());
+    run.chain_begins = true;
   }
   ~RunFacts() {
     // The end of a compile block or a behaviour switched off inside the
@@ -152,25 +146,37 @@ RunNesting::RunNesting() {
 
 RunNesting::~RunNesting() { --run_depth; }
 
-void run_chain(const std::string& chain) {
+void run_chain(DialogueRun& run, const std::string& chain) {
   RunNesting nesting;
-  RunFacts facts(chain);
-  run_loop();
+  RunFacts facts(run, chain);
+  run_loop(run);
 }
 
 std::string get_errmsg_ch(int code) { return get_errmsg(code); }
 
-void proc_err_ch(int code) {
+void proc_err_ch(DialogueRun& run, int code) {
   bee_beep();
-  ds().add(fact::stop_flag);
-  ds().add(fact::edit_flag);
+  run.chains_stopped = true;
+  run.halted = true;
   ui().error("Error", get_errmsg_ch(code));
   io().close(Stream::ansfil);
 }
 
-SentenceReactions& sentence_reactions() {
-  static SentenceReactions reactions;
+namespace {
+
+SentenceReactions*& installed_reactions() {
+  static SentenceReactions* reactions = nullptr;
   return reactions;
+}
+
+}  // namespace
+
+void set_sentence_reactions(SentenceReactions* reactions) { installed_reactions() = reactions; }
+
+SentenceReactions& sentence_reactions() {
+  if (!installed_reactions()) [[unlikely]]
+    throw std::logic_error("nothing installed the sentence reactions");
+  return *installed_reactions();
 }
 
 }  // namespace lumden::scripts

@@ -28,12 +28,12 @@ bool is_header(const Term& sent, const std::string& name) {
 
 // A return position more may wait for the name; a call past the limit is
 // refused with a message and a stop, so an endless recursion ends.
-bool room_for_return(const FactKind& kind, const std::string& name) {
+bool room_for_return(DialogueRun& run, const FactKind& kind, const std::string& name) {
   int waiting = 0;
   ds().each(t::f(kind, {t::s(name), t::any()}), [&](const Term&) { return ++waiting >= kMaxCallDepth ? kStop : kNext; });
   if (waiting < kMaxCallDepth) return true;
   out("\n Too many calls of subroutine " + name + " wait for their return.");
-  put_stop();
+  put_stop(run);
   return false;
 }
 
@@ -59,53 +59,53 @@ bool is_sub_header(const Term& entry, const std::string& name) {
   return entry.is(alt::s, 1) && is_header(entry.arg(0), name);
 }
 
-void shift_pos1(int length) {
-  if (ds().retract(t::f(fact::not_shift_pos_flag))) return;
-  const int pos = get_pos() + length;
-  ds().clear(fact::pos);
-  ds().add(fact::pos, {t::i(pos)});
+void shift_pos1(DialogueRun& run, int length) {
+  if (run.jumped) {
+    run.jumped = false;
+    return;
+  }
+  run.pos += length;
 }
 
-bool exe_call(int length, const std::string& name0) {
+bool exe_call(DialogueRun& run, int length, const std::string& name0) {
   const std::string name = text::to_lower(name0);
-  if (chain_running()) return exe_call3(name);
-  if (!room_for_return(fact::ret_sub_pos, name)) return true;
-  shift_pos1(length);
+  if (chain_running()) return exe_call3(run, name);
+  if (!room_for_return(run, fact::ret_sub_pos, name)) return true;
+  shift_pos1(run, length);
   // Every call keeps its own way back: a subroutine that calls itself
   // returns through each level in turn.
-  ds().asserta(t::f(fact::ret_sub_pos, {t::s(name), t::i(get_pos())}));
-  exe_call2(name);
+  ds().asserta(t::f(fact::ret_sub_pos, {t::s(name), t::i(run.pos)}));
+  exe_call2(run, name);
   return true;
 }
 
-void exe_call2(const std::string& name) {
+void exe_call2(DialogueRun& run, const std::string& name) {
   ds().retract_all(call_flag(name));
   if (auto f = ds().first(t::f(fact::sub_pos, {t::s(name), t::any()}))) {
-    jump_text(f->arg(1).as_int());
+    jump_text(run, f->arg(1).as_int());
     return;
   }
-  ds().clear(fact::pos);
-  ds().add(fact::pos, {t::i(0)});
+  // The header is searched for from the text's start.
+  jump_text(run, 0);
   ds().assertz(call_flag(name));
-  ds().add(fact::not_shift_pos_flag);
 }
 
-bool exe_call3(const std::string& name) {
-  if (!room_for_return(fact::ret_sub_cpos, name)) return true;
+bool exe_call3(DialogueRun& run, const std::string& name) {
+  if (!room_for_return(run, fact::ret_sub_cpos, name)) return true;
   // The way back is the call's own entry: the run goes on with the entry
   // after it, or ends there when the call was its chain's last entry.
   auto here = get_cpos();
-  if (!exe_call1(name)) return false;
+  if (!exe_call1(run, name)) return false;
   if (here) ds().asserta(t::f(fact::ret_sub_cpos, {t::s(name), Term::ref(*here)}));
   return true;
 }
 
-bool exe_call1(const std::string& name) {
+bool exe_call1(DialogueRun& run, const std::string& name) {
   ds().retract_all(call_flag(name));
-  if (auto header = recorded_header(name)) return jump_chain(*header);
+  if (auto header = recorded_header(name)) return jump_chain(run, *header);
   // The header is searched for from the chain's first entry. A stop
   // requested meanwhile ends the run instead, and a break breaks it.
-  if (ds().exists(fact::stop_flag)) {
+  if (run.chains_stopped) {
     if (auto f = ds().first(fact::cpos)) ds().retract(*f);
     return false;
   }
@@ -116,7 +116,7 @@ bool exe_call1(const std::string& name) {
   auto chain = cur_chain();
   if (!chain) return false;
   auto first = extdb::chain_first(DbSelector::kb, *chain);
-  if (!first || !jump_chain(*first)) return false;
+  if (!first || !jump_chain(run, *first)) return false;
   ds().assertz(call_flag(name));
   return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
@@ -21,14 +22,15 @@ inline constexpr int kMaxCallDepth = 10000;
 // The call; `length` is the call sentence's length in the notebook text
 // (its blanks before it included). False only in a chain run that has been
 // asked to stop while the subroutine must be searched for.
-bool exe_call(int length, const std::string& name);
+bool exe_call(DialogueRun& run, int length, const std::string& name);
 // The jumps: in a chain run (exe_call1, exe_call3 with its return
 // position) and in the notebook text (exe_call2).
-bool exe_call1(const std::string& name);
-void exe_call2(const std::string& name);
-bool exe_call3(const std::string& name);
-// Moves pos past the call sentence, unless a jump has fixed it.
-void shift_pos1(int length);
+bool exe_call1(DialogueRun& run, const std::string& name);
+void exe_call2(DialogueRun& run, const std::string& name);
+bool exe_call3(DialogueRun& run, const std::string& name);
+// Moves the run's position past the call sentence, unless a jump has
+// fixed it.
+void shift_pos1(DialogueRun& run, int length);
 
 // The search for a subroutine's header: false for that header (the command
 // then opens the subroutine), true for every other sentence, which is

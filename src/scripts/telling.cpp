@@ -53,16 +53,16 @@ long open_ansfil() {
 
 // chk_pause: the user's events run while the telling is held. A stop or a
 // break asked for meanwhile ends the hold, so that the next step sees it.
-void chk_pause() {
-  while (ds().exists(fact::pause_flag) && !ds().exists(fact::stop_flag) && !ds().exists(fact::break_flag)) {
+void chk_pause(const DialogueRun& run) {
+  while (run.paused && !run.chains_stopped && !ds().exists(fact::break_flag)) {
     ui().process_events();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
 // get_cur_chain: the chain to fetch from, or the end of the telling.
-std::optional<std::string> get_cur_chain() {
-  if (ds().exists(fact::stop_flag)) {
+std::optional<std::string> get_cur_chain(const DialogueRun& run) {
+  if (run.chains_stopped) {
     ds().retract(t::f(fact::cpos, {Term::any()}));
     return std::nullopt;
   }
@@ -82,16 +82,19 @@ struct Fetched {
 
 Term entry_at(Ref ref) { return extdb::ref_term(DbSelector::kb, ref, kb::kbterm_type()); }
 
-// get_chain_sent: the next entry, by first_cpos, a jump's
-// not_shift_cpos_flag or the step past the first cpos.
-std::optional<Fetched> get_chain_sent(const std::string& chain) {
-  if (ds().retract(Term::compound(fact::first_cpos, {}))) {
+// get_chain_sent: the next entry: the first one of a telling that has just
+// begun, the one a jump has put the position at, or the one after the first
+// cpos.
+std::optional<Fetched> get_chain_sent(DialogueRun& run, const std::string& chain) {
+  if (run.chain_begins) {
+    run.chain_begins = false;
     auto ref = extdb::chain_first(DbSelector::kb, chain);
     if (!ref) return std::nullopt;
     ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
     return Fetched{entry_at(*ref), 1};
   }
-  if (ds().retract(Term::compound(fact::not_shift_cpos_flag, {}))) {
+  if (run.chain_jumped) {
+    run.chain_jumped = false;
     auto pos = ds().first(t::f(fact::cpos, {Term::any()}));
     if (!pos) return std::nullopt;
     return Fetched{entry_at(pos->arg(0).as_ref()), 0};
@@ -118,7 +121,7 @@ void wait_for_fun(const Term& name, const Term& args) {
 
 
 // tell_sent1: a statement entry as English, or a nested chapter.
-std::optional<std::string> tell_sent1(const Term& entry) {
+std::optional<std::string> tell_sent1(DialogueRun& run, const Term& entry) {
   if (entry.is(alt::c, 2) && entry.arg(0).is(alt::c, 2)) {
     if (entry.arg(1) != t::f(alt::a, {t::s("true")})) return std::nullopt;  // a rule is not told
     auto sent = terms::from_generic::sent_list(entry.arg(0));
@@ -127,7 +130,7 @@ std::optional<std::string> tell_sent1(const Term& entry) {
   }
   if (entry.is(alt::s, 1) && entry.arg(0).is(alt::comm, 2) && entry.arg(0).arg(0).is_str() &&
       entry.arg(0).arg(0).as_str() == "use chapter") {
-    if (!run_chapt(entry.arg(0).arg(1))) return std::nullopt;
+    if (!run_chapt(run, entry.arg(0).arg(1))) return std::nullopt;
     return std::string();
   }
   return std::nullopt;
@@ -135,11 +138,11 @@ std::optional<std::string> tell_sent1(const Term& entry) {
 
 // tell_o2: one entry inside the error trap; an entry that is not told is
 // passed over.
-void tell_o2(const Fetched& f) {
+void tell_o2(DialogueRun& run, const Fetched& f) {
   try {
-    tell_sent(f.entry, f.first_flag);
+    tell_sent(run, f.entry, f.first_flag);
   } catch (const RunError& e) {
-    report_chain_error(e);
+    report_chain_error(run, e);
   }
 }
 
@@ -173,33 +176,32 @@ void wait_tim() {
   }
 }
 
-void report_chain_error(const RunError& e) {
+void report_chain_error(DialogueRun& run, const RunError& e) {
   if (ds().exists(fact::beep_flag)) ui().beep();
-  ds().add(fact::stop_flag);
-  ds().add(fact::edit_flag);
+  run.chains_stopped = true;
+  run.halted = true;
   ui().error("Error", error_text(e));
   io().close(Stream::ansfil);
 }
 
-void tell_o(const std::string& chain) {
+void tell_o(DialogueRun& run, const std::string& chain) {
   RunNesting nesting;  // a chapter that uses itself
-  ds().clear(fact::stop_flag);
-  ds().clear(fact::first_cpos);
-  // A jump's flag left by a run that ended right after the jump would make
+  run.chains_stopped = false;
+  // A jump's mark left by a run that ended right after the jump would make
   // the second fetch take the first entry again.
-  ds().clear(fact::not_shift_cpos_flag);
+  run.chain_jumped = false;
   ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
   ds().asserta(Term::compound(fact::tell_flag, {}));
-  ds().add(fact::first_cpos);
+  run.chain_begins = true;
   try {
     for (;;) {
-      chk_pause();
-      auto current = get_cur_chain();
+      chk_pause(run);
+      auto current = get_cur_chain(run);
       if (!current) break;
-      auto fetched = get_chain_sent(*current);
+      auto fetched = get_chain_sent(run, *current);
       if (!fetched) break;
       const inference::Mark m = inference::mark();
-      tell_o2(*fetched);
+      tell_o2(run, *fetched);
       inference::undo(m);  // the entry's working terms are given back
     }
   } catch (...) {
@@ -209,11 +211,11 @@ void tell_o(const std::string& chain) {
   pop_telling();
 }
 
-bool tell_sent(const Term& entry, int first_flag) {
+bool tell_sent(DialogueRun& run, const Term& entry, int first_flag) {
   if (entry.is(alt::s, 1)) {
     const Term& sent = entry.arg(0);
     if (sent.is(alt::fun, 2)) {
-      sentence_reactions().execute(sent);
+      sentence_reactions().execute(run, sent);
       ui().process_events();
       wait_for_fun(sent.arg(0), sent.arg(1));
       return true;
@@ -223,7 +225,7 @@ bool tell_sent(const Term& entry, int first_flag) {
       return text && tell_sent5(*text);
     }
   }
-  auto text = tell_sent1(entry);
+  auto text = tell_sent1(run, entry);
   if (!text) return false;
   return tell_sent5(mark_head(first_flag, *text));
 }
@@ -249,7 +251,7 @@ bool tell_sent5(const std::string& text) {
   return true;
 }
 
-bool tell_sent3(const std::string& text) {
+bool tell_sent3(DialogueRun& run, const std::string& text) {
   try {
     if (!answers_to_file()) return false;
     const long position = open_ansfil();
@@ -265,7 +267,7 @@ bool tell_sent3(const std::string& text) {
     io().close(Stream::ansfil);
     return true;
   } catch (const RunError& e) {
-    report_chain_error(e);
+    report_chain_error(run, e);
     return false;
   }
 }

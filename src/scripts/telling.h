@@ -7,11 +7,13 @@
 //
 // A telling keeps its state in the stack facts of dialogue_state it shares
 // with the chain runner: cur_chain and tell_flag (front, the first removed at
-// the end), cpos (the entry last taken), first_cpos and not_shift_cpos_flag.
-// stop_flag ends it before its next entry, break_flag raises the break
-// (error code 0) there, and pause_flag holds it while the user's events run.
+// the end) and cpos (the entry last taken), and the dialogue run's
+// chain_begins and chain_jumped.
+// A stop of the dialogue run's chains (DialogueRun::chains_stopped) ends it before
+// its next entry, break_flag raises the break (error code 0) there, and the
+// run's pause (DialogueRun::paused) holds it while the user's events run.
 //
-//   tell_o("Intro");   // returns when the chapter has been told
+//   tell_o(run, "Intro");   // returns when the chapter has been told
 #pragma once
 
 #include <optional>
@@ -19,6 +21,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
@@ -34,12 +37,12 @@ void wait_tim();
 // error reported in its box). A missing or empty chain tells nothing. A
 // break met before an entry leaves as RunError(0), the telling's facts
 // removed.
-void tell_o(const std::string& chain);
+void tell_o(DialogueRun& run, const std::string& chain);
 // One entry: a function sentence carried out, an imperative or question
 // told, a statement or "use chapter" through tell_sent1. False when the
 // entry is not told (a rule, a stored sentence that is no statement,
 // another command, or answers that do not go to the answer file).
-bool tell_sent(const Term& entry, int first_flag);
+bool tell_sent(DialogueRun& run, const Term& entry, int first_flag);
 // The heading rule: the chain's first entry (first_flag 1) gets "\n"
 // before it unless mark_head_flag holds, and "\n" after it; any other
 // entry clears mark_head_flag.
@@ -51,12 +54,12 @@ bool tell_sent5(const std::string& text);
 // an empty answer file it only sets mark_head_flag; otherwise the text goes
 // into the file and the window. False when answers do not go to the answer
 // file, or after an error (reported in its box).
-bool tell_sent3(const std::string& text);
+bool tell_sent3(DialogueRun& run, const std::string& text);
 
 // The report of an error in a telling or a chain run: a beep (sound on),
-// stop_flag and edit_flag, the message in an error box, the answer file
-// closed.
-void report_chain_error(const RunError& e);
+// the run's chains stopped and the run halted, the message in an error box,
+// the answer file closed.
+void report_chain_error(DialogueRun& run, const RunError& e);
 
 
 }  // namespace lumden::scripts

@@ -87,24 +87,25 @@ std::optional<std::string> owner_block(const std::string& name) {
   return std::nullopt;
 }
 
-bool sel_assign(const std::string& name, const Term& expr) {
+bool sel_assign(DialogueRun& run, const std::string& name, const Term& expr) {
   if (auto block = owner_block(name)) {
     auto f = ds().first(proc_var(*block, name, t::any()));
-    sel_assign1(*block, name, f->arg(2), expr);
+    sel_assign1(run, *block, name, f->arg(2), expr);
     return true;
   }
   out("\n Variable is not defined: " + name + ".");
-  put_stop();
+  put_stop(run);
   return true;
 }
 
-void sel_assign1(const std::string& block, const std::string& name, const Term& old, const Term& expr) {
+void sel_assign1(DialogueRun& run, const std::string& block, const std::string& name, const Term& old,
+                 const Term& expr) {
   // The new value is computed before the old one goes, so that the
   // expression may read the variable it assigns.
   auto value = evaluate(old, expr);
   if (!value) {
     out("\n Invalid expression.");
-    put_stop();
+    put_stop(run);
     return;
   }
   ds().retract_all(proc_var(block, name, t::any()));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
@@ -24,9 +25,10 @@ bool put_proc_vars(const std::string& block, const std::string& type, const Term
 // for a stop; an expression that has no value of the variable's type writes
 // " Invalid expression." and asks for a stop, the variable keeping its
 // value. Always succeeds.
-bool sel_assign(const std::string& name, const Term& expr);
+bool sel_assign(DialogueRun& run, const std::string& name, const Term& expr);
 // The storing step for the block that owns the variable.
-void sel_assign1(const std::string& block, const std::string& name, const Term& old, const Term& expr);
+void sel_assign1(DialogueRun& run, const std::string& block, const std::string& name, const Term& old,
+                 const Term& expr);
 
 // The block that owns the name (search order above).
 std::optional<std::string> owner_block(const std::string& name);

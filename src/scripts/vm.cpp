@@ -27,23 +27,23 @@ bool is_statement(const Term& s) { return s.is(alt::s, 3) && s.arg(2).is(alt::s,
 
 // run_vm3: one goal inside the error trap; a goal that fails or raises an
 // error does not end the pass.
-void run_vm3(const Term& goal) {
+void run_vm3(DialogueRun& run, const Term& goal) {
   try {
-    run_vm_goal(goal);
+    run_vm_goal(run, goal);
   } catch (const RunError& e) {
     proc_err_vm(e);
   }
 }
 
 // run_vm2: one pass; true when it delivered a goal.
-bool run_vm2() {
+bool run_vm2(DialogueRun& run) {
   bool any = false;
   try {
     if (!extdb::is_open(DbSelector::kb)) return false;
     extdb::chain_terms(DbSelector::kb, kGoals, kb::kbterm_type(), [&](const Term& entry, Ref) {
       if (!entry.is(alt::s, 1)) return kNext;
       any = true;
-      run_vm3(entry.arg(0));
+      run_vm3(run, entry.arg(0));
       ui().process_events();
       return kNext;
     });
@@ -64,9 +64,9 @@ class Running {
 
 }  // namespace
 
-void run_vm_goal(const Term& goal) {
+void run_vm_goal(DialogueRun& run, const Term& goal) {
   if (is_imperative(goal)) {
-    sentence_reactions().execute(goal);
+    sentence_reactions().execute(run, goal);
     return;
   }
   if (!goal.is(alt::c, 2) || !goal.arg(1).is_list() || goal.arg(1).elements().empty()) return;
@@ -81,7 +81,7 @@ void run_vm_goal(const Term& goal) {
     holds = inference::proc_unif(test, inference::new_env(), [](const Term&) { return kStop; });
     inference::undo(m);
   }
-  if (holds) sentence_reactions().execute(action);
+  if (holds) sentence_reactions().execute(run, action);
 }
 
 void proc_err_vm(const RunError& e) {
@@ -91,12 +91,12 @@ void proc_err_vm(const RunError& e) {
   io().close(Stream::ansfil);
 }
 
-void run_vm() {
+void run_vm(DialogueRun& run) {
   vm_state().clear(fact::stop_vm_flag);
   Running running;
   for (;;) {
     const inference::Mark m = inference::mark();
-    const bool any = run_vm2();
+    const bool any = run_vm2(run);
     inference::undo(m);  // the pass's working terms are given back
     // A pass without goals handles no events of its own: wait a moment and
     // handle them here, so that the machine is no busy loop and a stop or

@@ -13,17 +13,19 @@
 
 #include "runtime/errors.h"
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden::scripts {
 
 // Runs the machine; returns when it has stopped. Errors inside goals are
 // reported here (proc_err_vm) and stop the machine after the pass.
-void run_vm();
+void run_vm(DialogueRun& run);
 // One goal's action (run_vm4), without the error trap.
-void run_vm_goal(const Term& goal);
+void run_vm_goal(DialogueRun& run, const Term& goal);
 // The report of an error in a goal: a beep (sound on), the stop request,
-// the message in an error box, the answer file closed. Neither stop_flag
-// nor edit_flag: the dialogue goes on once the machine has stopped.
+// the message in an error box, the answer file closed. The dialogue
+// run is neither halted nor its chains stopped: it goes on once the machine
+// has stopped.
 void proc_err_vm(const RunError& e);
 
 }  // namespace lumden::scripts

@@ -5,10 +5,10 @@
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "shell/dialogue.h"
-#include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "shell/windows.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -43,8 +43,8 @@ WinHandle dlg_command_Create() {
   // Opened while a sentence of the peer's runs (the dialog is where Break
   // is), the run's routing and its blocks stay that run's own.
   if (!peer_run())
-    for (const FactKind& kind : {fact::noexit_flag, fact::call_flag, fact::end_cycle_flag, fact::block_flag,
-                                 fact::end_if_flag, fact::sub_pos, fact::stream_type})
+    for (const FactKind& kind : {fact::call_flag, fact::end_cycle_flag, fact::block_flag, fact::end_if_flag,
+                                 fact::sub_pos, fact::stream_type})
       ds().clear(kind);
   return dialog;
 }
@@ -66,8 +66,9 @@ void run_simplstart() {
 void command_go() {
   WinHandle cw = command_window();
   if (!cw) return;
-  // A GO while a run is going on would change the running text and position.
-  if (ds().exists(fact::noexit_flag)) return;
+  // A GO while a run of this side's is going on would start a second run
+  // inside it: nothing starts, the run goes on.
+  if (run_in_progress() && !peer_run()) return;
   // Nor does this side's run go inside a run of the peer's sentence: its
   // answers would go to the peer and its sentences have the peer's rights.
   if (peer_run()) {
@@ -75,13 +76,13 @@ void command_go() {
     return;
   }
   WinHandle aw = inference::answer_window();
-  app_state().replace_all(t::f(fact::tmp_str1, {t::s(desktop().editor_text(cw))}));
-  set_pos(desktop().caret(cw) - 1);
+  const std::string text = desktop().editor_text(cw);
+  const int caret = desktop().caret(cw);
   ds().clear(fact::break_flag);
   if (aw) desktop().focus(aw);
-  dialogue();
+  const RunOutcome outcome = dialogue(text, caret);
   desktop().focus(cw);
-  desktop().set_caret(cw, get_err_pos());
+  desktop().set_caret(cw, outcome.caret);
 }
 
 bool command_exit() {
@@ -89,7 +90,7 @@ bool command_exit() {
   // timer's handler rule) uses the knowledge base that the exit would
   // close: it is asked to stop as Break does, and the exit can be given
   // again once it has.
-  const bool busy = inference::proof_running() || ds().exists(fact::noexit_flag) || peer_run();
+  const bool busy = inference::proof_running() || run_in_progress() || peer_run();
   if (busy && !ds().exists(fact::break_flag)) ds().add(fact::break_flag);
   if (busy || ds().exists(fact::wait_flag1)) {
     out("\nPlease wait...");

@@ -1,6 +1,7 @@
 #include "shell/dialogue.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "analyser/sentences.h"
 #include "inference/trace_dialog.h"
@@ -11,8 +12,6 @@
 #include "runtime/strings.h"
 #include "runtime/text.h"
 #include "runtime/ui_port.h"
-#include "shell/command.h"
-#include "shell/positions.h"
 #include "shell/runerr.h"
 #include "shell/settings.h"
 #include "shell/talk.h"
@@ -27,12 +26,15 @@ constexpr const char* kUnclosedQuote = "   Quotation marks not closed.";
 FactDb& ds() { return dialogue_state(); }
 
 bool flag(const FactKind& kind) { return ds().exists(kind); }
-void set_flag(const FactKind& kind) {
-  if (!flag(kind)) ds().add(kind);
-}
-void clear_flag(const FactKind& kind) { ds().clear(kind); }
 
-void shift_pos(const std::string& sentence) { shift_pos1(static_cast<int>(sentence.size())); }
+// The run's position past the sentence, unless a jump has set it already.
+void shift_pos(DialogueRun& run, const std::string& sentence) {
+  if (run.jumped) {
+    run.jumped = false;
+    return;
+  }
+  run.pos += static_cast<int>(sentence.size());
+}
 
 DialogueSteps*& installed_steps() {
   static DialogueSteps* steps = nullptr;
@@ -40,9 +42,29 @@ DialogueSteps*& installed_steps() {
 }
 
 DialogueSteps& steps() {
-  static DialogueSteps program;
-  return installed_steps() ? *installed_steps() : program;
+  if (!installed_steps()) [[unlikely]]
+    throw std::logic_error("nothing installed the dialogue's steps");
+  return *installed_steps();
 }
+
+// The analyser, the reactions and the talk.
+class ProgramSteps final : public DialogueSteps {
+ public:
+  std::optional<Term> tokens(DialogueRun& run, int offset, const std::string& text) override {
+    forget_readings();
+    return tokl(run, offset, text);
+  }
+  std::optional<Term> parse(DialogueRun& run, const Term& tokens, const std::string& text) override {
+    return parse_typed(run, tokens, text);
+  }
+  bool react(DialogueRun& run, int offset, const std::string& text, const Term& sent) override {
+    // The reactions always take the sentence: at worst with " No reaction
+    // for this sentence." and a stop.
+    reactions::reaction(run, offset, text, sent);
+    return true;
+  }
+  bool send(const std::string& text) override { return inetmsg_write(text); }
+};
 
 bool peer_write(const std::string& text) { return steps().send(text); }
 
@@ -71,35 +93,37 @@ std::optional<std::string> talk_to_switch(std::string_view sentence) {
 }
 
 // Analyses and reacts to one sentence; false when it cannot be handled.
-bool run3(const std::string& sentence) {
+bool run3(DialogueRun& run, const std::string& sentence) {
   auto [k, rest] = strings::skipspaces(sentence);
   if (rest.empty()) return false;
   std::string text(rest);
-  ds().replace_all(t::f(fact::err_pos, {t::i(get_pos() + 1 + k)}));
+  run.sentence_start = run.pos + 1 + static_cast<int>(k);
   bee_beep();
-  std::optional<Term> tokens = steps().tokens(k, text);
+  std::optional<Term> tokens = steps().tokens(run, static_cast<int>(k), text);
   if (!tokens) return false;
   bee_beep();
-  std::optional<Term> sent = steps().parse(*tokens, text);
+  std::optional<Term> sent = steps().parse(run, *tokens, text);
   if (!sent) return false;
   show_object(*sent);
-  return steps().react(k, text, *sent);
+  return steps().react(run, static_cast<int>(k), text, *sent);
 }
 
-// Handles one sentence; false ends the run (a failed send to the peer).
-bool run2(const std::string& sentence) {
+// Handles one sentence; false ends the run (a failed send to the peer, a
+// Break), with the reason in the outcome.
+bool run2(DialogueRun& run, const std::string& sentence, RunOutcome& outcome) {
   if (chk_interr_flag()) ui().process_events();
   // Break (or an Exit asked for meanwhile) ends the run before the next
   // sentence, whatever the sentences do: a cycle whose body only writes
   // never reaches a proof that would notice it.
   if (flag(fact::break_flag)) {
-    proc_err(err::kBreak);
+    proc_err(run, err::kBreak);
+    outcome.error = err::kBreak;
     return false;
   }
 
   std::string_view body = text::skip_blanks(sentence);
   if (!body.empty() && body.front() == '%') {
-    shift_pos(sentence);
+    shift_pos(run, sentence);
     return true;
   }
 
@@ -107,7 +131,7 @@ bool run2(const std::string& sentence) {
     chk_talk_to(*name);
     ds().replace_all(t::f(fact::talk_to, {t::s(*name)}));
     out(format("\nTalk to %s.", {*name}));
-    shift_pos(sentence);
+    shift_pos(run, sentence);
     return true;
   }
 
@@ -116,83 +140,106 @@ bool run2(const std::string& sentence) {
     try {
       sent = peer_write(sentence);
     } catch (const RunError& e) {
-      proc_err(e.code());
+      proc_err(run, e.code());
+      outcome.error = e.code();
       return false;
     }
-    if (!sent) return false;
-    shift_pos(sentence);
+    if (!sent) {
+      outcome.end = RunEnd::send_failed;
+      return false;
+    }
+    shift_pos(run, sentence);
     return true;
   }
 
   bool handled = false;
   try {
-    handled = run3(sentence);
+    handled = run3(run, sentence);
   } catch (const RunError& e) {
-    proc_err(e.code());
+    proc_err(run, e.code());
+    outcome.error = e.code();
   }
   if (handled) {
-    shift_pos(sentence);
-  } else if (!flag(fact::edit_flag)) {
+    shift_pos(run, sentence);
+  } else {
     // A step that failed without asking for a stop: the run stops here as
     // for any failed sentence, instead of taking the same sentence again.
-    set_flag(fact::edit_flag);
+    run.halted = true;
   }
   return true;
 }
 
-void chk_single_sent() {
-  if (flag(fact::tell_flag) || flag(fact::run_chain_flag)) set_flag(fact::edit_flag);
-}
-
-// The loop over the text the fact holds: tmp_str1, the notebook's, for a
-// local run; tmp_str2 for the text the peer sent.
-void run_loop(const FactKind& text_kind) {
-  for (;;) {
-    if (flag(fact::edit_flag)) return;
-    // Read afresh on every pass, but never copied: the fact holds the text
-    // while this pass looks at it, and a notebook of megabytes costs no more
-    // per sentence than a short one.
-    const std::optional<Term> text_fact = app_state().first(text_kind);
-    std::string_view text = text_fact ? std::string_view(text_fact->arg(0).as_str()) : std::string_view();
-    auto sentence = get_sent(text);
-    if (!sentence) return;
-    if (!run2(*sentence)) return;
-    chk_single_sent();
-  }
-}
-
-void clear_run_flags() {
-  for (const FactKind& kind : {fact::stop_flag, fact::edit_flag, fact::pause_flag, fact::not_shift_pos_flag})
-    clear_flag(kind);
+// While a chain is told or run only one sentence is taken.
+void chk_single_sent(DialogueRun& run) {
+  if (flag(fact::tell_flag) || flag(fact::run_chain_flag)) run.halted = true;
 }
 
 void pop_stream_type() {
   if (auto f = ds().first(fact::stream_type)) ds().retract(*f);
 }
 
+// The loop over the run's text.
+RunOutcome run_loop(DialogueRun& run) {
+  RunOutcome outcome;
+  outcome.end = RunEnd::halted;
+  for (;;) {
+    if (run.halted) break;
+    auto sentence = get_sent(run);
+    if (!sentence) {
+      outcome.end = RunEnd::text_done;
+      break;
+    }
+    if (!run2(run, *sentence, outcome)) break;
+    chk_single_sent(run);
+  }
+  outcome.pos = run.pos;
+  return outcome;
+}
+
+// The sentence start the last run left (err_pos), where a run that
+// analyses no sentence leaves the caret.
+int last_sentence_start() {
+  auto f = ds().first(fact::err_pos);
+  return f ? f->arg(0).as_int() : 0;
+}
+
+// What a run leaves behind, however it ends: the sentence start it reached,
+// its routing gone, the Trace dialog's Continue closed.
+class RunScope {
+ public:
+  RunScope(DialogueRun& run, const char* routing) : run_(run), in_progress_(run) {
+    ds().asserta(t::f(fact::stream_type, {t::s(routing)}));
+  }
+  ~RunScope() {
+    ds().replace_all(t::f(fact::err_pos, {t::i(run_.sentence_start)}));
+    inference::rmv_continue_dlog();
+    pop_stream_type();
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  DialogueRun& run_;
+  RunInProgress in_progress_;
+};
+
+RunOutcome run_text(DialogueRun& run, const char* routing) {
+  RunScope scope(run, routing);
+  RunOutcome outcome = run_loop(run);
+  outcome.caret = run.sentence_start;
+  return outcome;
+}
+
 }  // namespace
-
-std::optional<Term> DialogueSteps::tokens(int offset, const std::string& text) {
-  forget_readings();
-  return tokl(offset, text);
-}
-
-std::optional<Term> DialogueSteps::parse(const Term& tokens, const std::string& text) {
-  return parse_typed(tokens, text);
-}
-
-bool DialogueSteps::react(int offset, const std::string& text, const Term& sent) {
-  // The reactions always take the sentence: at worst with " No reaction for
-  // this sentence." and a stop.
-  reactions::reaction(offset, text, sent);
-  return true;
-}
-
-bool DialogueSteps::send(const std::string& text) { return inetmsg_write(text); }
 
 void set_dialogue_steps(DialogueSteps* steps) { installed_steps() = steps; }
 
-std::size_t search_endmark(std::string_view text) {
+DialogueSteps& program_dialogue_steps() {
+  static ProgramSteps program;
+  return program;
+}
+
+std::size_t search_endmark(DialogueRun& run, std::string_view text) {
   std::size_t length = 0;
   // Once a quote has found no closing quote, no later quote of this text
   // can: every quote behind it stands after a backslash (else it would have
@@ -218,7 +265,7 @@ std::size_t search_endmark(std::string_view text) {
       // token. The position is left alone: the sentence is still cut out
       // and handled from where it starts.
       out(std::string("\n") + kUnclosedQuote);
-      set_flag(fact::edit_flag);
+      run.halted = true;
       unclosed = true;
     } else if (tok == "." || tok == "?" || tok == "!") {
       return length + step;
@@ -228,14 +275,15 @@ std::size_t search_endmark(std::string_view text) {
   }
 }
 
-std::optional<std::string> get_sent(std::string_view text) {
-  std::size_t p = static_cast<std::size_t>(std::max(0, get_pos()));
+std::optional<std::string> get_sent(DialogueRun& run) {
+  const std::string_view text = run.text;
+  std::size_t p = static_cast<std::size_t>(std::max(0, run.pos));
   if (p <= text.size()) {
     std::string_view rest = text.substr(p);
-    std::size_t n = search_endmark(rest);
+    std::size_t n = search_endmark(run, rest);
     if (n > 0) return std::string(rest.substr(0, n));
   }
-  set_flag(fact::edit_flag);
+  run.halted = true;
   out("\nSet cursor in front of the sentence.");
   return std::nullopt;
 }
@@ -247,52 +295,25 @@ std::string current_talk_to() {
   return f ? f->arg(0).as_str() : std::string();
 }
 
-namespace {
-
-// The local run itself; dialogue() adds what follows it.
-void dialogue_run() {
+RunOutcome dialogue(const std::string& text, int caret) {
   // GO pressed again while a run is going on (the run lets events through):
   // the running run goes on, no second one starts inside it.
-  if (ds().exists(fact::noexit_flag)) return;
-  ds().replace_all(t::f(fact::noexit_flag));
-  clear_run_flags();
-  ds().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
-  struct CleanUp {
-    ~CleanUp() {
-      clear_flag(fact::noexit_flag);
-      inference::rmv_continue_dlog();
-      pop_stream_type();
-    }
-  } clean_up;
-  run_loop(fact::tmp_str1);
-}
-
-}  // namespace
-
-void dialogue() {
-  dialogue_run();
+  if (run_in_progress()) return RunOutcome{RunEnd::not_started, caret - 1, last_sentence_start(), {}};
+  DialogueRun run{text, caret - 1, last_sentence_start()};
+  const RunOutcome outcome = run_text(run, "ansfile");
   // What the peer sent while the run went on is treated now that it is over.
   talk_drain_queue();
+  return outcome;
 }
 
-void inet_dialogue(const std::string& text) {
-  app_state().replace_all(t::f(fact::tmp_str2, {t::s(text)}));
-  clear_run_flags();
+RunOutcome inet_dialogue(const std::string& text) {
   // The peer's text runs only when no run of this side's goes on (the talk
   // holds it back until then), so a Break asked for now is left over from
   // a run that has ended, as the one GO drops: it would stop this run at
   // its first sentence. A Break during this run ends it.
-  clear_flag(fact::break_flag);
-  set_pos(0);
-  ds().asserta(t::f(fact::stream_type, {t::s("inet")}));
-  struct CleanUp {
-    ~CleanUp() {
-      ds().clear(fact::pos);
-      inference::rmv_continue_dlog();
-      pop_stream_type();
-    }
-  } clean_up;
-  run_loop(fact::tmp_str2);
+  ds().clear(fact::break_flag);
+  DialogueRun run{text, 0, last_sentence_start()};
+  return run_text(run, "inet");
 }
 
 }  // namespace lumden

@@ -61,7 +61,7 @@ std::vector<int> available_menu_commands();
 
 // The handler of a subsystem's command, installed with the subsystems
 // (shell/subsystems.h); it gives true when it completed the command. An
-// empty function removes it.
+// empty function removes it; reset_menu_handlers removes every one.
 void set_menu_handler(int id, std::function<bool()> handler);
 void reset_menu_handlers();
 

@@ -5,25 +5,6 @@
 #include "terms/shared_state.h"
 
 namespace lumden {
-namespace {
-
-int first_int(FactDb& db, const FactKind& kind) {
-  auto f = db.first(kind);
-  return f ? f->arg(0).as_int() : 0;
-}
-
-}  // namespace
-
-int get_pos() { return reactions::get_pos(); }
-int get_err_pos() { return first_int(dialogue_state(), fact::err_pos); }
-
-void set_pos(int pos) { dialogue_state().replace_all(t::f(fact::pos, {t::i(pos)})); }
-
-void shift_pos1(int n) {
-  if (dialogue_state().retract(t::f(fact::not_shift_pos_flag))) return;
-  set_pos(get_pos() + n);
-}
-
 // The readers the scripts share live with the run state, below the shell.
 std::optional<int> get_cycle_pos(std::string_view name) { return reactions::get_cycle_pos(name); }
 std::optional<int> get_end_cycle_pos(std::string_view name) { return reactions::get_end_cycle_pos(name); }

@@ -1,9 +1,5 @@
-// Dialogue positions, block flags and small shared helpers.
-//
-// `pos` counts the characters of the text being run that stand in front of
-// the next sentence (0 = the start); `err_pos` is the 1-based editor position
-// of the first non-blank character of the sentence last handed to the
-// analyser, where the caret goes after a run.
+// Script positions, block flags and small shared helpers. (Where a dialogue
+// run stands in its text is the run's own, terms/dialogue_run.h.)
 #pragma once
 
 #include <optional>
@@ -14,15 +10,6 @@
 #include "runtime/term.h"
 
 namespace lumden {
-
-// The first pos / err_pos fact; 0 when there is none.
-int get_pos();
-int get_err_pos();
-// Replaces every pos fact.
-void set_pos(int pos);
-// Moves pos by n, unless a not_shift_pos_flag is present: then that flag is
-// removed and pos stays (a script jump has set it already).
-void shift_pos1(int n);
 
 // Where a script cycle of the notebook begins and ends; nullopt when unknown.
 std::optional<int> get_cycle_pos(std::string_view name);

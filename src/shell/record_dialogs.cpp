@@ -13,6 +13,7 @@
 #include "records/walk.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/ui_port.h"
@@ -25,10 +26,7 @@ namespace lumden {
 
 namespace {
 
-RecordDialogFactory& factory() {
-  static auto* f = new RecordDialogFactory;
-  return *f;
-}
+Installed<RecordDialogViews> installed_views("views of the record dialogs");
 
 std::array<std::unique_ptr<RecordDialogView>, 3>& views() {
   static auto* v = new std::array<std::unique_ptr<RecordDialogView>, 3>;
@@ -65,7 +63,7 @@ void place(RecordDialogView& view) {
 // left its place.
 RecordDialogView* open_view(RecordDialogKind kind, const std::string& type, bool mark) {
   if (any_record_dialog_open()) return nullptr;
-  slot(kind) = factory()(kind, type, mark);
+  slot(kind) = installed_views.get().make(kind, type, mark);
   if (!slot(kind)) return nullptr;
   place(*slot(kind));
   return slot(kind).get();
@@ -207,7 +205,7 @@ bool browse_rule(RecordDialogView& view, RecordEvent event) {
       return true;
     case RecordEvent::update:
       read_screen(view, "with_prev");
-      records::key_react(KeyCode::f(4));
+      records::key_react(KeyCode::fkey(4));
       return update_screen(view);
     case RecordEvent::down: return browse_navigate(view, "down");
     case RecordEvent::up: return browse_navigate(view, "up");
@@ -320,7 +318,7 @@ void destroyed(RecordDialogKind kind) {
 
 }  // namespace
 
-void set_record_dialog_factory(RecordDialogFactory f) { factory() = std::move(f); }
+void set_record_dialog_views(RecordDialogViews* views) { installed_views.set(views); }
 
 bool record_dialog_open(RecordDialogKind kind) { return slot(kind) != nullptr; }
 bool any_record_dialog_open() {
@@ -502,10 +500,19 @@ void read_descr() {
   if (WinHandle w = inference::answer_window()) records::parse_descr(desktop().editor_text(w));
 }
 
+namespace {
+
+class ShellRecordDialogs final : public records::RecordDialogs {
+ public:
+  bool template_create() override { return dlg_template_Create(); }
+  bool browse_create() override { return dlg_browse_Create(); }
+};
+
+}  // namespace
+
 void install_record_dialogs() {
-  records::RecordDialogs& slots = records::record_dialogs();
-  slots.template_create = [] { return dlg_template_Create(); };
-  slots.browse_create = [] { return dlg_browse_Create(); };
+  static ShellRecordDialogs dialogs;
+  records::set_record_dialogs(&dialogs);
 }
 
 }  // namespace lumden

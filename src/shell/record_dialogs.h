@@ -51,12 +51,17 @@ class RecordDialogView {
   virtual void close() = 0;
 };
 
-// Makes the view of a new dialog: its type field preset, its check box set.
-// The Qt desktop installs its factory when it starts (record_dialogs_qt.h),
-// the tests and the transcript driver the fake views of tests/support.
-using RecordDialogFactory =
-    std::function<std::unique_ptr<RecordDialogView>(RecordDialogKind kind, const std::string& type, bool mark)>;
-void set_record_dialog_factory(RecordDialogFactory factory);
+// What the record dialogs ask of the desktop: the view of a new dialog. The
+// Qt desktop installs its views when it starts (record_dialogs_qt.h), the
+// tests and the transcript driver the fake views of tests/support.
+class RecordDialogViews {
+ public:
+  virtual ~RecordDialogViews() = default;
+  // The view of a new dialog, its type field preset, its check box set;
+  // nullptr when the desktop cannot make one.
+  virtual std::unique_ptr<RecordDialogView> make(RecordDialogKind kind, const std::string& type, bool mark) = 0;
+};
+void set_record_dialog_views(RecordDialogViews* views);
 
 // What the user does in a record dialog. Focus events are those of the
 // type field (type_focus) and of any other control (other_focus).

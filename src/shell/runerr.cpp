@@ -8,20 +8,28 @@
 
 namespace lumden {
 
-void proc_err(int code) { stop_run_with_error(get_errmsg(code)); }
+namespace {
 
-void stop_run_with_error(const std::string& text) {
+void report_run_error(DialogueRun* run, const std::string& text) {
   // What the peer's sentence ran into is no box for this side's user.
   if (peer_run()) {
-    dialogue_state().add(fact::edit_flag);
+    if (run) run->halted = true;
     report_peer_run_error(text);
     return;
   }
   ui().beep();
-  dialogue_state().add(fact::edit_flag);
+  if (run) run->halted = true;
   ui().error("Error", text);
   io().close(Stream::ansfil);
 }
+
+}  // namespace
+
+void proc_err(DialogueRun& run, int code) { report_run_error(&run, get_errmsg(code)); }
+
+void proc_err(int code) { stop_run_with_error(get_errmsg(code)); }
+
+void stop_run_with_error(const std::string& text) { report_run_error(run_in_progress(), text); }
 
 void report_peer_run_error(const std::string& text) { out("\nThe peer's sentence stopped: " + text); }
 

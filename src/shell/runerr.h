@@ -6,6 +6,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/term.h"
+#include "terms/dialogue_run.h"
 
 namespace lumden {
 
@@ -15,11 +16,15 @@ inline constexpr int kNoDirectory = 1101;   // a directory to change to does not
 inline constexpr int kScriptRead = 1102;    // the simplified-start script cannot be read
 }  // namespace err
 
-// Beeps, adds edit_flag, shows the code's text in an error box and closes
+// Beeps, halts the run, shows the code's text in an error box and closes
 // the answer file. In a run of the peer's sentence (peer_run) no box: the
 // run stops with the line of report_peer_run_error.
+void proc_err(DialogueRun& run, int code);
+// The same for an error that reaches the desktop's boundary (shell/guard.h):
+// the run in progress, if any, stops.
 void proc_err(int code);
-// The same with the text given: the run stops with this text in the box.
+// The same with the text given: the run in progress, if any, stops with
+// this text in the box.
 void stop_run_with_error(const std::string& text);
 // "\nThe peer's sentence stopped: " and the text, in the message window.
 void report_peer_run_error(const std::string& text);

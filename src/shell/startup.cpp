@@ -95,7 +95,6 @@ bool start_up() {
       refresh_bar("toolbar");
       refresh_bar("help");
     }
-    app_state().replace_all(t::f(fact::tmp_str1, {t::s("")}));
     std::string dir = current_dir();
     app_state().replace_all(t::f(fact::work_dir, {t::s(dir)}));
     app_state().replace_all(t::f(fact::exe_dir, {t::s(dir)}));

@@ -13,8 +13,8 @@ namespace lumden {
 // read "screen.cfg" and "import.cfg", set the Settings check marks, create the
 // bars and the message window, place the main window (maximised to learn the
 // screen, then 2 %, 5 %, 98 %, 75 % of its client area) and record the
-// rectangles "screen", "task", "toolbar" and "help", empty tmp_str1, record
-// the current directory as the work and program directory, open the
+// rectangles "screen", "task", "toolbar" and "help", record the current
+// directory as the work and program directory, open the
 // dictionary, the character table and the knowledge base "inf.kbo" of the
 // program directory, load the semantics "sem.kbo", and the simplified start.
 // A bad line in "screen.cfg" or "sem.kbo" is reported in the message window

@@ -1,7 +1,6 @@
 #include "shell/subsystems.h"
 
 #include "dictionary/dic_commands.h"
-#include "functions/command_goals.h"
 #include "functions/install.h"
 #include "functions/records_fn.h"
 #include "import/import.h"
@@ -23,6 +22,7 @@
 #include "runtime/ui_port.h"
 #include "shell/answer.h"
 #include "shell/command.h"
+#include "shell/dialogue.h"
 #include "shell/links.h"
 #include "shell/menu.h"
 #include "shell/record_dialogs.h"
@@ -157,11 +157,17 @@ void install_records() {
   install_search_by_example();
 }
 
+class ShellReportWindows final : public import::ReportWindows {
+ public:
+  void show_text(const std::string& text) override { win_sepeditor_Create(text); }
+};
+
 // The reports of the marked records, shown in an editor window when the
 // settings say so (one that closes like every editor window), and the
 // settings dialogs of the database.
 void install_reports() {
-  import::report_windows().show_text = [](const std::string& text) { win_sepeditor_Create(text); };
+  static ShellReportWindows windows;
+  import::set_report_windows(&windows);
   using import::ReportKind;
   const std::pair<int, ReportKind> kinds[] = {{menu_id::kReportExport, ReportKind::export_ascii},
                                               {menu_id::kReportWithText, ReportKind::with_text},
@@ -199,19 +205,21 @@ void install_import() {
   install_reports();
 }
 
-// The command goals of proofs: the commands of the reactions and the scripts.
-void install_commands() { functions::install_command_goals(); }
+// The built-in functions: the table and the command goals of proofs, and
+// the record functions' ways into the record windows.
+class ShellRecordWindows final : public functions::RecordWindows {
+ public:
+  bool browse(const std::string& direction) override { return lumden::browse("datum", direction); }
+  bool show_datum() override { return lumden::show_datum(); }
+  bool show_picture(const std::string& file, int mode) override { return lumden::show_picture(file, mode); }
+  void draw_value(double value, int limit) override { draw_obj(value, limit); }
+  void draw_clear() override { draw_obj("clear"); }
+};
 
-// The built-in functions: the table, and the record functions' ways into
-// the record windows.
 void install_builtin_functions() {
   functions::install_functions();
-  functions::RecordFunctionServices& r = functions::record_function_services();
-  r.browse = [](const std::string& direction) { return browse("datum", direction); };
-  r.show_datum = [] { return show_datum(); };
-  r.show_picture = [](const std::string& file, int mode) { return show_picture(file, mode); };
-  r.draw_value = [](double value, int limit) { draw_obj(value, limit); };
-  r.draw_clear = [] { draw_obj("clear"); };
+  static ShellRecordWindows windows;
+  functions::set_record_windows(&windows);
 }
 
 }  // namespace
@@ -219,13 +227,14 @@ void install_builtin_functions() {
 // The menu commands of each subsystem, and what the libraries below need of
 // those above them.
 void install_subsystems() {
+  reset_menu_handlers();  // installed again, the handlers replace those of before
   install_dictionary();
   install_kb();
   inference::install_engine();
   install_records();
   install_import();
-  install_commands();
   reactions::install_reactions();
+  set_dialogue_steps(&program_dialogue_steps());
   install_builtin_functions();
   install_talk();
 }

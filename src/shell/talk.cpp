@@ -17,6 +17,7 @@
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
 #include "runtime/format.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/text.h"
@@ -24,6 +25,7 @@
 #include "shell/dialogue.h"
 #include "shell/menu.h"
 #include "shell/runerr.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden {
@@ -76,10 +78,7 @@ SocketLayer*& layer_slot() {
   return layer;
 }
 
-ConnectDialogView& view_slot() {
-  static ConnectDialogView view;
-  return view;
-}
+Installed<ConnectDialogView> installed_view("view of the Connect as dialog");
 
 std::string prefix() { return talk().mode == Mode::server ? "Server: " : "Client: "; }
 
@@ -110,7 +109,7 @@ std::string event_text(const SocketEvent& e) {
 
 // Something else is running: a local dialogue, a run of an earlier message
 // of the peer's, or a proof (a timer's rule, a wait inside one).
-bool busy() { return dialogue_state().exists(fact::noexit_flag) || talk().peer_runs > 0 || inference::proof_running(); }
+bool busy() { return run_in_progress() || talk().peer_runs > 0 || inference::proof_running(); }
 
 bool conn_err(int code) {
   switch (code) {
@@ -482,7 +481,7 @@ void toggle_remote_control() {
   desktop().check_menu_item(menu_id::kAllowRemoteControl, on);
 }
 
-void set_connect_dialog_view(ConnectDialogView view) { view_slot() = std::move(view); }
+void set_connect_dialog_view(ConnectDialogView* view) { installed_view.set(view); }
 
 bool proc_conn_dlog(const ConnectDialog& dialog) {
   auto port = text::str_to_int(dialog.port);
@@ -492,17 +491,29 @@ bool proc_conn_dlog(const ConnectDialog& dialog) {
 
 bool dlg_connect_Create() {
   ConnectDialog dialog;  // client, no address, the port 50100: also after a Server choice
-  if (!view_slot()(dialog)) return false;
+  if (!installed_view.get().show(dialog)) return false;
   return proc_conn_dlog(dialog);
 }
 
+namespace {
+
+// The talk as the libraries below the shell ask it: the answer output's
+// link to the peer and the network functions' opening and closing.
+class TalkBelow final : public inference::PeerLink, public functions::Talk {
+ public:
+  bool write(const std::string& text) override { return lumden::inetmsg_write(text); }
+  bool inetmsg_open(const std::string& mode, const std::string& host, int port) override {
+    return lumden::inetmsg_open(mode, host, port);
+  }
+  void inetmsg_close() override { lumden::inetmsg_close(); }
+};
+
+}  // namespace
+
 void install_talk() {
-  inference::set_peer_write([](const std::string& text) { return inetmsg_write(text); });
-  functions::NetServices& net = functions::net_services();
-  net.inetmsg_open = [](const std::string& mode, const std::string& host, int port) {
-    return inetmsg_open(mode, host, port);
-  };
-  net.inetmsg_close = [] { inetmsg_close(); };
+  static TalkBelow below;
+  inference::set_peer_link(&below);
+  functions::set_talk(&below);
   functions::install_net_functions();
   set_menu_handler(menu_id::kConnect, [] { return dlg_connect_Create(); });
   set_menu_handler(menu_id::kDisconnect, [] {

@@ -152,11 +152,16 @@ struct ConnectDialog {
   std::string address;         // field 10004, initially empty
   std::string port = "50100";  // field 10006
 };
-// The desktop's modal view: shows the dialog over the main window, leaves
-// the user's choice and fields in it, and gives true for OK, false for
-// Cancel. The Qt desktop installs it when it starts, a test its stand-in.
-using ConnectDialogView = std::function<bool(ConnectDialog& dialog)>;
-void set_connect_dialog_view(ConnectDialogView view);
+// What the dialog asks of the desktop: its modal view. The Qt desktop
+// installs it when it starts, a test its stand-in.
+class ConnectDialogView {
+ public:
+  virtual ~ConnectDialogView() = default;
+  // Shows the dialog over the main window, leaves the user's choice and
+  // fields in it; true for OK, false for Cancel.
+  virtual bool show(ConnectDialog& dialog) = 0;
+};
+void set_connect_dialog_view(ConnectDialogView* view);
 // dlg_connect_Create: the dialog, client mode, the fields as above; on OK
 // the talk is opened (proc_conn_dlog). False when cancelled or not opened.
 bool dlg_connect_Create();

@@ -8,6 +8,7 @@
 #include "records/record_state.h"
 #include "records/walk.h"
 #include "runtime/errors.h"
+#include "runtime/installed.h"
 #include "runtime/paths.h"
 #include "shell/record_dialogs.h"
 #include "shell/windows.h"
@@ -81,10 +82,13 @@ PictureRects adj_rect_pict(int mode, double kx, double ky, const Rect& s, const 
   return kx > ky ? adj_rect_pict1(ky, s, c) : adj_rect_pict2(kx, s, c);
 }
 
-PictureWindows& picture_windows() {
-  static auto* p = new PictureWindows;
-  return *p;
-}
+namespace {
+
+Installed<PictureWindows> installed_windows("picture windows");
+
+}  // namespace
+
+void set_picture_windows(PictureWindows* windows) { installed_windows.set(windows); }
 
 std::optional<std::string> load_pic(const std::string& file) {
   std::string name = native_path(file);
@@ -100,9 +104,9 @@ std::optional<std::string> load_pic(const std::string& file) {
 }
 
 bool show_picture(const std::string& file, int mode) {
-  PictureWindows& pw = picture_windows();
   WinHandle w = object_window();
   if (!w) return false;
+  PictureWindows& pw = installed_windows.get();
   if (file.empty()) return pw.clear(w);
   std::optional<std::string> name = load_pic(file);
   if (!name) return false;

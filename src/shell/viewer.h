@@ -35,21 +35,23 @@ struct PictureRects {
 };
 PictureRects adj_rect_pict(int mode, double kx, double ky, const Rect& picture, const Rect& client);
 
-// What the desktop does with pictures, which only it can read and draw: the
-// Qt desktop fills these slots when it starts (shell/gui/pictures_qt.h), a
-// test its stand-ins.
-struct PictureWindows {
+// What the viewer asks of the desktop, which alone can read and draw
+// pictures. The Qt desktop installs it when it starts
+// (shell/gui/pictures_qt.h), a test its stand-in.
+class PictureWindows {
+ public:
+  virtual ~PictureWindows() = default;
   // The picture's width and height; nullopt when the file holds no picture.
-  std::function<std::optional<std::pair<int, int>>(const std::string& disk_path)> picture_size;
+  virtual std::optional<std::pair<int, int>> picture_size(const std::string& disk_path) = 0;
   // The window's client rectangle (0, 0, W - 1, H - 1) filled white, the
   // picture's source part drawn stretched into the destination, the title "Picture".
-  std::function<bool(WinHandle w, const std::string& disk_path, const Rect& source, const Rect& destination)> draw;
+  virtual bool draw(WinHandle w, const std::string& disk_path, const Rect& source, const Rect& destination) = 0;
   // The window's client area white; false for no such window.
-  std::function<bool(WinHandle w)> clear;
+  virtual bool clear(WinHandle w) = 0;
   // The window's client rectangle as (0, 0, W - 1, H - 1).
-  std::function<std::optional<Rect>(WinHandle w)> client;
+  virtual std::optional<Rect> client(WinHandle w) = 0;
 };
-PictureWindows& picture_windows();
+void set_picture_windows(PictureWindows* windows);
 
 // show("picture", file, mode): draws the picture into the object window, or
 // clears the window for an empty name. A name without a directory is found

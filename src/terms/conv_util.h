@@ -72,13 +72,13 @@ inline const std::string* c_name(const Term& g) {
 }
 
 // The text of a one-string compound such as s(text), a(text), v(name), f(name).
-inline const std::string* str1(const Term& g, Name functor) {
+inline const std::string* single_text(const Term& g, Name functor) {
   if (!g.is(functor, 1) || !g.arg(0).is_str()) return nullptr;
   return &g.arg(0).as_str();
 }
 
 inline bool is_atom(const Term& g, std::string_view text) {
-  const std::string* s = str1(g, alt::a);
+  const std::string* s = single_text(g, alt::a);
   return s && *s == text;
 }
 
@@ -92,11 +92,11 @@ inline bool add(Terms& out, Conv f, const Term& x) {
 
 // A phrase variable f(name) and the generic v(name), both ways.
 inline std::optional<Term> var_to(const Term& typed) {
-  if (const std::string* n = str1(typed, alt::f)) return gv(*n);
+  if (const std::string* n = single_text(typed, alt::f)) return gv(*n);
   return std::nullopt;
 }
 inline std::optional<Term> var_from(const Term& g) {
-  if (const std::string* n = str1(g, alt::v)) return t::f(alt::f, {t::s(*n)});
+  if (const std::string* n = single_text(g, alt::v)) return t::f(alt::f, {t::s(*n)});
   return std::nullopt;
 }
 

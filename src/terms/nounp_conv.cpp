@@ -163,7 +163,7 @@ std::optional<Term> subjp_list(const Term& g) {
   if (is_atom(g, "n")) return t::f(alt::n);
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fsp", 2)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto np = nounp_list((*a)[1]);
     if (!np) return std::nullopt;
@@ -180,7 +180,7 @@ std::optional<Term> subjp_list(const Term& g) {
 std::optional<Term> nounp_list(const Term& g) {
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fnp", 2)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto els = nounpl_list((*a)[1]);
     if (!els) return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<Term> noun_from(const Term& d, const Term& w, const Term& r) {
 
 std::optional<Term> nounp1_list(const Term& g) {
   // A variable in an element's place is always a noun whose word is the variable.
-  if (const std::string* name = str1(g, alt::v)) return nounp_var(*name);
+  if (const std::string* name = single_text(g, alt::v)) return nounp_var(*name);
   if (const Terms* a = c_args(g, "np1", 3)) return noun_from((*a)[0], (*a)[1], (*a)[2]);
   if (c_args(g, "vp1", 5)) return verbp1_list(g);
   if (const Terms* a = c_args(g, "cnp1", 1)) {
@@ -217,7 +217,7 @@ std::optional<Term> nounp1_list(const Term& g) {
     return t::f(alt::cn, {std::move(*c)});
   }
   if (const Terms* a = c_args(g, "fnp1", 4)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto noun = noun_from((*a)[1], (*a)[2], (*a)[3]);
     if (!noun) return std::nullopt;
@@ -234,14 +234,14 @@ std::optional<Term> nounp1_list(const Term& g) {
 std::optional<Term> prepp_list(const Term& g) {
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fpr", 2)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto inner = prepp_list((*a)[1]);
     if (!inner) return std::nullopt;
     return t::f(alt::fp, {t::s(*name), std::move(*inner)});
   }
   if (const Terms* a = c_args(g, "pr", 2)) {
-    const std::string* prep = str1((*a)[0], alt::s);
+    const std::string* prep = single_text((*a)[0], alt::s);
     if (!prep) return std::nullopt;
     auto np = nounp_list((*a)[1]);
     if (!np) return std::nullopt;
@@ -272,7 +272,7 @@ std::optional<Term> subcla1_list(const Term& g) {
     functor = alt::sc1;
   }
   if (!a) return std::nullopt;
-  const std::string* word = str1((*a)[0], alt::s);
+  const std::string* word = single_text((*a)[0], alt::s);
   if (!word) return std::nullopt;
   Terms parts{t::s(*word)};
   if (!add(parts, subjp_list, (*a)[1]) || !add(parts, predp_list, (*a)[2])) return std::nullopt;
@@ -288,7 +288,7 @@ std::optional<Term> determ_list(const Term& g) {
   if (auto word = word_list(g))
     return t::f(alt::d, {t::f(alt::ml, {t::i(0), t::f(alt::ll, {t::s(""), std::move(*word), t::f(alt::n)})})});
   if (const Terms* a = c_args(g, "fd", 2)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto words = wordl_list((*a)[1]);
     if (!words) return std::nullopt;
@@ -300,7 +300,7 @@ std::optional<Term> determ_list(const Term& g) {
 std::optional<Term> relcl_list(const Term& g) {
   if (is_atom(g, "n")) return t::f(alt::n);
   if (const Terms* a = c_args(g, "re", 2)) {
-    const std::string* word = str1((*a)[0], alt::s);
+    const std::string* word = single_text((*a)[0], alt::s);
     if (!word) return std::nullopt;
     auto element = verbp1_list((*a)[1]);
     if (!element) return std::nullopt;

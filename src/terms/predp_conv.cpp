@@ -45,7 +45,7 @@ std::optional<Term> phrase_from(const PhraseNames& p, const Term& g) {
   if (p.has_empty && is_atom(g, "n")) return t::f(alt::n);
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, p.named_name, 2)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto content = p.content_from((*a)[1]);
     if (!content) return std::nullopt;
@@ -158,7 +158,7 @@ std::optional<Term> dirobj_list(const Term& g) {
 std::optional<Term> verbp1_list(const Term& g) {
   if (auto f = var_from(g)) return f;
   if (const Terms* a = c_args(g, "fvp1", 2)) {
-    const std::string* name = str1((*a)[0], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
     if (!name) return std::nullopt;
     auto inner = verbp1_list((*a)[1]);
     if (!inner) return std::nullopt;
@@ -182,7 +182,7 @@ std::optional<Term> verbp1_list(const Term& g) {
 
 std::optional<Term> adv_m1_list(const Term& g) {
   if (const Terms* a = c_args(g, "a1", 2)) {
-    const std::string* cls = str1((*a)[1], alt::s);
+    const std::string* cls = single_text((*a)[1], alt::s);
     if (!cls) return std::nullopt;
     auto content = am_list((*a)[0]);
     if (!content) return std::nullopt;
@@ -194,8 +194,8 @@ std::optional<Term> adv_m1_list(const Term& g) {
     return t::f(alt::no, {g.arg(0), std::move(*inner)});
   }
   if (const Terms* a = c_args(g, "fa1", 3)) {
-    const std::string* name = str1((*a)[0], alt::s);
-    const std::string* cls = str1((*a)[2], alt::s);
+    const std::string* name = single_text((*a)[0], alt::s);
+    const std::string* cls = single_text((*a)[2], alt::s);
     if (!name || !cls) return std::nullopt;
     auto content = am_list((*a)[1]);
     if (!content) return std::nullopt;

@@ -61,8 +61,8 @@ std::optional<Term> csent_list(const Term& s) {
 }
 
 std::optional<Term> senttype_list(const Term& st) {
-  if (const std::string* kind = str1(st, alt::s)) return gc<"st">({ga(*kind)});
-  if (const std::string* kind = str1(st, alt::q)) return gc<"q">({ga(*kind)});
+  if (const std::string* kind = single_text(st, alt::s)) return gc<"st">({ga(*kind)});
+  if (const std::string* kind = single_text(st, alt::q)) return gc<"q">({ga(*kind)});
   if (st.is(alt::o, 0)) return ga<"or">();
   return std::nullopt;
 }
@@ -141,9 +141,9 @@ std::optional<Term> csent_list(const Term& g) {
 
 std::optional<Term> senttype_list(const Term& g) {
   if (const Terms* a = c_args(g, "q", 1))
-    if (const std::string* kind = str1((*a)[0], alt::a)) return t::f(alt::q, {t::s(*kind)});
+    if (const std::string* kind = single_text((*a)[0], alt::a)) return t::f(alt::q, {t::s(*kind)});
   if (const Terms* a = c_args(g, "st", 1))
-    if (const std::string* kind = str1((*a)[0], alt::a)) return t::f(alt::s, {t::s(*kind)});
+    if (const std::string* kind = single_text((*a)[0], alt::a)) return t::f(alt::s, {t::s(*kind)});
   if (is_atom(g, "or")) return t::f(alt::o);
   return std::nullopt;
 }

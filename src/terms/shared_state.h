@@ -30,19 +30,13 @@ namespace lumden {
 // routing, talk settings, knowledge-base and script state.
 FactDb& dialogue_state();
 #define LUMDEN_DIALOGUE_STATE(FACT)                  \
-  FACT(pos, "integer")                               \
   FACT(err_pos, "integer")                           \
-  FACT(edit_flag, "")                                \
-  FACT(stop_flag, "")                                \
-  FACT(pause_flag, "")                               \
   FACT(break_flag, "")                               \
   FACT(trace_flag, "")                               \
   FACT(beep_flag, "")                                \
   FACT(object_flag, "")                              \
   FACT(tell_flag, "")                                \
   FACT(run_chain_flag, "")                           \
-  FACT(not_shift_pos_flag, "")                       \
-  FACT(noexit_flag, "")                              \
   FACT(wait_flag1, "")                               \
   FACT(wait_click_flag, "")                          \
   FACT(dlg_continue_flag, "integer")                 \
@@ -65,7 +59,6 @@ FactDb& dialogue_state();
   FACT(write_q_flag, "")                             \
   FACT(modal_do_flag, "")                            \
   FACT(proc_var, "string, string, sterm")            \
-  FACT(answer_flag, "")                              \
   FACT(find_solu_flag, "")                           \
   FACT(unify_tense_flag, "")                         \
   FACT(flag, "integer, integer")                     \
@@ -81,8 +74,6 @@ FactDb& dialogue_state();
   FACT(bcktrck_ch_ptr, "ref")                        \
   FACT(chapt_w, "string, integer")                   \
   FACT(cpos, "ref")                                  \
-  FACT(first_cpos, "")                               \
-  FACT(not_shift_cpos_flag, "")                      \
   FACT(cycle_cpos, "string, ref")                    \
   FACT(end_cycle_cpos, "string, ref")                \
   FACT(sub_cpos, "string, string, ref")              \
@@ -96,7 +87,6 @@ FactDb& dialogue_state();
   FACT(pr_sp, "string")                              \
   FACT(remem_forec_flag, "")                         \
   FACT(conscience_flag, "")                          \
-  FACT(got_consc_flag, "")                           \
   FACT(modell_flag, "")                              \
   FACT(wait_t, "integer")                            \
   FACT(wait_flag, "")                                \
@@ -109,8 +99,6 @@ FactDb& app_state();
 #define LUMDEN_APP_STATE(FACT)          \
   FACT(work_dir, "string")              \
   FACT(exe_dir, "string")               \
-  FACT(tmp_str1, "string")              \
-  FACT(tmp_str2, "string")              \
   FACT(txt_flag, "integer")             \
   FACT(comm_flag, "integer")            \
   FACT(commdlg_flag, "integer")         \

@@ -1,7 +1,7 @@
 // The noun side: subjects, noun phrases and their elements, determiners,
 // relative clauses and subordinate clauses.
-#include "analyser/word_values.h"
 #include "terms/sentence_types.h"
+#include "terms/word_values.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 

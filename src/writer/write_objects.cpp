@@ -1,7 +1,7 @@
 // Objects and modifiers: the direct object, the indirect object with its
 // prepositional phrases, and the modifier phrases by position class.
-#include "analyser/word_values.h"
 #include "terms/sentence_types.h"
+#include "terms/word_values.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 

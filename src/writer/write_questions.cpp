@@ -2,12 +2,14 @@
 // subject, and the special questions with their question words.
 #include <cctype>
 
-#include "analyser/phrase_util.h"
 #include "analyser/phrases.h"
 #include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "dictionary/morphology.h"
+#include "terms/list_builders.h"
+#include "terms/question_vars.h"
 #include "terms/shared_state.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 
@@ -30,7 +32,7 @@ const Term* one_verb(const Term& predp) {
 Term rebuilt(const Term& vp, std::size_t slot, const Term& value) {
   Terms parts = vp.args();
   parts[slot] = value;
-  return t::f(alt::p, {t::f(alt::vp, {phrase::single(t::f(alt::vp, std::move(parts)))})});
+  return t::f(alt::p, {t::f(alt::vp, {terms::single(t::f(alt::vp, std::move(parts)))})});
 }
 
 // A verb word in its base form: w(base, base, part, 1).

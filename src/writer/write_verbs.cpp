@@ -1,8 +1,8 @@
 // The predicate side: predicates, verb phrases and their elements with the
 // verb, its negation and the particle " tu".
-#include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "terms/shared_state.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 

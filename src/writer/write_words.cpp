@@ -1,12 +1,11 @@
 // Words, word lists, formulas, function calls, commands and their tokens.
 #include <cstdio>
 
-#include "analyser/phrases.h"
-#include "analyser/word_class.h"
-#include "analyser/word_values.h"
 #include "dictionary/lookup.h"
 #include "terms/convert.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
+#include "terms/word_values.h"
 #include "writer/write_util.h"
 #include "writer/writer.h"
 

@@ -90,7 +90,7 @@ bool write_advm1(std::string_view cls, const Term& adv_m1, std::string& text);
 // ---- Words, formulas, commands -----------------------------------------------------
 // A verb in form 10 gets " will", a passive participle its form of "be"
 // from the dictionary, a negated word " not"; every other word its display
-// text (analyser/word_values.h: wform_str). Fails for fun and pred words.
+// text (terms/word_values.h: wform_str). Fails for fun and pred words.
 bool write_word(const Term& word, std::string& text);
 bool write_word1(const Term& word, std::string& text);
 bool write_wordllist(const Term& words, std::string& text);

@@ -64,7 +64,8 @@ TEST(ScanFun, ArgumentsAndTheCountOfWhatWasRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ErrorReport report;
+    DialogueRun run;
+    ErrorReport report(run);
     auto r = scan_fun(0, c.text, report);
     ASSERT_TRUE(r);
     EXPECT_EQ(term_text(r->token), c.token);

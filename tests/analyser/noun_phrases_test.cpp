@@ -132,13 +132,7 @@ TEST_F(NounPhrases, DeterminerLists) {
 
 TEST_F(NounPhrases, ExpressionsAsDeterminersComeFromTheFormulaGrammar) {
   words({"dog dog n([]) 1"});
-  set_s_exp([](Tokens in) -> std::optional<std::pair<Term, Tokens>> {
-    if (in.size() < 2 || !in[0].is(alt::minus, 0) || !in[1].is(alt::i, 1)) return std::nullopt;
-    return std::make_pair(t::f(alt::c, {t::s("-"), t::l({in[1]})}), in.subspan(2));
-  });
   check({{"a minus sign and a number", onenounp0, "- 3 dog", {"n(d(ml(0,ll('',e(c('-',[i(3)])),n))),dog,n) ~ "}, true}});
-  set_s_exp({});
-  check({{"the formula grammar's own reading", onenounp0, "- 3 dog", {"n(d(ml(0,ll('',e(c('-',[i(3)])),n))),dog,n) ~ "}, true}});
 }
 
 TEST_F(NounPhrases, RelativeClausesAndOfAttributes) {
@@ -176,6 +170,10 @@ TEST_F(NounPhrases, ClausesAfterTheirWord) {
         "fullstop"},
        true},
       {"bracket not closed", s_onesubcla, "whether ( the dog sleeps", {}, true},
+      {"a statement, then its subject alone, then nothing", s_onesubcla, "whether the dog sleeps",
+       {"sc('whether',s(n(ml(0,ll('',n(n,dog,n),n)))),p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n))))) ~ ",
+        "sc('whether',s(n(ml(0,ll('',n(n,dog,n),n)))),n) ~ sleeps", "sc('whether',n,n) ~ the dog sleeps"},
+       true},
       {"whether opens no relative clause", s_onesubcla_d, "whether the dog sleeps", {}, true},
       {"who opens both", s_onesubcla_d, "who sleeps", {"sc('who',n,p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n))))) ~ "}},
       {"a word that can be the verb opens the predicate first", s_onesubcla_d, "who walks",
@@ -189,19 +187,6 @@ TEST_F(NounPhrases, ClausesAfterTheirWord) {
       {"that and a statement", onenounp0, "that the dog sleeps",
        {"cn(sc('that',s(n(ml(0,ll('',n(n,dog,n),n)))),p(vp(ml(0,ll('',vp(sleeps[sleep,5],n,n,n,n),n)))))) ~ "}},
   });
-}
-
-TEST_F(NounPhrases, TheSentenceGrammarsStatementReadingIsUsedWhenRegistered) {
-  int calls = 0;
-  set_s_stat3([&](Tokens in, PhraseYield yield) {
-    ++calls;
-    return yield(t::f(alt::s, {t::f(alt::n), t::f(alt::f, {t::s("P")}), t::f(alt::s, {t::s("n")})}),
-                 in.subspan(in.size()));
-  });
-  check({{"the stand-in reads every clause", s_onesubcla, "whether the dog sleeps", {"sc('whether',n,f('P')) ~ "}, true}});
-  EXPECT_EQ(calls, 1);
-  set_s_stat3({});
-  check({{"the plain reading is back", s_onesubcla, "whether", {"sc('whether',n,n) ~ "}, true}});
 }
 
 }  // namespace

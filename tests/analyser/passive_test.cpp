@@ -1,6 +1,8 @@
 // The passive normalisation in both directions and its small tests.
 #include "phrase_fixture.h"
+#include "terms/question_vars.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
 
 namespace lumden::antest {
 namespace {

@@ -103,8 +103,8 @@ class Sentences : public AnalyserTest {
   // The sentence term of the text in short, or what went wrong.
   std::string parsed(const std::string& text) {
     forget_readings();
-    clear_edit_flag();
-    auto tokens = tokl(0, text);
+    DialogueRun run;
+    auto tokens = tokl(run, 0, text);
     if (!tokens) return "no tokens";
     try {
       auto s = parse(*tokens);
@@ -150,7 +150,6 @@ TEST_F(Sentences, StatementsAndTheirKind) {
 TEST_F(Sentences, ATypedSentenceIsReadAfreshAsTheDialogueReadsIt) {
   const std::string by_steps = parsed("the cat sleeps.");
   parsed("the teacher sleeps.");
-  set_edit_flag();  // a stop request of an earlier run does not stop the reading
   auto s = read_sentence("the cat sleeps.");
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(brief(*s), by_steps);
@@ -365,13 +364,20 @@ TEST_F(Sentences, RulesCompoundAndPurposeSentences) {
 namespace lumden::antest {
 namespace {
 
-TEST_F(Sentences, NoReadingIsReportedAndAsksTheDialogueToStop) {
-  EXPECT_EQ(parsed("of the."), "none");
+TEST_F(Sentences, NoReadingIsReportedAndStopsTheRun) {
+  auto typed = [](DialogueRun& run, const std::string& text) -> std::optional<Term> {
+    forget_readings();
+    auto tokens = tokl(run, 0, text);
+    return tokens ? parse_typed(run, *tokens, text) : std::nullopt;
+  };
+  DialogueRun run;
+  EXPECT_FALSE(typed(run, "of the."));
   EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.");
-  EXPECT_TRUE(edit_flag());
-  // A sentence that reads leaves the flag and the output alone.
-  EXPECT_NE(parsed("the cat sleeps."), "none");
-  EXPECT_FALSE(edit_flag());
+  EXPECT_TRUE(run.halted);
+  // A sentence that reads leaves the run and the output alone.
+  DialogueRun other;
+  EXPECT_TRUE(typed(other, "the cat sleeps."));
+  EXPECT_FALSE(other.halted);
   EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.");
 }
 
@@ -549,7 +555,6 @@ TEST_F(Sentences, DeepInputIsASentenceWithoutAReading) {
   for (int i = 0; i < 3000; ++i) nots += "not ";
   EXPECT_EQ(parsed(nots + "X > 1."), "none");
   EXPECT_EQ(ui_.messages(), "\nI don't understand this sentence.");
-  EXPECT_TRUE(edit_flag());
   std::string parens(3000, '(');
   EXPECT_EQ(parsed("@X := " + parens + "1."), "none");
   // Within the bound the same forms read.

@@ -47,10 +47,9 @@ class Tokenizer : public AnalyserTest {
     });
   }
 
-  int pos() const {
-    auto f = dialogue_state().first(fact::pos);
-    return f ? f->arg(0).as_int() : -1;
-  }
+  // The run the sentences are read in, and the tokens of a text in it.
+  DialogueRun run_;
+  std::optional<Term> tokl(int position, std::string_view text) { return lumden::tokl(run_, position, text); }
 };
 
 struct TokenCase {
@@ -113,7 +112,7 @@ TEST_F(Tokenizer, GivesTheTokensOfEachText) {
     forget_readings();
     EXPECT_EQ(token_text(tokl(0, c.text)), c.tokens);
     EXPECT_EQ(ui_.transcript(), "");
-    EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
+    EXPECT_FALSE(run_.halted);
   }
 }
 
@@ -200,13 +199,12 @@ TEST_F(Tokenizer, ReportsWhatFailsAtItsPositionAndAsksForTheStop) {
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.text);
-    dialogue_state().clear(fact::edit_flag);
-    dialogue_state().replace_all(t::f(fact::pos, {t::i(100)}));
+    run_ = DialogueRun{"", 100};
     ui_.forget();
     EXPECT_EQ(token_text(tokl(0, c.text)), "none");
     EXPECT_EQ(ui_.transcript(), c.messages);
-    EXPECT_EQ(pos(), c.pos);
-    EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+    EXPECT_EQ(run_.pos, c.pos);
+    EXPECT_TRUE(run_.halted);
   }
 }
 
@@ -226,10 +224,9 @@ TEST_F(Tokenizer, RunningPositionCountsEachTokenAndWhatItsRuleConsumed) {
   };
   for (const auto& [text, at] : cases) {
     SCOPED_TRACE(text);
-    dialogue_state().clear(fact::edit_flag);
-    dialogue_state().replace_all(t::f(fact::pos, {t::i(100)}));
+    run_ = DialogueRun{"", 100};
     EXPECT_FALSE(tokl(7, text));
-    EXPECT_EQ(pos(), 100 + at);
+    EXPECT_EQ(run_.pos, 100 + at);
   }
 }
 
@@ -242,7 +239,7 @@ TEST_F(Tokenizer, EndOfTextWithoutAStopRequestGivesTheTokens) {
   EXPECT_TRUE(tokl(0, "#f()"));
   EXPECT_TRUE(formflag());
   // A stop asked for before (by the sentence cutting) fails the sentence.
-  dialogue_state().add(fact::edit_flag);
+  run_.halted = true;
   EXPECT_EQ(token_text(tokl(0, "walk.")), "none");
   EXPECT_EQ(ui_.transcript(), "");
 }
@@ -251,7 +248,7 @@ TEST_F(Tokenizer, UnknownWordContinueDialogueStopsTheSentence) {
   ui_.answer("#1");
   EXPECT_EQ(token_text(tokl(0, "the blorF walk")), "none");
   EXPECT_EQ(ui_.transcript(), "\n>> Unknown word: blorF\n[buttons] Unknown word -> #1\n");
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_TRUE(run_.halted);
   EXPECT_EQ(recorded_readings(), (Lines{"the the art(\"def\") 1", "blorf blorf unknown 0"}));
 }
 
@@ -259,7 +256,7 @@ TEST_F(Tokenizer, UnknownWordAddedIsReadAgainAfterItsUnknownReading) {
   answers({"#0", "blorf", "n", "#0"});
   EXPECT_EQ(token_text(tokl(0, "the blorF walk blorfs")), R"([t("the"),t("blorf"),t("walk"),t("blorfs")])");
   EXPECT_EQ(ui_.answers_left(), 0u);
-  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_FALSE(run_.halted);
   EXPECT_EQ(recorded_readings(), (Lines{"the the art(\"def\") 1", "blorf blorf unknown 0", "blorf blorf n([]) 1",
                                         "walk walk v([]) 1", "walk walk n([]) 1", "blorfs blorf n([]) 2"}));
 }
@@ -274,22 +271,21 @@ TEST_F(Tokenizer, UnknownWordAddedButNotStoredIsOfferedAgain) {
   EXPECT_EQ(m, "\n>> Unknown word: blorf\n>> Unknown word: blorf");
 }
 
-TEST(ScanError, WithoutAPositionCountsFromZeroAndStillReports) {
+TEST(ErrorReports, MoveTheRunsPositionOnceAndHaltTheRun) {
   lumden::testing::ScriptedUi ui;
-  reset_all_state();
-  scan_error("Trouble.", 5);
+  DialogueRun run;
+  ErrorReport first(run);
+  first("Trouble.", 5);
   EXPECT_EQ(ui.messages(), "\nTrouble.");
-  EXPECT_EQ(term_text(*dialogue_state().first(fact::pos)), "pos(5)");
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
-  // Each report of its own moves pos; the reports of one sentence move it once.
-  scan_error("Again.", 2);
-  EXPECT_EQ(term_text(*dialogue_state().first(fact::pos)), "pos(7)");
-  ErrorReport report;
-  report("One.", 3);
-  report("Two.", 4);
-  EXPECT_EQ(term_text(*dialogue_state().first(fact::pos)), "pos(10)");
-  EXPECT_EQ(dialogue_state().count(fact::pos), 1u);
-  reset_all_state();
+  EXPECT_EQ(run.pos, 5);
+  EXPECT_TRUE(run.halted);
+  // Each report of its own moves the position; the reports of one sentence
+  // move it once.
+  ErrorReport second(run);
+  second("One.", 3);
+  second("Two.", 4);
+  EXPECT_EQ(run.pos, 8);
+  EXPECT_EQ(ui.messages(), "\nTrouble.\nOne.\nTwo.");
 }
 
 TEST(TokenReading, SkipsItsWhiteSpaceAndReadsNamesNumbersAndSigns) {

@@ -136,23 +136,10 @@ TEST_F(WordClass, SeparatorsGiveTheirWordAndKind) {
   }
 }
 
-TEST_F(WordClass, FixedWordsFlagsAndFormCodes) {
-  for (const char* w : {"have", "be"}) EXPECT_EQ(is_have_be1(w), 1) << w;
-  for (const char* w : {"has", "is", ""}) EXPECT_EQ(is_have_be1(w), 0) << w;
-  for (const char* w : {"can", "may", "must"}) {
-    EXPECT_EQ(is_modal(w), 1) << w;
-    EXPECT_EQ(is_modal_q(w), 1) << w;
-  }
-  EXPECT_EQ(is_modal("ought"), 0);
-  EXPECT_EQ(is_modal_q("ought"), 1);
-  EXPECT_EQ(is_modal_q("will"), 0);
+TEST_F(WordClass, ParticiplesAndIndefinitePronouns) {
   EXPECT_EQ(is_participle(3), 1);
   EXPECT_EQ(is_participle(4), 2);
   for (int f : {0, 1, 2, 5, 0x8003}) EXPECT_FALSE(is_participle(f)) << f;
-  for (const char* op : {"=", ">", ">=", "<", "<="}) EXPECT_TRUE(is_compar(op)) << op;
-  for (const char* op : {"<>", "!=", "=<", "=="}) EXPECT_FALSE(is_compar(op)) << op;
-  for (const char* s : {"", "but", "and"}) EXPECT_TRUE(is_and(s)) << s;
-  EXPECT_FALSE(is_and("or"));
   EXPECT_EQ(terms::is_indef(term_from_text(R"(w("someone","someone",pro("indef"),1))", "words1")), "someone");
   EXPECT_FALSE(terms::is_indef(term_from_text(R"(w("a","a",art("indef"),1))", "words1")));
 }

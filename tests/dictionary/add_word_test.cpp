@@ -74,7 +74,6 @@ TEST_F(AddWord, StopAddedAsAVerbThatDoublesIsFoundByItsForms) {
   EXPECT_EQ(readings("stopped"), (Lines{"stop v([512]) 2", "stop v([512]) 4"}));
   EXPECT_EQ(readings("stopping"), (Lines{"stop v([512]) 3"}));
   EXPECT_EQ(readings("stop"), (Lines{"stop v([512]) 1"}));
-  EXPECT_FALSE(edit_flag());
 }
 
 TEST_F(AddWord, GoGetsItsIrregularFormsThroughTheCheckFormsDialog) {
@@ -136,19 +135,16 @@ TEST_F(AddWord, PronounsAreStoredWithTheirGroupAsTyped) {
   EXPECT_EQ(readings("ye"), (Lines{"ye pro(\"prs\") 1", "ye pro(\"\") 1"}));
 }
 
-TEST_F(AddWord, ContinueDialogueSetsTheStopRequestAndStoresNothing) {
+TEST_F(AddWord, ContinueDialogueStoresNothing) {
   ui_.answers({"#1"});
   EXPECT_FALSE(add_w("zorp"));
-  EXPECT_TRUE(edit_flag());
   EXPECT_EQ(ui_.transcript(), "[buttons] Unknown word -> #1\n");
   EXPECT_EQ(readings("zorp"), (Lines{"zorp unknown 0"}));
 
   // Help answers nothing; closing the box is the second button.
-  clear_edit_flag();
   ui_.forget();
   ui_.answers({"#2", "<cancel>"});
   EXPECT_FALSE(add_w("zorp"));
-  EXPECT_TRUE(edit_flag());
   EXPECT_EQ(ui_.transcript(), "[buttons] Unknown word -> #2\n[buttons] Unknown word -> <cancel>\n");
 }
 
@@ -164,7 +160,6 @@ TEST_F(AddWord, AddingWithoutAWordOrAPartNameStoresNothingAndSucceeds) {
     for (const char* a : script) ui_.answer(a);
     EXPECT_TRUE(add_w("zorp")) << script.back();
     EXPECT_EQ(ui_.answers_left(), 0u) << script.back();
-    EXPECT_FALSE(edit_flag());
   }
   EXPECT_EQ(readings("zorp"), (Lines{"zorp unknown 0"}));
   EXPECT_EQ(stored_parts(), before);

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "functions/command_goals.h"
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/reaction_fixture.h"
@@ -22,7 +22,7 @@ class CommandGoals : public ReactionTest {
  protected:
   void SetUp() override {
     ReactionTest::SetUp();
-    install_command_goals();
+    builtins_.on_comm = command_goal;
   }
   // A goal c(kind, [comm(name, args)]) proved once, as a rule body holds it.
   bool prove(const char* kind, const char* name, Terms args) {

@@ -1,25 +1,31 @@
 // stop, tell, beep, note, goto and trace.
+#include <optional>
+
 #include "functions/state.h"
 #include "functions_fixture.h"
 #include "kb/store.h"
-#include "scripts/reactions.h"
+#include "support/sentence_reactions.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
 namespace {
 
+// The functions act on the dialogue run in progress: the proof that calls
+// them does not hand it on.
 class Control : public FunctionsTest {
  protected:
-  void notebook(const std::string& text) { app_state().replace_all(t::f(fact::tmp_str1, {t::s(text)})); }
-  int pos() {
-    auto f = dialogue_state().first(fact::pos);
-    return f ? f->arg(0).as_int() : -1;
-  }
+  void notebook(const std::string& text) { run_ = DialogueRun{text}; }
+  int pos() { return run_.jumped ? run_.pos : -1; }
+
+  DialogueRun run_;
+  std::optional<RunInProgress> in_progress_{std::in_place, run_};
 };
 
 TEST_F(Control, StopAsksTheRunToEndAndBeepBeepsWhateverItsArguments) {
   EXPECT_EQ(call("stop", {}), "s(\"\")");
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_TRUE(run_.halted);
+  in_progress_.reset();
+  EXPECT_EQ(call("stop", {}), "s(\"\")");  // between runs there is nothing to stop
   EXPECT_EQ(call("beep", {si(1), ss("x")}), "s(\"\")");
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "beep");
@@ -32,9 +38,11 @@ TEST_F(Control, TellTellsTheChainThroughTheScripts) {
   const Term beep = t::f(alt::fun, {t::s("beep"), t::l({})});
   kb::insert_kb(0, "story", t::f(alt::s, {beep}));
   std::vector<Term> carried_out;
-  scripts::sentence_reactions().execute = [&](const Term& sent) { carried_out.push_back(sent); };
-  EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
-  scripts::sentence_reactions() = scripts::SentenceReactions{};
+  {
+    lumden::testing::StandInReactions reactions;
+    reactions.on_execute = [&](DialogueRun&, const Term& sent) { carried_out.push_back(sent); };
+    EXPECT_EQ(call("tell", {ss("story")}), "s(\"\")");
+  }
   EXPECT_EQ(carried_out, std::vector<Term>{beep});
   EXPECT_FALSE(dialogue_state().exists(fact::tell_flag));  // the telling has ended
   EXPECT_EQ(call("tell", {si(1)}), "fails");
@@ -70,11 +78,8 @@ TEST_F(Control, GotoFindsTheFirstProperLabel) {
   };
   for (const Row& r : rows) {
     notebook(r.text);
-    dialogue_state().clear(fact::pos);
-    dialogue_state().clear(fact::not_shift_pos_flag);
     EXPECT_EQ(call("goto", {ss(r.label)}), r.pos < 0 ? "fails" : "s(\"\")") << r.text;
     EXPECT_EQ(pos(), r.pos) << r.text;
-    EXPECT_EQ(dialogue_state().exists(fact::not_shift_pos_flag), r.pos >= 0) << r.text;
   }
 }
 
@@ -85,7 +90,8 @@ TEST_F(Control, GotoNeedsTheNotebookOfALocalRun) {
   dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   EXPECT_EQ(call("goto", {ss("here")}), "s(\"\")");
   EXPECT_EQ(pos(), 6);
-  app_state().clear(fact::tmp_str1);
+  // Between runs there is no notebook run to move.
+  in_progress_.reset();
   EXPECT_EQ(call("goto", {ss("here")}), "fails");
   EXPECT_EQ(error_of("goto", {sv("L")}), err::kFreeValue);
 }

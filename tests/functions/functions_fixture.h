@@ -12,10 +12,10 @@
 #include "functions/args.h"
 #include "functions/install.h"
 #include "functions/table.h"
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
 #include "runtime/clock.h"
@@ -66,7 +66,6 @@ class FunctionsTest : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
-    saved_engine_ = inference::engine_services();
     env_ = inference::new_env();
     set_ui(&ui_);
     set_clock_port(&clock_);
@@ -75,7 +74,7 @@ class FunctionsTest : public lumden::testing::FreshState {
   }
   void TearDown() override {
     set_clock_port(nullptr);
-    inference::set_engine_services(saved_engine_);
+    inference::set_builtin_calls(nullptr);
     clear_functions();
     FreshState::TearDown();
   }
@@ -125,7 +124,6 @@ class FunctionsTest : public lumden::testing::FreshState {
   lumden::testing::ScriptedUi ui_;
   FakeClock clock_;
   Live env_;
-  inference::EngineServices saved_engine_;
 };
 
 }  // namespace lumden::functions::testing

@@ -1,6 +1,5 @@
 // The network functions as the proof calls them: a live argument list in, a
-// live value out, the talk behind the net_services slots and the link to the
-// peer recorded here.
+// live value out, the talk and the link to the peer recorded here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +23,23 @@ Live s(const std::string& text) { return make(Alt::s, {c_str(own_string(text))})
 Live i(int v) { return make(Alt::i, {c_int(v)}); }
 Live args(std::vector<Live> items) { return live_list(items); }
 
+// The talk and the link to the peer, each call recorded; they take what
+// they are given while `connected` holds.
+class RecordedTalk final : public Talk, public inference::PeerLink {
+ public:
+  bool inetmsg_open(const std::string& mode, const std::string& host, int port) override {
+    calls.push_back("open " + mode + " " + host + " " + std::to_string(port));
+    return connected;
+  }
+  void inetmsg_close() override { calls.push_back("close"); }
+  bool write(const std::string& text) override {
+    calls.push_back("write " + text);
+    return connected;
+  }
+  std::vector<std::string> calls;
+  bool connected = true;
+};
+
 class NetFunctions : public testing::FreshState {
  protected:
   void SetUp() override {
@@ -31,20 +47,12 @@ class NetFunctions : public testing::FreshState {
     clear_functions();
     install_net_functions();
     install_net_functions();  // twice: still one clause each
-    NetServices& n = net_services();
-    n.inetmsg_open = [this](const std::string& mode, const std::string& host, int port) {
-      calls.push_back("open " + mode + " " + host + " " + std::to_string(port));
-      return connected;
-    };
-    n.inetmsg_close = [this] { calls.push_back("close"); };
-    inference::set_peer_write([this](const std::string& text) {
-      calls.push_back("write " + text);
-      return connected;
-    });
+    set_talk(&talk_);
+    inference::set_peer_link(&talk_);
   }
   void TearDown() override {
-    net_services() = {};
-    inference::set_peer_write(nullptr);
+    set_talk(nullptr);
+    inference::set_peer_link(nullptr);
     clear_functions();
     FreshState::TearDown();
   }
@@ -59,8 +67,9 @@ class NetFunctions : public testing::FreshState {
   }
 
   testing::ScriptedUi ui_;
-  std::vector<std::string> calls;
-  bool connected = true;
+  RecordedTalk talk_;
+  std::vector<std::string>& calls = talk_.calls;
+  bool& connected = talk_.connected;
 };
 
 TEST_F(NetFunctions, ConvRatesReadsTheNumberInFrontOfAText) {

@@ -3,6 +3,7 @@
 #include "functions/arithmetic.h"
 #include "functions/timers.h"
 #include "functions_fixture.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
@@ -82,11 +83,13 @@ TEST_F(Timers, AFailingHandlerIsIgnoredAndTimersEndWithTheirDialog) {
 TEST_F(Timers, ABreakStopsTheRunsHandlersButNotTheNextOnes) {
   command_dialog(7);
   call("timer_on", {si(10)});
-  dialogue_state().add(fact::noexit_flag);  // a run in progress, asked to stop
-  dialogue_state().add(fact::break_flag);
-  events_.fire_timers();
-  EXPECT_TRUE(ticks_.empty());
-  dialogue_state().clear(fact::noexit_flag);  // the run has stopped
+  {
+    DialogueRun run;
+    RunInProgress in_progress(run);  // a run in progress, asked to stop
+    dialogue_state().add(fact::break_flag);
+    events_.fire_timers();
+    EXPECT_TRUE(ticks_.empty());
+  }  // the run has stopped
   events_.fire_timers();
   EXPECT_EQ(ticks_, std::vector<int>{1});
   EXPECT_FALSE(dialogue_state().exists(fact::break_flag));

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static fuzz::QuietUi quiet;
   set_ui(&quiet);
   std::string_view text = fuzz::as_text(data, size);
+  DialogueRun run;
   while (!text::skip_blanks(text).empty()) {
-    std::size_t n = search_endmark(text);
+    std::size_t n = search_endmark(run, text);
     fuzz::require(n > 0, "no sentence cut from a text that is not blank");
     fuzz::require(n <= text.size(), "a sentence longer than the text");
     text.remove_prefix(n);

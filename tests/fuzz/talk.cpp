@@ -37,12 +37,13 @@ class NoNetwork final : public SocketLayer {
 // Every sentence the cutter gives is answered to the peer with its text.
 class EchoSteps final : public DialogueSteps {
  public:
-  std::optional<Term> tokens(int, const std::string&) override { return t::l({}); }
-  std::optional<Term> parse(const Term&, const std::string&) override { return t::f("n"); }
-  bool react(int, const std::string& text, const Term&) override {
+  std::optional<Term> tokens(DialogueRun&, int, const std::string&) override { return t::l({}); }
+  std::optional<Term> parse(DialogueRun&, const Term&, const std::string&) override { return t::f("n"); }
+  bool react(DialogueRun&, int, const std::string& text, const Term&) override {
     inetmsg_write(text);
     return true;
   }
+  bool send(const std::string& text) override { return inetmsg_write(text); }
 };
 
 // Answers the consent question as the input's bit says.
@@ -101,9 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   talk_event(event(SocketEvent::Kind::accepted));
   if (settings & 8) {
     // A local run is going on: what comes waits for it.
-    dialogue_state().replace_all(t::f(fact::noexit_flag));
-    deliver_all(rest);
-    dialogue_state().clear(fact::noexit_flag);
+    {
+      DialogueRun run;
+      RunInProgress in_progress(run);
+      deliver_all(rest);
+    }
     talk_event(event(SocketEvent::Kind::closed));
     talk_drain_queue();
   } else {

@@ -119,8 +119,8 @@ class DesktopTest : public lumden::testing::FreshShell {
       }
     });
     watchdog_->start(20);
-    set_dialogue_steps(&steps_);
     program_ = std::make_unique<Program>();
+    set_dialogue_steps(&steps_);  // in the place of the program's, which it installed
     started_ = program_->start();
     settle();
   }
@@ -433,7 +433,7 @@ TEST_F(DesktopTest, ExitIsRefusedWhileARunGoesOnAndClosesTheDialogAfterwards) {
     ++parsed;
     dlg->exit_button()->click();
     ui().message("\nI don't understand this sentence.");
-    dialogue_state().add(fact::edit_flag);
+    steps_.run().halted = true;
     return std::nullopt;
   };
   editor_titled("Command")->editor()->setPlainText("Wait for me.");
@@ -486,7 +486,7 @@ TEST_F(DesktopTest, BreakExitAndTheCloseBoxEndACycleThatOnlyWrites) {
     // The run has stopped; Exit and the close box have not closed anything yet.
     ASSERT_TRUE(alive);
     EXPECT_TRUE(main().isVisible());
-    EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+    EXPECT_EQ(run_in_progress(), nullptr);
   }
   // Idle again, the close box closes.
   main().close();

@@ -26,15 +26,21 @@ namespace {
 
 namespace ctl = import::ctl;
 
+// The desktop's dialogs, with no window under them.
+class QtView final : public import::SettingsDialogView {
+ public:
+  bool show(import::SettingsDialog& d) override { return show_settings_dialog(nullptr, d); }
+};
+
 class SettingsDialogsQt : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
     records::put_db_name(cwd() + "books.dba");
-    import::settings_dialog_view().show = [](import::SettingsDialog& d) { return show_settings_dialog(nullptr, d); };
+    import::set_settings_dialog_view(&view_);
   }
   void TearDown() override {
-    import::settings_dialog_view() = {};
+    import::set_settings_dialog_view(nullptr);
     FreshState::TearDown();
   }
   static std::string cwd() { return current_dir() + "/"; }
@@ -55,6 +61,7 @@ class SettingsDialogsQt : public lumden::testing::FreshState {
     if (!read_file(records::cfg_file_name(), bytes)) return "(no file)";
     return bytes;
   }
+  QtView view_;
 };
 
 TEST_F(SettingsDialogsQt, SettImpShowsItsControlsAndStoresWhatTheUserSet) {

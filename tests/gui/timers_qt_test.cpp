@@ -9,10 +9,10 @@
 #include "functions/args.h"
 #include "functions/install.h"
 #include "functions/table.h"
+#include "inference/builtin_calls.h"
 #include "inference/convert.h"
 #include "inference/env.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
 #include "shell/gui/qt_ui.h"
@@ -34,7 +34,6 @@ class TimersQt : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
-    saved_ = inference::engine_services();
     set_ui(&ui_);
     functions::install_functions();
     kb::open_kb(DbSelector::kb, cwd() + "t.kbo", Place::in_file);
@@ -53,7 +52,7 @@ class TimersQt : public lumden::testing::FreshState {
   void TearDown() override {
     functions::call_func("timer_off", inference::live_nil());
     functions::clear_functions();
-    inference::set_engine_services(saved_);
+    inference::set_builtin_calls(nullptr);
     FreshState::TearDown();
   }
   std::string call(const std::string& name, Terms args) {
@@ -64,7 +63,6 @@ class TimersQt : public lumden::testing::FreshState {
 
   QtUi ui_;
   std::vector<int> ticks_;
-  inference::EngineServices saved_;
 };
 
 TEST_F(TimersQt, ATickOfARealTimerProvesEhandler) {

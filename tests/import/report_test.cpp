@@ -28,14 +28,24 @@ std::string golden(const std::string& name) {
   return bytes;
 }
 
+// The editor window a report is shown in: the texts shown, in order.
+class ShownReports final : public import::ReportWindows {
+ public:
+  explicit ShownReports(std::vector<std::string>& shown) : shown_(shown) {}
+  void show_text(const std::string& text) override { shown_.push_back(text); }
+
+ private:
+  std::vector<std::string>& shown_;
+};
+
 class ReportTest : public RecordTest {
  protected:
   void SetUp() override {
     RecordTest::SetUp();
-    import::report_windows().show_text = [this](const std::string& text) { shown_.push_back(text); };
+    import::set_report_windows(&windows_);
   }
   void TearDown() override {
-    import::report_windows() = import::ReportWindows{};
+    import::set_report_windows(nullptr);
     RecordTest::TearDown();
   }
 
@@ -93,6 +103,7 @@ class ReportTest : public RecordTest {
   }
 
   std::vector<std::string> shown_;
+  ShownReports windows_{shown_};
 };
 
 // ---- The five kinds, byte for byte -------------------------------------------------

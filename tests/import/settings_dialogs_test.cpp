@@ -149,15 +149,21 @@ TEST_F(SettingsDialogTest, ReportFieldsAndShowInEditorRoundTripThroughTheCfgFile
 }
 
 TEST_F(SettingsDialogTest, ADesktopViewDrivesTheSameController) {
-  import::settings_dialog_view().show = [](import::SettingsDialog& d) {
-    EXPECT_EQ(d.width(), 243);
-    EXPECT_EQ(d.height(), 153);
-    d.click(import::ctl::kSeparateFiles);
-    d.set_text(import::ctl::kFieldNot, "!");
-    return true;
-  };
+  // A view that sees the dialog's size, checks "separate files" and types
+  // "!" into the "not:" field.
+  class View final : public import::SettingsDialogView {
+   public:
+    bool show(import::SettingsDialog& d) override {
+      EXPECT_EQ(d.width(), 243);
+      EXPECT_EQ(d.height(), 153);
+      d.click(import::ctl::kSeparateFiles);
+      d.set_text(import::ctl::kFieldNot, "!");
+      return true;
+    }
+  } view;
+  import::set_settings_dialog_view(&view);
   EXPECT_TRUE(import::dlg_settimp_Create());
-  import::settings_dialog_view() = {};
+  import::set_settings_dialog_view(nullptr);
   EXPECT_EQ(cfg(), "imp_sepfilrec_flag\r\nimp_fldnst_val(\"#\")\r\nimp_fldnstn_val(\"!\")\r\n");
 }
 

@@ -63,7 +63,6 @@ TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
     SCOPED_TRACE(indexed ? "indexing on" : "indexing off");
     reopen(indexed);
     EXPECT_EQ(ask("amm"), "\n");  // nothing stored: one empty line
-    EXPECT_FALSE(dialogue_state().exists(fact::answer_flag));
     tell(modifiers({modifier("fast", "m")}));
     tell(modifiers({modifier("today", "t")}));
     tell(modifiers({modifier("here", "p")}));
@@ -73,18 +72,16 @@ TEST_F(Adverbial, EachQuestionTakesTheModifiersOfItsClass) {
     tell(modifiers({modifier("carefully", "m", true)}));                   // "not carefully"
     tell(modifiers({modifier("tomorrow", "t"), modifier("slowly", "m")}));
     EXPECT_EQ(ask("amm"), " John travels fast.\n John travels not carefully.\n John travels tomorrow, slowly.\n");
-    EXPECT_TRUE(dialogue_state().exists(fact::answer_flag));
     EXPECT_EQ(ask("amt"), " John travels today.\n John travels tomorrow, slowly.\n");
     EXPECT_EQ(ask("amp"), " John travels here.\n John travels north.\n");
     EXPECT_EQ(ask("amd"), " John travels here.\n John travels north.\n");
   }
 }
 
-TEST_F(Adverbial, NoPassingProofGivesOneEmptyLineAndNoFlag) {
+TEST_F(Adverbial, NoPassingProofGivesOneEmptyLine) {
   tell(modifiers({modifier("today", "t")}));
   tell(t::f(alt::n));  // no modifier at all
   EXPECT_EQ(ask("amm"), "\n");
-  EXPECT_FALSE(dialogue_state().exists(fact::answer_flag));
 }
 
 TEST_F(Adverbial, ShortAnswersGiveTheModifierPhrase) {

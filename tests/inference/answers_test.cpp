@@ -55,7 +55,6 @@ TEST_F(Answers, FullAnswersOneLinePerProofAndAnEmptyLineForNone) {
     EXPECT_TRUE(query_kb(who("runs", "run")));
     EXPECT_EQ(lines(), "\n");  // an empty knowledge base: one empty line
     EXPECT_TRUE(bracket_closed());
-    EXPECT_FALSE(dialogue_state().exists(fact::answer_flag));
     store(fact(generic(sentence("John", "runs", "run"))));
     store(fact(generic(sentence("John", "runs", "run"))));
     store(fact(generic(sentence("Mary", "swims", "swim"))));
@@ -63,7 +62,6 @@ TEST_F(Answers, FullAnswersOneLinePerProofAndAnEmptyLineForNone) {
     EXPECT_EQ(lines(), " John runs.\n John runs.\n");  // equal answers are not merged
     EXPECT_EQ(window_->text(), " John runs.\n");        // the window shows the last one
     EXPECT_TRUE(bracket_closed());
-    EXPECT_TRUE(dialogue_state().exists(fact::answer_flag));
   }
 }
 

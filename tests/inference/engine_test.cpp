@@ -1,6 +1,6 @@
 // What the engine registers at its start.
-#include "analyser/word_values.h"
 #include "inference/engine.h"
+#include "terms/word_values.h"
 
 #include "engine_fixture.h"
 #include "terms/shared_state.h"
@@ -15,7 +15,7 @@ class EngineStart : public Engine {
     install_engine();
   }
   void TearDown() override {
-    set_formula_value(nullptr);
+    set_formula_values(nullptr);
     Engine::TearDown();
   }
 };

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "inference/eval.h"
-#include "inference/services.h"
 
 #include "engine_fixture.h"
+#include "support/builtin_calls.h"
 
 namespace lumden::inference::testing {
 namespace {
@@ -14,8 +14,7 @@ class Evaluation : public Engine {
  protected:
   void SetUp() override {
     Engine::SetUp();
-    EngineServices s;
-    s.func = [this](const std::string& name, Live args) -> std::optional<Live> {
+    calls_.on_func = [this](const std::string& name, Live args) -> std::optional<Live> {
       ++calls[name];
       if (name == "exp") {
         Live a = deref(slot(deref(args), 0));
@@ -26,11 +25,6 @@ class Evaluation : public Engine {
       if (name == "property") return live(ss(property_value));
       return std::nullopt;
     };
-    set_engine_services(std::move(s));
-  }
-  void TearDown() override {
-    set_engine_services({});
-    Engine::TearDown();
   }
   std::optional<double> value(const Term& stored) { return eval_real(live(stored)); }
   bool holds(const Term& stored, Live env) { return eval_log(live(stored, env)); }
@@ -38,6 +32,7 @@ class Evaluation : public Engine {
   std::string var(Live env, const char* name) { return text(*emember_by_name(*own_string(name), env)); }
 
   std::map<std::string, int> calls;
+  lumden::testing::BuiltinStandIn calls_;
   std::string property_value = "Machine learning; AI";
 };
 

@@ -20,6 +20,25 @@ TEST_F(LiveTerms, BindingsAreUndoneNewestFirstAndCellsGivenBack) {
   EXPECT_EQ(mark().cells, m.cells);
 }
 
+// The store's invariants are checked in the builds that check (debug and
+// sanitizer): a cell bound twice, or an undo to a mark the store was
+// already undone below, stops the program there and then.
+TEST_F(LiveTerms, BreakingTheStoresInvariantsStopsACheckingBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the invariants are not checked in this build";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Live x = fresh();
+  bind(x, c_int(1));
+  EXPECT_DEATH(bind(x, c_int(2)), "unbound");
+  Mark before = mark();
+  live(si(5));
+  Mark after = mark();
+  undo(before);
+  EXPECT_DEATH(undo(after), "m.cells <= s.cells.size()");
+#endif
+}
+
 TEST_F(LiveTerms, AFailedUnificationBindsNothing) {
   Live a = live(sc("f", {sv("X"), si(1)}));
   Live b = live(sc("f", {si(2), si(3)}));

@@ -9,11 +9,11 @@
 
 #include "engine_fixture.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
+#include "support/builtin_calls.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
@@ -54,13 +54,11 @@ class ProofTest : public Engine {
  protected:
   void SetUp() override {
     Engine::SetUp();
-    saved_ = engine_services();
     set_ui(&ui_);
     indexing(false);
     kb::open_kb(DbSelector::kb, cwd() + "proof.kbo", Place::in_file);
   }
   void TearDown() override {
-    set_engine_services(saved_);
     Engine::TearDown();
   }
   void indexing(bool on) {
@@ -86,7 +84,7 @@ class ProofTest : public Engine {
   }
 
   lumden::testing::ScriptedUi ui_;
-  EngineServices saved_;
+  lumden::testing::BuiltinStandIn builtins_;
 };
 
 }  // namespace lumden::inference::testing

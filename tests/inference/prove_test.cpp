@@ -154,7 +154,7 @@ TEST_F(Proof, VariableGoals) {
       {"unbound", sv("G"), 0},
       {"a number", conj({sc("fun", {sfun("set", {sv("G")})}), sv("G")}), 0},
   };
-  engine_services().func = [](const std::string& name, Live args) -> std::optional<Live> {
+  builtins_.on_func = [](const std::string& name, Live args) -> std::optional<Live> {
     if (name != "set") return std::nullopt;
     if (!unify(slot(deref(args), 0), live_int(4))) return std::nullopt;
     return live_int(1);
@@ -182,7 +182,7 @@ TEST_F(Proof, BuiltinsAnswerWithoutTheKnowledgeBase) {
   store(fact(sc("fun", {sfun("no")})));
   store(fact(sc("l", {ss("x")})));
   int calls = 0;
-  engine_services().func = [&](const std::string& name, Live) -> std::optional<Live> {
+  builtins_.on_func = [&](const std::string& name, Live) -> std::optional<Live> {
     ++calls;
     if (name == "yes") return live_int(1);
     return std::nullopt;
@@ -207,7 +207,7 @@ TEST_F(Proof, AnEntryForgottenDuringTheProofIsNoLongerACandidate) {
   const Ref second = kb::insert_kb(1, "general", fact(sc("p", {ss("b")})));
   store(fact(sc("p", {ss("c")})));
   bool forgotten = false;
-  engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+  builtins_.on_func = [&](const std::string&, Live) -> std::optional<Live> {
     if (!forgotten) extdb::term_delete(DbSelector::kb, "general", second);
     forgotten = true;
     return live_int(1);
@@ -220,13 +220,13 @@ TEST_F(Proof, AnEntryForgottenDuringTheProofIsNoLongerACandidate) {
 
 TEST_F(Proof, RepeatYieldsWhileItsFunctionSaysSo) {
   int left = 5;
-  engine_services().func1 = [&](const std::string& name, Live, int k) { return name == "repeat" && k < left; };
+  builtins_.on_func1 = [&](const std::string& name, Live, int k) { return name == "repeat" && k < left; };
   EXPECT_EQ(proofs(sc("fun", {sfun("repeat", {ss("r")})})).size(), 5u);
   // A repeat/fail loop of many rounds runs in bounded memory.
   left = 200000;
   int rounds = 0;
   std::size_t cells_early = 0, cells_late = 0, trail_early = 0, trail_late = 0;
-  engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+  builtins_.on_func = [&](const std::string&, Live) -> std::optional<Live> {
     ++rounds;
     if (rounds == 10) cells_early = inference::store().cells.size(), trail_early = inference::store().trail.size();
     if (rounds < 200000) return std::nullopt;
@@ -291,8 +291,8 @@ std::size_t resident_pages(std::size_t from_cell, std::size_t to_cell) {
 // so that the test fills it quickly.
 TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
   struct Lowered {
-    explicit Lowered(std::uint32_t cells) { limit_cells(cells); }
-    ~Lowered() { limit_cells(0); }
+    explicit Lowered(std::uint32_t cells) { the_store.cell_limit = cells; }
+    ~Lowered() { the_store.cell_limit = kMaxLiveCells; }
   };
   const Cell* cells = the_store.cells.data();
   ASSERT_EQ(the_store.cells.capacity(), kMaxLiveCells);
@@ -320,7 +320,7 @@ TEST_F(Proof, TheLiveCellsEndAtTheirBoundInTheArrayTakenOnce) {
 
 TEST_F(Proof, BreakEndsTheProofWithCodeZero) {
   family();
-  engine_services().func = [](const std::string&, Live) -> std::optional<Live> {
+  builtins_.on_func = [](const std::string&, Live) -> std::optional<Live> {
     dialogue_state().add(fact::break_flag);
     return live_int(1);
   };
@@ -601,7 +601,7 @@ TEST_F(CompiledClauses, AClauseForgottenOrReplacedWhileItsBodyBacktracks) {
                                                             conj({sc("q", {sv("X")}), sc("fun", {sfun("change")}),
                                                                   sc("q", {sv("Y")})})));
       bool changed = false;
-      engine_services().func = [&](const std::string&, Live) -> std::optional<Live> {
+      builtins_.on_func = [&](const std::string&, Live) -> std::optional<Live> {
         if (!changed) {
           kb::forget_entry("general", rule_ref);
           if (replace) kb::insert_kb(1, "general", rule(sc("p", {sv("X"), sv("Y")}), sc("q", {sv("Y")})));

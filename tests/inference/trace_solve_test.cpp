@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "kb/kb_file.h"
 #include "inference/trace_dialog.h"
+#include "kb/kb_file.h"
 #include "prove_fixture.h"
 #include "runtime/desktop.h"
 #include "runtime/extdb.h"
@@ -83,7 +83,7 @@ TEST_F(Trace, OtherGoalsShowTryAndSuccessOrFailAndGiveOneResult) {
   EXPECT_EQ(proofs(sc("num", {sv("N")})), std::vector<std::string>{R"(c("num",[i(1)]))"});
   EXPECT_EQ(trace(), (std::vector<std::string>{"Trace error.", "Success: "}));
   ui_.clear_messages();
-  engine_services().func = [](const std::string&, Live) -> std::optional<Live> { return std::nullopt; };
+  builtins_.on_func = [](const std::string&, Live) -> std::optional<Live> { return std::nullopt; };
   EXPECT_TRUE(proofs(sc("fun", {sfun("beep")})).empty());
   EXPECT_EQ(trace(), (std::vector<std::string>{"Try:  #beep() (w)", "Fail:  #beep()"}));
   ui_.clear_messages();

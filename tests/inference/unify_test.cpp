@@ -3,8 +3,8 @@
 #include <functional>
 #include <regex>
 
+#include "inference/builtin_calls.h"
 #include "inference/eval.h"
-#include "inference/services.h"
 #include "inference/unify.h"
 #include "inference/words.h"
 

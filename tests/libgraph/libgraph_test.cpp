@@ -39,11 +39,11 @@ std::map<std::string, std::string> layered() {
   return {
       {"runtime/CMakeLists.txt", "lumden_module(runtime DEPS SQLite::SQLite3)\n"},
       {"terms/CMakeLists.txt", "lumden_module(terms DEPS lumden_runtime)\n"},
-      {"kb/CMakeLists.txt", "lumden_module(kb DEPS lumden_terms)\n"},
+      {"kb/CMakeLists.txt", "lumden_module(kb DEPS lumden_terms lumden_runtime)\n"},
       {"shell/CMakeLists.txt", "lumden_module(shell DEPS lumden_kb)\nadd_subdirectory(gui)\n"},
       {"shell/gui/CMakeLists.txt",
        "add_library(lumden_gui STATIC ${srcs})\n"
-       "target_link_libraries(lumden_gui PUBLIC lumden_shell Qt6::Widgets)\n"},
+       "target_link_libraries(lumden_gui PUBLIC lumden_shell lumden_runtime Qt6::Widgets)\n"},
       {"runtime/term.h", "#pragma once\n"},
       {"terms/shared_state.h", "#include \"runtime/term.h\"\n"},
       {"kb/store.cpp",
@@ -120,7 +120,7 @@ TEST(LibraryGraph, ATreeThatKeepsToItsGraphPasses) {
   EXPECT_EQ(check(tree.src()), Lines{});
   Graph g = read_graph(tree.src());
   EXPECT_EQ(g.at("gui").folder, "shell/gui");
-  EXPECT_EQ(g.at("gui").deps, (Lines{"shell"}));
+  EXPECT_EQ(g.at("gui").deps, (Lines{"shell", "runtime"}));
 }
 
 TEST(LibraryGraph, EveryBreachIsNamedWithItsFileAndLine) {
@@ -131,6 +131,9 @@ TEST(LibraryGraph, EveryBreachIsNamedWithItsFileAndLine) {
   files["shell/startup.cpp"] = "#include \"shell/gui/window.h\"\n";
   // Qt outside the desktop.
   files["kb/answer.h"] = "#pragma once\n#include <QString>\n";
+  // Through a dependency's dependencies: the shell reaches the terms only by
+  // the store, so the graph would not show this edge.
+  files["shell/menu.cpp"] = "#include \"shell/menu.h\"\n#include \"terms/shared_state.h\"\n";
   // A dependency on a library that is not there.
   files["runtime/CMakeLists.txt"] = "lumden_module(runtime DEPS lumden_nowhere SQLite::SQLite3)\n";
   Tree tree(files);
@@ -138,8 +141,12 @@ TEST(LibraryGraph, EveryBreachIsNamedWithItsFileAndLine) {
             (Lines{
                 "runtime/CMakeLists.txt: runtime depends on lumden_nowhere, which is no library of src/",
                 "kb/answer.h:2: kb includes a Qt header; only the desktop (gui) includes Qt",
-                "shell/startup.cpp:1: shell includes \"shell/gui/window.h\", but shell does not depend on gui",
-                "terms/shared_state.cpp:3: terms includes \"kb/store.h\", but terms does not depend on kb",
+                "shell/menu.cpp:2: shell includes \"terms/shared_state.h\", but shell does not name terms among its "
+                "dependencies",
+                "shell/startup.cpp:1: shell includes \"shell/gui/window.h\", but shell does not name gui among its "
+                "dependencies",
+                "terms/shared_state.cpp:3: terms includes \"kb/store.h\", but terms does not name kb among its "
+                "dependencies",
             }));
 }
 
@@ -162,6 +169,9 @@ TEST(LibraryGraph, ADependencyThatNoFileOfTheLibraryIncludesFails) {
       // The desktop's files are the desktop's, not the shell's.
       {"included only by a library of a folder below",
        {{"shell/menu.h", "#include <functional>\n"},
+        {"shell/gui/CMakeLists.txt",
+         "add_library(lumden_gui STATIC ${srcs})\n"
+         "target_link_libraries(lumden_gui PUBLIC lumden_shell lumden_kb Qt6::Widgets)\n"},
         {"shell/gui/window.cpp", "#include \"shell/menu.h\"\n#include \"kb/store.h\"\n"}},
        {"shell/CMakeLists.txt: shell depends on kb, but no file of shell includes a header of kb"}},
       // A bare name is a file beside the includer, whatever its name.

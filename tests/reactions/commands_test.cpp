@@ -22,7 +22,7 @@ class Commands : public ReactionTest {
   // The sentence typed with blanks before it, as the dialogue hands it on.
   std::string say_at(int blanks, const std::string& text) {
     ui_.clear_messages();
-    reaction(blanks, text, read(text));
+    reaction(run_, blanks, text, read(text));
     return ui_.messages();
   }
   // The facts of the kinds, in table order, as text.
@@ -46,6 +46,7 @@ TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
     std::initializer_list<FactKind> kinds;  // the facts the row looks at
     const char* facts;
     const char* messages;
+    bool halts = false;  // the command ends the dialogue's pass
   } cases[] = {
       // The way back is 13 characters and 3 blanks; the name lower-cased.
       {"", "call: \"Sub1\".", {fact::ret_sub_pos, fact::call_flag}, "ret_sub_pos(\"sub1\",16) call_flag(\"sub1\")", ""},
@@ -62,21 +63,23 @@ TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
        {fact::block_flag1}, "", ""},
       {"", "solve problem: \"p1\".", {fact::probl_id0}, "probl_id0(\"p1\",\"1\")", ""},
       {"solve problem: \"p1\".", "end problem: \"p1\".", {fact::probl_id0, fact::probl_id}, "",
-       "\nI don't see a problem in p1.\n Can't find solution: p1.\n Can't solve problem: p1."},
+       "\nI don't see a problem in p1.\n Can't find solution: p1.\n Can't solve problem: p1.", true},
       {"", "run: \"Chain1\".", {fact::cur_chain, fact::run_chain_flag}, "", "\nAccepted."},  // the chain name unchanged
       {"", "use chapter: \"story\".", {fact::cur_chain, fact::tell_flag}, "", ""},
-      {"", "behavior: \"on\" \"Chain1\".", {fact::edit_flag}, "edit_flag", "\nAccepted."},
+      {"", "behavior: \"on\" \"Chain1\".", {fact::cur_chain}, "", "\nAccepted.", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     dialogue_state().clear_all();
     dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+    run_ = DialogueRun{};
     if (*c.before) say(c.before);
     clear_answers();
     EXPECT_EQ(say_at(3, c.text), c.messages);
     EXPECT_EQ(facts(c.kinds), c.facts);
     EXPECT_EQ(answers(), std::string(c.text).starts_with("use chapter") ? "\n MARY is doctor.\n" : "");  // told
-    EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
+    EXPECT_FALSE(run_.chains_stopped);
+    EXPECT_EQ(run_.halted, c.halts);
   }
 }
 
@@ -84,7 +87,7 @@ TEST_F(Commands, AWrongShapeOrAFailingHandlerIsNoReaction) {
   for (const char* text : {"call: teacher.", "run: teacher.", "variables: 3.", "behavior: \"on\" \"nowhere\".",
                            "start block: \"cycle\"."}) {
     SCOPED_TRACE(text);
-    dialogue_state().clear(fact::edit_flag);
+    run_.halted = false;
     EXPECT_EQ(say(text), kNoReaction);
   }
 }
@@ -98,7 +101,7 @@ TEST_F(Commands, RememberStoresAStatementInGeneralAndARuleIsNoReaction) {
   // A rule has no stored form as a statement (typed, the whole sentence
   // reads as a rule, so the command is made here).
   ui_.clear_messages();
-  reaction(0, "", t::f(alt::comm, {t::s("remember"), read("John likes Mary if Mary likes John.")}));
+  reaction(run_, 0, "", t::f(alt::comm, {t::s("remember"), read("John likes Mary if Mary likes John.")}));
   EXPECT_EQ(ui_.messages(), kNoReaction);
   EXPECT_EQ(say("remember:."), kNoReaction);
   EXPECT_EQ(chain("general").size(), 1u);

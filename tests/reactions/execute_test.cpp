@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/live.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reaction_fixture.h"
 #include "reactions/execute.h"
@@ -21,7 +21,7 @@ namespace {
 
 class Execute : public ReactionTest {
  protected:
-  std::string run(const std::string& text) { return execute(read(text)); }
+  std::string run(const std::string& text) { return execute(run_, read(text)); }
   // The machine's one goal turns it off again: it stops after its first pass.
   void turn_off_after_one_pass() { kb::insert_kb(0, "goals", t::f(alt::s, {read("turn off virtual machine.")})); }
   int count(const char* kind) { return static_cast<int>(dialogue_state().count(kind)); }
@@ -104,22 +104,22 @@ TEST_F(Execute, SwitchesLeaveOneFactOrNone) {
 TEST_F(Execute, RunControl) {
   run("pause.");
   run("pause.");
-  EXPECT_EQ(count("pause_flag"), 2);
+  EXPECT_TRUE(run_.paused);
   run("continue.");
-  EXPECT_EQ(count("pause_flag"), 0);
+  EXPECT_FALSE(run_.paused);
   // Stop outside a run ends the dialogue's pass; inside a run it ends the run.
   run("stop.");
-  EXPECT_TRUE(has(fact::edit_flag));
-  EXPECT_FALSE(has(fact::stop_flag));
-  dialogue_state().clear(fact::edit_flag);
+  EXPECT_TRUE(run_.halted);
+  EXPECT_FALSE(run_.chains_stopped);
+  run_.halted = false;
   dialogue_state().add(fact::run_chain_flag);
   run("stop.");
-  EXPECT_TRUE(has(fact::stop_flag));
-  EXPECT_FALSE(has(fact::edit_flag));
+  EXPECT_TRUE(run_.chains_stopped);
+  EXPECT_FALSE(run_.halted);
   // The first case that any verb matches takes the sentence.
-  dialogue_state().clear(fact::stop_flag);
+  run_.chains_stopped = false;
   EXPECT_EQ(run("stop and pause."), "Stop.");
-  EXPECT_FALSE(has(fact::pause_flag));
+  EXPECT_FALSE(run_.paused);
 }
 
 TEST_F(Execute, VirtualMachine) {
@@ -188,14 +188,14 @@ TEST_F(Erase, CancelKeepsEverything) {
   EXPECT_EQ(run("erase knowledge."), "Knowledge base was not erased.");
   EXPECT_NE(ui_.transcript().find("Erase " + cwd() + "inf.kbo?"), std::string::npos) << ui_.transcript();
   EXPECT_EQ(chain("general").size(), 1u);
-  EXPECT_TRUE(has(fact::edit_flag));
+  EXPECT_TRUE(run_.halted);
 }
 
 TEST_F(Erase, OkMakesTheBaseAnewUnderItsName) {
   store_statement("john is a teacher.");
   ui_.answer("OK");
   EXPECT_EQ(run("erase knowledge."), "Knowledge base was erased.");
-  EXPECT_TRUE(has(fact::edit_flag));
+  EXPECT_TRUE(run_.halted);
   ASSERT_TRUE(extdb::is_open(DbSelector::kb));
   EXPECT_EQ(extdb::db_source(DbSelector::kb)->first, cwd() + "inf.kbo");
   EXPECT_TRUE(extdb::chain_names(DbSelector::kb).empty());
@@ -249,12 +249,12 @@ TEST_F(Erase, NotWhileAProofRunsOverTheBase) {
   store_statement("john is a teacher.");
   const Term erase = read("erase knowledge.");
   std::string reply;
-  inference::engine_services().func = [&](const std::string& name, inference::Live) -> std::optional<inference::Live> {
+  builtins_.on_func = [&](const std::string& name, inference::Live) -> std::optional<inference::Live> {
     if (name != "inside") return std::nullopt;
-    reply = execute(erase);
+    reply = execute(run_, erase);
     return inference::live_int(1);
   };
-  EXPECT_EQ(execute(t::f(alt::fun, {t::s("inside"), t::l({})})), "");
+  EXPECT_EQ(execute(run_, t::f(alt::fun, {t::s("inside"), t::l({})})), "");
   EXPECT_EQ(reply, "Knowledge base was not erased.");
   EXPECT_EQ(ui_.transcript().find("Warning"), std::string::npos) << ui_.transcript();
   EXPECT_EQ(chain("general").size(), 1u);

@@ -24,7 +24,7 @@ class Forecast : public ReactionTest {
   }
   std::string step() {
     ui_.clear_messages();
-    EXPECT_EQ(forecast(), "");
+    EXPECT_EQ(forecast(run_), "");
     return ui_.messages();
   }
   Term statement(const char* text) { return t::f(alt::c, {head_of(text), t::f(alt::a, {t::s("true")})}); }
@@ -57,7 +57,7 @@ TEST_F(Forecast, AStepWhileAProblemIsOpenIsRefusedAndKeepsItsChain) {
   EXPECT_EQ(step(), std::string("\n") + kForecastInProblem);
   EXPECT_EQ(chain("pr_sp_p"), std::vector<Term>{statement("Mary works.")});
   EXPECT_FALSE(dialogue_state().exists(fact::work_chain));
-  EXPECT_EQ(forecast("on", 0.0), "");
+  EXPECT_EQ(forecast(run_, "on", 0.0), "");
   EXPECT_FALSE(dialogue_state().exists(fact::modell_flag));
 }
 
@@ -68,7 +68,7 @@ TEST_F(Forecast, ABreakDuringTheInferenceIsReportedAndTheStepEnds) {
 }
 
 TEST_F(Forecast, AnErrorDuringTheInferenceIsReportedByItsCode) {
-  inference::engine_services().func = [](const std::string&, inference::Live) -> std::optional<inference::Live> {
+  builtins_.on_func = [](const std::string&, inference::Live) -> std::optional<inference::Live> {
     throw RunError(1033);
   };
   ASSERT_EQ(say("Mary will dance if #ln(0)."), "\nRule accepted.");
@@ -93,7 +93,7 @@ TEST_F(Forecast, TheArgumentsOfForecast) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tokens.size());
-    EXPECT_EQ(sel_forec_args(t::l(c.tokens)).has_value(), c.accepted);
+    EXPECT_EQ(sel_forec_args(run_, t::l(c.tokens)).has_value(), c.accepted);
   }
   EXPECT_EQ(say("forecast: \"on\", 1, 2."), "\n No reaction for this sentence.");
 }
@@ -113,11 +113,11 @@ class EventUi : public lumden::testing::ScriptedUi {
 TEST_F(Forecast, ModellingRepeatsStepsUntilSwitchedOffFromAnEvent) {
   EventUi ui;
   // "off" is typed while the second step's events are handled.
-  ui.on_events = [&ui](int) {
+  ui.on_events = [this, &ui](int) {
     const std::string& m = ui.messages();
-    if (m == "\n JOHN is rich.\n JOHN is rich.") sel_forec_args(t::l({t::f(alt::s, {t::s("off")})}));
+    if (m == "\n JOHN is rich.\n JOHN is rich.") sel_forec_args(run_, t::l({t::f(alt::s, {t::s("off")})}));
   };
-  EXPECT_EQ(sel_forec_args(t::l({t::f(alt::s, {t::s("on")}), t::f(alt::r, {t::r(0.0)})})), "");
+  EXPECT_EQ(sel_forec_args(run_, t::l({t::f(alt::s, {t::s("on")}), t::f(alt::r, {t::r(0.0)})})), "");
   EXPECT_EQ(ui.messages(), "\n JOHN is rich.\n JOHN is rich.");
   EXPECT_FALSE(dialogue_state().exists(fact::modell_flag));
 }
@@ -129,7 +129,7 @@ TEST_F(Forecast, ABreakWhileModellingWaitsEndsModelling) {
   };
   int code = -1;
   try {
-    forecast("on", 0.01);
+    forecast(run_, "on", 0.01);
   } catch (const RunError& e) {
     code = e.code();
   }

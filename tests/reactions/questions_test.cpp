@@ -39,7 +39,7 @@ TEST_F(Questions, AYesNoQuestionIsProvedAndAnsweredInTheMessageWindowAndToThePee
 TEST_F(Questions, WithNoAnswerWindowAYesNoQuestionStillGetsItsOneReply) {
   close_window();
   EXPECT_EQ(say("does John like Mary?"), "\n No.");
-  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
+  EXPECT_FALSE(run_.chains_stopped);
   say("John likes Mary.");
   EXPECT_EQ(say("does John like Mary?"), "\n Yes.");
   EXPECT_EQ(answers(), "");  // not proved again as an ordinary question
@@ -80,7 +80,7 @@ TEST_F(Questions, AQuestionWhoseAnsweringFailsGetsIDontKnow) {
   const Term question = t::f(alt::s, {s.arg(0), s.arg(1), t::f(alt::q, {t::s("sa")})});
   set_window("old");
   ui_.clear_messages();
-  reaction(0, "", question);
+  reaction(run_, 0, "", question);
   EXPECT_EQ(ui_.messages(), "\n I don't know.");
   EXPECT_EQ(window(), "");
 }

@@ -1,8 +1,9 @@
 // The fixture of the reactions' tests: a fresh program with the shipped
 // dictionary, an empty knowledge base "inf.kbo", the writer behind the
-// trace, a local dialogue run whose answers go into the answer file and an
-// answer window on a fake desktop, and a peer that records what it is sent.
-// Sentences are typed texts read as the dialogue reads them.
+// trace, a local dialogue run in progress (run_) whose answers go into the
+// answer file and an answer window on a fake desktop, and a peer that
+// records what it is sent. Sentences are typed texts read as the dialogue
+// reads them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include "dictionary/store.h"
 #include "inference/answer_output.h"
 #include "inference/answers.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "reactions/reaction.h"
 #include "runtime/extdb.h"
@@ -26,7 +26,9 @@
 #include "runtime/paths.h"
 #include "scripts/reactions.h"
 #include "support/answer_window.h"
+#include "support/builtin_calls.h"
 #include "support/fresh_state.h"
+#include "support/peer_link.h"
 #include "support/scripted_ui.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
@@ -44,21 +46,19 @@ class ReactionTest : public lumden::testing::FreshState {
     app_state().replace_all(t::f(fact::exe_dir, {t::s(cwd())}));
     ASSERT_TRUE(begin_dic());
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
-    saved_engine_ = inference::engine_services();
     install_reactions();  // the sentences of chain runs come back here
     // A local dialogue run: answers go into the answer file and window.
     dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
-    inference::set_peer_write([this](const std::string& text) {
+    link_.emplace([this](const std::string& text) {
       peer_ += text;
       return true;
     });
   }
   void TearDown() override {
-    inference::set_peer_write(nullptr);
+    link_.reset();
     window_.reset();
-    inference::engine_services() = saved_engine_;
-    scripts::sentence_reactions() = scripts::SentenceReactions{};
+    scripts::set_sentence_reactions(nullptr);
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();
     end_dic();
     FreshState::TearDown();
@@ -90,7 +90,7 @@ class ReactionTest : public lumden::testing::FreshState {
   // Types the sentence; gives what reached the message window.
   std::string say(const std::string& text) {
     ui_.clear_messages();
-    reaction(0, text, read(text));
+    reaction(run_, 0, text, read(text));
     return ui_.messages();
   }
   // The entries of a chain, as stored.
@@ -111,9 +111,12 @@ class ReactionTest : public lumden::testing::FreshState {
   }
 
   lumden::testing::ScriptedUi ui_;
-  inference::EngineServices saved_engine_;
+  DialogueRun run_;
+  RunInProgress in_progress_{run_};
+  lumden::testing::BuiltinStandIn builtins_;
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   std::string peer_;  // what went to the peer
+  std::optional<lumden::testing::PeerLinkStandIn> link_;
 };
 
 }  // namespace lumden::reactions::testing

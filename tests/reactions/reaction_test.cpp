@@ -15,14 +15,14 @@ using Dispatcher = ReactionTest;
 TEST_F(Dispatcher, ASentenceNothingTakesGetsTheLastReplyAndStopsTheRun) {
   for (const char* text : {"X > 5 and Y <= 2 or not Z = 0.", "write:."}) {
     SCOPED_TRACE(text);
-    dialogue_state().clear(fact::stop_flag);
-    dialogue_state().clear(fact::edit_flag);
+    run_.chains_stopped = false;
+    run_.halted = false;
     EXPECT_EQ(say(text), "\n No reaction for this sentence.");
-    EXPECT_EQ(dialogue_state().count(fact::stop_flag), 1u);
-    EXPECT_EQ(dialogue_state().count(fact::edit_flag), 1u);
+    EXPECT_TRUE(run_.chains_stopped);
+    EXPECT_TRUE(run_.halted);
   }
   ui_.clear_messages();
-  reaction(0, "", t::f(alt::n));  // the empty sentence too
+  reaction(run_, 0, "", t::f(alt::n));  // the empty sentence too
   EXPECT_EQ(ui_.messages(), "\n No reaction for this sentence.");
 }
 
@@ -38,7 +38,7 @@ TEST_F(Dispatcher, ImperativesAndCompoundSentencesGoToTheExecutorNeverToTheLastC
     SCOPED_TRACE(text);
     const std::string said = say(text);
     EXPECT_EQ(said.find("No reaction"), std::string::npos) << said;
-    EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
+    EXPECT_FALSE(run_.chains_stopped);
   }
   EXPECT_TRUE(chain("general").empty());  // not stored as a statement
 }

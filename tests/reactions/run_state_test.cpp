@@ -32,12 +32,9 @@ TEST_F(RunState, ConditionalBlockNumbersCountUpFromTheNewest) {
 }
 
 TEST_F(RunState, PositionsAreTheFirstFactsOrNothing) {
-  EXPECT_EQ(get_pos(), 0);
   EXPECT_FALSE(get_cycle_pos("@I"));
-  dialogue_state().add(fact::pos, {t::i(12)});
   dialogue_state().add(fact::cycle_pos, {t::s("@I"), t::i(4)});
   dialogue_state().add(fact::end_cycle_pos, {t::s("@I"), t::i(40)});
-  EXPECT_EQ(get_pos(), 12);
   EXPECT_EQ(get_cycle_pos("@I"), 4);
   EXPECT_EQ(get_end_cycle_pos("@I"), 40);
   EXPECT_FALSE(get_end_cycle_pos("@J"));

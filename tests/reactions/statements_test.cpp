@@ -167,7 +167,6 @@ TEST_F(Conscience, ConclusionsAreDrawnOnceIntoTheConscience) {
   EXPECT_EQ(say("John likes Mary."), "\nGot it.");
   EXPECT_EQ(chain("conscience"), (std::vector<Term>{fact(head_of("Mary likes John."))}));
   EXPECT_EQ(chain("general").size(), 1u);  // said three times, known once
-  EXPECT_FALSE(dialogue_state().exists(fact::got_consc_flag));
   // A definition under the conscience is a statement too.
   EXPECT_EQ(say("dogs are animals!"), "\nGot it.");
   EXPECT_FALSE(semantics().exists(fact::is0));
@@ -200,7 +199,6 @@ TEST_F(Conscience, RulesThatNeverReachAFixedPointAreStoppedKeepingWhatTheyStored
   EXPECT_GT(drawn.size(), 1u);
   EXPECT_LE(drawn.size(), 1u + kMaxConscConclusions);
   EXPECT_EQ(chain("general"), (std::vector<Term>{fact(head_of("John likes Mary."))}));
-  EXPECT_FALSE(dialogue_state().exists(fact::got_consc_flag));
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "record_dialogs_stand_in.h"
 #include "record_fixture.h"
 #include "records/export.h"
-#include "runtime/errors.h"
 #include "records/walk.h"
+#include "runtime/errors.h"
 
 namespace lumden::testing {
 namespace {
@@ -29,13 +30,12 @@ class ExportTest : public RecordTest {
  protected:
   void SetUp() override {
     RecordTest::SetUp();
-    records::record_dialogs().template_create = [] {
+    dialogs_.on_template = [] {
       records::open_db();
       return true;
     };
   }
   void TearDown() override {
-    records::record_dialogs() = records::RecordDialogs{};
     RecordTest::TearDown();
   }
 
@@ -59,6 +59,8 @@ class ExportTest : public RecordTest {
     if (!read_file(dir_ + name, bytes)) return "(no file)";
     return bytes;
   }
+
+  RecordDialogsStandIn dialogs_;
 };
 
 TEST_F(ExportTest, ThreeMatchingRecordsAreWrittenByteForByteInChainOrder) {

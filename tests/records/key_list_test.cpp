@@ -2,9 +2,10 @@
 // at both ends, the thumb, and what OK writes into the field on the form.
 #include <cstdio>
 
+#include "record_fixture.h"
 #include "records/form.h"
 #include "records/key_list.h"
-#include "record_fixture.h"
+#include "support/key_list_view.h"
 
 namespace lumden::testing {
 namespace {
@@ -16,7 +17,6 @@ class KeyListTest : public RecordTest {
     records::open_db();
   }
   void TearDown() override {
-    records::set_key_list_dialog(nullptr);
     RecordTest::TearDown();
   }
 
@@ -173,7 +173,7 @@ TEST_F(KeyListTest, OkWritesTheEditLineIntoTheField) {
     rec_form().clear("value");
     if (c.present) rec_form().assertz(t::f("value", {t::s(c.field), t::s(c.present)}));
     rec_form().assertz(t::f("value", {t::s("year"), t::s("1965")}));
-    records::set_key_list_dialog([&](records::KeyList& l) {
+    KeyListStandIn view([&](records::KeyList& l) {
       l.set_edit_text(c.typed);
       return true;
     });
@@ -186,7 +186,7 @@ TEST_F(KeyListTest, OkWritesTheEditLineIntoTheField) {
 
 TEST_F(KeyListTest, NothingOpensWithoutAFieldATreeOrAKeyAndCancelChangesNothing) {
   int shown = 0;
-  records::set_key_list_dialog([&](records::KeyList&) {
+  KeyListStandIn view([&](records::KeyList&) {
     ++shown;
     return false;
   });

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "record_dialogs_stand_in.h"
 #include "record_fixture.h"
 #include "records/browse.h"
 #include "records/convert.h"
 #include "records/search.h"
 #include "records/walk.h"
 #include "support/fake_desktop.h"
+#include "terms/work_mode.h"
 
 namespace lumden::testing {
 namespace {
@@ -20,15 +22,14 @@ class WalkTest : public RecordTest {
  protected:
   void SetUp() override {
     RecordTest::SetUp();
-    records::RecordDialogs& d = records::record_dialogs();
     // The dialogs as the desktop opens them: the Template dialog opens the
     // record file, the Browse dialog shows the form.
-    d.template_create = [this] {
+    dialogs_.on_template = [this] {
       records::open_db();
       opened_.push_back("Template" + form_text());
       return true;
     };
-    d.browse_create = [this] {
+    dialogs_.on_browse = [this] {
       opened_.push_back("Browse" + form_text());
       return true;
     };
@@ -37,7 +38,6 @@ class WalkTest : public RecordTest {
 
   void TearDown() override {
     set_desktop(nullptr);
-    records::record_dialogs() = records::RecordDialogs{};
     RecordTest::TearDown();
   }
 
@@ -91,6 +91,7 @@ class WalkTest : public RecordTest {
 
   lumden::testing::FakeDesktop desk_;
   std::vector<std::string> opened_;
+  RecordDialogsStandIn dialogs_;
 };
 
 const std::vector<std::string> kTitles = {"Dune",       "War and Peace", "Peace",  "War Games",
@@ -150,7 +151,7 @@ TEST_F(WalkTest, DownAfterADeleteShowsTheNextMatchAfterTheDeletedRecordAndUpTheO
   EXPECT_EQ(records::get_type(), "");
   EXPECT_EQ(rec_form().first("mark")->arg(0).as_str(), "0");
   // Update and delete right after a delete only beep.
-  EXPECT_EQ(react(KeyCode::f(4)), "(empty), beep");
+  EXPECT_EQ(react(KeyCode::fkey(4)), "(empty), beep");
   EXPECT_EQ(react(KeyCode::named(KeyCode::Kind::del)), "(empty), beep");
   // "Foundation", right after the deleted record, does not match.
   EXPECT_EQ(step("down"), "Warlock");
@@ -210,7 +211,7 @@ TEST_F(WalkTest, TheDeletedRecordCannotBeMarkedOrUpdated) {
   EXPECT_TRUE(keys("sorting").empty());
   // Not even once the deleted state has gone.
   app_state().clear("del_flag");
-  EXPECT_EQ(react(KeyCode::f(4)), "(empty), beep");
+  EXPECT_EQ(react(KeyCode::fkey(4)), "(empty), beep");
   EXPECT_EQ(chain("general", "rec").size(), 1u);
 }
 
@@ -227,7 +228,7 @@ TEST_F(WalkTest, UpdateStoresTheFormIntoTheCurrentRecord) {
   std::vector<Ref> refs = store({"Dune", "Emma"});
   ASSERT_TRUE(by_example("search", {{"title", "emma"}}));
   form("Novel", {{"title", "Emma"}, {"year", "1815"}});  // as the Browse dialog reads it back
-  EXPECT_EQ(react(KeyCode::f(4)), "Emma");
+  EXPECT_EQ(react(KeyCode::fkey(4)), "Emma");
   Term stored = *records::live_record(refs[1]);
   EXPECT_EQ(stored.arg(0).as_str(), "Novel");
   EXPECT_EQ(term_text(stored.arg(1)), R"([[pr("title",s("Emma"),"string"),pr("year",s("1815"),"string")]])");
@@ -239,7 +240,7 @@ TEST_F(WalkTest, TheOtherKeysDoNothingOrBeep) {
   ASSERT_TRUE(by_example("search", {{"title", "dune"}}));
   for (auto kind : {KeyCode::Kind::cr, KeyCode::Kind::up, KeyCode::Kind::down, KeyCode::Kind::esc})
     EXPECT_EQ(react(KeyCode::named(kind)), "Dune");
-  EXPECT_EQ(react(KeyCode::f(5)), "Dune, beep");
+  EXPECT_EQ(react(KeyCode::fkey(5)), "Dune, beep");
   EXPECT_EQ(react(KeyCode::ch('x')), "Dune, beep");
   app_state().replace_all(t::f("w_mode", {t::s("report")}));
   EXPECT_EQ(react(KeyCode::named(KeyCode::Kind::cr)), "Dune, beep");  // Enter only reacts in a search
@@ -272,12 +273,12 @@ TEST_F(WalkTest, TheStartPutsTheStoredTemplateOnTheFormAndFailsWhenTheTemplateDi
   ASSERT_TRUE(records::start_by_example("mark"));
   EXPECT_EQ(opened_, (std::vector<std::string>{"Template: book | title=dune"}));
   EXPECT_FALSE(rec_form().exists("mark"));
-  EXPECT_TRUE(records::chk_mode("mark"));
+  EXPECT_TRUE(chk_mode("mark"));
   EXPECT_TRUE(app_state().exists(t::f("edwin_flag", {t::s("rec")})));
   EXPECT_TRUE(app_state().exists("template_flag"));
   records::close_db();
 
-  records::record_dialogs().template_create = [] { return false; };  // it could not be opened
+  dialogs_.on_template = [] { return false; };  // it could not be opened
   EXPECT_FALSE(records::start_by_example("export"));
 }
 

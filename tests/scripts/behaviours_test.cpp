@@ -33,15 +33,15 @@ TEST_F(Behaviours, FormsThatFitNoCaseFail) {
       {},
   };
   for (const Terms& tokens : refused) {
-    EXPECT_FALSE(exe_behav(t::l(tokens))) << term_text(t::l(tokens));
+    EXPECT_FALSE(exe_behav(run_, t::l(tokens))) << term_text(t::l(tokens));
   }
   EXPECT_TRUE(runs_.empty());
-  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
-  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
+  EXPECT_FALSE(run_.halted);
+  EXPECT_FALSE(run_.chains_stopped);
 }
 
 TEST_F(Behaviours, OnRunsAChainThatHasEntries) {
-  EXPECT_TRUE(exe_behav(t::l({str("on"), str("X"), str("more")})));
+  EXPECT_TRUE(exe_behav(run_, t::l({str("on"), str("X"), str("more")})));
   EXPECT_EQ(runs_, std::vector<std::string>{"X"});
   EXPECT_FALSE(file_exists(cwd() + "answer.txt"));
 }
@@ -49,7 +49,7 @@ TEST_F(Behaviours, OnRunsAChainThatHasEntries) {
 TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
   dialogue_state().add(fact::add_flag);
   ASSERT_TRUE(write_file(cwd() + "answer.txt", " Yes."));
-  EXPECT_TRUE(exe_behav(t::l({str("on"), str("conversation"), str("X")})));
+  EXPECT_TRUE(exe_behav(run_, t::l({str("on"), str("conversation"), str("X")})));
   EXPECT_TRUE(runs_.empty());
   const std::string told = " Yes.\n\n" + *write_sent(told_) + "\n";
   EXPECT_EQ(answer_file(), told);
@@ -58,15 +58,15 @@ TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
   // Not from the peer: the separator refuses, nothing is told.
   dialogue_state().clear(fact::stream_type);
   dialogue_state().add(fact::stream_type, {t::s("inet")});
-  EXPECT_FALSE(exe_behav(t::l({str("on"), str("conversation"), str("X")})));
+  EXPECT_FALSE(exe_behav(run_, t::l({str("on"), str("conversation"), str("X")})));
   EXPECT_EQ(answer_file(), told);
 }
 
 TEST_F(Behaviours, OffStopsAndUnwindsTheCurrentChainsDownToTheNamedOne) {
   // Nothing runs: the dialogue pass ends.
-  EXPECT_TRUE(exe_behav(t::l({str("off"), str("anything"), str("Y")})));
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
-  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));
+  EXPECT_TRUE(exe_behav(run_, t::l({str("off"), str("anything"), str("Y")})));
+  EXPECT_TRUE(run_.halted);
+  EXPECT_FALSE(run_.chains_stopped);
 
   // Chains X (outer) and Z (inner) told, no chain named Y: both go.
   auto tell = [](const char* chain) {
@@ -75,8 +75,8 @@ TEST_F(Behaviours, OffStopsAndUnwindsTheCurrentChainsDownToTheNamedOne) {
   };
   tell("X");
   tell("Z");
-  EXPECT_TRUE(exe_behav(t::l({str("off"), str("conversation"), str("Y")})));
-  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
+  EXPECT_TRUE(exe_behav(run_, t::l({str("off"), str("conversation"), str("Y")})));
+  EXPECT_TRUE(run_.chains_stopped);
   EXPECT_EQ(count("cur_chain") + count("tell_flag"), 0);
 
   // Down to and including X only.

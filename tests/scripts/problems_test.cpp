@@ -31,7 +31,7 @@ TEST_F(Problems, NumbersCountTheOpenProblems) {
   EXPECT_EQ(dialogue_state().all(fact::pr_sp),
             (std::vector<Term>{t::f(fact::pr_sp, {t::s("pr_sp_B")}), t::f(fact::pr_sp, {t::s("pr_sp_A")})}));
   EXPECT_EQ(count("probl_flag"), 1);
-  EXPECT_TRUE(exe_end_probl(quoted("B")));  // empty: not solved, but closed
+  EXPECT_TRUE(exe_end_probl(run_, quoted("B")));  // empty: not solved, but closed
   EXPECT_EQ(get_bkgr_id(), "2");
   EXPECT_EQ(dialogue_state().first(fact::probl_id0), t::f(fact::probl_id0, {t::s("A"), t::s("1")}));
 }
@@ -41,14 +41,14 @@ TEST_F(Problems, SolveRefusesAnUnnamedProblemAndANumberBeingSolved) {
   dialogue_state().add(fact::probl_id, {t::s("other"), t::s("1")});
   EXPECT_FALSE(exe_solve(quoted("P"), "1"));
   EXPECT_FALSE(dialogue_state().exists(fact::probl_id0));
-  EXPECT_FALSE(exe_end_probl(sentence("John", "is", "be", "teacher")));
+  EXPECT_FALSE(exe_end_probl(run_, sentence("John", "is", "be", "teacher")));
 }
 
 TEST_F(Problems, AnEmptyProblemGivesItsThreeTextsAndStopsTheDialogue) {
   ASSERT_TRUE(solve("P"));
-  EXPECT_TRUE(exe_end_probl(quoted("P")));
+  EXPECT_TRUE(exe_end_probl(run_, quoted("P")));
   EXPECT_EQ(ui_.messages(), "\nI don't see a problem in P.\n Can't find solution: P.\n Can't solve problem: P.");
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_TRUE(run_.halted);
   EXPECT_TRUE(runs_.empty());
   EXPECT_EQ(count("probl_id0") + count("probl_id") + count("bkgr_flag") + count("pr_sp") + count("probl_flag") +
                 count("find_solu_flag"),
@@ -58,16 +58,16 @@ TEST_F(Problems, AnEmptyProblemGivesItsThreeTextsAndStopsTheDialogue) {
 TEST_F(Problems, AProblemThatIsNotOpenDeletesNothing) {
   store("general", statement(goal_));
   store("pr_sp_general", statement(goal_));
-  EXPECT_TRUE(exe_end_probl(quoted("general")));
+  EXPECT_TRUE(exe_end_probl(run_, quoted("general")));
   EXPECT_EQ(ui_.messages(), "\n Can't solve problem: general.");
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_TRUE(run_.halted);
   EXPECT_EQ(entries("general").size(), 1u);
   EXPECT_EQ(entries("pr_sp_general").size(), 1u);
 
   // With a stop pending nothing is written either.
   ui_.clear_messages();
-  dialogue_state().add(fact::stop_flag);
-  EXPECT_TRUE(exe_end_probl(quoted("general")));
+  run_.chains_stopped = true;
+  EXPECT_TRUE(exe_end_probl(run_, quoted("general")));
   EXPECT_EQ(ui_.messages(), "");
   EXPECT_EQ(entries("general").size(), 1u);
 }
@@ -89,7 +89,7 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
     EXPECT_TRUE(dialogue_state().exists(t::f(fact::probl_id, {t::s("P"), t::s("1")})));
     EXPECT_FALSE(dialogue_state().exists(fact::find_solu_flag));
   };
-  EXPECT_TRUE(exe_end_probl(quoted("P")));
+  EXPECT_TRUE(exe_end_probl(run_, quoted("P")));
   EXPECT_EQ(ui_.messages(), "");
   EXPECT_EQ(runs_, std::vector<std::string>{"P"});
   EXPECT_EQ(run_entries_, (std::vector<Term>{stored(buy_), stored(cook_)}));
@@ -98,7 +98,7 @@ TEST_F(Problems, TheActionsThatReachTheGoalAreRunInOrderAndBothChainsDeleted) {
   EXPECT_EQ(count("probl_id") + count("find_solu_flag") + count("bcktrck_ch_ptr1") + count("bcktrck_ch_ptr") +
                 count("cur_chain"),
             0);
-  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_FALSE(run_.halted);
 }
 
 TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
@@ -114,7 +114,7 @@ TEST_F(Problems, AFailedBranchLeavesNoneOfItsActions) {
   action(cook_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", goal_);
-  EXPECT_TRUE(exe_end_probl(quoted("P")));
+  EXPECT_TRUE(exe_end_probl(run_, quoted("P")));
   EXPECT_EQ(run_entries_, std::vector<Term>{stored(cook_)});
 }
 
@@ -129,7 +129,7 @@ TEST_F(Problems, AGoalWithoutProofLeavesNoSolutionChain) {
   action(buy_);
   ASSERT_TRUE(solve("P"));
   state_goal("P", goal_);
-  EXPECT_TRUE(exe_end_probl(quoted("P")));
+  EXPECT_TRUE(exe_end_probl(run_, quoted("P")));
   EXPECT_EQ(ui_.messages(), "\n Can't find solution: P.\n Can't solve problem: P.");
   EXPECT_TRUE(runs_.empty());
   EXPECT_FALSE(has_chain("P"));
@@ -141,7 +141,7 @@ TEST_F(Problems, AnExistingChainOfTheProblemsNameIsNeitherRunNorDeleted) {
   store("general", statement(buy_));
   ASSERT_TRUE(solve("general"));
   state_goal("general", buy_);
-  EXPECT_TRUE(exe_end_probl(quoted("general")));
+  EXPECT_TRUE(exe_end_probl(run_, quoted("general")));
   EXPECT_EQ(ui_.messages(), "\n Can't find solution: general.\n Can't solve problem: general.");
   EXPECT_TRUE(runs_.empty());
   EXPECT_EQ(entries("general"), std::vector<Term>{statement(buy_)});
@@ -154,7 +154,7 @@ TEST_F(Problems, ABreakInTheProofClosesTheProblemAndTheCollectingMode) {
   state_goal("P", buy_);
   dialogue_state().add(fact::break_flag);  // the next unification breaks
   try {
-    exe_end_probl(quoted("P"));
+    exe_end_probl(run_, quoted("P"));
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), err::kBreak);
@@ -174,7 +174,7 @@ TEST_F(Problems, ABreakInTheSolutionRunClosesTheProblemToo) {
   ASSERT_TRUE(solve("P"));
   state_goal("P", buy_);
   on_run = [] { dialogue_state().add(fact::break_flag); };  // the run breaks off after its first entry
-  EXPECT_THROW(exe_end_probl(quoted("P")), RunError);
+  EXPECT_THROW(exe_end_probl(run_, quoted("P")), RunError);
   EXPECT_EQ(runs_, std::vector<std::string>{"P"});
   EXPECT_FALSE(has_chain("P"));
   EXPECT_FALSE(has_chain("pr_sp_P"));

@@ -69,8 +69,8 @@ TEST_F(Recording, ANestedChapterIsNamedInTheOuterOneFirst) {
 TEST_F(Recording, AChapterStartOfAnotherShapeHasNoReaction) {
   run_text({comm("start block", compound({str("chapter"), str("Intro")})), mark("after")});
   EXPECT_EQ(log(), "no reaction");
-  EXPECT_TRUE(exe_end_block(end_chapter("Other")));
-  EXPECT_TRUE(exe_end_block(comm("end block", str("nothing"))));
+  EXPECT_TRUE(exe_end_block(run_, end_chapter("Other")));
+  EXPECT_TRUE(exe_end_block(run_, comm("end block", str("nothing"))));
 }
 
 TEST_F(Recording, ACompiledChainHoldsTheCommandsAndCanBeRun) {
@@ -89,23 +89,23 @@ TEST_F(Recording, ACompiledChainHoldsTheCommandsAndCanBeRun) {
 }
 
 TEST_F(Recording, StatementsAndRulesBlocksSetWhereNewEntriesGo) {
-  EXPECT_TRUE(exe_block1(t::l({t::f(alt::s, {t::s("statements")}), t::f(alt::s, {t::s("Facts")})})));
+  EXPECT_TRUE(exe_block1(run_, t::l({t::f(alt::s, {t::s("statements")}), t::f(alt::s, {t::s("Facts")})})));
   EXPECT_EQ(facts(fact::kb_section), "kb_section(\"Facts\")");
-  EXPECT_TRUE(exe_block1(t::l({t::f(alt::s, {t::s("rules")}), t::f(alt::s, {t::s("R1")})})));
+  EXPECT_TRUE(exe_block1(run_, t::l({t::f(alt::s, {t::s("rules")}), t::f(alt::s, {t::s("R1")})})));
   EXPECT_EQ(facts(fact::work_chain), "work_chain(\"misc\",\"R1\")");
   EXPECT_EQ(facts(fact::block_flag), "block_flag(\"rul\") block_flag(\"stat\")");
-  EXPECT_TRUE(exe_end_block1(t::l({t::f(alt::s, {t::s("rules")})})));
-  EXPECT_TRUE(exe_end_block1(t::l({t::f(alt::s, {t::s("statements")})})));
+  EXPECT_TRUE(exe_end_block1(run_, t::l({t::f(alt::s, {t::s("rules")})})));
+  EXPECT_TRUE(exe_end_block1(run_, t::l({t::f(alt::s, {t::s("statements")})})));
   EXPECT_EQ(facts(fact::work_chain) + facts(fact::kb_section) + facts(fact::block_flag), "");
 }
 
 TEST_F(Recording, TokensOfNoHeaderOrEnd) {
-  EXPECT_FALSE(exe_block1(t::l({t::f(alt::s, {t::s("cycle")}), t::f(alt::s, {t::s("X")})})));
-  EXPECT_FALSE(exe_block1(t::l({t::f(alt::s, {t::s("subroutine")}), t::f(alt::t, {t::s("greet")})})));
-  EXPECT_FALSE(exe_end_block1(t::l({t::f(alt::s, {t::s("subroutine")})})));
-  EXPECT_FALSE(exe_end_block1(t::l({t::f(alt::s, {t::s("cycle")})})));
-  EXPECT_TRUE(
-      exe_block1(t::l({t::f(alt::s, {t::s("subroutine")}), t::f(alt::s, {t::s("A")}), t::f(alt::s, {t::s("B")})})));
+  EXPECT_FALSE(exe_block1(run_, t::l({t::f(alt::s, {t::s("cycle")}), t::f(alt::s, {t::s("X")})})));
+  EXPECT_FALSE(exe_block1(run_, t::l({t::f(alt::s, {t::s("subroutine")}), t::f(alt::t, {t::s("greet")})})));
+  EXPECT_FALSE(exe_end_block1(run_, t::l({t::f(alt::s, {t::s("subroutine")})})));
+  EXPECT_FALSE(exe_end_block1(run_, t::l({t::f(alt::s, {t::s("cycle")})})));
+  EXPECT_TRUE(exe_block1(
+      run_, t::l({t::f(alt::s, {t::s("subroutine")}), t::f(alt::s, {t::s("A")}), t::f(alt::s, {t::s("B")})})));
   EXPECT_EQ(facts(fact::sub_pos), "sub_pos(\"a\",0)");
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "inference/builtin_calls.h"
 #include "inference/live.h"
-#include "inference/services.h"
 #include "kb/store.h"
 #include "reactions/reaction_fixture.h"
 #include "runtime/errors.h"
@@ -29,7 +29,7 @@ class Runner : public reactions::testing::ReactionTest {
     std::ofstream(cwd() + "sarvel.err", std::ios::binary) << "#\n1002 the text of 1002\n#\n";
     // The built-in functions of these tests: what a stored function
     // sentence #name() does inside a run.
-    inference::engine_services().func = [this](const std::string& name,
+    builtins_.on_func = [this](const std::string& name,
                                                inference::Live) -> std::optional<inference::Live> {
       auto it = actions_.find(name);
       if (it == actions_.end()) return std::nullopt;
@@ -47,14 +47,15 @@ class Runner : public reactions::testing::ReactionTest {
   }
   std::string run(const std::string& chain) {
     ui_.clear_messages();
-    run_chain(chain);
+    run_chain(run_, chain);
     return ui_.messages();
   }
   bool has(const FactKind& kind) { return dialogue_state().exists(kind); }
   void expect_no_run_left() {
-    for (const FactKind& kind :
-         {fact::cur_chain, fact::run_chain_flag, fact::cpos, fact::first_cpos, fact::not_shift_cpos_flag})
+    for (const FactKind& kind : {fact::cur_chain, fact::run_chain_flag, fact::cpos})
       EXPECT_FALSE(has(kind)) << kind.text();
+    EXPECT_FALSE(run_.chain_begins);
+    EXPECT_FALSE(run_.chain_jumped);
   }
 
   std::map<std::string, std::function<void()>> actions_;
@@ -67,7 +68,7 @@ TEST_F(Runner, SentencesInChainOrder) {
   make_chain("c1", {"turn on trace."});
   EXPECT_EQ(run("c1"), "\nPause.\nContinue.\nPause.\nOK.");
   expect_no_run_left();
-  EXPECT_FALSE(has(fact::edit_flag));
+  EXPECT_FALSE(run_.halted);
 }
 
 TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
@@ -78,8 +79,8 @@ TEST_F(Runner, MissingOrEmptyChainRunsNothing) {
 TEST_F(Runner, StopEndsTheRunAndTheNextRunStartsAfresh) {
   make_chain("c1", {"pause.", "stop.", "continue."});
   EXPECT_EQ(run("c1"), "\nPause.\nStop.");
-  EXPECT_TRUE(has(fact::stop_flag));
-  EXPECT_FALSE(has(fact::edit_flag));  // the dialogue goes on
+  EXPECT_TRUE(run_.chains_stopped);
+  EXPECT_FALSE(run_.halted);  // the dialogue goes on
   expect_no_run_left();
   make_chain("c2", {"continue."});
   EXPECT_EQ(run("c2"), "\nContinue.");
@@ -88,9 +89,9 @@ TEST_F(Runner, StopEndsTheRunAndTheNextRunStartsAfresh) {
 TEST_F(Runner, RunsNestAndTheOuterGoesOnWhereItWas) {
   make_chain("outer", {"pause.", "#inner", "continue."});
   make_chain("inner", {"turn on sound.", "turn off sound."});
-  actions_["inner"] = [] {
+  actions_["inner"] = [this] {
     EXPECT_EQ(dialogue_state().count(fact::run_chain_flag), 1u);
-    run_chain("inner");
+    run_chain(run_, "inner");
   };
   EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
   expect_no_run_left();
@@ -99,9 +100,9 @@ TEST_F(Runner, RunsNestAndTheOuterGoesOnWhereItWas) {
 TEST_F(Runner, AStopInAnInnerRunEndsEveryRun) {
   make_chain("outer", {"#inner", "pause."});
   make_chain("inner", {"stop.", "continue."});
-  actions_["inner"] = [] { run_chain("inner"); };
+  actions_["inner"] = [this] { run_chain(run_, "inner"); };
   EXPECT_EQ(run("outer"), "\nStop.");
-  EXPECT_FALSE(has(fact::pause_flag));
+  EXPECT_FALSE(run_.paused);
   expect_no_run_left();
 }
 
@@ -110,8 +111,8 @@ TEST_F(Runner, AnErrorIsShownWithItsTextAndEndsTheRun) {
   actions_["fail"] = [] { throw RunError(1002); };
   EXPECT_EQ(run("c1"), "\nPause.");
   EXPECT_NE(ui_.transcript().find("the text of 1002"), std::string::npos) << ui_.transcript();
-  EXPECT_TRUE(has(fact::stop_flag));
-  EXPECT_TRUE(has(fact::edit_flag));
+  EXPECT_TRUE(run_.chains_stopped);
+  EXPECT_TRUE(run_.halted);
   expect_no_run_left();
 }
 
@@ -119,19 +120,19 @@ TEST_F(Runner, ABreakLeavesTheRunAsErrorZero) {
   make_chain("c1", {"#break", "pause."});
   actions_["break"] = [] { dialogue_state().add(fact::break_flag); };
   try {
-    run_chain("c1");
+    run_chain(run_, "c1");
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), 0);
   }
-  EXPECT_FALSE(has(fact::pause_flag));
+  EXPECT_FALSE(run_.paused);
   expect_no_run_left();
 }
 
 TEST_F(Runner, ABreakInAnInnerRunIsReportedByTheOuterOnce) {
   make_chain("outer", {"#inner", "pause."});
   make_chain("inner", {"#break", "continue."});
-  actions_["inner"] = [] { run_chain("inner"); };
+  actions_["inner"] = [this] { run_chain(run_, "inner"); };
   actions_["break"] = [] { dialogue_state().add(fact::break_flag); };
   EXPECT_EQ(run("outer"), "");
   const std::string boxes = ui_.transcript();
@@ -147,14 +148,14 @@ TEST_F(Runner, AJumpMovesOnlyTheInnermostRun) {
   // the innermost position is replaced and the next fetch takes it.
   make_chain("outer", {"pause.", "#inner", "continue."});
   make_chain("inner", {"turn on sound.", "#jump"});
-  actions_["inner"] = [] { run_chain("inner"); };
+  actions_["inner"] = [this] { run_chain(run_, "inner"); };
   int jumps = 0;
   actions_["jump"] = [&] {
     if (jumps++) return;
     auto first = extdb::chain_first(DbSelector::kb, "inner");
     dialogue_state().retract(t::f(fact::cpos, {Term::any()}));
     dialogue_state().asserta(t::f(fact::cpos, {Term::ref(*first)}));
-    dialogue_state().add(fact::not_shift_cpos_flag);
+    run_.chain_jumped = true;
   };
   EXPECT_EQ(run("outer"), "\nPause.\nOK.\nOK.\nContinue.");
   EXPECT_EQ(jumps, 2);
@@ -185,16 +186,18 @@ using StopRequests = reactions::testing::ReactionTest;
 
 TEST_F(StopRequests, AStopEndsTheRunningChainOrElseTheDialoguePass) {
   struct Case {
-    const char* running;  // the run in progress, "" for none
-    const char* flag;     // what the stop adds
-  } cases[] = {{"run_chain_flag", "stop_flag"}, {"tell_flag", "stop_flag"}, {"", "edit_flag"}};
+    const char* running;  // the chain run or telling in progress, "" for none
+    bool chains_stopped;  // what the stop asks for: the chains to stop,
+    bool halted;          // or the dialogue pass to end
+  } cases[] = {{"run_chain_flag", true, false}, {"tell_flag", true, false}, {"", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.running);
     dialogue_state().clear_all();
     if (*c.running) dialogue_state().add(c.running);
-    put_stop();
-    EXPECT_TRUE(dialogue_state().exists(c.flag));
-    EXPECT_EQ(dialogue_state().count(fact::stop_flag) + dialogue_state().count(fact::edit_flag), 1u);
+    DialogueRun run;
+    put_stop(run);
+    EXPECT_EQ(run.chains_stopped, c.chains_stopped);
+    EXPECT_EQ(run.halted, c.halted);
   }
   EXPECT_EQ(ui_.messages(), "");
 }

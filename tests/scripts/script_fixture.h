@@ -22,6 +22,7 @@
 #include "scripts/cycles.h"
 #include "scripts/headers.h"
 #include "scripts/if_blocks.h"
+#include "scripts/modes.h"
 #include "scripts/subroutines.h"
 #include "scripts/variables.h"
 #include "support/fresh_state.h"
@@ -114,16 +115,7 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The cases of the dispatcher that scripts need, in their order.
   void react(int blanks, const std::string& text, const Term& sent) {
-    for (const Term& f : ds().all(fact::block_flag1))
-      if (f.arg(0).as_str() == "chapt" && chk_chapt(sent)) return;
-    for (const Term& f : ds().all(fact::block_flag))
-      if (f.arg(0).as_str() == "comp" && chk_compile(sent)) return;
-    for (const Term& f : ds().all(fact::end_cycle_flag))
-      if (chk_end_cycle(f.arg(0).as_str(), sent)) return;
-    for (const Term& f : ds().all(fact::call_flag))
-      if (chk_sub(f.arg(0).as_str(), sent)) return;
-    for (const Term& f : ds().all(fact::end_if_flag))
-      if (chk_end_if(f.arg(0).as_str(), sent)) return;
+    if (taken_by_mode(sent)) return;
     if (command(blanks, text, sent)) return;
     if (sent.is(alt::s, 3) && sent.arg(2).is(alt::s, 1)) {
       kb::insert_kb(1, "general", t::f(alt::c, {*terms::to_generic::sent_list(sent), t::f(alt::a, {t::s("true")})}));
@@ -138,14 +130,14 @@ class ScriptTest : public lumden::testing::FreshState {
       }
       log_.push_back(line);
       if (line == "stop") {
-        ds().add(fact::stop_flag);
-        ds().add(fact::edit_flag);
+        run_.chains_stopped = true;
+        run_.halted = true;
       }
       return;
     }
     log_.push_back("no reaction");
-    ds().add(fact::stop_flag);
-    ds().add(fact::edit_flag);
+    run_.chains_stopped = true;
+    run_.halted = true;
   }
 
   bool command(int blanks, const std::string& text, const Term& sent) {
@@ -153,19 +145,19 @@ class ScriptTest : public lumden::testing::FreshState {
     if (sent.is(alt::comm1, 2)) {
       const Terms& tokens = sent.arg(1).elements();
       if (name("call") && !tokens.empty() && tokens[0].is(alt::s, 1))
-        return exe_call(static_cast<int>(text.size()) + blanks, text::to_lower(tokens[0].arg(0).as_str()));
+        return exe_call(run_, static_cast<int>(text.size()) + blanks, text::to_lower(tokens[0].arg(0).as_str()));
       if (name("variables") && !tokens.empty() && tokens[0].is(alt::s, 1))
         return put_proc_vars(get_block_flag(), tokens[0].arg(0).as_str(),
                                t::l(Terms(tokens.begin() + 1, tokens.end())));
-      if (name("block")) return exe_block1(sent.arg(1));
-      if (name("end block")) return exe_end_block1(sent.arg(1));
+      if (name("block")) return exe_block1(run_, sent.arg(1));
+      if (name("end block")) return exe_end_block1(run_, sent.arg(1));
     }
     if (sent.is(alt::comm2, 2) && name(":=")) {
       const Terms& args = sent.arg(1).elements();
-      return sel_assign(args[0].arg(0).as_str(), args[1]);
+      return sel_assign(run_, args[0].arg(0).as_str(), args[1]);
     }
-    if (sent.is(alt::comm, 2) && name("start block")) return exe_block(sent.arg(1));
-    if (sent.is(alt::comm, 2) && name("end block")) return exe_end_block(sent.arg(1));
+    if (sent.is(alt::comm, 2) && name("start block")) return exe_block(run_, sent.arg(1));
+    if (sent.is(alt::comm, 2) && name("end block")) return exe_end_block(run_, sent.arg(1));
     return false;
   }
 
@@ -180,13 +172,15 @@ class ScriptTest : public lumden::testing::FreshState {
 
   // The notebook: sentence k stands at offset k * kLength.
   void run_text(const std::vector<Term>& sents, int most = 1000) {
-    for (const FactKind& f : {fact::stop_flag, fact::edit_flag, fact::not_shift_pos_flag}) ds().clear(f);
-    ds().replace_all(t::f(fact::pos, {t::i(0)}));
-    for (int steps = 0; steps < most && !ds().exists(fact::edit_flag); ++steps) {
-      const int k = get_pos() / kLength;
+    run_ = DialogueRun{};
+    for (int steps = 0; steps < most && !run_.halted; ++steps) {
+      const int k = run_.pos / kLength;
       if (k < 0 || k >= static_cast<int>(sents.size())) return;
       react(0, std::string(kLength, 'x'), sents[k]);
-      if (!ds().retract(t::f(fact::not_shift_pos_flag))) ds().replace_all(t::f(fact::pos, {t::i(get_pos() + kLength)}));
+      if (run_.jumped)
+        run_.jumped = false;
+      else
+        run_.pos += kLength;
     }
   }
 
@@ -194,25 +188,28 @@ class ScriptTest : public lumden::testing::FreshState {
     for (const Term& s : sents) kb::insert_kb1(0, chain, s);
   }
 
-  // The runner's loop over a chain, with its position facts.
+  // The runner's loop over a chain, with its position facts and the run's marks.
   void run_chain(const std::string& chain, int most = 1000) {
-    for (const FactKind& f : {fact::stop_flag, fact::not_shift_cpos_flag, fact::first_cpos}) ds().clear(f);
+    run_.chains_stopped = false;
+    run_.chain_jumped = false;
     ds().asserta(t::f(fact::cur_chain, {t::s(chain)}));
     ds().asserta(t::f(fact::run_chain_flag));
-    ds().add(fact::first_cpos);
+    run_.chain_begins = true;
     for (int steps = 0; steps < most; ++steps) {
-      if (ds().exists(fact::stop_flag)) {
+      if (run_.chains_stopped) {
         if (auto f = ds().first(fact::cpos)) ds().retract(*f);
         break;
       }
       auto first = ds().first(fact::cur_chain);
       std::string name = first ? first->arg(0).as_str() : chain;
       std::optional<Ref> ref;
-      if (ds().retract(t::f(fact::first_cpos))) {
+      if (run_.chain_begins) {
+        run_.chain_begins = false;
         ref = extdb::chain_first(DbSelector::kb, name);
         if (!ref) break;
         ds().asserta(t::f(fact::cpos, {Term::ref(*ref)}));
-      } else if (ds().retract(t::f(fact::not_shift_cpos_flag))) {
+      } else if (run_.chain_jumped) {
+        run_.chain_jumped = false;
         auto f = ds().first(fact::cpos);
         if (!f) break;
         ref = f->arg(0).as_ref();
@@ -239,6 +236,7 @@ class ScriptTest : public lumden::testing::FreshState {
 
   lumden::testing::ScriptedUi ui_;
   std::vector<std::string> log_;
+  DialogueRun run_;  // the dialogue run the scripts run in
 };
 
 }  // namespace lumden::scripts::testing

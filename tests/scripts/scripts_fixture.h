@@ -13,17 +13,17 @@
 
 #include "inference/answer_output.h"
 #include "inference/prove.h"
-#include "inference/services.h"
 #include "kb/kb_file.h"
 #include "kb/store.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "scripts/reactions.h"
 #include "scripts/telling.h"
 #include "support/answer_window.h"
+#include "support/builtin_calls.h"
 #include "support/fresh_state.h"
 #include "support/scripted_ui.h"
+#include "support/sentence_reactions.h"
 #include "terms/convert.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
@@ -81,7 +81,6 @@ class ScriptsTest : public lumden::testing::FreshState {
  protected:
   void SetUp() override {
     FreshState::SetUp();
-    saved_engine_ = inference::engine_services();
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     app_state().add(fact::work_dir, {t::s(cwd())});
@@ -96,8 +95,10 @@ class ScriptsTest : public lumden::testing::FreshState {
     // The reactions, which stand above the scripts: each sentence a chain
     // run hands on is recorded with the chain it came from, and a sentence
     // carried out replies with itself, a line in the message window.
-    sentence_reactions().execute = [](const Term& sent) { out("\n" + write_sent(sent).value_or("(no English)")); };
-    sentence_reactions().react = [this](const Term& sent) {
+    reactions_.on_execute = [](DialogueRun&, const Term& sent) {
+      out("\n" + write_sent(sent).value_or("(no English)"));
+    };
+    reactions_.on_react = [this](DialogueRun&, const Term& sent) {
       auto chain = dialogue_state().first(fact::cur_chain);
       const std::string name = chain ? chain->arg(0).as_str() : std::string();
       if (runs_.empty() || runs_.back() != name) {
@@ -108,9 +109,7 @@ class ScriptsTest : public lumden::testing::FreshState {
     };
   }
   void TearDown() override {
-    sentence_reactions() = SentenceReactions{};
     window_.reset();
-    inference::set_engine_services(saved_engine_);
     FreshState::TearDown();
   }
 
@@ -135,6 +134,8 @@ class ScriptsTest : public lumden::testing::FreshState {
   std::string window() { return window_->text(); }
 
   EventUi ui_;
+  lumden::testing::StandInReactions reactions_;
+  DialogueRun run_;  // the dialogue run the scripts run in
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   int waits_ = 0;
   std::function<void()> on_wait;
@@ -145,7 +146,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   std::function<void()> on_run;
 
  private:
-  inference::EngineServices saved_engine_;
+  lumden::testing::BuiltinStandIn builtins_;
 };
 
 }  // namespace lumden::scripts::testing

@@ -69,7 +69,7 @@ TEST_F(Subroutines, ARecursiveCallComesBackThroughEveryLevel) {
 TEST_F(Subroutines, AnEndlessRecursionIsRefused) {
   run_text({call("loop"), sub("loop"), call("loop"), end_sub("loop")}, 3 * kMaxCallDepth);
   EXPECT_EQ(ui_.messages(), "\n Too many calls of subroutine loop wait for their return.");
-  EXPECT_TRUE(has(t::f(fact::edit_flag)));
+  EXPECT_TRUE(run_.halted);
 }
 
 TEST_F(Subroutines, AnEndReachedWithoutACallHasNoReaction) {

@@ -27,7 +27,7 @@ class Telling : public ScriptsTest {
 
 TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
   dialogue_state().add(fact::add_flag);
-  tell_o("story");
+  tell_o(run_, "story");
   const std::string told = "\n" + text(heading_) + "\n" + text(second_) + text(third_);
   EXPECT_EQ(text(second_), " Mary is pupil.");  // every word with its blank
   EXPECT_EQ(answer_file(), told);
@@ -35,15 +35,16 @@ TEST_F(Telling, AddedAnswersHoldTheHeadingOnItsOwnLineAndTheRestOnOne) {
   EXPECT_EQ(waits_, 3);
   EXPECT_FALSE(dialogue_state().exists(fact::mark_head_flag));
   // The telling's facts are gone again.
-  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos") + count("first_cpos"), 0);
+  EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
+  EXPECT_FALSE(run_.chain_begins);
 
   // A second telling: its heading starts on a new line right after the last sentence.
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_EQ(answer_file(), told + told);
 }
 
 TEST_F(Telling, WithoutAddedAnswersOnlyTheLastSentenceStays) {
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_EQ(answer_file(), text(third_));
   EXPECT_EQ(window(), text(third_));
 }
@@ -51,7 +52,7 @@ TEST_F(Telling, WithoutAddedAnswersOnlyTheLastSentenceStays) {
 TEST_F(Telling, AHeadingAfterTheMarkHasNoLineEndBeforeIt) {
   dialogue_state().add(fact::add_flag);
   dialogue_state().add(fact::mark_head_flag);
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_EQ(answer_file(), text(heading_) + "\n" + text(second_) + text(third_));
 }
 
@@ -64,9 +65,9 @@ TEST_F(Telling, ImperativesAndQuestionsAreToldRulesAndOtherEntriesPassedOver) {
   store("mixed", stored(second_));  // a statement stored as a sentence
   store("mixed", stored(t::f(alt::comm, {t::s("remember"), second_})));
   dialogue_state().add(fact::add_flag);
-  tell_o("mixed");
+  tell_o(run_, "mixed");
   EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(imperative("stop")) + text(question));
-  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));  // told, not carried out
+  EXPECT_FALSE(run_.chains_stopped);  // told, not carried out
   EXPECT_EQ(waits_, 3);
 }
 
@@ -79,7 +80,7 @@ TEST_F(Telling, AChapterUsedInsideIsToldWholeBeforeTheRestAndAPictureWaitsTwice)
         stored(t::f(alt::fun, {t::s("show"), t::l({t::f(alt::s, {t::s("picture")}), t::f(alt::s, {t::s("a.bmp")})})})));
   store("inner", statement(heading_));
   dialogue_state().add(fact::add_flag);
-  tell_o("outer");
+  tell_o(run_, "outer");
   // The inner heading follows the outer one's line end directly; the
   // use-chapter entry itself is told as an empty text after the chapter.
   EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(second_) + "\n" + text(heading_) + text(third_));
@@ -88,15 +89,15 @@ TEST_F(Telling, AChapterUsedInsideIsToldWholeBeforeTheRestAndAPictureWaitsTwice)
 }
 
 TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
-  on_wait = [] { dialogue_state().add(fact::stop_flag); };
-  tell_o("story");
+  on_wait = [this] { run_.chains_stopped = true; };
+  tell_o(run_, "story");
   EXPECT_EQ(waits_, 1);
   EXPECT_EQ(count("tell_flag") + count("cur_chain") + count("cpos"), 0);
 
   waits_ = 0;
   on_wait = [] { dialogue_state().add(fact::break_flag); };
   try {
-    tell_o("story");
+    tell_o(run_, "story");
     ADD_FAILURE() << "no break";
   } catch (const RunError& e) {
     EXPECT_EQ(e.code(), err::kBreak);
@@ -108,30 +109,30 @@ TEST_F(Telling, AStopEndsTheTellingAndABreakLeavesWithCodeZero) {
 TEST_F(Telling, AnErrorIsReportedOnceAndEndsTheTelling) {
   lumden::testing::copy_program_files(cwd(), {"sarvel.err"});
   on_wait = [] { throw RunError(err::kFileWrite); };
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_EQ(waits_, 1);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "error");
   EXPECT_EQ(ui_.events()[0].text, "1004 Error writing the file");
-  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_TRUE(run_.chains_stopped);
+  EXPECT_TRUE(run_.halted);
   EXPECT_EQ(count("tell_flag") + count("cur_chain"), 0);
 }
 
-TEST_F(Telling, ALeftoverJumpFlagDoesNotTellAnEntryTwice) {
-  dialogue_state().add(fact::not_shift_cpos_flag);
+TEST_F(Telling, ALeftoverJumpMarkDoesNotTellAnEntryTwice) {
+  run_.chain_jumped = true;
   dialogue_state().add(fact::add_flag);
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_EQ(answer_file(), "\n" + text(heading_) + "\n" + text(second_) + text(third_));
 }
 
 TEST_F(Telling, APauseHoldsTheTellingWhileTheUsersEventsRun) {
-  dialogue_state().add(fact::pause_flag);
+  run_.paused = true;
   int rounds = 0;
   ui_.on_events = [&] {
-    if (++rounds == 3) dialogue_state().clear(fact::pause_flag);  // "Continue."
+    if (++rounds == 3) run_.paused = false;  // "Continue."
   };
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_GE(rounds, 3);
   EXPECT_EQ(answer_file(), text(third_));
 }
@@ -139,32 +140,32 @@ TEST_F(Telling, APauseHoldsTheTellingWhileTheUsersEventsRun) {
 TEST_F(Telling, NothingIsToldWhenAnswersDoNotGoToTheAnswerFile) {
   dialogue_state().clear(fact::stream_type);
   dialogue_state().add(fact::stream_type, {t::s("inet")});
-  tell_o("story");
+  tell_o(run_, "story");
   EXPECT_FALSE(file_exists(cwd() + "answer.txt"));
   EXPECT_EQ(waits_, 0);
-  tell_o("missing");  // a missing chain tells nothing
+  tell_o(run_, "missing");  // a missing chain tells nothing
   EXPECT_EQ(count("tell_flag"), 0);
 }
 
 TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
   dialogue_state().add(fact::add_flag);
-  EXPECT_TRUE(tell_sent3("\n"));
+  EXPECT_TRUE(tell_sent3(run_, "\n"));
   EXPECT_TRUE(dialogue_state().exists(fact::mark_head_flag));
   EXPECT_EQ(answer_file(), "");
   ASSERT_TRUE(write_file(cwd() + "answer.txt", " Yes."));
-  EXPECT_TRUE(tell_sent3("\n"));
+  EXPECT_TRUE(tell_sent3(run_, "\n"));
   EXPECT_FALSE(dialogue_state().exists(fact::mark_head_flag));
   EXPECT_EQ(answer_file(), " Yes.\n");
   EXPECT_EQ(window(), "\n");
 
   dialogue_state().clear(fact::stream_type);
-  EXPECT_FALSE(tell_sent3("\n"));
+  EXPECT_FALSE(tell_sent3(run_, "\n"));
 }
 
 TEST_F(Telling, UseChapterTellsTheChapterItsQuotedTextNames) {
-  EXPECT_TRUE(run_chapt(quoted("story")));
+  EXPECT_TRUE(run_chapt(run_, quoted("story")));
   EXPECT_EQ(answer_file(), text(third_));
-  EXPECT_FALSE(run_chapt(sentence("John", "is", "be", "teacher")));  // no quoted name
+  EXPECT_FALSE(run_chapt(run_, sentence("John", "is", "be", "teacher")));  // no quoted name
 }
 
 }  // namespace

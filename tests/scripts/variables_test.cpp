@@ -38,7 +38,7 @@ TEST_F(Variables, DeclarationsThatFail) {
 
 TEST_F(Variables, ADeclarationAgainResetsToTheNewType) {
   put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@X")})}));
-  sel_assign("@X", t::f(alt::i, {t::i(5)}));
+  sel_assign(run_, "@X", t::f(alt::i, {t::i(5)}));
   put_proc_vars("", "string", t::l({t::f(alt::s, {t::s("@X")})}));
   EXPECT_EQ(facts(fact::proc_var), "proc_var(\"\",\"@X\",s(\"\"))");
 }
@@ -47,7 +47,7 @@ TEST_F(Variables, AnUndefinedVariableStopsTheTextAndTheChain) {
   run_text({assign("@X", t::f(alt::i, {t::i(1)})), mark("after")});
   EXPECT_EQ(ui_.messages(), "\n Variable is not defined: @X.");
   EXPECT_EQ(log(), "");
-  EXPECT_TRUE(has(t::f(fact::edit_flag)));
+  EXPECT_TRUE(run_.halted);
 
   ui_.clear_messages();
   store_chain("script", {assign("@X", t::f(alt::i, {t::i(1)})), mark("after")});
@@ -60,17 +60,17 @@ TEST_F(Variables, AnExpressionOfTheWrongKindKeepsTheOldValue) {
   put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@R")})}));
   put_proc_vars("", "string", t::l({t::f(alt::s, {t::s("@S")})}));
   put_proc_vars("", "socket", t::l({t::f(alt::s, {t::s("@K")})}));
-  sel_assign("@R", t::f(alt::s, {t::s("text")}));
-  sel_assign("@S", t::f(alt::i, {t::i(3)}));
-  sel_assign("@K", t::f(alt::i, {t::i(3)}));
-  sel_assign("@R", plus("@UNDECLARED", 1));
-  sel_assign("@S", t::f(alt::v, {t::s("@UNDECLARED")}));
+  sel_assign(run_, "@R", t::f(alt::s, {t::s("text")}));
+  sel_assign(run_, "@S", t::f(alt::i, {t::i(3)}));
+  sel_assign(run_, "@K", t::f(alt::i, {t::i(3)}));
+  sel_assign(run_, "@R", plus("@UNDECLARED", 1));
+  sel_assign(run_, "@S", t::f(alt::v, {t::s("@UNDECLARED")}));
   std::string five;
   for (int k = 0; k < 5; ++k) five += "\n Invalid expression.";
   EXPECT_EQ(ui_.messages(), five);
   EXPECT_EQ(facts(fact::proc_var),
             "proc_var(\"\",\"@K\",n) proc_var(\"\",\"@S\",s(\"\")) proc_var(\"\",\"@R\",r(0.0))");
-  sel_assign("@S", t::f(alt::s, {t::s("abc")}));
+  sel_assign(run_, "@S", t::f(alt::s, {t::s("abc")}));
   EXPECT_EQ(value_of("@S"), "s(\"abc\")");
 }
 
@@ -78,7 +78,7 @@ TEST_F(Variables, TheInnermostBlockOwnsTheName) {
   put_proc_vars("", "real", t::l({t::f(alt::s, {t::s("@X")})}));
   open_block("sub greet");
   put_proc_vars("sub greet", "real", t::l({t::f(alt::s, {t::s("@X")})}));
-  sel_assign("@X", t::f(alt::i, {t::i(7)}));
+  sel_assign(run_, "@X", t::f(alt::i, {t::i(7)}));
   EXPECT_EQ(owner_block("@X"), "sub greet");
   close_block("sub greet");
   EXPECT_EQ(value_of("@X"), "r(0.0)");

@@ -38,7 +38,7 @@ class Machine : public ScriptsTest {
 
 TEST_F(Machine, AnEmptyGoalChainStillHandlesEventsAndStops) {
   stop_after(3);
-  run_vm();
+  run_vm(run_);
   EXPECT_EQ(rounds_, 3);  // one round per pass
   EXPECT_FALSE(vm_state().exists(fact::vm_flag));
   EXPECT_TRUE(vm_state().exists(fact::stop_vm_flag));  // stays until the next start
@@ -47,13 +47,13 @@ TEST_F(Machine, AnEmptyGoalChainStillHandlesEventsAndStops) {
 
 TEST_F(Machine, ABreakStopsAMachineWhoseGoalsNeverMeetIt) {
   ui_.on_events = [] { dialogue_state().add(fact::break_flag); };
-  run_vm();
+  run_vm(run_);
   ASSERT_EQ(ui_.events().size(), 1u);
   EXPECT_EQ(ui_.events()[0].kind, "error");
   EXPECT_EQ(ui_.events()[0].text, " Break.");
   EXPECT_FALSE(vm_state().exists(fact::vm_flag));
-  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));  // the dialogue goes on
-  EXPECT_FALSE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_FALSE(run_.chains_stopped);  // the dialogue goes on
+  EXPECT_FALSE(run_.halted);
 }
 
 TEST_F(Machine, ImperativesRunEachPassRuleGoalsWhenTheirFirstConditionHolds) {
@@ -68,7 +68,7 @@ TEST_F(Machine, ImperativesRunEachPassRuleGoalsWhenTheirFirstConditionHolds) {
   ui_.on_events = [this] {
     if (replies() >= 3) vm_state().add(fact::stop_vm_flag);
   };
-  run_vm();
+  run_vm(run_);
   EXPECT_EQ(replies(), 4);  // jump and sing, twice
 }
 
@@ -81,20 +81,20 @@ TEST_F(Machine, AnErrorInAGoalIsReportedTheRestOfThePassRunsThenTheMachineStops)
   // proof and those of the other two goals meet it, each is reported, and
   // the pass still ends before the machine stops.
   ui_.on_events = [] { dialogue_state().add(fact::break_flag); };
-  run_vm();
+  run_vm(run_);
   std::vector<std::string> errors;
   for (const auto& e : ui_.events())
     if (e.kind == "error") errors.push_back(e.text);
   EXPECT_EQ(errors, (std::vector<std::string>{" Break.", " Break.", " Break."}));
   EXPECT_TRUE(vm_state().exists(fact::stop_vm_flag));
   EXPECT_FALSE(vm_state().exists(fact::vm_flag));
-  EXPECT_FALSE(dialogue_state().exists(fact::stop_flag));  // the dialogue goes on
+  EXPECT_FALSE(run_.chains_stopped);  // the dialogue goes on
 }
 
 TEST_F(Machine, AStopAskedBeforeTheMachineStartsHasNoEffect) {
   vm_state().add(fact::stop_vm_flag);
   stop_after(2);
-  run_vm();
+  run_vm(run_);
   EXPECT_EQ(rounds_, 2);
 }
 

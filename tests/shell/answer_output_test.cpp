@@ -10,6 +10,7 @@
 #include "shell/answer.h"
 #include "shell/dialogue.h"
 #include "shell_fixture.h"
+#include "support/peer_link.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -30,13 +31,14 @@ class AnswerOutput : public ShellTest {
       inference::close_ansstream();
       return true;
     };
-    inference::set_peer_write([this](const std::string& s) {
+    link_.emplace([this](const std::string& s) {
       peer.push_back(s);
       return true;
     });
   }
   std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   std::vector<std::string> peer;
+  std::optional<PeerLinkStandIn> link_;
 };
 
 TEST_F(AnswerOutput, WithoutAddModeTheFileHoldsTheAnswerAndTheWindowItsLastLine) {

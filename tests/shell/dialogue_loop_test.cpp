@@ -7,7 +7,6 @@
 #include "terms/shared_state.h"
 #include "runtime/errors.h"
 #include "shell/dialogue.h"
-#include "shell/positions.h"
 #include "shell_fixture.h"
 
 namespace lumden::testing {
@@ -22,7 +21,8 @@ class DialogueLoop : public ShellTest {
     start_dialogue();
     // Each analysed sentence as "@pos ^err_pos offset|text".
     steps_.tokl = [this](int offset, const std::string& text) -> std::optional<Term> {
-      analysed.push_back("@" + std::to_string(get_pos()) + " ^" + std::to_string(get_err_pos()) + " " +
+      const DialogueRun& run = steps_.run();
+      analysed.push_back("@" + std::to_string(run.pos) + " ^" + std::to_string(run.sentence_start) + " " +
                          std::to_string(offset) + "|" + text);
       return t::l({});
     };
@@ -50,7 +50,7 @@ struct LoopCase {
   std::vector<std::string> sent;      // to the peer
   std::string messages;
   int final_pos;
-  int final_caret;
+  int final_caret;  // 0: no sentence analysed yet (the editor's caret goes to its start)
 };
 
 TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
@@ -76,8 +76,8 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
        20},
       {"lines joined by line feeds", "First one.\nSecond one.", 1, false,
        {"@0 ^1 0|First one.", "@10 ^12 1|Second one."}, {}, kEnd, 22, 12},
-      {"caret behind the text", "Hi.", 4, false, {}, {}, kEnd, 3, 1},
-      {"only blanks", "   \n\t ", 1, false, {}, {}, kEnd, 0, 1},
+      {"caret behind the text", "Hi.", 4, false, {}, {}, kEnd, 3, 0},
+      {"only blanks", "   \n\t ", 1, false, {}, {}, kEnd, 0, 0},
       {"unclosed quote: reported, the sentence still handled, the run stops", "Say \"oops. Next.", 1, false,
        {"@0 ^1 0|Say \"oops."}, {}, "\n   Quotation marks not closed.", 10, 1},
       {"quotes behind an unclosed one cannot close it: reported once", "Say \"a \\\"b \\\"c. Next.", 1, false,
@@ -87,9 +87,9 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
        {"#talk_to(\"remote_user\")", " Hello.", "#talk_to(\"me\")"},
        "\nTalk to remote_user.\nTalk to me." + std::string(kEnd), 52, 49},
       {"talk to the remote machine: nothing told, sentences sent", "# talk_to(\" remote_machine\"). Hi.", 1, true, {},
-       {" Hi."}, "\nTalk to remote_machine." + std::string(kEnd), 33, 1},
+       {" Hi."}, "\nTalk to remote_machine." + std::string(kEnd), 33, 0},
       {"remote partner without a connection: the run ends silently", "#talk_to(\"remote_user\"). Hello.", 1,
-       false, {}, {}, "\nTalk to remote_user.", 24, 1},
+       false, {}, {}, "\nTalk to remote_user.", 24, 0},
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,19 +101,62 @@ TEST_F(DialogueLoop, CutsSentencesAndKeepsPositions) {
     ui_.forget();
     ui_.clear_messages();
     connected = c.connected;
-    go(c.text, c.caret);
+    const RunOutcome outcome = dialogue(c.text, c.caret);
     EXPECT_EQ(analysed, c.analysed);
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(ui_.messages(), c.messages);
-    EXPECT_EQ(get_pos(), c.final_pos);
-    EXPECT_EQ(caret(), c.final_caret);
+    EXPECT_EQ(outcome.pos, c.final_pos);
+    EXPECT_EQ(outcome.caret, c.final_caret);
   }
 }
 
+TEST_F(DialogueLoop, GoRunsTheCommandWindowFromItsCaretAndPutsTheCaretWhereTheRunStopped) {
+  go("  Hi there. Bye.", 12);
+  EXPECT_EQ(analysed, (std::vector<std::string>{"@11 ^13 1|Bye."}));
+  EXPECT_EQ(caret(), 13);
+  // A run that hands no sentence to the analyser leaves the caret where
+  // the run before put it, wherever it stands now.
+  analysed.clear();
+  go("  Hi there. Bye.", 17);
+  EXPECT_TRUE(analysed.empty());
+  EXPECT_EQ(caret(), 13);
+}
+
+TEST_F(DialogueLoop, HowARunEndedComesBackWithIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool connected;
+    RunEnd end;
+    std::optional<int> error;
+  };
+  const std::vector<Case> cases = {
+      {"to the end of the text", "One. Two.", false, RunEnd::text_done, std::nullopt},
+      {"a sentence failed", "Fail. Two.", false, RunEnd::halted, std::nullopt},
+      {"a run error", "Error. Two.", false, RunEnd::halted, 1312},
+      {"no connection for the remote partner", "#talk_to(\"remote_user\"). Hello.", false, RunEnd::send_failed,
+       std::nullopt},
+  };
+  steps_.reaction = [](int, const std::string& text, const Term&) {
+    if (text == "Error.") throw RunError(1312);
+    return text != "Fail.";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connected = c.connected;
+    dialogue_state().clear(fact::talk_to);
+    const RunOutcome outcome = dialogue(c.text, 1);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+  // A run in progress starts no other.
+  DialogueRun running;
+  RunInProgress in_progress(running);
+  EXPECT_EQ(dialogue("One.", 1).end, RunEnd::not_started);
+}
+
 TEST_F(DialogueLoop, APositionBeyondTheTextOnlyGivesTheEndMessage) {
-  app_state().replace_all(t::f(fact::tmp_str1, {t::s("Hi.")}));
-  set_pos(10);
-  dialogue();
+  dialogue("Hi.", 11);
   EXPECT_TRUE(analysed.empty());
   EXPECT_EQ(ui_.messages(), kEnd);
 }
@@ -122,7 +165,6 @@ TEST_F(DialogueLoop, NothingReactingStopsTheRunInFrontOfTheSentence) {
   steps_.reaction = nullptr;  // the reactions themselves, which take nothing of the empty sentence
   go("First. Second.");
   EXPECT_EQ(ui_.messages(), "\n No reaction for this sentence.");
-  EXPECT_TRUE(dialogue_state().exists(fact::stop_flag));
   EXPECT_EQ(caret(), 1);
 }
 
@@ -130,37 +172,43 @@ TEST_F(DialogueLoop, AStepFailingWithoutAStopRequestIsNotTakenAgain) {
   int calls = 0;
   steps_.tokl = [&](int, const std::string&) -> std::optional<Term> {
     ++calls;
-    return std::nullopt;  // fails, and sets no edit_flag
+    return std::nullopt;  // fails, and does not halt the run
   };
-  go("Unknown words here. Next.");
+  const RunOutcome outcome = dialogue("Unknown words here. Next.", 1);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(get_pos(), 0);
-  EXPECT_EQ(caret(), 1);
+  EXPECT_EQ(outcome.end, RunEnd::halted);
+  EXPECT_EQ(outcome.pos, 0);
+  EXPECT_EQ(outcome.caret, 1);
   EXPECT_EQ(ui_.messages(), "");
 }
 
 TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
   dialogue_state().add(fact::run_chain_flag);
-  go("One. Two.");
+  const RunOutcome outcome = dialogue("One. Two.", 1);
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|One."}));
   EXPECT_EQ(ui_.messages(), "");
-  EXPECT_EQ(get_pos(), 4);
+  EXPECT_EQ(outcome.pos, 4);
 }
 
 TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
   // An outer routing (GO inside a run of the peer's, "inet", runs nothing).
   dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  DialogueRun* during = nullptr;
+  steps_.reaction = [&](int, const std::string&, const Term&) {
+    during = run_in_progress();
+    return true;
+  };
   go("One.");
-  EXPECT_FALSE(dialogue_state().exists(fact::noexit_flag));
+  EXPECT_NE(during, nullptr);
+  EXPECT_EQ(run_in_progress(), nullptr);
   EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("ansfile")})}));
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));  // stays until the next run
 }
 
-TEST_F(DialogueLoop, APeerTextRunsFromItsStartAndLeavesNoPosition) {
-  set_pos(7);
-  inet_dialogue("Hello there. Bye.");
+TEST_F(DialogueLoop, APeerTextRunsFromItsStart) {
+  const RunOutcome outcome = inet_dialogue("Hello there. Bye.");
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|Hello there.", "@12 ^14 1|Bye."}));
-  EXPECT_FALSE(dialogue_state().exists(fact::pos));
+  EXPECT_EQ(outcome.end, RunEnd::text_done);
+  EXPECT_EQ(outcome.pos, 17);
   EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
 }
 
@@ -219,11 +267,12 @@ TEST(ScanStr, FindsTheClosingQuoteAndRemovesEscapes) {
 }
 
 TEST_F(DialogueLoop, ScanStrReportsAnUnclosedQuoteAtTheRunningPosition) {
-  set_pos(10);
-  EXPECT_FALSE(scan_str(4, '"', "never closed"));
+  DialogueRun run{"", 10};
+  ErrorReport report(run);
+  EXPECT_FALSE(scan_str(4, '"', "never closed", report));
   EXPECT_EQ(ui_.messages(), "\n   Quotation marks not closed.");
-  EXPECT_EQ(get_pos(), 14);
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  EXPECT_EQ(run.pos, 14);
+  EXPECT_TRUE(run.halted);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "terms/shared_state.h"
+#include "analyser/tokens.h"
 #include "dictionary/add_word.h"
 #include "dictionary/lookup.h"
 #include "runtime/term_text.h"
@@ -78,10 +79,13 @@ TEST_F(DictionaryMenu, ShowDirectoriesAndChangeWorkDirectory) {
   EXPECT_EQ(user_.messages(), "\n Work:           " + d + "notes/\n Dictionary:     " + d + kb_line);
 }
 
-TEST_F(DictionaryMenu, ContinueDialogueSetsTheDialoguesStopRequest) {
+TEST_F(DictionaryMenu, ContinueDialogueLeavesTheWordUnknownAndStopsTheRun) {
   user_.answers({"#1"});
   EXPECT_FALSE(add_w("Blorf"));
-  EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+  user_.answers({"#1"});
+  DialogueRun run;
+  EXPECT_FALSE(tokl(run, 0, "a blorf"));
+  EXPECT_TRUE(run.halted);
 }
 
 TEST_F(DictionaryMenu, AnAddedWordSurvivesSaveDictionaryAndARestart) {

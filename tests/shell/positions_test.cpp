@@ -1,4 +1,4 @@
-// The dialogue's positions, block flags and small helpers that scripts and
+// The script positions, block flags and small helpers that scripts and
 // reactions use while a text runs.
 #include <string>
 #include <vector>
@@ -9,23 +9,6 @@
 
 namespace lumden::testing {
 namespace {
-
-TEST_F(ShellTest, PositionsCountFromZeroBeforeAnyRun) {
-  EXPECT_EQ(get_pos(), 0);
-  EXPECT_EQ(get_err_pos(), 0);
-  shift_pos1(5);
-  EXPECT_EQ(get_pos(), 5);
-}
-
-TEST_F(ShellTest, AJumpSuppressesExactlyTheNextMove) {
-  set_pos(30);
-  dialogue_state().add(fact::not_shift_pos_flag);
-  shift_pos1(12);
-  EXPECT_EQ(get_pos(), 30);
-  EXPECT_FALSE(dialogue_state().exists(fact::not_shift_pos_flag));
-  shift_pos1(12);
-  EXPECT_EQ(get_pos(), 42);
-}
 
 TEST_F(ShellTest, IfCountersArePushedOneHigherInFront) {
   EXPECT_EQ(make_if_flag(), "1");

@@ -8,6 +8,7 @@
 #include "shell/dialogue.h"
 #include "shell/windows.h"
 #include "shell_fixture.h"
+#include "support/peer_link.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -18,7 +19,7 @@ class ReactionsDialogue : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     install_subsystems();
-    inference::set_peer_write([this](const std::string& text) {
+    link_.emplace([this](const std::string& text) {
       peer_.push_back(text);
       return true;
     });
@@ -31,6 +32,7 @@ class ReactionsDialogue : public ShellTest {
   }
   std::string answer_text() { return desk().editor_text(inference::answer_window()); }
   std::vector<std::string> peer_;
+  std::optional<PeerLinkStandIn> link_;
 };
 
 TEST_F(ReactionsDialogue, StatementsAreStoredAndQuestionsAnsweredIntoTheAnswerFileAndWindow) {

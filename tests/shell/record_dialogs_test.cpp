@@ -19,6 +19,7 @@
 #include "shell/viewer.h"
 #include "shell_fixture.h"
 #include "support/fake_record_dialogs.h"
+#include "support/key_list_view.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -31,7 +32,7 @@ class RecordDialogs : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    set_record_dialog_factory(dialogs_.factory());
+    set_record_dialog_views(&dialogs_);
     install_subsystems();
     ASSERT_TRUE(start_up());
     ui_.answer(path("books.dba"));
@@ -41,7 +42,7 @@ class RecordDialogs : public ShellTest {
   void TearDown() override {
     close_record_dialogs();
     shut_down();
-    set_record_dialog_factory(nullptr);
+    set_record_dialog_views(nullptr);
     ShellTest::TearDown();
   }
 
@@ -326,14 +327,13 @@ TEST_F(RecordDialogs, DictionaryPutsAChosenTypeIntoTheTypeField) {
   add_books({"#title: Dune\n"});
   ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
   std::vector<std::string> listed;
-  records::set_key_list_dialog([&](records::KeyList& l) {
+  KeyListStandIn view([&](records::KeyList& l) {
     listed = l.rows();
     l.set_edit_text(l.rows()[0]);
     return true;
   });
   fill(Kind::templ, "", "#title: d*\n");
   EXPECT_TRUE(record_dialog_event(Kind::templ, E::dictionary));
-  records::set_key_list_dialog(nullptr);
   ASSERT_EQ(listed.size(), 9u);
   EXPECT_EQ(listed[0], "Book");
   EXPECT_EQ(dialogs_.open(Kind::templ)->type, "Book");
@@ -353,14 +353,13 @@ TEST_F(RecordDialogs, CtrlF8InTheDescriptionEditorListsTheFieldsKeys) {
   ASSERT_TRUE(menu_command(menu_id::kSearchRecord));
   fill(Kind::templ, "", "#title: \n");
   std::vector<std::string> listed;
-  records::set_key_list_dialog([&](records::KeyList& l) {
+  KeyListStandIn view([&](records::KeyList& l) {
     listed = l.rows();
     l.set_edit_text("Solaris");
     return true;
   });
   desk().set_caret(inference::answer_window(), 1);  // on the label's "#"
   EXPECT_EQ(editor_key(inference::answer_window(), EditorKey::f8, KeyModifiers{true, false, false}), EditorAnswer::handled);
-  records::set_key_list_dialog(nullptr);
   EXPECT_NE(std::find_if(listed.begin(), listed.end(),
                          [](const std::string& row) { return row.find("solaris") != std::string::npos ||
                                                              row.find("Solaris") != std::string::npos; }),

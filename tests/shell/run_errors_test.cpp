@@ -52,10 +52,11 @@ TEST_F(RunErrors, AnErrorStopsTheRunInFrontOfItsSentenceWithABeepAndTheBox) {
     if (text == "Bad one.") throw RunError(1002, "x.txt");
     return true;
   };
-  go("Good one.  Bad one. Never.");
+  const RunOutcome outcome = dialogue("Good one.  Bad one. Never.", 1);
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error | 1002 File not found\n");
-  EXPECT_EQ(get_pos(), 9);
-  EXPECT_EQ(caret(), 12);
+  EXPECT_EQ(outcome.pos, 9);
+  EXPECT_EQ(outcome.caret, 12);
+  EXPECT_EQ(outcome.error, 1002);
   EXPECT_EQ(ui_.messages(), "");
 }
 
@@ -97,11 +98,11 @@ TEST_F(RunErrors, BreakDuringATracedStepStopsTheRunWithBreak) {
   };
   dialogue_state().add(fact::trace_flag);
   desk().queue_user_action(inference::trace_break);
-  go("Who is a teacher? Next.");
+  const RunOutcome outcome = dialogue("Who is a teacher? Next.", 1);
   EXPECT_EQ(ui_.messages(), "\nTrying: John is a teacher.");
   EXPECT_EQ(boxes_and_beeps(), "[beep] \n[error] Error |  Break.\n");
   EXPECT_FALSE(desk().trace_dialog_open());
-  EXPECT_EQ(get_pos(), 0);
+  EXPECT_EQ(outcome.pos, 0);
 }
 
 TEST_F(RunErrors, ContinueLetsEachTracedStepGoOnInOneTraceDialog) {
@@ -166,12 +167,15 @@ TEST_F(RunErrors, AMenuCommandThatThrowsStopsWithABoxAndTheProgramGoesOn) {
     SCOPED_TRACE(c.name);
     set_menu_handler(menu_id::kEraseKb, c.handler);
     ui_.forget();
-    dialogue_state().clear(fact::edit_flag);
     inference::open_ansstream();
+    // An error that reaches the boundary while a run goes on (a timer's
+    // handler rule, say) stops that run.
+    DialogueRun run;
+    RunInProgress in_progress(run);
     // Taken as handled: the desktop must not answer the command by itself too.
     EXPECT_TRUE(guarded([] { return menu_command(menu_id::kEraseKb); }, true));
     EXPECT_EQ(boxes_and_beeps(), c.box);
-    EXPECT_TRUE(dialogue_state().exists(fact::edit_flag));
+    EXPECT_TRUE(run.halted);
     EXPECT_FALSE(io().is_open(Stream::ansfil));
   }
   // The program goes on: the next command and the next run work.

@@ -66,6 +66,7 @@ class ShellTest : public FreshShell {
     }
     fresh_program();
     install_subsystems();
+    set_dialogue_steps(&steps_);  // in the place of the program's
     return start_up();
   }
 
@@ -117,6 +118,7 @@ class StartedProgram : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     install_subsystems();
+    set_dialogue_steps(&steps_);  // in the place of the program's
     ASSERT_TRUE(start_up());
     ui_.forget();
   }

@@ -40,7 +40,6 @@ TEST_F(ShellTest, FirstStartPlacesTheMainWindowAndRecordsTheDirectories) {
   std::string dir = current_dir();
   EXPECT_EQ(app_state().all(fact::work_dir), (Terms{t::f(fact::work_dir, {t::s(dir)})}));
   EXPECT_EQ(app_state().all(fact::exe_dir), (Terms{t::f(fact::exe_dir, {t::s(dir)})}));
-  EXPECT_EQ(app_state().all(fact::tmp_str1), (Terms{t::f(fact::tmp_str1, {t::s("")})}));
   for (int id : {10134, 10135, 10138, 10140, 10141}) EXPECT_FALSE(desk().checked(id)) << id;
   EXPECT_EQ(ui_.messages(), "");
 }

@@ -465,20 +465,30 @@ TEST_F(Talk, TheConnectAsDialogOpensTheTalkAsItsValuesSay) {
                         Case{true, true, "127.0.0.1", "50300", "listen 127.0.0.1:50300"},
                         Case{true, false, "10.0.0.9", "port", ""}, Case{false, false, "10.0.0.9", "1", ""}}) {
     sockets.calls.clear();
-    set_connect_dialog_view([&](ConnectDialog& d) {
-      // Always opened as a client with no address and the port 50100.
-      shown.push_back((d.server ? "server " : "client ") + d.address + ":" + d.port);
-      d.server = c.server;
-      d.address = c.address;
-      d.port = c.port;
-      return c.ok;
-    });
+    // The user's choice as the case says; the dialog is always opened as a
+    // client with no address and the port 50100.
+    class View final : public ConnectDialogView {
+     public:
+      View(const Case& c, std::vector<std::string>& shown) : c_(c), shown_(shown) {}
+      bool show(ConnectDialog& d) override {
+        shown_.push_back((d.server ? "server " : "client ") + d.address + ":" + d.port);
+        d.server = c_.server;
+        d.address = c_.address;
+        d.port = c_.port;
+        return c_.ok;
+      }
+
+     private:
+      const Case& c_;
+      std::vector<std::string>& shown_;
+    } view(c, shown);
+    set_connect_dialog_view(&view);
     EXPECT_EQ(menu_command(menu_id::kConnect), !c.call.empty());
     EXPECT_EQ(sockets.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
     inetmsg_close();
+    set_connect_dialog_view(nullptr);
   }
   EXPECT_EQ(shown, std::vector<std::string>(4, "client :50100"));
-  set_connect_dialog_view({});
 }
 
 // The whole program, serving one peer whose sentences it runs ("natural"),

@@ -35,43 +35,52 @@ TEST(PictureFit, TheFittingRuleScalesByTheSmallerFactorAndFillingByTheLarger) {
   }
 }
 
+// Pictures as the desktop would read and draw them: a file of "PIC" bytes is
+// a picture of 200 x 100, the object window's client 100 x 100; every call
+// recorded.
+class RecordedPictures final : public PictureWindows {
+ public:
+  struct Drawn {
+    WinHandle w;
+    std::string disk;
+    Rect source, destination;
+  };
+  std::optional<std::pair<int, int>> picture_size(const std::string& disk) override {
+    sized.push_back(disk);
+    std::ifstream in(disk, std::ios::binary);
+    if (std::string(std::istreambuf_iterator<char>(in), {}).rfind("PIC", 0) != 0) return std::nullopt;
+    return std::make_pair(200, 100);
+  }
+  std::optional<Rect> client(WinHandle) override { return Rect{0, 0, 99, 99}; }
+  bool draw(WinHandle w, const std::string& disk, const Rect& s, const Rect& d) override {
+    drawn.push_back({w, disk, s, d});
+    return true;
+  }
+  bool clear(WinHandle w) override {
+    cleared.push_back(w);
+    return true;
+  }
+  std::vector<std::string> sized;
+  std::vector<Drawn> drawn;
+  std::vector<WinHandle> cleared;
+};
+
 class Viewer : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
     std::filesystem::create_directories(dir_ / "work");
     app_state().replace_all(t::f(fact::work_dir, {t::s(path("work") + "/")}));
-    picture_windows().picture_size = [this](const std::string& disk) -> std::optional<std::pair<int, int>> {
-      sized_.push_back(disk);
-      if (read_bytes(disk).rfind("PIC", 0) != 0) return std::nullopt;
-      return std::make_pair(200, 100);
-    };
-    picture_windows().client = [](WinHandle) -> std::optional<Rect> { return Rect{0, 0, 99, 99}; };
-    picture_windows().draw = [this](WinHandle w, const std::string& disk, const Rect& s, const Rect& d) {
-      drawn_.push_back({w, disk, s, d});
-      return true;
-    };
-    picture_windows().clear = [this](WinHandle w) {
-      cleared_.push_back(w);
-      return true;
-    };
+    set_picture_windows(&pictures_);
   }
   void TearDown() override {
-    picture_windows() = PictureWindows{};
+    set_picture_windows(nullptr);
     ShellTest::TearDown();
   }
-  static std::string read_bytes(const std::string& disk) {
-    std::ifstream in(disk, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  struct Drawn {
-    WinHandle w;
-    std::string disk;
-    Rect source, destination;
-  };
-  std::vector<std::string> sized_;
-  std::vector<Drawn> drawn_;
-  std::vector<WinHandle> cleared_;
+  RecordedPictures pictures_;
+  std::vector<std::string>& sized_ = pictures_.sized;
+  std::vector<RecordedPictures::Drawn>& drawn_ = pictures_.drawn;
+  std::vector<WinHandle>& cleared_ = pictures_.cleared;
 };
 
 TEST_F(Viewer, APictureIsFoundInTheWorkDirectoryAndTheCurrentOneStays) {

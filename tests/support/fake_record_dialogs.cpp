@@ -32,15 +32,13 @@ class FakeView final : public RecordDialogView {
 
 }  // namespace
 
-RecordDialogFactory FakeRecordDesk::factory() {
-  return [this](RecordDialogKind kind, const std::string& type, bool mark) -> std::unique_ptr<RecordDialogView> {
-    auto d = std::make_shared<FakeRecordDialog>();
-    d->kind = kind;
-    d->type = type;
-    d->mark = mark;
-    made_.push_back(d);
-    return std::make_unique<FakeView>(d, form_items_);
-  };
+std::unique_ptr<RecordDialogView> FakeRecordDesk::make(RecordDialogKind kind, const std::string& type, bool mark) {
+  auto d = std::make_shared<FakeRecordDialog>();
+  d->kind = kind;
+  d->type = type;
+  d->mark = mark;
+  made_.push_back(d);
+  return std::make_unique<FakeView>(d, form_items_);
 }
 
 FakeRecordDialog* FakeRecordDesk::open(RecordDialogKind kind) const {

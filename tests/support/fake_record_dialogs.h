@@ -23,11 +23,11 @@ struct FakeRecordDialog {
   std::optional<std::pair<int, int>> menu_at;  // where the Form pop-up was shown
 };
 
-class FakeRecordDesk {
+// The views to install with set_record_dialog_views; the desk must outlive
+// the views it makes.
+class FakeRecordDesk final : public RecordDialogViews {
  public:
-  // The factory to install with set_record_dialog_factory; the desk must
-  // outlive the views it makes.
-  RecordDialogFactory factory();
+  std::unique_ptr<RecordDialogView> make(RecordDialogKind kind, const std::string& type, bool mark) override;
   // The Form pop-up's answers, in order (0 when none is queued).
   void queue_form_item(int id) { form_items_.push_back(id); }
   const std::vector<std::shared_ptr<FakeRecordDialog>>& made() const { return made_; }

@@ -31,7 +31,7 @@ class FreshShell : public FreshState {
   static void unplug() {
     set_desktop(nullptr);
     set_dialogue_steps(nullptr);
-    inference::set_peer_write(nullptr);
+    inference::set_peer_link(nullptr);
     reset_menu_handlers();
   }
 };

@@ -23,8 +23,8 @@ TEST_F(SharedState, OneResetEmptiesEveryTableAndRunsEachRegisteredResetOnce) {
   FactDb* tables[] = {&dialogue_state(), &app_state(),   &screen_cfg(), &semantics(), &sentence_state(),
                       &rec_form(),       &templates(),   &db_settings(), &imp_cfg(),  &field_syns(),
                       &conv_table(),     &vm_state(),    &graph_state()};
-  dialogue_state().add(fact::pos, {t::i(7)});
-  dialogue_state().add(fact::noexit_flag);
+  dialogue_state().add(fact::err_pos, {t::i(7)});
+  dialogue_state().add(fact::trace_flag);
   app_state().add(fact::tmp_str, {t::s("kept between two steps")});
   app_state().add(fact::counter, {t::r(2.0)});
   screen_cfg().add(fact::remember_win_flag);

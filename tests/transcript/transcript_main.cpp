@@ -476,9 +476,8 @@ std::string run(const Fixture& f) {
     testing::FakeDesktop desk;
     set_desktop(&desk);
     testing::FakeRecordDesk record_desk;
-    set_record_dialog_factory(record_desk.factory());
+    set_record_dialog_views(&record_desk);
     testing::reset_program();
-    reset_menu_handlers();
     install_subsystems();
     // Answers name files in the temporary directory as <dir>/.
     for (std::string a : f.answers) {
@@ -561,7 +560,6 @@ std::string run(const Fixture& f) {
           close_record_dialogs();
           shut_down();
           reset_all_state();
-          reset_menu_handlers();
           install_subsystems();
           start_up();
           ui.timeline.push_back({"restart", "", "", ""});
@@ -606,7 +604,7 @@ std::string run(const Fixture& f) {
     if (notebook) command_dialog_closed();
     close_record_dialogs();
     shut_down();
-    set_record_dialog_factory(nullptr);
+    set_record_dialog_views(nullptr);
     set_desktop(nullptr);
   }
   return out;

@@ -90,7 +90,8 @@ void statements() {
     ui.clear_messages();
     auto sent = read_sentence(text);
     if (!sent) std::abort();
-    reactions::reaction(0, text, *sent);
+    DialogueRun run{text};
+    reactions::reaction(run, 0, text, *sent);
     if (ui.messages().find("Accepted.") != std::string::npos) tell(text);
   }
 }
@@ -127,7 +128,6 @@ void import_work() {
   static testing::FakeDesktop desk;
   set_desktop(&desk);
   testing::reset_program();
-  reset_menu_handlers();
   install_subsystems();
   if (!start_up()) std::abort();
   screen_cfg().replace_all(t::f(fact::indexing_flag));

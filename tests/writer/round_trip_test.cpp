@@ -22,11 +22,12 @@ class RoundTrip : public WriterTest {};
 // first reading that reads all of it, the passive normalised.
 std::string written(const std::string& text, const char* tag) {
   forget_readings();
-  auto tokens = tokl(0, text);
+  DialogueRun run;
+  auto tokens = tokl(run, 0, text);
   if (!tokens) return "no tokens";
   const Terms list = tokens->elements();
   std::string out = "no reading";
-  s_stat3_plain(Tokens(list), [&](const Term& s, Tokens rest) {
+  s_stat3(Tokens(list), [&](const Term& s, Tokens rest) {
     if (!rest.empty() || s.arg(1).is(alt::n, 0)) return kNext;
     auto sp = chk_pred_form(0, s.arg(0), s.arg(1));
     if (!sp) return kNext;
@@ -95,8 +96,8 @@ TEST_F(RoundTrip, StatementsAndQuestionsReadFromText) {
 // own, so the parts the rule holds are checked too.
 std::string typed(const std::string& text) {
   forget_readings();
-  clear_edit_flag();
-  auto tokens = tokl(0, text);
+  DialogueRun run;
+  auto tokens = tokl(run, 0, text);
   if (!tokens) return "no tokens";
   try {
     auto s = parse(*tokens);

@@ -194,8 +194,11 @@ std::vector<std::string> check(const fs::path& src) {
   const Graph graph = read_graph(src);
   std::map<std::string, const Library*> by_folder;
   for (const auto& [name, lib] : graph) by_folder[lib.folder] = &lib;
+  // A file includes headers of its own library and of those its library
+  // names, and of no other: a library reached only through another's
+  // dependencies is one more edge the graph must show.
   std::map<std::string, std::set<std::string>> allowed;
-  for (const auto& [name, lib] : graph) allowed[name] = closure(graph, name);
+  for (const auto& [name, lib] : graph) allowed[name] = {lib.deps.begin(), lib.deps.end()};
 
   // The libraries each library's files include directly, and the breaches
   // of the files, in the order of the files.
@@ -218,7 +221,7 @@ std::vector<std::string> check(const fs::path& src) {
       used[from->name].insert(to->name);
       if (allowed[from->name].count(to->name)) continue;
       file_problems.push_back(where + std::to_string(line) + ": " + from->name + " includes \"" + included +
-                              "\", but " + from->name + " does not depend on " + to->name);
+                              "\", but " + from->name + " does not name " + to->name + " among its dependencies");
     }
     if (from->name != "gui")
       for (int line : qt_includes(text))

@@ -9,10 +9,11 @@
 // ours and are left out.
 //
 // The rules: the graph has no cycle; every lumden_* it names is a library;
-// a file includes "x/..." only when x is its own library or one it depends on,
-// directly or through others; every library a library names as a dependency
-// has a header that one of its files includes, so the graph claims no edge
-// the code does not have; and only gui includes Qt (<Q...>).
+// a file includes "x/..." only when x is its own library or one its library
+// names as a dependency (not one reached only through others), so the code
+// has no edge the graph does not show; every library a library names as a
+// dependency has a header that one of its files includes, so the graph
+// claims no edge the code does not have; and only gui includes Qt (<Q...>).
 #pragma once
 
 #include <filesystem>
@@ -53,7 +54,7 @@ std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
 std::vector<int> qt_includes(std::string_view text);
 
 // Every breach of the rules in the source folder, one line each
-// ("kb/store.cpp:3: kb includes \"shell/strings.h\", but kb does not depend on shell"):
+// ("kb/store.cpp:3: kb includes \"shell/strings.h\", but kb does not name shell among its dependencies"):
 // first those of the CMake files, then a cycle, then those of the files;
 // empty when the code keeps to the graph.
 std::vector<std::string> check(const std::filesystem::path& src);

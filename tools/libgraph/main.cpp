@@ -1,6 +1,6 @@
 // libgraph SRC: checks that the libraries under SRC form an acyclic graph,
 // that every file includes only headers of its own library and of those it
-// depends on, and that every dependency a library declares is one its files use. Prints each breach and exits 1; prints nothing and exits 0 when
+// names as its dependencies, and that every dependency a library declares is one its files use. Prints each breach and exits 1; prints nothing and exits 0 when
 // the code keeps to the graph.
 #include <iostream>
 

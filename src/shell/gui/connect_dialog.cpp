@@ -59,13 +59,26 @@ ConnectDialog ConnectAsDialog::values() const {
   return d;
 }
 
-ConnectDialogView qt_connect_dialog(QWidget* parent) {
-  return [parent](ConnectDialog& dialog) {
-    ConnectAsDialog box(parent, dialog);
+namespace {
+
+class QtConnectView final : public ConnectDialogView {
+ public:
+  explicit QtConnectView(QWidget* parent) : parent_(parent) {}
+  bool show(ConnectDialog& dialog) override {
+    ConnectAsDialog box(parent_, dialog);
     const bool ok = box.exec() == QDialog::Accepted;
     dialog = box.values();
     return ok;
-  };
+  }
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectDialogView> qt_connect_dialog(QWidget* parent) {
+  return std::make_unique<QtConnectView>(parent);
 }
 
 }  // namespace lumden::gui

@@ -42,6 +42,6 @@ class ConnectAsDialog : public QDialog {
 };
 
 // The core's view of the dialog: modal over the parent.
-ConnectDialogView qt_connect_dialog(QWidget* parent);
+std::unique_ptr<ConnectDialogView> qt_connect_dialog(QWidget* parent);
 
 }  // namespace lumden::gui

@@ -79,12 +79,22 @@ void KeyListDialog::show_model() {
   showing_ = false;
 }
 
-records::KeyListDialog qt_key_list_dialog() {
-  return [](records::KeyList& list) {
+namespace {
+
+class QtKeyListView final : public records::KeyListView {
+ public:
+  bool show(records::KeyList& list) override {
     QWidget* parent = QApplication::activeWindow();
     KeyListDialog dialog(parent, list);
     return dialog.exec() == QDialog::Accepted;
-  };
+  }
+};
+
+}  // namespace
+
+records::KeyListView& qt_key_list_view() {
+  static QtKeyListView view;
+  return view;
 }
 
 }  // namespace lumden::gui

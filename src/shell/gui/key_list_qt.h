@@ -40,7 +40,7 @@ class KeyListDialog : public QDialog {
   bool showing_ = false;
 };
 
-// The slot the program installs (records::set_key_list_dialog).
-records::KeyListDialog qt_key_list_dialog();
+// The view the program installs (records::set_key_list_view).
+records::KeyListView& qt_key_list_view();
 
 }  // namespace lumden::gui

@@ -37,32 +37,38 @@ QPixmap white(const QSize& size) {
 
 }  // namespace
 
-void install_picture_windows(MainWindow& main) {
-  QPointer<MainWindow> m(&main);
-  PictureWindows& pw = picture_windows();
-  pw.picture_size = [](const std::string& disk) -> std::optional<std::pair<int, int>> {
+namespace {
+
+class QtPictureWindows final : public PictureWindows {
+ public:
+  explicit QtPictureWindows(MainWindow& main) : main_(&main) {}
+
+  std::optional<std::pair<int, int>> picture_size(const std::string& disk) override {
     QImageReader reader(QString::fromStdString(disk));
     QSize size = reader.size();
     if (!size.isValid()) size = reader.read().size();
     if (!size.isValid() || size.isEmpty()) return std::nullopt;
     return std::make_pair(size.width(), size.height());
-  };
-  pw.client = [m](WinHandle w) -> std::optional<Rect> {
-    EditorWindow* e = m ? m->editor(w) : nullptr;
+  }
+
+  std::optional<Rect> client(WinHandle w) override {
+    EditorWindow* e = main_ ? main_->editor(w) : nullptr;
     if (!e) return std::nullopt;
     QSize s = e->editor()->viewport()->size();
     return Rect{0, 0, s.width() - 1, s.height() - 1};
-  };
-  pw.clear = [m](WinHandle w) {
-    EditorWindow* e = m ? m->editor(w) : nullptr;
+  }
+
+  bool clear(WinHandle w) override {
+    EditorWindow* e = main_ ? main_->editor(w) : nullptr;
     if (!e) return false;
     QLabel* canvas = canvas_of(e);
     canvas->setPixmap(white(canvas->size()));
     canvas->show();
     return true;
-  };
-  pw.draw = [m](WinHandle w, const std::string& disk, const Rect& source, const Rect& destination) {
-    EditorWindow* e = m ? m->editor(w) : nullptr;
+  }
+
+  bool draw(WinHandle w, const std::string& disk, const Rect& source, const Rect& destination) override {
+    EditorWindow* e = main_ ? main_->editor(w) : nullptr;
     if (!e) return false;
     QImage picture(QString::fromStdString(disk));
     if (picture.isNull()) return false;
@@ -76,9 +82,24 @@ void install_picture_windows(MainWindow& main) {
     canvas->show();
     e->setWindowTitle("Picture");
     return true;
-  };
+  }
+
+ private:
+  QPointer<MainWindow> main_;
+};
+
+std::unique_ptr<QtPictureWindows> windows_in_use;
+
+}  // namespace
+
+void install_picture_windows(MainWindow& main) {
+  windows_in_use = std::make_unique<QtPictureWindows>(main);
+  set_picture_windows(windows_in_use.get());
 }
 
-void remove_picture_windows() { picture_windows() = PictureWindows{}; }
+void remove_picture_windows() {
+  set_picture_windows(nullptr);
+  windows_in_use.reset();
+}
 
 }  // namespace lumden::gui

@@ -27,6 +27,20 @@ namespace {
 std::unique_ptr<QtWordDialogs> word_dialogs_in_use;
 // The sockets of the talk with the peer.
 std::unique_ptr<QtSocketLayer> sockets_in_use;
+
+// The settings dialogs over the main window.
+class QtSettingsView final : public import::SettingsDialogView {
+ public:
+  explicit QtSettingsView(QWidget* parent) : parent_(parent) {}
+  bool show(import::SettingsDialog& dialog) override { return show_settings_dialog(parent_, dialog); }
+
+ private:
+  QWidget* parent_;
+};
+std::unique_ptr<QtSettingsView> settings_view_in_use;
+// The views of the record dialogs and of the Connect as dialog.
+std::unique_ptr<RecordDialogViews> record_views_in_use;
+std::unique_ptr<ConnectDialogView> connect_view_in_use;
 }  // namespace
 
 Program::Program()
@@ -40,15 +54,16 @@ Program::Program()
   set_desktop(desktop_.get());
   word_dialogs_in_use = std::make_unique<QtWordDialogs>(main_.get());
   set_word_dialogs(word_dialogs_in_use.get());
-  import::settings_dialog_view().show = [this](import::SettingsDialog& d) {
-    return show_settings_dialog(main_.get(), d);
-  };
-  set_record_dialog_factory(qt_record_dialogs(main_.get()));
-  records::set_key_list_dialog(qt_key_list_dialog());
+  settings_view_in_use = std::make_unique<QtSettingsView>(main_.get());
+  import::set_settings_dialog_view(settings_view_in_use.get());
+  record_views_in_use = qt_record_dialogs(main_.get());
+  set_record_dialog_views(record_views_in_use.get());
+  records::set_key_list_view(&qt_key_list_view());
   install_picture_windows(*main_);
   sockets_in_use = std::make_unique<QtSocketLayer>();
   set_socket_layer(sockets_in_use.get());
-  set_connect_dialog_view(qt_connect_dialog(main_.get()));
+  connect_view_in_use = qt_connect_dialog(main_.get());
+  set_connect_dialog_view(connect_view_in_use.get());
   install_subsystems();
   // Every way from the event loop into the core goes through guarded()
   // (shell/guard.h). A command that failed has been handled: the desktop
@@ -72,13 +87,16 @@ Program::Program()
 }
 
 Program::~Program() {
-  import::settings_dialog_view() = {};
-  set_connect_dialog_view({});
+  import::set_settings_dialog_view(nullptr);
+  settings_view_in_use.reset();
+  set_connect_dialog_view(nullptr);
+  connect_view_in_use.reset();
   set_socket_layer(nullptr);
   sockets_in_use.reset();
   remove_picture_windows();
-  records::set_key_list_dialog(nullptr);
-  set_record_dialog_factory(nullptr);
+  records::set_key_list_view(nullptr);
+  set_record_dialog_views(nullptr);
+  record_views_in_use.reset();
   set_word_dialogs(nullptr);
   word_dialogs_in_use.reset();
   set_desktop(nullptr);

@@ -182,14 +182,26 @@ bool RecordDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-RecordDialogFactory qt_record_dialogs(QWidget* main_window) {
-  QPointer<QWidget> owner(main_window);
-  return [owner](RecordDialogKind kind, const std::string& type, bool mark) -> std::unique_ptr<RecordDialogView> {
-    if (!owner) return nullptr;
-    auto* d = new RecordDialog(owner, kind, type, mark);
+namespace {
+
+class QtRecordViews final : public RecordDialogViews {
+ public:
+  explicit QtRecordViews(QWidget* main_window) : owner_(main_window) {}
+  std::unique_ptr<RecordDialogView> make(RecordDialogKind kind, const std::string& type, bool mark) override {
+    if (!owner_) return nullptr;
+    auto* d = new RecordDialog(owner_, kind, type, mark);
     d->show();
     return std::make_unique<QtRecordView>(d);
-  };
+  }
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordDialogViews> qt_record_dialogs(QWidget* main_window) {
+  return std::make_unique<QtRecordViews>(main_window);
 }
 
 }  // namespace lumden::gui

@@ -47,7 +47,7 @@ class RecordDialog : public QDialog {
   bool closing_ = false;
 };
 
-// The factory the program installs: every dialog owned by the main window.
-RecordDialogFactory qt_record_dialogs(QWidget* main_window);
+// The views the program installs: every dialog owned by the main window.
+std::unique_ptr<RecordDialogViews> qt_record_dialogs(QWidget* main_window);
 
 }  // namespace lumden::gui

@@ -1,4 +1,4 @@
-#include "analyser/number_words.h"
+#include "terms/number_words.h"
 
 #include <array>
 #include <utility>
@@ -134,7 +134,7 @@ std::optional<std::pair<std::string_view, std::string_view>> next_word(std::stri
   return std::make_pair(after.substr(0, end), after.substr(end));
 }
 
-bool is_and(std::string_view word) {
+bool is_word_and(std::string_view word) {
   return word.size() == 3 && text::to_lower(word[0]) == 'a' && text::to_lower(word[1]) == 'n' &&
          text::to_lower(word[2]) == 'd';
 }
@@ -155,7 +155,7 @@ std::optional<NumberCompound> number_compound(std::string_view first, std::strin
     auto next = next_word(rest);
     if (!next) break;
     std::string_view after = next->second;
-    if (is_and(next->first)) {
+    if (is_word_and(next->first)) {
       if (!reading.and_may_follow()) break;
       next = next_word(after);
       if (!next) break;

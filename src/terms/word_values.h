@@ -8,11 +8,10 @@
 //   is_a("dog", "animal")                  with is0(dog, animal)
 //
 // The value of a formula e(...) in wform_str comes from the inference
-// engine, which registers it with set_formula_value; until then, and when
-// the formula is no arithmetic, the formula is written "_Expression".
+// engine through FormulaValues; a formula that is no arithmetic is written
+// "_Expression".
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,11 +59,17 @@ std::optional<std::string> equal0(std::string_view x);
 // back to where it has been ends the test with failure.
 bool is_a(std::string_view x, std::string_view y);
 
-// The inference engine's value of a stored formula (made live with the empty
-// environment and evaluated); nullopt when it is no arithmetic. The engine
-// stands above the analyser and registers it when the program starts
-// (inference/engine.h); a test registers a stand-in.
-using FormulaValue = std::function<std::optional<double>(const Term& formula)>;
-void set_formula_value(FormulaValue value);
+// What the word texts ask of the inference engine, which stands above the
+// terms: the value of a stored formula. The engine installs it when the
+// program starts (inference/engine.h); a test installs a stand-in.
+class FormulaValues {
+ public:
+  virtual ~FormulaValues() = default;
+  // The formula made live with the empty environment and evaluated;
+  // nullopt when it is no arithmetic.
+  virtual std::optional<double> value(const Term& formula) = 0;
+};
+FormulaValues& formula_values();
+void set_formula_values(FormulaValues* values);
 
 }  // namespace lumden

@@ -2,26 +2,39 @@
 #include <string>
 #include <vector>
 
-#include "analyser/word_values.h"
-#include "analyser_fixture.h"
-#include "runtime/term_text.h"
-#include "terms/shared_state.h"
+#include <gtest/gtest.h>
 
-namespace lumden::antest {
+#include "runtime/term_text.h"
+#include "support/fresh_state.h"
+#include "terms/sentence_types.h"
+#include "terms/shared_state.h"
+#include "terms/word_values.h"
+
+namespace lumden {
 namespace {
 
-class WordValues : public AnalyserTest {
+// The engine's value of a formula, which stands above the terms: a
+// stand-in that values a sum at 5 and nothing else.
+class SumsAreFive final : public FormulaValues {
+ public:
+  std::optional<double> value(const Term& formula) override {
+    if (formula.is(alt::c, 2) && formula.arg(0).as_str() == "+") return 5.0;
+    return std::nullopt;
+  }
+};
+
+class WordValues : public testing::FreshState {
  protected:
-  // The engine's value of a formula, which stands above the analyser: a
-  // stand-in that values none, unless a test registers another.
   void SetUp() override {
-    AnalyserTest::SetUp();
-    set_formula_value([](const Term&) -> std::optional<double> { return std::nullopt; });
+    FreshState::SetUp();
+    terms::declare_sentence_types();
+    set_formula_values(&values_);
   }
   void TearDown() override {
-    set_formula_value(nullptr);
-    AnalyserTest::TearDown();
+    set_formula_values(nullptr);
+    FreshState::TearDown();
   }
+  SumsAreFive values_;
   static Term word(const char* text) { return term_from_text(text, "words1"); }
   static void is0(const char* x, const char* y) { semantics().add(fact::is0, {t::s(x), t::s(y)}); }
   static void eq0(const char* x, const char* y) { semantics().add(fact::eq0, {t::s(x), t::s(y)}); }
@@ -83,10 +96,6 @@ TEST_F(WordValues, PhraseVariableIsWrittenEmptyInASpecialQuestion) {
 }
 
 TEST_F(WordValues, FormulaIsWrittenWithTheEnginesValue) {
-  set_formula_value([](const Term& formula) -> std::optional<double> {
-    if (formula.is(alt::c, 2) && formula.arg(0).as_str() == "+") return 5.0;
-    return std::nullopt;
-  });
   EXPECT_EQ(wform_str(word(R"(e(c("+",[i(2),i(3)])))")), "5");
   EXPECT_EQ(wform_str(word(R"(e(a("x")))")), "_Expression");
   EXPECT_EQ(is_num(word(R"(e(c("+",[i(2),i(3)])))")), 0.0);
@@ -186,4 +195,4 @@ TEST_F(WordValues, IsAFollowsOnePathAndEndsOnEveryCycle) {
 }
 
 }  // namespace
-}  // namespace lumden::antest
+}  // namespace lumden

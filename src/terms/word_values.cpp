@@ -1,4 +1,4 @@
-#include "analyser/word_values.h"
+#include "terms/word_values.h"
 
 #include <cstdint>
 #include <set>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/format.h"
+#include "runtime/installed.h"
 #include "runtime/text.h"
 #include "terms/shared_state.h"
 
@@ -13,10 +14,7 @@ namespace lumden {
 
 namespace {
 
-FormulaValue& formula_value() {
-  static FormulaValue* value = new FormulaValue;
-  return *value;
-}
+Installed<FormulaValues> installed_values("formula values");
 
 std::string int_text(std::int32_t n) { return std::to_string(n); }
 
@@ -33,7 +31,8 @@ std::optional<std::string> parent_of(const std::string& x, const std::string& ex
 
 }  // namespace
 
-void set_formula_value(FormulaValue value) { formula_value() = std::move(value); }
+FormulaValues& formula_values() { return installed_values.get(); }
+void set_formula_values(FormulaValues* values) { installed_values.set(values); }
 
 std::optional<double> is_num(const Term& word) {
   if (word.is(alt::r, 1)) return word.arg(0).as_real();
@@ -68,7 +67,7 @@ std::optional<std::string> wform_str(const Term& word) {
   if (word.is(alt::v, 1)) return chk_proc_var_str(word.arg(0).as_str());
   if (word.is(alt::p, 1)) return prop_str(word.arg(0));
   if (word.is(alt::e, 1)) {
-    if (auto v = formula_value()(word.arg(0))) return real_text(*v);
+    if (auto v = formula_values().value(word.arg(0))) return real_text(*v);
     return std::string("_Expression");
   }
   return std::nullopt;

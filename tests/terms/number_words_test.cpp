@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analyser/number_words.h"
 #include "runtime/text.h"
+#include "terms/number_words.h"
 
 namespace lumden {
 namespace {
