@@ -32,7 +32,7 @@ const std::vector<std::string> kSentences = {
     "Tom said \"hello\" and went home quickly.",
     "If the price is greater than 100 then #beep() and the answer is no.",
     "The quick brown fox jumps over the lazy dog.",
-    "She does not know whom they saw in the cities, does she?",
+    "She does not know whom they saw in the cities, do you not?",
     "John Smith met Mary Jones at the station on Monday.",
     "How many books are there on the shelf?",
     "The teacher gave the students an interesting question.",
