@@ -120,7 +120,6 @@ FactDb& app_state();
   FACT(obj_n, "integer")                \
   FACT(counter, "real")                 \
   FACT(repflag_b, "integer")            \
-  FACT(tmp_str, "string")               \
   FACT(db_name, "string")               \
   FACT(tmp_dir, "string")
 
