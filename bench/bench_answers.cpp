@@ -39,6 +39,7 @@
 #include "statement_terms.h"
 #include "swipl_run.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 
@@ -86,7 +87,10 @@ void fresh_kb() {
   extdb::close_all();
   reset_all_state();
   set_ui(&quiet);
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  // The answers go back over the link, as in a run of the peer's.
+  static DialogueRun peers;
+  peers.routing = "inet";
+  static const RunInProgress in_progress(peers);
   static CountingLink link;
   inference::set_peer_link(&link);
   screen_cfg().add(fact::indexing_flag);

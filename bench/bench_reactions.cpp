@@ -38,6 +38,7 @@
 #include "shipped_dictionary.h"
 #include "swipl_run.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 #include "writer/writer.h"
 
@@ -78,7 +79,9 @@ std::vector<std::string> who_questions() {
 
 double seconds_for(const std::vector<std::string>& texts, std::size_t& failed) {
   const auto start = std::chrono::steady_clock::now();
-  DialogueRun run;  // the texts as the sentences of one run
+  DialogueRun run;  // the texts as the sentences of one run of the peer's
+  run.routing = "inet";
+  const RunInProgress in_progress(run);
   for (const std::string& text : texts) {
     auto sent = read_sentence(text);
     if (!sent) {
@@ -129,7 +132,6 @@ void BM_Dialogue(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dialogue_state().clear_all();
-    dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
     screen_cfg().clear(fact::indexing_flag);
     if (state.range(0)) screen_cfg().add(fact::indexing_flag);
     if (extdb::is_open(DbSelector::kb)) kb::close_kb();

@@ -42,6 +42,7 @@
 #include "runtime/output.h"
 #include "runtime/ui_port.h"
 #include "terms/convert.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 #include "scratch_dir.h"
 #include "statement_terms.h"
@@ -194,7 +195,9 @@ void BM_StoreAndAsk(benchmark::State& state) {
     const bench::ScratchDir dir("store_and_ask", bench::ScratchDir::Where::memory);
     start_program();
     // The answers go back over the link of a run the peer started.
-    dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+    DialogueRun peers;
+    peers.routing = "inet";
+    const RunInProgress in_progress(peers);
     inference::set_peer_link(&link);
     kb::open_kb(DbSelector::kb, dir.file("inf.kbo"), Place::in_file);
     const auto start = std::chrono::steady_clock::now();

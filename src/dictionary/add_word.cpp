@@ -89,17 +89,16 @@ bool updat(int answer, const std::string& word) {
   const std::string w = text::to_lower(text::trim_blanks(dlg_myinpline_Create("Add word", "Edit word>> ", word)));
   if (w.empty()) return true;
   out(kPartNamesHelp);
-  set_tmp_str(dlg_myinpline_Create("Add word", kPartNamesPrompt, ""));
-  while (auto part = restore_part()) add_part(w, *part);
+  std::string names = dlg_myinpline_Create("Add word", kPartNamesPrompt, "");
+  while (auto part = restore_part(names)) add_part(w, *part);
   return true;
 }
 
-std::optional<Term> restore_part() {
+std::optional<Term> restore_part(std::string& names) {
   for (;;) {
-    const std::string names = get_tmp_str();
     auto token = text::front_token(names);
     if (!token) return std::nullopt;
-    set_tmp_str(token->second);
+    names = std::string(token->second);  // a copy first: the view is into names
     if (auto part = restore_part1(token->first)) return part;
   }
 }

@@ -35,10 +35,9 @@ bool add_w(const std::string& word);
 // succeeds; any other answer fails.
 bool updat(int answer, const std::string& word);
 
-// The next part from the part names in tmp_str, which loses the names it
-// takes; nullopt when no name is left. Tokens that are no part name are
-// dropped.
-std::optional<Term> restore_part();
+// The next part from the typed part names, which lose the names it takes;
+// nullopt when no name is left. Tokens that are no part name are dropped.
+std::optional<Term> restore_part(std::string& names);
 // One part name: v n a adv p c pt pro (pro asks the pronoun group at once);
 // nullopt for any other token and for pro when the group is cancelled.
 std::optional<Term> restore_part1(const std::string& name);

@@ -20,11 +20,4 @@ FactDb& check_forms_table() {
 
 FactDb& check_forms_data() { return check_forms_table(); }
 
-std::string get_tmp_str() {
-  auto f = app_state().first(fact::tmp_str);
-  return f ? f->arg(0).as_str() : std::string();
-}
-
-void set_tmp_str(std::string_view text) { app_state().replace_all(t::f(fact::tmp_str, {t::s(text)})); }
-
 }  // namespace lumden

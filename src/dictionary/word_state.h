@@ -2,14 +2,12 @@
 //
 // The readings of words, tw(string, string, part, integer), and the corrected
 // forms of the word being added, w_an(string, integer, string), are facts of
-// the shared sentence_state; the part names still to be taken,
-// tmp_str(string), are app_state's (terms/shared_state.h). Only the
-// dictionary uses check_forms_data: chkfrmdlg_data(string, part), the word
-// and part whose forms the "Check forms" dialog lists.
+// the shared sentence_state (terms/shared_state.h). Only the dictionary uses
+// check_forms_data: chkfrmdlg_data(string, part), the word and part whose
+// forms the "Check forms" dialog lists.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "runtime/factdb.h"
 
@@ -19,9 +17,5 @@ FactDb& check_forms_data();
 namespace check_forms_data_fact {
 LUMDEN_FACT_KIND(chkfrmdlg_data, "string, part")
 }  // namespace check_forms_data_fact
-
-// tmp_str: "" when there is none.
-std::string get_tmp_str();
-void set_tmp_str(std::string_view text);
 
 }  // namespace lumden

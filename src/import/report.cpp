@@ -524,7 +524,6 @@ std::string fields_text() {
     if (!value.empty()) text += field_text(name, value);
     return kNext;
   });
-  app_state().replace_all(t::f(fact::tmp_str, {t::s(text)}));
   return text;
 }
 

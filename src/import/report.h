@@ -75,7 +75,7 @@ std::string counter_text(double counter);
 bool report_running();
 
 // The form's fields in the work mode's selection as one text with Russian
-// captions (cp1251), also kept in tmp_str.
+// captions (cp1251).
 std::string fields_text();
 std::string field_text(std::string_view name, std::string_view value);
 

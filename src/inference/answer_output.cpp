@@ -7,12 +7,13 @@
 #include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
+#include "terms/dialogue_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden::inference {
 namespace {
 
-bool stream_type_is(std::string_view v) { return dialogue_state().exists(t::f(fact::stream_type, {t::s(v)})); }
+bool stream_type_is(std::string_view v) { return stream_type() == v; }
 bool add_mode() { return dialogue_state().exists(fact::add_flag); }
 
 Installed<PeerLink> installed_link("link to the peer");
@@ -39,9 +40,9 @@ void open_ansstream() {
 }
 
 void close_ansstream() {
-  // Also an answer opened outside any run (no stream_type at all) is closed,
+  // Also an answer opened outside any run (no routing at all) is closed,
   // so the screen output does not stay redirected into the answer file.
-  bool outside_run = !dialogue_state().exists(fact::stream_type) && io().is_open(Stream::ansfil);
+  bool outside_run = stream_type().empty() && io().is_open(Stream::ansfil);
   if (!stream_type_is("ansfile") && !outside_run) return;
   io().set_write_device(Stream::screen);
   io().close(Stream::ansfil);
@@ -109,8 +110,8 @@ bool add_txt(const std::string& s) {
 bool add_txt1(const std::string& s) { return !stream_type_is("ansfile") || add_txt(s); }
 
 std::string stream_type() {
-  auto f = dialogue_state().first(fact::stream_type);
-  return f ? f->arg(0).as_str() : std::string();
+  const DialogueRun* run = run_in_progress();
+  return run ? run->routing : std::string();
 }
 
 bool write_answer_file(FunctionRef<void()> write) {

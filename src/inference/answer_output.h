@@ -6,8 +6,8 @@
 // An answer is a bracket: open_ansstream, write_stream per line,
 // close_ansstream. Inside a local bracket the current output is the answer
 // file. The add-answer mode (add_flag) appends to the file and the window.
-// stream_type, a stack of "ansfile" (local) and "inet" (peer) facts, tells
-// where answers go; the tests ask whether a fact of a value exists at all.
+// The routing of the run in progress, "ansfile" (local) or "inet" (peer),
+// tells where answers go; outside a run they go to neither.
 //
 // The answers of the knowledge base write here, and so does everything above
 // them that shows a text in the answer window: the reactions, the tellings
@@ -53,8 +53,8 @@ void chk_write_inet(const std::string& s);
 // The answer file's whole text ("" when answers do not go to the file).
 std::string stream_str();
 
-// The answer stream of the run: the newest stream_type fact ("ansfile" for
-// the local dialogue, "inet" for a run from the peer), "" outside a run.
+// The answer stream of the run in progress: its routing ("ansfile" for the
+// local dialogue, "inet" for a run from the peer), "" outside a run.
 std::string stream_type();
 
 // Writes into the answer file (appended to with add_flag, else emptied

@@ -33,7 +33,7 @@ constexpr std::int64_t kWaitSlice = 10;
 
 FactDb& ds() { return dialogue_state(); }
 
-bool answers_to_file() { return ds().exists(t::f(fact::stream_type, {t::s("ansfile")})); }
+bool answers_to_file(const DialogueRun& run) { return run.routing == "ansfile"; }
 
 // open_ansfil: the answer file on ansfil, appended to under add_flag, else
 // emptied. Gives the position the writing starts at.
@@ -222,12 +222,12 @@ bool tell_sent(DialogueRun& run, const Term& entry, int first_flag) {
     }
     if (sent.is(alt::s, 3) && (sent.arg(2).is(alt::o, 0) || sent.arg(2).is(alt::q, 1))) {
       auto text = write_sent(sent);  // told, not carried out or answered
-      return text && tell_sent5(*text);
+      return text && tell_sent5(run, *text);
     }
   }
   auto text = tell_sent1(run, entry);
   if (!text) return false;
-  return tell_sent5(mark_head(first_flag, *text));
+  return tell_sent5(run, mark_head(first_flag, *text));
 }
 
 std::string mark_head(int first_flag, const std::string& text) {
@@ -240,8 +240,8 @@ std::string mark_head(int first_flag, const std::string& text) {
   return "\n" + text + "\n";
 }
 
-bool tell_sent5(const std::string& text) {
-  if (!answers_to_file()) return false;
+bool tell_sent5(const DialogueRun& run, const std::string& text) {
+  if (!answers_to_file(run)) return false;
   open_ansfil();
   io().write(Stream::ansfil, text);
   io().close(Stream::ansfil);
@@ -253,7 +253,7 @@ bool tell_sent5(const std::string& text) {
 
 bool tell_sent3(DialogueRun& run, const std::string& text) {
   try {
-    if (!answers_to_file()) return false;
+    if (!answers_to_file(run)) return false;
     const long position = open_ansfil();
     if (position == 0) {
       // An empty file: the heading that follows needs no line end before it.

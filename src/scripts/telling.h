@@ -49,7 +49,7 @@ bool tell_sent(DialogueRun& run, const Term& entry, int first_flag);
 std::string mark_head(int first_flag, const std::string& text);
 // Writes one told text into the answer file and the answer window, then
 // waits. False when answers do not go to the answer file.
-bool tell_sent5(const std::string& text);
+bool tell_sent5(const DialogueRun& run, const std::string& text);
 // The separator question answering writes while a telling is active: at
 // an empty answer file it only sets mark_head_flag; otherwise the text goes
 // into the file and the window. False when answers do not go to the answer

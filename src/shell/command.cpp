@@ -41,10 +41,10 @@ WinHandle dlg_command_Create() {
   win_command_Create();
   ui().process_events();
   // Opened while a sentence of the peer's runs (the dialog is where Break
-  // is), the run's routing and its blocks stay that run's own.
+  // is), the run's blocks stay that run's own.
   if (!peer_run())
     for (const FactKind& kind : {fact::call_flag, fact::end_cycle_flag, fact::block_flag, fact::end_if_flag,
-                                 fact::sub_pos, fact::stream_type})
+                                 fact::sub_pos})
       ds().clear(kind);
   return dialog;
 }

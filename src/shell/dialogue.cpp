@@ -174,10 +174,6 @@ void chk_single_sent(DialogueRun& run) {
   if (flag(fact::tell_flag) || flag(fact::run_chain_flag)) run.halted = true;
 }
 
-void pop_stream_type() {
-  if (auto f = ds().first(fact::stream_type)) ds().retract(*f);
-}
-
 // The loop over the run's text.
 RunOutcome run_loop(DialogueRun& run) {
   RunOutcome outcome;
@@ -207,13 +203,10 @@ int last_sentence_start() {
 // its routing gone, the Trace dialog's Continue closed.
 class RunScope {
  public:
-  RunScope(DialogueRun& run, const char* routing) : run_(run), in_progress_(run) {
-    ds().asserta(t::f(fact::stream_type, {t::s(routing)}));
-  }
+  RunScope(DialogueRun& run, const char* routing) : run_(run), in_progress_(run) { run.routing = routing; }
   ~RunScope() {
     ds().replace_all(t::f(fact::err_pos, {t::i(run_.sentence_start)}));
     inference::rmv_continue_dlog();
-    pop_stream_type();
   }
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;

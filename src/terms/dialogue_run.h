@@ -41,6 +41,11 @@ struct DialogueRun {
   // position at its target: the entry there is taken next, not the one
   // after it.
   bool chain_jumped = false;
+  // Where the run's answers go: "ansfile" (the answer file and window, for
+  // the notebook's text) or "inet" (back to the peer, for the peer's text);
+  // empty for a run a built-in function makes of its own between runs,
+  // whose answers go to neither.
+  std::string routing = {};
 };
 
 // The run in progress, for what reaches it from outside its road: the

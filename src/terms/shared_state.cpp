@@ -7,6 +7,7 @@
 #include "runtime/bt_registry.h"
 #include "runtime/output.h"
 #include "runtime/types.h"
+#include "terms/dialogue_run.h"
 #include "terms/sentence_types.h"
 #include "terms/shared_types.h"
 
@@ -142,7 +143,10 @@ void reset_all_state() {
 
 bool remote_control_allowed() { return screen_cfg().exists(fact::remote_ctl_flag); }
 
-bool peer_run() { return dialogue_state().exists(t::f(fact::stream_type, {t::s("inet")})); }
+bool peer_run() {
+  const DialogueRun* run = run_in_progress();
+  return run && run->routing == "inet";
+}
 
 bool peer_run_restricted() { return peer_run() && !remote_control_allowed(); }
 

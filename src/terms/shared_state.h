@@ -40,7 +40,6 @@ FactDb& dialogue_state();
   FACT(wait_flag1, "")                               \
   FACT(wait_click_flag, "")                          \
   FACT(dlg_continue_flag, "integer")                 \
-  FACT(stream_type, "symbol")                        \
   FACT(add_flag, "")                                 \
   FACT(talk_to, "string")                            \
   FACT(inet_protocol, "string")                      \
@@ -120,7 +119,6 @@ FactDb& app_state();
   FACT(obj_n, "integer")                \
   FACT(counter, "real")                 \
   FACT(repflag_b, "integer")            \
-  FACT(tmp_str, "string")               \
   FACT(db_name, "string")               \
   FACT(tmp_dir, "string")
 
@@ -310,7 +308,8 @@ T& kept_until_reset() {
 // the user turned it on): the connected peer may change this side's talk
 // settings and its sentences may reach files, records, the clock and sockets.
 bool remote_control_allowed();
-// A sentence that the peer sent is being run (a stream_type("inet") fact).
+// A sentence that the peer sent is being run (the run in progress is routed
+// to "inet", terms/dialogue_run.h).
 // Such a run never asks this side's user anything about the peer's words.
 bool peer_run();
 // A sentence that the peer sent is being run and remote control is not

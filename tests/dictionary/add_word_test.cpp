@@ -180,11 +180,11 @@ TEST_F(AddWord, PartNamesAreTakenOneAtATimeAndOthersDropped) {
       {"", {}},
   };
   for (const Case& c : cases) {
-    set_tmp_str(c.typed);
+    std::string names = c.typed;
     Lines got;
-    while (auto p = restore_part()) got.push_back(term_text(*p));
+    while (auto p = restore_part(names)) got.push_back(term_text(*p));
     EXPECT_EQ(got, c.parts) << c.typed;
-    EXPECT_TRUE(text::trim_blanks(get_tmp_str()).empty()) << c.typed;
+    EXPECT_TRUE(text::trim_blanks(names).empty()) << c.typed;
   }
 }
 

@@ -85,9 +85,9 @@ TEST_F(Control, GotoFindsTheFirstProperLabel) {
 
 TEST_F(Control, GotoNeedsTheNotebookOfALocalRun) {
   notebook("%here. A.");
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  run_.routing = "inet";
   EXPECT_EQ(call("goto", {ss("here")}), "fails");
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  run_.routing = "ansfile";
   EXPECT_EQ(call("goto", {ss("here")}), "s(\"\")");
   EXPECT_EQ(pos(), 6);
   // Between runs there is no notebook run to move.

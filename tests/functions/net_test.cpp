@@ -11,6 +11,7 @@
 #include "inference/answer_output.h"
 #include "runtime/errors.h"
 #include "support/fresh_state.h"
+#include "support/routed_run.h"
 #include "support/scripted_ui.h"
 #include "terms/shared_state.h"
 
@@ -120,7 +121,7 @@ TEST_F(NetFunctions, InetProtocolTellsThePeerThenSetsItsOwn) {
 }
 
 TEST_F(NetFunctions, ASentenceOfThePeersOpensNoSocketAndSetsNoProtocol) {
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  testing::RoutedRun peers("inet");
   EXPECT_EQ(call("open_inet", args({s("server"), s(""), i(50100)})), "fails");
   EXPECT_EQ(call("inet_protocol", args({s("natural")})), "fails");
   EXPECT_EQ(call("write_inet", args({s("An answer.")})), "\"\"");  // answering stays possible

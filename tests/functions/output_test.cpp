@@ -8,6 +8,7 @@
 #include "functions_fixture.h"
 #include "runtime/output.h"
 #include "support/answer_window.h"
+#include "support/routed_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden::functions::testing {
@@ -89,7 +90,7 @@ TEST_F(Output, OnlyANameInsideTheWorkDirectoryIsOpened) {
 TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
   answer_window();
   EXPECT_EQ(call("write_answer", {ss("x")}), "fails");  // outside a run
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  lumden::testing::RoutedRun local("ansfile");
   { std::ofstream(cwd() + "answer.txt") << "before"; }
   EXPECT_EQ(call("write_answer", {ss("sum: "), si(12)}), "s(\"\")");
   EXPECT_EQ(file("answer.txt"), "sum: 12");
@@ -99,11 +100,10 @@ TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
   EXPECT_EQ(window(), "sum: 12, more");
   EXPECT_FALSE(io().is_open(Stream::ansfil));
   // A run from the peer has no answer file.
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  local.run().routing = "inet";
   EXPECT_EQ(call("write_answer", {ss("x")}), "fails");
   // Without an answer window the file is written and the function fails.
-  dialogue_state().clear(fact::stream_type);
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  local.run().routing = "ansfile";
   window_->close();
   EXPECT_EQ(call("write_answer", {ss("!")}), "fails");
   EXPECT_EQ(file("answer.txt"), "sum: 12, more!");
@@ -111,7 +111,7 @@ TEST_F(Output, WriteAnswerWritesTheAnswerFileAndShowsItInTheLocalDialogueOnly) {
 
 TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   answer_window();
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  lumden::testing::RoutedRun local("ansfile");
   inference::cond_write("one");
   EXPECT_EQ(ui_.messages(), "\none");
   EXPECT_EQ(call("write_to", {ss("answer")}), "s(\"\")");
@@ -132,11 +132,10 @@ TEST_F(Output, CondWriteGoesToTheAnswerWindowOnlyWhenRoutedThereInALocalRun) {
   // Any other destination, or a run from the peer: the message window.
   answer_window();
   ui_.clear_messages();
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  local.run().routing = "inet";
   inference::cond_write("six");
   EXPECT_EQ(call("write_to", {ss("screen")}), "s(\"\")");
-  dialogue_state().clear(fact::stream_type);
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+  local.run().routing = "ansfile";
   inference::cond_write("seven");
   EXPECT_EQ(ui_.messages(), "\nsix\nseven");
   EXPECT_EQ(window(), "");

@@ -488,7 +488,6 @@ TEST_F(LayoutTest, TheCaptionedTextInCp1251) {
   const std::string expected = "\n" + cyr("Тип информации: ") + "Book\n" + cyr("Заглавие:") + "\nDune\n" +
                                cyr("Дата: ") + "  65  3\n" + cyr("Адрес:") + "X";
   EXPECT_EQ(import::fields_text(), expected);
-  EXPECT_EQ(app_state().first("tmp_str")->arg(0).as_str(), expected);
 }
 
 // ---- List separator ---------------------------------------------------------------------

@@ -71,8 +71,8 @@ TEST_F(Commands, EachCaseReachesItsScriptHandlerWithItsArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     dialogue_state().clear_all();
-    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
     run_ = DialogueRun{};
+    run_.routing = "ansfile";
     if (*c.before) say(c.before);
     clear_answers();
     EXPECT_EQ(say_at(3, c.text), c.messages);

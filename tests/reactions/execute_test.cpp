@@ -139,7 +139,6 @@ TEST_F(Execute, VirtualMachine) {
 
 TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
   write_file(cwd() + "answer.txt", "an earlier answer\n");
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   set_window("something else");
   EXPECT_EQ(run("add answers."), "OK.");
   EXPECT_EQ(window(), "an earlier answer\n");
@@ -153,14 +152,12 @@ TEST_F(Execute, AddAnswerShowsTheAnswerFileAndOverwriteEndsIt) {
 }
 
 TEST_F(Execute, AddAnswerWithoutAnswerWindowTakesEffect) {
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   close_window();
   EXPECT_EQ(run("add answer."), "OK.");
   EXPECT_TRUE(has(fact::add_flag));
 }
 
 TEST_F(Execute, CombineShowsItsAnswersInTheAnswerWindow) {
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
   set_window("an old answer");
   // Nothing is offered: no combination, the reply all the same.
   EXPECT_EQ(run("combine bread and milk for 10 dollars."), "OK.");

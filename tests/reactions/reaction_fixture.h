@@ -48,7 +48,7 @@ class ReactionTest : public lumden::testing::FreshState {
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     install_reactions();  // the sentences of chain runs come back here
     // A local dialogue run: answers go into the answer file and window.
-    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+    run_.routing = "ansfile";
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
     link_.emplace([this](const std::string& text) {
       peer_ += text;
@@ -76,9 +76,9 @@ class ReactionTest : public lumden::testing::FreshState {
   // The action run for a sentence the peer sent: its answers go to the peer.
   template <class Action>
   void from_peer(Action action) {
-    dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+    run_.routing = "inet";
     action();
-    dialogue_state().retract(t::f(fact::stream_type, {t::s("inet")}));
+    run_.routing = "ansfile";
   }
 
   // The sentence term of a typed sentence; the test fails when it has none.

@@ -56,8 +56,7 @@ TEST_F(Behaviours, AConversationTellsTheChainAfterTheAnswersSoFar) {
   EXPECT_EQ(window(), told);
 
   // Not from the peer: the separator refuses, nothing is told.
-  dialogue_state().clear(fact::stream_type);
-  dialogue_state().add(fact::stream_type, {t::s("inet")});
+  run_.routing = "inet";
   EXPECT_FALSE(exe_behav(run_, t::l({str("on"), str("conversation"), str("X")})));
   EXPECT_EQ(answer_file(), told);
 }

@@ -84,7 +84,7 @@ class ScriptsTest : public lumden::testing::FreshState {
     set_ui(&ui_);
     kb::open_kb(DbSelector::kb, cwd() + "inf.kbo", Place::in_file);
     app_state().add(fact::work_dir, {t::s(cwd())});
-    dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+    run_.routing = "ansfile";
     window_ = std::make_unique<lumden::testing::FakeAnswerWindow>();
     // A wait time of none: each wait looks at the user's events once.
     dialogue_state().replace_all(t::f(fact::wait_t, {t::i(0)}));
@@ -136,6 +136,7 @@ class ScriptsTest : public lumden::testing::FreshState {
   EventUi ui_;
   lumden::testing::StandInReactions reactions_;
   DialogueRun run_;  // the dialogue run the scripts run in
+  RunInProgress in_progress_{run_};
   std::unique_ptr<lumden::testing::FakeAnswerWindow> window_;
   int waits_ = 0;
   std::function<void()> on_wait;

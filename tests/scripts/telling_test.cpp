@@ -138,8 +138,7 @@ TEST_F(Telling, APauseHoldsTheTellingWhileTheUsersEventsRun) {
 }
 
 TEST_F(Telling, NothingIsToldWhenAnswersDoNotGoToTheAnswerFile) {
-  dialogue_state().clear(fact::stream_type);
-  dialogue_state().add(fact::stream_type, {t::s("inet")});
+  run_.routing = "inet";
   tell_o(run_, "story");
   EXPECT_FALSE(file_exists(cwd() + "answer.txt"));
   EXPECT_EQ(waits_, 0);
@@ -158,7 +157,7 @@ TEST_F(Telling, TheAnswerSeparatorMarksAnEmptyFileAndIsWrittenIntoAFullOne) {
   EXPECT_EQ(answer_file(), " Yes.\n");
   EXPECT_EQ(window(), "\n");
 
-  dialogue_state().clear(fact::stream_type);
+  run_.routing.clear();  // a run of a built-in's own between runs
   EXPECT_FALSE(tell_sent3(run_, "\n"));
 }
 

@@ -190,18 +190,22 @@ TEST_F(DialogueLoop, AChainRunTakesOneSentenceWithoutTheEndMessage) {
   EXPECT_EQ(outcome.pos, 4);
 }
 
-TEST_F(DialogueLoop, ARunCleansUpItsFlagsAndRouting) {
-  // An outer routing (GO inside a run of the peer's, "inet", runs nothing).
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("ansfile")}));
+TEST_F(DialogueLoop, ARunIsRoutedWhileItGoesOnAndGoneAfterwards) {
   DialogueRun* during = nullptr;
+  std::string routing;
   steps_.reaction = [&](int, const std::string&, const Term&) {
     during = run_in_progress();
+    routing = during->routing;
     return true;
   };
   go("One.");
   EXPECT_NE(during, nullptr);
+  EXPECT_EQ(routing, "ansfile");
   EXPECT_EQ(run_in_progress(), nullptr);
-  EXPECT_EQ(dialogue_state().all(fact::stream_type), (Terms{t::f(fact::stream_type, {t::s("ansfile")})}));
+  inet_dialogue("Two.");
+  EXPECT_EQ(routing, "inet");
+  EXPECT_EQ(run_in_progress(), nullptr);
+  EXPECT_FALSE(peer_run());
 }
 
 TEST_F(DialogueLoop, APeerTextRunsFromItsStart) {
@@ -209,7 +213,6 @@ TEST_F(DialogueLoop, APeerTextRunsFromItsStart) {
   EXPECT_EQ(analysed, (std::vector<std::string>{"@0 ^1 0|Hello there.", "@12 ^14 1|Bye."}));
   EXPECT_EQ(outcome.end, RunEnd::text_done);
   EXPECT_EQ(outcome.pos, 17);
-  EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
 }
 
 TEST_F(DialogueLoop, GoWhileARunIsInProgressStartsNoNestedRun) {

@@ -15,6 +15,7 @@
 #include "runtime/extdb.h"
 #include "runtime/term_text.h"
 #include "shell_fixture.h"
+#include "support/routed_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -159,7 +160,7 @@ TEST_F(RecordFunctions, ARecordDialogsOpeningIsNotClosedUnderIt) {
 
 TEST_F(RecordFunctions, APeerRunOpensNoNamedFileAndChangesNoRecord) {
   make_file("books.dba", {{"book", {{"title", "Dune"}}}});
-  dialogue_state().assertz(t::f(fact::stream_type, {t::s("inet")}));
+  lumden::testing::RoutedRun peers("inet");
   ui_.forget();
   ui_.clear_messages();
   EXPECT_EQ(call("open_db", {ss(path("books.dba"))}), "s(\"\")");

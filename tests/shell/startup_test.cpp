@@ -167,7 +167,6 @@ TEST_F(ShellTest, TheSimplifiedStartMovesToTheScriptsDirectory) {
 
 TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   ASSERT_TRUE(start_up());
-  dialogue_state().add(fact::stream_type, {t::s("ansfile")});
   dialogue_state().add(fact::block_flag, {t::s("comp")});
   desk().forget_log();
   ASSERT_TRUE(menu_command(10106));  // Command>Notebook
@@ -186,7 +185,6 @@ TEST_F(ShellTest, TheCommandDialogOpensItsWindowsAndGivesThemBackWhenClosed) {
   EXPECT_EQ(desk().window(object_window())->title, "Text");
   EXPECT_EQ(desk().window(inference::answer_window())->title, "Description");
   EXPECT_EQ(desk().window(command_window())->title, "Command");
-  EXPECT_FALSE(dialogue_state().exists(fact::stream_type));
   EXPECT_FALSE(dialogue_state().exists(fact::block_flag));
   EXPECT_EQ(app_state().count(fact::commdlg_flag), 1u);
 

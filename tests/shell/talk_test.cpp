@@ -18,6 +18,7 @@
 #include "shell/talk.h"
 #include "shell_fixture.h"
 #include "support/meanwhile.h"
+#include "support/routed_run.h"
 #include "terms/shared_state.h"
 
 namespace lumden::testing {
@@ -446,7 +447,7 @@ TEST_F(Talk, APeerHeardNothingFromForTheIdleTimeoutIsDropped) {
 TEST_F(Talk, ThePeersSentencesMayNotOpenSockets) {
   serve();
   ASSERT_TRUE(functions::has_func("open_inet"));
-  dialogue_state().asserta(t::f(fact::stream_type, {t::s("inet")}));
+  lumden::testing::RoutedRun peers("inet");
   EXPECT_TRUE(peer_run_restricted());
   EXPECT_TRUE(refuse_for_peer());
   EXPECT_EQ(messages(), "\nNot for the peer: Settings\\Allow remote control is off.");

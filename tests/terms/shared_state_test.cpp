@@ -25,7 +25,7 @@ TEST_F(SharedState, OneResetEmptiesEveryTableAndRunsEachRegisteredResetOnce) {
                       &conv_table(),     &vm_state(),    &graph_state()};
   dialogue_state().add(fact::err_pos, {t::i(7)});
   dialogue_state().add(fact::trace_flag);
-  app_state().add(fact::tmp_str, {t::s("kept between two steps")});
+  app_state().add(fact::work_dir, {t::s("kept between two steps")});
   app_state().add(fact::counter, {t::r(2.0)});
   screen_cfg().add(fact::remember_win_flag);
   semantics().add(fact::means, {t::s("big"), t::s("large")});
