@@ -116,12 +116,17 @@ std::string forecast(DialogueRun& run) {
     out(std::string("\n") + kForecastInProblem);
     return "";
   }
-  try {
-    forecast1(run);
-  } catch (const RunError& e) {
-    forec_err(e.code());
+  {
+    // Tense matching is for the forecast's proofs only, however it ends.
+    struct TenseMatching {
+      ~TenseMatching() { dialogue_state().clear(fact::unify_tense_flag); }
+    } tense_matching;
+    try {
+      forecast1(run);
+    } catch (const RunError& e) {
+      forec_err(e.code());
+    }
   }
-  dialogue_state().clear(fact::unify_tense_flag);
   const std::string present = kb::get_work_chain("present");
   if (kb::adj_ind_del(present)) {
     const auto names = extdb::chain_names(DbSelector::kb);

@@ -2,6 +2,7 @@
 // tense, remembers them in the future chain, and swaps the work chains;
 // modelling repeats steps until it is switched off or the user breaks.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,17 @@ TEST_F(Forecast, AnErrorDuringTheInferenceIsReportedByItsCode) {
   // The conclusions before the error are handled; the step ends normally.
   EXPECT_EQ(step(), "\n JOHN is rich.\nError code = 1033");
   EXPECT_EQ(kb::get_work_chain("present"), "work2");
+  EXPECT_FALSE(dialogue_state().exists(fact::unify_tense_flag));
+}
+
+// A failure that is no run error leaves the step, but tense matching ends
+// with it: later proofs match tenses as before.
+TEST_F(Forecast, AFailureOutsideTheRunErrorsEndsTenseMatchingToo) {
+  builtins_.on_func = [](const std::string&, inference::Live) -> std::optional<inference::Live> {
+    throw std::runtime_error("out of order");
+  };
+  ASSERT_EQ(say("Mary will dance if #ln(0)."), "\nRule accepted.");
+  EXPECT_THROW(forecast(run_), std::runtime_error);
   EXPECT_FALSE(dialogue_state().exists(fact::unify_tense_flag));
 }
 
