@@ -151,19 +151,26 @@ void Store::set_meta(const char* key, std::int64_t value) {
 // longer come in the order they were stored. The terms are found by their
 // reference, so the largest is read at once; the keys take a pass over the
 // table (about a tenth of a second for a million entries), made again only
-// when the file changed since it was last found good.
+// when the file changed since it was last found good. A memory database
+// (the dictionaries, copied into memory at every start) is mostly read and
+// seldom given a key: its pass waits for the first key number it hands out.
 void Store::check_counters() {
   query("SELECT max(ref) FROM terms", [&](Use& u) {
     if (u.column_int64(0) >= static_cast<std::int64_t>(next_ref_)) damaged_counter("next_ref", "is behind a stored term");
   });
-  if (!counters_known_good()) {
-    Stmt s;
-    s.prepare(label_, db_, "SELECT 1 FROM keys WHERE seq >= ?1 LIMIT 1");
-    Use u(*this, s);
-    u.int64(1, next_seq_);
-    if (u.step()) damaged_counter("next_seq", "is behind a stored key");
-  }
   stored_seq_below_ = next_seq_;
+  seq_check_due_ = false;
+  if (file_.empty()) seq_check_due_ = true;
+  else if (!counters_known_good()) check_seq_counter();
+}
+
+void Store::check_seq_counter() {
+  Stmt s;
+  s.prepare(label_, db_, "SELECT 1 FROM keys WHERE seq >= ?1 LIMIT 1");
+  Use u(*this, s);
+  u.int64(1, next_seq_);
+  if (u.step()) damaged_counter("next_seq", "is behind a stored key");
+  seq_check_due_ = false;
 }
 
 // ---- Reading the state of the database

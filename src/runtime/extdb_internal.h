@@ -503,6 +503,7 @@ class Store {
   std::uint64_t next_ref() const { return next_ref_; }
   std::int64_t new_seq() {
     if (next_seq_ >= kMaxNextSeq) no_numbers_left("key numbers");
+    if (seq_check_due_) check_seq_counter();
     // Every key number handed out is above the numbers of the stored keys:
     // the held keys' order and the pair search rely on it.
     assert(next_seq_ >= stored_seq_below_);
@@ -663,6 +664,7 @@ class Store {
   [[noreturn]] void damaged_counter(std::string_view key, std::string_view why) const;
   void set_meta(const char* key, std::int64_t value);
   void check_counters();
+  void check_seq_counter();
   // extdb_terms.cpp
   template <class F>
   auto with_term(Ref ref, const TypeRef& type, TermRow* links, F&& f);
@@ -709,6 +711,9 @@ class Store {
   // No stored key has this number or a higher one (the counter's check
   // when the file was read, and every key written since).
   std::int64_t stored_seq_below_ = 1;
+  // A memory database's key counter is checked before its first number is
+  // handed out, not as it is read (see check_counters).
+  bool seq_check_due_ = false;
   std::int64_t format_ = 0;  // the file's, read with the trees
 
   UndoLog undo_;

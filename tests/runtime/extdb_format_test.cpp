@@ -159,6 +159,31 @@ TEST_F(ExtDb, ADamagedCounterIsADamagedFileWhenOpened) {
   }
 }
 
+// A file copied into memory (as the dictionaries are at every start) is
+// read with its key counter unchecked: the counter behind the stored keys
+// is named when the copy would first hand out a key number, and until then
+// the copy reads as the file does.
+TEST_F(ExtDb, AMemoryCopyNamesADamagedKeyCounterAtItsFirstKey) {
+  std::string f = path("copied counters.dba");
+  extdb::create(kKb, f, Place::in_file);
+  extdb::chain_insertz(kKb, "c", str_type(), t::s("a"));
+  BtSelector bt = extdb::bt_create(kKb, "t", 10, 4);
+  for (const char* k : {"k", "l", "m"}) extdb::key_insert(kKb, bt, k, 2);
+  extdb::close(kKb);
+  raw_sql(f, "UPDATE meta SET value = 2 WHERE key = 'next_seq'");
+  extdb::open_copy(kKb, f, "copy.dba");
+  bt = extdb::bt_open(kKb, "t");
+  EXPECT_TRUE(extdb::key_search(kKb, bt, "l").has_value());
+  try {
+    extdb::key_insert(kKb, bt, "n", 2);
+    ADD_FAILURE() << "a key was given a number that is taken";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code(), err::kDbDamaged) << e.what();
+    EXPECT_NE(e.detail().find("counter \"next_seq\""), std::string::npos) << e.detail();
+  }
+  extdb::close(kKb);
+}
+
 // A counter at the end of its range hands out no more numbers: the store
 // that would need one fails, and the file keeps a counter its next opening
 // takes, held inserts or not.
