@@ -517,6 +517,36 @@ bool subject_agrees(const Term& statement) {
   return w.weight.misreadings == 0;
 }
 
+namespace {
+
+// A noun-phrase element n(Determiner, Word, _) whose determiner words hold
+// a noun or a name and whose word, taken for a noun, can also be a verb.
+bool noun_that_can_be_a_verb_after_a_noun(const Term& element) {
+  const Term& e = element.is(alt::no, 2) ? element.arg(1) : element;
+  if (!e.is(alt::n, 3) || !is_part(e.arg(1), alt::n) || !classes_of(e.arg(1)).verb) return false;
+  const Term& determ = e.arg(0);
+  if (!determ.is(alt::d, 1) || !determ.arg(0).is(alt::ml, 2)) return false;
+  for (const Term* link = &determ.arg(0).arg(1); link->is(alt::ll, 3); link = &link->arg(2)) {
+    const Term& w = link->arg(1);
+    if (w.is(alt::p, 1) || is_part(w, alt::n)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool clause_read_as_subject(const Term& statement) {
+  if (!statement.is(alt::s, 3) || !statement.arg(0).is(alt::s, 1)) return false;
+  const Term& np = statement.arg(0).arg(0);
+  if (!np.is(alt::n, 1) || !np.arg(0).is(alt::ml, 2)) return false;
+  const Term* link = &np.arg(0).arg(1);
+  if (!link->is(alt::ll, 3) || !link->arg(2).is(alt::ll, 3)) return false;  // no list
+  bool clause = false;
+  for (; link->is(alt::ll, 3) && link->arg(2).is(alt::ll, 3); link = &link->arg(2))
+    clause = clause || noun_that_can_be_a_verb_after_a_noun(link->arg(1));
+  return clause && !subject_agrees(statement);
+}
+
 ReadingWeight weigh_reading(const Term& sentence) {
   Weigher w;
   w.sentence(sentence);

@@ -42,4 +42,13 @@ bool subject_agrees(const Term& statement);
 // clause without a predicate is no fault here.
 bool clause_verbs_agree(const Term& statement);
 
+// A statement whose subject is a list joined by "and" or "or" that holds a
+// clause read as a noun phrase: a member before the last is a noun whose
+// determiner words hold a noun or a name and whose word can be a verb ("the
+// cat sleeps" of "the cat sleeps and the dog barks", "John reads" of "John
+// reads and Mary writes"), and the list's verb does not agree with the list.
+// Two clauses joined so have no reading in the grammar, and this one is none
+// a reader means.
+bool clause_read_as_subject(const Term& statement);
+
 }  // namespace lumden
