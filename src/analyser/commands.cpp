@@ -359,6 +359,8 @@ Parsed read_whole(Tokens in) {
     }
     if (!got) return got;
     if (doubtful_imperative(got->first)) return meant_reading(in, got, ReadingWeight{1}, true);
+    if (is_statement(got->first) && adjective_read_as_subject(got->first))
+      return meant_reading(in, got, ReadingWeight{1}, true);
     if (is_statement(got->first) && clause_read_as_subject(got->first)) {
       got = meant_reading(in, got, ReadingWeight{1}, true);
       if (clause_read_as_subject(got->first)) return std::nullopt;

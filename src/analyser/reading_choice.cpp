@@ -286,6 +286,27 @@ struct Weigher {
     if (e->is(alt::no, 2)) e = &e->arg(1);
     return e->is(alt::vp, 5) ? e->arg(0) : kNone;
   }
+  // An adjective and its noun read as a noun and the verb: the subject ends
+  // in a noun that can be an adjective, and the verb after it can be a noun
+  // ("the little dogs run" as "little" that "dogs" a "run"). "be", "have",
+  // "do" and the modals are left out: no noun of theirs is meant there.
+  static bool adjective_read_as_noun_before_verb(const Term& subjp, const Term& predp) {
+    if (!subjp.is(alt::s, 1) || !subjp.arg(0).is(alt::n, 1) || !subjp.arg(0).arg(0).is(alt::ml, 2)) return false;
+    const Term* last = nullptr;
+    for (const Term* link = &subjp.arg(0).arg(0).arg(1); link->is(alt::ll, 3); link = &link->arg(2)) last = &link->arg(1);
+    if (!last || !last->is(alt::n, 3) || !last->arg(2).is(alt::n, 0)) return false;
+    const Term& noun = last->arg(1);
+    if (!is_part(noun, alt::n) || !classes_of(noun).adjective) return false;
+    const Term& verb = first_verb(predp);
+    const std::string* base = base_of(verb);
+    if (!base || !is_part(verb, alt::v) || one_of(*base, {"be", "have", "do"}) || modal_base(*base)) return false;
+    // A question's verb after "does" stands in the form it agrees in
+    // ("dogs" of "does ... dog"), which was not typed: the typed word is its base.
+    const phrase::WordClasses* written = phrase::session_classes(verb.arg(0).as_str());
+    const phrase::WordClasses* typed = phrase::session_classes(*base);
+    return (written && written->noun) || (typed && typed->noun);
+  }
+
   // It is a passive's participle (whose agent, when it has none, is the
   // empty subject).
   static bool passive(const Term& predp) { return (form_of(first_verb(predp)) & 0x8000) != 0; }
@@ -294,6 +315,7 @@ struct Weigher {
   // it belongs to) and its predicate.
   void clause(const Term& subjp, const Term& predp, Person of_antecedent) {
     const bool subject = subjp.is(alt::s, 1);
+    if (subject && adjective_read_as_noun_before_verb(subjp, predp)) misread();
     // A statement has a predicate of its own (the argument of a command may
     // be a bare noun phrase); the verb is not one of a relative clause's.
     if (subject && predp.is(alt::n, 0) && !variable_alone(subjp) && (commands_ == 0 || holds_relative_clause(subjp)))
@@ -534,6 +556,10 @@ bool noun_that_can_be_a_verb_after_a_noun(const Term& element) {
 }
 
 }  // namespace
+
+bool adjective_read_as_subject(const Term& statement) {
+  return statement.is(alt::s, 3) && Weigher::adjective_read_as_noun_before_verb(statement.arg(0), statement.arg(1));
+}
 
 bool clause_read_as_subject(const Term& statement) {
   if (!statement.is(alt::s, 3) || !statement.arg(0).is(alt::s, 1)) return false;

@@ -42,6 +42,11 @@ bool subject_agrees(const Term& statement);
 // clause without a predicate is no fault here.
 bool clause_verbs_agree(const Term& statement);
 
+// A statement whose subject ends in a noun that can be an adjective and
+// whose verb can be a noun: an adjective and its noun read as a noun and
+// the verb ("the little dogs run."), unless no other reading is clean.
+bool adjective_read_as_subject(const Term& statement);
+
 // A statement whose subject is a list joined by "and" or "or" that holds a
 // clause read as a noun phrase: a member before the last is a noun whose
 // determiner words hold a noun or a name and whose word can be a verb ("the
