@@ -155,6 +155,18 @@ std::pair<Term, Tokens> s_art(Tokens in) {
 
 // ---- Determiners -------------------------------------------------------------
 
+namespace {
+
+// A word of a list of adjectives before a noun: one first taken for an
+// adjective, or one that can be an adjective before a word that can be a
+// noun ("my little sister": "little" is first a noun).
+bool adjective_in_list(Tokens in, std::size_t i) {
+  if (adjective_first(in[i])) return true;
+  return i + 1 < in.size() && has_reading(in[i], alt::adj) && has_reading(in[i + 1], alt::n);
+}
+
+}  // namespace
+
 bool s_determ(Tokens in, PhraseYield yield) {
   if (auto name = first_var(in, "det"))
     return give(phrase_var(
@@ -166,7 +178,8 @@ bool s_determ(Tokens in, PhraseYield yield) {
   // first taken for one too ("the small black cat").
   auto determiners = [&] {
     auto words = [&](const Term& list, Tokens rest) { return yield(t::f(alt::d, {list}), rest); };
-    if (in.size() >= 2 && adjective_first(in[1])) return side_by_side(in, words) || s_determ1(in, words);
+    if (in.size() >= 2 && in[1].is(alt::t, 1) && adjective_in_list(in, 1))
+      return side_by_side(in, words) || s_determ1(in, words);
     return s_determ1(in, words);
   };
   // A word that can be the noun is the noun first; but a word first taken
@@ -191,13 +204,13 @@ bool s_determ(Tokens in, PhraseYield yield) {
 namespace {
 
 // Adjectives side by side before their noun ("the small black cat", "my
-// old car"), the longest list first: words first taken for adjectives,
+// old car"), the longest list first: words taken for adjectives (above),
 // after one of them or after a pronoun or a number that can be a
 // determiner, kept as a list joined by commas.
 bool adjectives_after(const Term& first, Tokens in, PhraseYield yield) {
   Terms words{first};
   std::size_t n = 0;
-  while (n < in.size() && in[n].is(alt::t, 1) && adjective_first(in[n])) {
+  while (n < in.size() && in[n].is(alt::t, 1) && adjective_in_list(in, n)) {
     auto adj = is_adj(in[n].arg(0).as_str());
     if (!adj) break;
     words.push_back(*adj);
@@ -219,7 +232,7 @@ bool adjectives_after(const Term& first, Tokens in, PhraseYield yield) {
 }  // namespace
 
 bool side_by_side(Tokens in, PhraseYield yield) {
-  if (in.size() < 2 || !adjective_first(in[1])) return false;
+  if (in.size() < 2 || !in[1].is(alt::t, 1) || !adjective_in_list(in, 1)) return false;
   auto first = is_det(in[0]);
   if (!first) return false;
   const bool opens = adjective_first(in[0]) || in[0].is(alt::i, 1) || in[0].is(alt::r, 1) ||

@@ -73,9 +73,32 @@ bool write_nounp1(int modal, const Term& e, std::string& text) {
   return false;
 }
 
+namespace {
+
+// A possessive, a demonstrative or a number: a determiner that adjectives
+// follow without a comma ("my old car", "2 big dogs").
+bool leads_adjectives(const Term& word) {
+  if (word.is(alt::i, 1)) return true;
+  if (!word.is(alt::w, 4) || !word.arg(2).is(alt::pro, 1) || !word.arg(2).arg(0).is_str()) return false;
+  const std::string& kind = word.arg(2).arg(0).as_str();
+  return kind == "pos" || kind == "demo";
+}
+
+}  // namespace
+
+// The determiner words: adjectives side by side joined by commas ("small,
+// black cat"), but none after the possessive, demonstrative or number
+// they follow.
 bool write_determ(const Term& determ, std::string& text) {
   if (determ.is(alt::n, 0)) return true;
-  if (determ.is(alt::d, 1)) return write_wordllist(determ.arg(0), text);
+  if (determ.is(alt::d, 1)) {
+    const Term* chain = chain_of(determ.arg(0));
+    return chain && write_chain(
+                        *chain, ChainEnd::closed, text, [](const Term& e, std::string& t) { return write_word(e, t); },
+                        [](const Term& e, const Term& rest, const std::string& sep, std::string& t) {
+                          if (!(sep.empty() && leads_adjectives(e))) plain_sep(rest, sep, t);
+                        });
+  }
   if (auto r = phrase_var(determ, alt::fd, text, [](const Term& c, std::string& t) { return write_wordllist(c, t); }))
     return *r;
   return false;

@@ -127,6 +127,12 @@ TEST_F(RoundTrip, TypedSentencesOfEveryKindWrittenBack) {
       {"the children were playing in the large garden.", " children were playing in large garden."},
       {"the dog will go home quickly.", " dog will go home quickly."},
       {"there is a cat in the house.", " cat is in house."},
+      // Adjectives side by side: joined by commas, but none after the
+      // possessive, demonstrative or number they follow.
+      {"the small black cat sleeps.", " small, black cat sleeps."},
+      {"my old car is red.", " my old car is red."},
+      {"this little dog barks.", " this little dog barks."},
+      {"Tom has two big black dogs.", " TOM has 2 big, black dogs."},
       {"the cat likes the milk!", " cat likes milk!"},
       {"give the cat milk.", " give cat milk."},
       // Negations: the "do" of the negated verb, and the article a negated
