@@ -4,6 +4,7 @@
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "terms/sentence_types.h"
+#include "terms/word_tests.h"
 #include "terms/word_values.h"
 
 namespace lumden {
@@ -65,15 +66,32 @@ namespace {
 
 // A word that stands alone as an adjective, as an element of the object;
 // after "not", the element negated ("is not black").
+// A word of degree before an adjective ("very big", "too hot"): the
+// adjective's, as an adjective before a noun is the noun's.
+std::optional<Term> degree_word(const Term& token) {
+  if (!token.is(alt::t, 1)) return std::nullopt;
+  const std::string& word = token.arg(0).as_str();
+  if (!one_of(word, {"very", "too", "quite", "really", "so", "rather", "extremely", "fairly"})) return std::nullopt;
+  if (auto adv = is_adv(word)) return adv;
+  return is_adj(word);
+}
+
 bool adjective_alone(Tokens in, PhraseYield yield) {
   const bool negated = first_is(in, alt::no);
   if (negated) in = in.subspan(1);
   if (in.empty() || !in[0].is(alt::t, 1)) return false;
+  auto with_negation = [&](Term element) {
+    return negated ? t::f(alt::no, {t::s(""), std::move(element)}) : element;
+  };
+  if (in.size() >= 2 && in[1].is(alt::t, 1))
+    if (auto degree = degree_word(in[0]))
+      if (auto adj = is_adj(in[1].arg(0).as_str())) {
+        Term determ = t::f(alt::d, {ml(0, ll("", *degree, nil()))});
+        if (yield(with_negation(t::f(alt::n, {determ, *adj, nil()})), in.subspan(2))) return true;
+      }
   auto adj = is_adj(in[0].arg(0).as_str());
   if (!adj) return false;
-  Term element = t::f(alt::n, {nil(), *adj, nil()});
-  if (negated) element = t::f(alt::no, {t::s(""), element});
-  return yield(element, in.subspan(1));
+  return yield(with_negation(t::f(alt::n, {nil(), *adj, nil()})), in.subspan(1));
 }
 
 }  // namespace
