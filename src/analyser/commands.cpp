@@ -359,6 +359,11 @@ Parsed read_whole(Tokens in) {
     }
     if (!got) return got;
     if (doubtful_imperative(got->first)) return meant_reading(in, got, ReadingWeight{1}, true);
+    if (degree_read_as_determiner(got->first)) {
+      if (is_statement(got->first)) got = meant_reading(in, got, ReadingWeight{1}, true);
+      if (degree_read_as_determiner(got->first)) return std::nullopt;
+      return got;
+    }
     if (is_statement(got->first) && adjective_read_as_subject(got->first))
       return meant_reading(in, got, ReadingWeight{1}, true);
     if (is_statement(got->first) && clause_read_as_subject(got->first)) {

@@ -557,6 +557,31 @@ bool noun_that_can_be_a_verb_after_a_noun(const Term& element) {
 
 }  // namespace
 
+namespace {
+
+bool degree_word_before_adverb(const Term& t) {
+  if (t.is(alt::n, 3) && t.arg(0).is(alt::d, 1) && t.arg(0).arg(0).is(alt::ml, 2) && t.arg(0).arg(0).arg(1).is(alt::ll, 3)) {
+    const Term& first = t.arg(0).arg(0).arg(1).arg(1);
+    const std::string* base = base_of(first);
+    if (base && is_part(first, alt::adj) &&
+        one_of(*base, {"very", "too", "quite", "really", "so", "rather", "extremely", "fairly"}) &&
+        is_part(t.arg(1), alt::n) && classes_of(t.arg(1)).adverb)
+      return true;
+  }
+  if (t.is_list()) {
+    for (const Term& e : t.elements())
+      if (degree_word_before_adverb(e)) return true;
+  } else if (t.is_compound()) {
+    for (const Term& a : t.args())
+      if (degree_word_before_adverb(a)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool degree_read_as_determiner(const Term& sentence) { return degree_word_before_adverb(sentence); }
+
 bool adjective_read_as_subject(const Term& statement) {
   return statement.is(alt::s, 3) && Weigher::adjective_read_as_noun_before_verb(statement.arg(0), statement.arg(1));
 }

@@ -42,6 +42,12 @@ bool subject_agrees(const Term& statement);
 // clause without a predicate is no fault here.
 bool clause_verbs_agree(const Term& statement);
 
+// A reading that takes a word of degree for the adjective of a noun that
+// can be an adverb ("runs very fast" as the object "very fast"): the grammar
+// has no place for a degree word before an adverb, and this is none a reader
+// means.
+bool degree_read_as_determiner(const Term& sentence);
+
 // A statement whose subject ends in a noun that can be an adjective and
 // whose verb can be a noun: an adjective and its noun read as a noun and
 // the verb ("the little dogs run."), unless no other reading is clean.
