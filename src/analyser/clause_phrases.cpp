@@ -1,10 +1,10 @@
 // The phrases around a verb: subject, predicate, direct and indirect object.
 #include "analyser/parse_session.h"
 #include "analyser/phrase_util.h"
+#include "analyser/reading_choice.h"
 #include "analyser/readings.h"
 #include "analyser/word_class.h"
 #include "terms/sentence_types.h"
-#include "terms/word_tests.h"
 #include "terms/word_values.h"
 
 namespace lumden {
@@ -71,7 +71,7 @@ namespace {
 std::optional<Term> degree_word(const Term& token) {
   if (!token.is(alt::t, 1)) return std::nullopt;
   const std::string& word = token.arg(0).as_str();
-  if (!one_of(word, {"very", "too", "quite", "really", "so", "rather", "extremely", "fairly"})) return std::nullopt;
+  if (!is_degree_word(word)) return std::nullopt;
   if (auto adv = is_adv(word)) return adv;
   return is_adj(word);
 }

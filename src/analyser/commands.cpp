@@ -344,6 +344,14 @@ constexpr long kStepsWeighing = 30'000;
   return first;
 }
 
+// A word of degree among the tokens ("very", "too", ...), which only then
+// may have been taken for an adjective.
+bool says_a_degree(Tokens in) {
+  for (const Term& token : in)
+    if (token.is(alt::t, 1) && token.arg(0).is_str() && is_degree_word(token.arg(0).as_str())) return true;
+  return false;
+}
+
 // The reading of the whole token list, or nothing.
 Parsed read_whole(Tokens in) {
   auto first = [&] { return first_of([&](PhraseYield y) { return whole_readings(in, y); }); };
@@ -359,7 +367,7 @@ Parsed read_whole(Tokens in) {
     }
     if (!got) return got;
     if (doubtful_imperative(got->first)) return meant_reading(in, got, ReadingWeight{1}, true);
-    if (degree_read_as_determiner(got->first)) {
+    if (says_a_degree(in) && degree_read_as_determiner(got->first)) {
       if (is_statement(got->first)) got = meant_reading(in, got, ReadingWeight{1}, true);
       if (degree_read_as_determiner(got->first)) return std::nullopt;
       return got;

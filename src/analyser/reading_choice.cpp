@@ -563,8 +563,7 @@ bool degree_word_before_adverb(const Term& t) {
   if (t.is(alt::n, 3) && t.arg(0).is(alt::d, 1) && t.arg(0).arg(0).is(alt::ml, 2) && t.arg(0).arg(0).arg(1).is(alt::ll, 3)) {
     const Term& first = t.arg(0).arg(0).arg(1).arg(1);
     const std::string* base = base_of(first);
-    if (base && is_part(first, alt::adj) &&
-        one_of(*base, {"very", "too", "quite", "really", "so", "rather", "extremely", "fairly"}) &&
+    if (base && is_part(first, alt::adj) && is_degree_word(*base) &&
         is_part(t.arg(1), alt::n) && classes_of(t.arg(1)).adverb)
       return true;
   }
@@ -579,6 +578,10 @@ bool degree_word_before_adverb(const Term& t) {
 }
 
 }  // namespace
+
+bool is_degree_word(std::string_view word) {
+  return one_of(word, {"very", "too", "quite", "really", "so", "rather", "extremely", "fairly"});
+}
 
 bool degree_read_as_determiner(const Term& sentence) { return degree_word_before_adverb(sentence); }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <compare>
+#include <string_view>
 
 #include "runtime/term.h"
 
@@ -47,6 +48,8 @@ bool clause_verbs_agree(const Term& statement);
 // has no place for a degree word before an adverb, and this is none a reader
 // means.
 bool degree_read_as_determiner(const Term& sentence);
+// "very", "too", "quite", "really", "so", "rather", "extremely", "fairly".
+bool is_degree_word(std::string_view word);
 
 // A statement whose subject ends in a noun that can be an adjective and
 // whose verb can be a noun: an adjective and its noun read as a noun and
