@@ -141,22 +141,30 @@ bool s_oneadv_m(int var_flag, Tokens in, PhraseYield yield) {
   if (in.empty() || !in[0].is(alt::t, 1)) return false;
   const std::string& word = in[0].arg(0).as_str();
   const Tokens after = in.subspan(1);
-  if (is_prep(word))
+  const auto conj = is_qword_am(word, after);
+  auto clause = [&](bool with_verb) {
+    return s_onesubcla1(conj->text, conj->rest, [&](const Term& c, Tokens rest) {
+      if (with_verb && (!c.is(alt::sc, 3) || c.arg(2).is(alt::n, 0))) return kNext;
+      return yield(with_class(t::f(alt::ca, {c}), conj->kind), rest);
+    });
+  };
+  if (is_prep(word)) {
+    // A word that is a preposition and a conjunction ("before", "after",
+    // "until") opens a clause with a verb first: "before the dog eats" is
+    // no dog's "eats"; "before dinner" stays the preposition's.
+    if (conj && clause(true)) return true;
     if (s_nounp(0, after, [&](const Term& np, Tokens rest) {
           auto cls = s_oneadv_m1(var_flag, word, np);
           return cls ? yield(with_class(t::f(alt::p, {t::s(word), np}), *cls), rest) : kNext;
         }))
       return true;
+  }
   if (auto adv = is_adv(word))
     if (auto text = word_str(*adv)) {
       const std::string cls = select_adv_type(*text);
       if (cls != "m" && yield(with_class(t::f(alt::a, {*adv}), cls), after)) return true;
     }
-  if (auto conj = is_qword_am(word, after))
-    return s_onesubcla1(conj->text, conj->rest, [&](const Term& c, Tokens rest) {
-      return yield(with_class(t::f(alt::ca, {c}), conj->kind), rest);
-    });
-  return false;
+  return conj && clause(false);
 }
 
 std::optional<std::string> select_am_type(std::string_view prep, std::string_view word) {

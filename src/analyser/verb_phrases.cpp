@@ -159,6 +159,10 @@ bool verb_then_objects(VerbWanted wanted, const BeforeVerb& before, const Verb& 
   if (k == 1 && before.do_not == 1) return kNext;
   int negated = before.do_not;
   Tokens r5 = verb.rest;
+  // The future has no negation: "will not" and "shall not" are not the
+  // verb "to will" with "not" and what follows as its object ("not go" an
+  // adjective of "home").
+  if ((*base == "will" || *base == "shall") && first_is(r5, alt::no)) return kNext;
   if (k == 1 && first_is(r5, alt::nt)) {
     negated = 1;
     r5 = r5.subspan(1);
