@@ -29,15 +29,6 @@ const Term& true_body() {
   return body;
 }
 
-// The dialogue run the goal's proof belongs to (the proof does not hand it
-// on), or, between runs (a timer's handler rule), a run of the goal's own.
-template <class Step>
-auto in_run(Step step) {
-  if (DialogueRun* run = run_in_progress()) return step(*run);
-  DialogueRun own;
-  return step(own);
-}
-
 std::optional<std::string> string_of(const Term& stored) {
   if (stored.is(alt::s, 1) && stored.arg(0).is_str()) return stored.arg(0).as_str();
   return std::nullopt;

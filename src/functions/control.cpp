@@ -34,9 +34,7 @@ std::optional<Live> tell(Live args) {
   auto a = match(args, {Arg::str()});
   if (!a) return std::nullopt;
   const std::string chain = str_value((*a)[0]);
-  DialogueRun own;
-  DialogueRun* run = run_in_progress();
-  scripts::tell_o(run ? *run : own, chain);
+  in_run([&](DialogueRun& run) { scripts::tell_o(run, chain); });
   return empty_result();
 }
 

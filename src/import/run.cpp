@@ -213,11 +213,10 @@ void import_command() {
                "Settings\\Import sets them. Nothing is imported.");
     return;
   }
-  std::vector<FileFilter> filters = kImportFilters;
-  const std::string mask = make_imp_mask();
+  // The input format's files first (the text files are first already);
   // HTML files end in ".htm" or ".html": the dialog lists both.
-  if (mask == "*.htm") filters.insert(filters.begin(), {"*.htm, *.html", "*.htm *.html"});
-  else if (mask != filters.front().pattern) filters.insert(filters.begin(), {mask, mask});
+  std::vector<FileFilter> filters = kImportFilters;
+  if (html_input()) filters.insert(filters.begin(), {"*.htm, *.html", "*.htm *.html"});
   import_files(ui().open_file_names("", filters, ""));
 }
 

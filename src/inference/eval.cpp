@@ -294,7 +294,7 @@ bool property_member(Live left, Live right) {
   // record search's pattern rule.
   const std::vector<std::string> members =
       strings::str_strlist(refstr_str(slot(deref(*value), 0)), {}, get_listsep());
-  return compare_strlist({pattern}, members);
+  return member_lo(pattern, members);
 }
 
 bool equality(Live left, Live right) {

@@ -10,6 +10,7 @@
 #include "inference/unify.h"
 #include "kb/chains.h"
 #include "kb/clause_index.h"
+#include "kb/entries.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "kb/retrieval.h"
@@ -205,7 +206,7 @@ void del_chain(const std::string& chain) {
   // forgotten.
   UserBreakOff hold;
   kb::adj_ind_del(chain);
-  extdb::chain_delete(kKb, chain);
+  kb::delete_chain(chain);
   kb_changed();
 }
 

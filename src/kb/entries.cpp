@@ -207,6 +207,18 @@ void unkey_stored(std::string_view chain, std::string_view bytes, Ref ref) {
   if (auto bt = tree()) delete_pair(*bt, entry_key(chain, bytes), ref);
 }
 
+void delete_chain(std::string_view chain) {
+  std::vector<std::pair<std::string, Ref>> keys;
+  const auto bt = tree();
+  if (bt)
+    each_stored(kKb, chain, [&](Ref ref, std::string_view bytes) {
+      keys.emplace_back(entry_key(chain, bytes), ref);
+      return kNext;
+    });
+  extdb::chain_delete(kKb, chain);
+  for (const auto& [key, ref] : keys) delete_pair(*bt, key, ref);
+}
+
 void open_entries(DbSelector db) {
   const std::vector<std::string> names = extdb::bt_names(db);
   if (std::find(names.begin(), names.end(), kEntriesTree) == names.end()) make_tree(db);

@@ -6,8 +6,8 @@
 // "entries": eight bytes of a hash of its chain's name and its stored
 // bytes, pointing at the entry. A find reads the entries under the key and
 // takes the one whose stored bytes are those of the entry sought, so a key
-// shared by two entries, or left by an entry that is gone (a chain deleted
-// whole), finds nothing wrong. (The chain is told by the hash alone: the
+// shared by two entries, or left by an entry that is gone (one deleted
+// behind the entries' back), finds nothing wrong. (The chain is told by the hash alone: the
 // same entry in two chains whose keys were equal, one chance in 2^64, would
 // be taken for the other.) A file made before the tree existed gets it
 // when it is opened, filled in one pass over its chains' stored bytes; one
@@ -43,6 +43,11 @@ void key_stored(std::string_view chain, std::string_view bytes, Ref ref);
 // it is deleted (nullopt when it is no entry).
 std::optional<std::string> stored_entry(Ref ref);
 void unkey_stored(std::string_view chain, std::string_view bytes, Ref ref);
+
+// Deletes the chain of the knowledge base whole, its entries' keys with it,
+// so that a chain made and deleted again and again (a forecast's present, a
+// problem's actions) leaves no keys behind in the file.
+void delete_chain(std::string_view chain);
 
 // For open_kb1: the tree of the base just opened on the selector, made (and
 // filled from the chains, for a base that had none) when it is missing.

@@ -9,6 +9,7 @@
 #include "inference/answers.h"
 #include "inference/prove.h"
 #include "kb/chains.h"
+#include "kb/entries.h"
 #include "kb/index.h"
 #include "kb/store.h"
 #include "reactions/execute.h"
@@ -131,7 +132,7 @@ std::string forecast(DialogueRun& run) {
   if (kb::adj_ind_del(present)) {
     const auto names = extdb::chain_names(DbSelector::kb);
     if (std::find(names.begin(), names.end(), present) != names.end())
-      extdb::chain_delete(DbSelector::kb, present);
+      kb::delete_chain(present);
   }
   kb::adj_ind_ins(kb::get_work_chain("future"));
   kb::swap_work_chains();

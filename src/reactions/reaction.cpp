@@ -5,11 +5,11 @@
 
 #include "inference/prove.h"
 #include "kb/chains.h"
+#include "kb/entries.h"
 #include "kb/store.h"
 #include "reactions/commands.h"
 #include "reactions/execute.h"
 #include "reactions/questions.h"
-#include "reactions/rules.h"
 #include "reactions/statements.h"
 #include "runtime/extdb.h"
 #include "runtime/output.h"
@@ -33,15 +33,14 @@ bool executes(const Term& sent) {
 // A rule goes to the rules work chain, unless the chain holds it already.
 bool rule_case(const Term& sent) {
   if (!sent.is(alt::c, 2)) return false;
-  const Term head_sent = terms::cla_sent(sent.arg(0));
-  auto head = terms::to_generic::sent_list(head_sent);
+  auto head = terms::to_generic::sent_list(terms::cla_sent(sent.arg(0)));
   if (!head) return false;
   auto body = terms::to_generic::body_list(sent.arg(1));
   if (!body) return false;
   if (refuse_to_store_for_peer(*body)) return true;  // taken, not stored
   const std::string chain = kb::get_work_chain("misc");
   const Term entry = t::f(alt::c, {*head, *body});
-  if (!rule_held(chain, head_sent, entry)) {
+  if (!kb::held_entry(chain, entry)) {
     kb::insert_kb(1, chain, entry);
     inference::kb_changed();
     extdb::flush(DbSelector::kb);

@@ -199,8 +199,9 @@ bool WildPattern::held_in(std::string_view bytes) const {
 bool compare_str(std::string_view pattern, std::string_view value) { return WildPattern(pattern).matches(value); }
 
 bool member_lo(std::string_view pattern, const std::vector<std::string>& items) {
+  const WildPattern wild(pattern);  // made once for every item
   for (const std::string& item : items)
-    if (compare_str(pattern, item)) return true;  // compare_str folds the item's case
+    if (wild.matches(item)) return true;  // the match folds the item's case
   return false;
 }
 

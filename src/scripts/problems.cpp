@@ -4,6 +4,8 @@
 #include "inference/env.h"
 #include "inference/forget.h"
 #include "inference/prove.h"
+#include "kb/clause_index.h"
+#include "kb/entries.h"
 #include "kb/index.h"
 #include "kb/kb_file.h"
 #include "runtime/extdb.h"
@@ -66,7 +68,7 @@ class CollectingActions {
 // empty when it began, so all of it goes.
 void drop_actions(const std::string& chain) {
   if (!extdb::is_open(DbSelector::kb)) return;
-  extdb::chain_delete(DbSelector::kb, chain);
+  kb::delete_chain(chain);
   inference::kb_changed();
 }
 
@@ -185,7 +187,7 @@ std::optional<Term> get_chain_probl(DialogueRun& run, const std::string& name) {
       if (entry.is(alt::c, 2) && entry.arg(1) == t::f(alt::a, {t::s("true")})) {
         // Its word keys go with it, so that no key points at a deleted entry.
         kb::delete_ind(1, chain, entry, *ref);
-        extdb::term_delete(DbSelector::kb, chain, *ref);
+        kb::forget_entry(chain, *ref);
         inference::kb_changed();
         return entry.arg(0);
       }

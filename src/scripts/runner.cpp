@@ -1,7 +1,6 @@
 #include "scripts/runner.h"
 
 #include <optional>
-#include <stdexcept>
 
 #include "inference/live.h"
 #include "inference/prove.h"
@@ -9,6 +8,7 @@
 #include "runtime/error_messages.h"
 #include "runtime/errors.h"
 #include "runtime/extdb.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/term_text.h"
 #include "runtime/ui_port.h"
@@ -164,19 +164,12 @@ void proc_err_ch(DialogueRun& run, int code) {
 
 namespace {
 
-SentenceReactions*& installed_reactions() {
-  static SentenceReactions* reactions = nullptr;
-  return reactions;
-}
+Installed<SentenceReactions> installed_reactions("sentence reactions");
 
 }  // namespace
 
-void set_sentence_reactions(SentenceReactions* reactions) { installed_reactions() = reactions; }
+void set_sentence_reactions(SentenceReactions* reactions) { installed_reactions.set(reactions); }
 
-SentenceReactions& sentence_reactions() {
-  if (!installed_reactions()) [[unlikely]]
-    throw std::logic_error("nothing installed the sentence reactions");
-  return *installed_reactions();
-}
+SentenceReactions& sentence_reactions() { return installed_reactions.get(); }
 
 }  // namespace lumden::scripts

@@ -1,13 +1,13 @@
 #include "shell/dialogue.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "analyser/sentences.h"
 #include "inference/trace_dialog.h"
 #include "reactions/reaction.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
+#include "runtime/installed.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/text.h"
@@ -36,16 +36,9 @@ void shift_pos(DialogueRun& run, const std::string& sentence) {
   run.pos += static_cast<int>(sentence.size());
 }
 
-DialogueSteps*& installed_steps() {
-  static DialogueSteps* steps = nullptr;
-  return steps;
-}
+Installed<DialogueSteps> installed_steps("dialogue's steps");
 
-DialogueSteps& steps() {
-  if (!installed_steps()) [[unlikely]]
-    throw std::logic_error("nothing installed the dialogue's steps");
-  return *installed_steps();
-}
+DialogueSteps& steps() { return installed_steps.get(); }
 
 // The analyser, the reactions and the talk.
 class ProgramSteps final : public DialogueSteps {
@@ -225,7 +218,7 @@ RunOutcome run_text(DialogueRun& run, const char* routing) {
 
 }  // namespace
 
-void set_dialogue_steps(DialogueSteps* steps) { installed_steps() = steps; }
+void set_dialogue_steps(DialogueSteps* steps) { installed_steps.set(steps); }
 
 DialogueSteps& program_dialogue_steps() {
   static ProgramSteps program;

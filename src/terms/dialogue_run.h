@@ -56,6 +56,15 @@ struct DialogueRun {
 // run as an argument instead.
 DialogueRun* run_in_progress();
 
+// Runs `step` with the run in progress, or, between runs (a timer's
+// handler rule), with a run of its own.
+template <class Step>
+auto in_run(Step step) {
+  if (DialogueRun* run = run_in_progress()) return step(*run);
+  DialogueRun own;
+  return step(own);
+}
+
 // Makes the run the run in progress for the scope's length (the one before
 // it comes back at the end).
 class RunInProgress {

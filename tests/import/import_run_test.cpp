@@ -120,6 +120,21 @@ TEST_F(ImportRun, AnEmptyFileAndAMissingFile) {
   write("empty.txt", "");
   EXPECT_EQ(import({"empty.txt", "missing.txt"}), 0);  // an empty file has no record
   EXPECT_EQ(log(), Lines{path("missing.txt") + ": the file cannot be read"});
+  // The message window says a file was not read, and where to look.
+  ASSERT_EQ(ui_.events().size(), 1u);
+  EXPECT_EQ(ui_.events()[0].text, "\nImport: 0 record(s) stored, 0 skipped as doubles, 0 line(s) not recognised; "
+                                  "1 file(s) not read to the end. The log " +
+                                      path("ovra.log") + " tells more.");
+}
+
+// Fields before the first record boundary are the file's header: not stored,
+// and the log says so (a record's end taken for its start shows this way).
+TEST_F(ImportRun, FieldsBeforeTheFirstBoundaryAreAHeaderTheLogNames) {
+  write("a.txt", "#title: Stray\n#record\n#title: One\n");
+  EXPECT_EQ(import({"a.txt"}), 1);
+  EXPECT_EQ(stored(), Lines{"text | title=One"});
+  EXPECT_EQ(log(), Lines{path("a.txt") + "(2): the fields and text read before the file's first record boundary are "
+                                          "its header and are not stored"});
 }
 
 // Every bad file ends with one log line naming the file and the line; the

@@ -74,6 +74,22 @@ TEST_F(Entries, AForgottenEntryOrADeletedChainIsNotHeld) {
   EXPECT_EQ(kb::held_entry("general", likes), twice);
 }
 
+// A chain deleted through the entries takes its keys with it: a chain made
+// and deleted again and again (a forecast's present) leaves none behind.
+TEST_F(Entries, AChainDeletedWholeTakesItsKeysWithIt) {
+  const Term likes = clause_of(simple("john", "like", "mary"));
+  const Term reads = clause_of(simple("mary", "read", "book"));
+  for (int round = 0; round < 3; ++round) {
+    kb::insert_kb(1, "present", likes);
+    kb::insert_kb(1, "present", reads);
+    kb::delete_chain("present");
+  }
+  kb::insert_kb(1, "general", likes);
+  EXPECT_EQ(entry_keys(), 1);
+  EXPECT_FALSE(kb::held_entry("present", likes));
+  EXPECT_TRUE(kb::held_entry("general", likes));
+}
+
 TEST_F(Entries, AStoreThatFailsTakesItsKeyOutWithIt) {
   const Term likes = clause_of(simple("john", "like", "mary"));
   kb::insert_kb(1, "general", clause_of(simple("ann", "see")));

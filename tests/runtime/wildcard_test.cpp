@@ -28,6 +28,10 @@ TEST(Comparison, PatternsMatchLowerCasedItemsWithLeadingAndTrailingWildcards) {
   EXPECT_TRUE(compare_strlist({"stru*"}, {"Asimov", "STRUGATSKY"}));
   EXPECT_FALSE(compare_strlist({"stru*", "lem"}, {"Asimov", "STRUGATSKY"}));
   EXPECT_TRUE(compare_strlist({}, {"x"}));
+  // One pattern against the members, as a property is tested.
+  EXPECT_TRUE(member_lo("stru*", {"Asimov", "STRUGATSKY"}));
+  EXPECT_FALSE(member_lo("lem", {"Asimov", "STRUGATSKY"}));
+  EXPECT_FALSE(member_lo("*", {}));
 }
 
 // held_in says whether the stored bytes hold the core as a matching value
