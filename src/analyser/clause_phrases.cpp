@@ -64,8 +64,6 @@ bool s_dirobj(int modal, Tokens in, PhraseYield yield) {
 
 namespace {
 
-// A word that stands alone as an adjective, as an element of the object;
-// after "not", the element negated ("is not black").
 // A word of degree before an adjective ("very big", "too hot"): the
 // adjective's, as an adjective before a noun is the noun's.
 std::optional<Term> degree_word(const Term& token) {
@@ -76,6 +74,9 @@ std::optional<Term> degree_word(const Term& token) {
   return is_adj(word);
 }
 
+// A word that stands alone as an adjective, as an element of the object,
+// or after a word of degree; after "not", the element negated ("is not
+// black").
 bool adjective_alone(Tokens in, PhraseYield yield) {
   const bool negated = first_is(in, alt::no);
   if (negated) in = in.subspan(1);

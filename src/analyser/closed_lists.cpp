@@ -117,9 +117,7 @@ std::optional<Term> is_det(const Term& token) {
   static const Fits kTries[] = {
       [](const std::string&, const Term& part, int) { return part_is(part, alt::adj); },
       [](const std::string&, const Term& part, int) { return part_is(part, alt::n); },
-      [](const std::string&, const Term& part, int) {
-        return part.is(alt::pro, 1) && part.arg(0).is_str() && part.arg(0).as_str() == "demo";
-      },
+      [](const std::string&, const Term& part, int) { return demonstrative_part(part); },
       [](const std::string& base, const Term& part, int) { return part_is(part, alt::pro) && may_be_det(base); },
       [](const std::string&, const Term& part, int form) {
         return part_is(part, alt::v) && is_participle(form).has_value();

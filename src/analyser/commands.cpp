@@ -329,7 +329,7 @@ constexpr long kStepsWeighing = 30'000;
   int weighed = 0;
   try {
     whole_readings(in, [&](const Term& s, Tokens rest) {
-      if (statements_too ? !(s.is(alt::s, 3) && s.arg(2).is(alt::s, 1)) : !same_kind(s, first->first)) return kNext;
+      if (statements_too ? !is_statement(s) : !same_kind(s, first->first)) return kNext;
       const ReadingWeight w = weigh_reading(s);
       if (statements_too && !w.clean()) return kNext;
       if (w < weight) {
@@ -412,9 +412,6 @@ bool asks_or_tells(const Term& reading) {
   return reading.is(alt::comm, 2) || reading.is(alt::comm1, 2);
 }
 
-// The tokens with the first word of the leading run of names as a word of
-// the dictionary, its readings recorded; nothing when the dictionary lacks
-// it (nothing is recorded or asked then).
 // The readings of a word in the dictionary as tw facts; nothing when the
 // dictionary lacks it. The lookup leaves the end rule's flag as the
 // sentence left it.
@@ -445,18 +442,15 @@ std::optional<std::string> first_name_word(Tokens in) {
 bool closed_class_word(const std::string& word) {
   if (word == "i") return false;
   if (word == "there" || word == "how" || word == "why") return true;
-  bool closed = false;
-  const bool found_before = formflag();
-  ddic(word, [&](const lumden::Reading& r) {
-    const Term& part = r.part;
-    closed = r.base == word &&
-             (part.is(alt::art, 1) || part.is(alt::pro, 1) || part.is(alt::pre, 0) || part.is(alt::c, 0));
-    return closed ? kStop : kNext;
-  });
-  // The lookup leaves the end rule's flag as the sentence left it.
-  clear_formflag();
-  if (found_before) set_formflag();
-  return closed;
+  const auto readings = dictionary_readings(word);
+  if (!readings) return false;
+  for (const Term& tw : *readings) {
+    const Term& part = tw.arg(2);
+    if (tw.arg(1).as_str() == word &&
+        (part.is(alt::art, 1) || part.is(alt::pro, 1) || part.is(alt::pre, 0) || part.is(alt::c, 0)))
+      return true;
+  }
+  return false;
 }
 
 // The sentence as typed with its first letter small.
@@ -466,6 +460,9 @@ std::string with_small_first_letter(std::string_view typed) {
   return sentence;
 }
 
+// The tokens with the first word of the leading run of names as a word of
+// the dictionary, its readings recorded; nothing when the dictionary lacks
+// it (nothing is recorded or asked then).
 std::optional<Terms> with_small_first_word(Tokens in) {
   const Terms& names = in[0].arg(0).elements();
   const std::string word = text::to_lower(names.back().as_str());

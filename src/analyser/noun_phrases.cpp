@@ -188,11 +188,12 @@ bool s_determ(Tokens in, PhraseYield yield) {
   const bool noun = is_noun_so(in[0]).has_value();
   // So is a demonstrative before a word that can be a noun ("is this book
   // good?").
-  const bool demonstrative = in.size() >= 2 && in[0].is(alt::t, 1) && has_reading(in[1], alt::n) &&
-                             first_reading(in[0].arg(0).as_str(), [](const std::string&, const Term& part, int) {
-                               return part.is(alt::pro, 1) && part.arg(0).is_str() && part.arg(0).as_str() == "demo";
-                             });
-  if (noun && (adjective_first(in[0]) || demonstrative ||
+  auto demonstrative = [&] {
+    return in.size() >= 2 && in[0].is(alt::t, 1) && has_reading(in[1], alt::n) &&
+           first_reading(in[0].arg(0).as_str(),
+                         [](const std::string&, const Term& part, int) { return demonstrative_part(part); });
+  };
+  if (noun && (adjective_first(in[0]) || demonstrative() ||
                (in[0].is(alt::t, 1) && number_of(in[0].arg(0).as_str())))) {
     if (determiners()) return true;
     return yield(nil(), in);

@@ -475,15 +475,7 @@ struct Weigher {
     const std::uint32_t f = t.name().id();
     // A word, a name or a number holds nothing more to weigh.
     if (f == k.w || f == k.i || f == k.r || (f == k.p && arity == 1 && t.arg(0).is_list())) return;
-    if (f == k.s && arity == 3 && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) {
-      // A statement has a subject, unless a passive's agent is left out; and
-      // a participle without its agent that is first taken for an adjective
-      // is that ("the men are tired").
-      const bool agentless = t.arg(0).is(alt::n, 0) && commands_ == 0;
-      if (agentless && t.arg(2).is(alt::s, 1) && !passive(t.arg(1))) misread();
-      if (agentless && passive(t.arg(1)) && first_is(first_verb(t.arg(1)), alt::adj)) misread();
-      clause(t.arg(0), t.arg(1), Person::unknown);
-    }
+    if (f == k.s && arity == 3 && (t.arg(2).is(alt::s, 1) || t.arg(2).is(alt::q, 1))) statement(t);
     if (f == k.sc && arity == 3) subordinate(t, antecedent);
     if (f == k.n && arity == 3) {
       // Its determiners hold words only, which noun_element weighs.
@@ -533,10 +525,7 @@ bool subject_agrees(const Term& statement) {
   if (!statement.is(alt::s, 3)) return true;
   // A subject without a verb agrees with none.
   if (statement.arg(0).is(alt::s, 1) && statement.arg(1).is(alt::n, 0)) return false;
-  Weigher w;
-  w.agreement_only = true;
-  w.predicate(statement.arg(1), subject_person(statement.arg(0)));
-  return w.weight.misreadings == 0;
+  return verbs_agree(statement);
 }
 
 namespace {

@@ -196,6 +196,9 @@ std::optional<Name> first_class(const Term& token) {
 }
 
 bool adjective_first(const Term& token) { return first_class(token) == Name(alt::adj); }
+bool demonstrative_part(const Term& part) {
+  return part.is(alt::pro, 1) && part.arg(0).is_str() && part.arg(0).as_str() == "demo";
+}
 
 std::optional<Term> is_art(std::string_view word) { return reading_of(word, alt::art); }
 std::optional<Term> is_verb(std::string_view word) { return reading_of(word, alt::v); }

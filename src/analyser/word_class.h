@@ -78,6 +78,8 @@ std::optional<std::int32_t> number_of(std::string_view word);
 std::optional<Name> first_class(const Term& token);
 // It is first taken for an adjective ("old", "small", "poor").
 bool adjective_first(const Term& token);
+// The part of a demonstrative pronoun's reading, pro("demo").
+bool demonstrative_part(const Term& part);
 
 // The reverse forms, given a word term: its word when it is a verb reading
 // of "be" (is_be) or of "have" or "be" (is_have_be) that the sentence's

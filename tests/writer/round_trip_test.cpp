@@ -141,6 +141,7 @@ TEST_F(RoundTrip, TypedSentencesOfEveryKindWrittenBack) {
       {"the cat does not eat the mouse or the bird.", " cat does not eat mouse or bird."},
       {"John is not a teacher.", " JOHN is not a teacher."},
       {"the cat is not a teacher.", " cat is not a teacher."},
+      {"the cat is not black.", " cat is not black."},
       // Modals: the infinitive after them has no particle.
       {"John can swim.", " JOHN can swim."},
       {"Mary may sing a song.", " MARY may sing song."},
